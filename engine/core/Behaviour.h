@@ -1,0 +1,44 @@
+// Behaviour: a component with an enabled flag and the lifecycle calls the engine makes on it.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return _enabled; }
+    void enabled(bool value);
+    // Enabled, on an object active in the hierarchy, and woken.
+    bool isActiveAndEnabled() const { return _live; }
+
+    static const TypeInfo& Type();
+
+protected:
+    Behaviour() = default;
+
+    // Once, when the object first becomes active in the hierarchy (inside the call that activates it).
+    virtual void Awake() {}
+    // On every change to active and enabled.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Once, before the first Update or physics step, in the frame after the component went live.
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    // When a woken component is really destroyed.
+    virtual void OnDestroy() {}
+
+private:
+    friend class World;
+    bool _enabled = true;
+    bool _live = false;  // OnEnable called and OnDisable not yet
+    bool _started = false;
+    bool _startQueued = false;
+    std::size_t _slot = 0;  // index in the world's update list
+};
+
+}  // namespace Engine

@@ -1,0 +1,38 @@
+// The registration tables of the engine's own object types.
+#include "engine/core/EngineTypes.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+
+namespace Engine {
+
+const TypeInfo& Component::Type() {
+    static const auto info = TypeInfo::Define<Component>("Component");
+    return info;
+}
+
+const TypeInfo& Behaviour::Type() {
+    static const auto info = TypeInfo::Define<Behaviour, Component>("Behaviour");
+    return info;
+}
+
+const TypeInfo& Transform::Type() {
+    static const auto info = TypeInfo::Define<Transform, Component>("Transform");
+    return info;
+}
+
+const TypeInfo& SceneObject::Type() {
+    static const auto info = TypeInfo::Define<SceneObject>("SceneObject");
+    return info;
+}
+
+void RegisterTypes() {
+    RegisterType<Component>();
+    RegisterType<Behaviour>();
+    RegisterType<Transform>();
+    RegisterType<SceneObject>();
+}
+
+}  // namespace Engine

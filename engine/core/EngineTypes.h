@@ -1,0 +1,8 @@
+// Registers the engine's own types.
+#pragma once
+
+namespace Engine {
+
+void RegisterTypes();
+
+}  // namespace Engine

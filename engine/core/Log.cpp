@@ -1,0 +1,83 @@
+// The engine's log sink and the capture used by tests.
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Engine {
+namespace {
+
+void WriteToStderr(const LogEntry& entry) {
+    static const char* const Prefix[] = {"", "Warning: ", "Error: "};
+    std::fprintf(stderr, "%s%s\n", Prefix[static_cast<int>(entry.level)], entry.text.c_str());
+}
+
+LogSink& Sink() {
+    static LogSink sink = WriteToStderr;
+    return sink;
+}
+
+LogLevel& MinimumLevel() {
+    static LogLevel level = LogLevel::Log;
+    return level;
+}
+
+}  // namespace
+
+void Debug::Log(std::string_view text) { Write(LogLevel::Log, text); }
+void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Debug::Write(LogLevel level, std::string_view text) {
+    if (level < MinimumLevel()) return;
+    Sink()(LogEntry{level, std::string(text)});
+}
+
+void Debug::SetSink(LogSink sink) { Sink() = sink ? std::move(sink) : LogSink(WriteToStderr); }
+void Debug::SetMinimumLevel(LogLevel level) { MinimumLevel() = level; }
+LogLevel Debug::minimumLevel() { return MinimumLevel(); }
+
+LogCapture::LogCapture(bool forward) : _previous(Sink()), _forward(forward) {
+    Sink() = [this](const LogEntry& entry) {
+        _entries.push_back(entry);
+        if (_forward) _previous(entry);
+    };
+}
+
+LogCapture::~LogCapture() { Sink() = _previous; }
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+    for (const auto& e : _entries)
+        if (e.level == level && e.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (const auto& e : _entries)
+        if (e.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& e : _entries) n += e.level == level ? 1 : 0;
+    return n;
+}
+
+namespace Detail {
+
+void LogFailure(const char* file, int line, std::string_view message) {
+    std::string text(message);
+    text += " (";
+    std::string_view path(file);
+    text += path.substr(path.find_last_of("/\\") + 1);
+    text += ":";
+    text += std::to_string(line);
+    text += ")";
+    Debug::LogError(text);
+}
+
+LogSink CurrentSink() { return Sink(); }
+
+}  // namespace Detail
+}  // namespace Engine

@@ -1,0 +1,79 @@
+// The engine's log: three levels, one replaceable sink, and the FAIL_IF checks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
+
+struct LogEntry {
+    LogLevel level = LogLevel::Log;
+    std::string text;
+};
+
+// Receives every line the engine logs. The default sink writes to stderr.
+using LogSink = std::function<void(const LogEntry&)>;
+
+class Debug {
+public:
+    static void Log(std::string_view text);
+    static void LogWarning(std::string_view text);
+    static void LogError(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Replaces the sink; an empty sink restores the default one.
+    static void SetSink(LogSink sink);
+    // Lines below this level are dropped before they reach the sink.
+    static void SetMinimumLevel(LogLevel level);
+    static LogLevel minimumLevel();
+};
+
+// Collects log lines while it lives, then restores the previous sink. Used by tests and the runner.
+class LogCapture {
+public:
+    explicit LogCapture(bool forward = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogEntry>& entries() const { return _entries; }
+    // True when some line of the level contains the text.
+    bool Contains(std::string_view text, LogLevel level) const;
+    bool Contains(std::string_view text) const;
+    int Count(LogLevel level) const;
+    void Clear() { _entries.clear(); }
+
+private:
+    std::vector<LogEntry> _entries;
+    LogSink _previous;
+    bool _forward;
+};
+
+namespace Detail {
+void LogFailure(const char* file, int line, std::string_view message);
+LogSink CurrentSink();
+}  // namespace Detail
+
+}  // namespace Engine
+
+// Logs an error with the file and line and returns from the calling function.
+#define FAIL_IF(cond, msg)                                      \
+    do {                                                        \
+        if (cond) {                                             \
+            ::Engine::Detail::LogFailure(__FILE__, __LINE__, msg); \
+            return;                                             \
+        }                                                       \
+    } while (false)
+
+// As FAIL_IF, returning the given neutral value.
+#define FAIL_IF_V(cond, value, msg)                             \
+    do {                                                        \
+        if (cond) {                                             \
+            ::Engine::Detail::LogFailure(__FILE__, __LINE__, msg); \
+            return value;                                       \
+        }                                                       \
+    } while (false)

@@ -1,0 +1,169 @@
+// Scene objects: creation, activation, finding and messages.
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+bool Scene::IsValid() const { return World::current() && World::current()->FindScene(handle) != nullptr; }
+
+const std::string& Scene::name() const {
+    static const std::string none;
+    const auto* record = World::current() ? World::current()->FindScene(handle) : nullptr;
+    return record ? record->name : none;
+}
+
+bool Scene::isLoaded() const {
+    const auto* record = World::current() ? World::current()->FindScene(handle) : nullptr;
+    return record && record->loaded;
+}
+
+SceneObject::SceneObject(std::string name) : Object(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::Create(std::string name) {
+    FAIL_IF_V(!World::current(), nullptr, "SceneObject::Create called with no engine running");
+    World& world = World::Get();
+    return world.CreateObject(std::move(name), world.activeScene());
+}
+
+SceneObject* SceneObject::CreateTemplate(std::string name) {
+    FAIL_IF_V(!World::current(), nullptr, "SceneObject::CreateTemplate called with no engine running");
+    return World::Get().CreateObject(std::move(name), World::AssetStoreScene);
+}
+
+bool SceneObject::isTemplate() const { return _scene == World::AssetStoreScene; }
+
+SceneObject* SceneObject::parentObject() const {
+    Transform* parent = _transform->parent();
+    return parent ? parent->sceneObject() : nullptr;
+}
+
+bool SceneObject::activeInHierarchy() const {
+    if (_scene == World::AssetStoreScene) return false;
+    for (const SceneObject* o = this; o; o = o->parentObject())
+        if (!o->_activeSelf) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool value) {
+    if (_activeSelf == value) return;
+    bool was = activeInHierarchy();
+    _activeSelf = value;
+    if (was != activeInHierarchy() && World::current()) World::Get().RefreshSubtree(this);
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    FAIL_IF_V(!component, nullptr, "AddComponent: no component");
+    FAIL_IF_V(component->_sceneObject, nullptr, "AddComponent: the component belongs to another object");
+    Component* raw = component.get();
+    Attach(std::move(component));
+    return raw;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->_sceneObject = this;
+    _components.push_back(raw);
+    _owned.push_back(std::move(component));
+    if (World::current()) World::Get().OnComponentAttached(raw);
+}
+
+bool SceneObject::Deliver(std::string_view name, const Argument& argument) {
+    return World::current() && World::Get().Deliver(this, name, argument);
+}
+
+void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    bool answered = Deliver(name, argument);
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
+void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    std::vector<Ref<SceneObject>> targets;
+    std::vector<const SceneObject*> stack{this};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        targets.emplace_back(const_cast<SceneObject*>(o));
+        const auto& children = o->_transform->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->sceneObject());
+    }
+    bool answered = false;
+    for (const auto& ref : targets)
+        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
+void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    std::vector<Ref<SceneObject>> targets;
+    for (SceneObject* o = this; o; o = o->parentObject()) targets.emplace_back(o);
+    bool answered = false;
+    for (const auto& ref : targets)
+        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
+void SceneObject::SendMessageToAll(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    FAIL_IF(!World::current(), "SendMessageToAll called with no engine running");
+    World& world = World::Get();
+    std::vector<Ref<SceneObject>> targets;
+    for (const auto& o : world.objects())
+        if (o && world.IsFindable(o.get())) targets.emplace_back(o.get());
+    bool answered = false;
+    for (const auto& ref : targets)
+        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
+SceneObject* SceneObject::Find(std::string_view name) {
+    if (!World::current()) return nullptr;
+    World& world = World::Get();
+    for (const auto& o : world.objects())
+        if (o && o->name() == name && world.IsFindable(o.get())) return o.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::FindWithTag(std::string_view tag) {
+    auto all = FindObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<SceneObject*> SceneObject::FindObjectsWithTag(std::string_view tag) {
+    std::vector<SceneObject*> found;
+    if (!World::current()) return found;
+    World& world = World::Get();
+    for (const auto& o : world.objects())
+        if (o && o->_tag == tag && world.IsFindable(o.get())) found.push_back(o.get());
+    return found;
+}
+
+std::vector<Component*> AllSceneComponents(bool includeInactive) {
+    std::vector<Component*> found;
+    if (!World::current()) return found;
+    for (const auto& o : World::Get().objects()) {
+        if (!o || o->isTemplate() || (!includeInactive && !o->activeInHierarchy())) continue;
+        for (Component* c : o->components()) found.push_back(c);
+    }
+    return found;
+}
+
+SceneObject* Instantiate(const SceneObject* original) {
+    FAIL_IF_V(!World::current(), nullptr, "Instantiate called with no engine running");
+    return World::Get().Instantiate(original, nullptr, nullptr, nullptr, false);
+}
+
+SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
+                         Transform* parent) {
+    FAIL_IF_V(!World::current(), nullptr, "Instantiate called with no engine running");
+    return World::Get().Instantiate(original, &position, &rotation, parent, false);
+}
+
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays) {
+    FAIL_IF_V(!World::current(), nullptr, "Instantiate called with no engine running");
+    return World::Get().Instantiate(original, nullptr, nullptr, parent, worldPositionStays);
+}
+
+}  // namespace Engine

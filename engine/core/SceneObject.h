@@ -1,0 +1,207 @@
+// SceneObject: a named object in a scene with a tag, a layer, an active flag, a transform and components in order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+
+namespace Engine {
+
+// A scene's handle. The asset store (templates) and the persistent scene are scenes of their own.
+struct Scene {
+    int handle = 0;
+    bool operator==(const Scene&) const = default;
+    bool IsValid() const;
+    const std::string& name() const;
+    bool isLoaded() const;
+};
+
+class SceneObject final : public Object {
+public:
+    ~SceneObject() override;
+
+    // Makes a new active object at the world origin, a root of the active scene; the engine owns it until it is
+    // destroyed.
+    static SceneObject* Create(std::string name = "New Object");
+    // Makes an inactive template in the asset store: never updated nor found, only copied.
+    static SceneObject* CreateTemplate(std::string name);
+
+    const std::string& tag() const { return _tag; }
+    void tag(std::string value) { _tag = std::move(value); }
+    bool CompareTag(std::string_view value) const { return _tag == value; }
+    int layer() const { return _layer; }
+    void layer(int value) { _layer = value; }
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    Transform* transform() const { return _transform; }
+    Scene scene() const { return Scene{_scene}; }
+    bool isTemplate() const;
+
+    // Adds a component; on an active object its Awake and OnEnable run inside the call.
+    template <class T>
+    T* AddComponent() {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_unique<T>();
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    // Adds a component made elsewhere (a copy, a scene file); returns it.
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    const std::vector<Component*>& components() const { return _components; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (Component* c : _components)
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (Component* c : _components)
+            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        return found;
+    }
+    // This object's first, then its descendants' depth first; active objects only unless asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* child : _transform->children())
+            if (auto* t = child->sceneObject()->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
+    // This object's first, then its ancestors'.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parentObject())
+            if (o->activeInHierarchy())
+                if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Messages by method name: skip inactive objects, reach disabled components.
+    void SendMessage(std::string_view name, const Argument& argument = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    // To this object and its active descendants.
+    void BroadcastMessage(std::string_view name, const Argument& argument = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    // To this object and its ancestors.
+    void SendMessageUpwards(std::string_view name, const Argument& argument = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    // To every active object of the loaded scenes, the persistent one included.
+    static void SendMessageToAll(std::string_view name, const Argument& argument = {},
+                                 SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
+
+    // The first active object of that name in the loaded scenes, or null.
+    static SceneObject* Find(std::string_view name);
+    static SceneObject* FindWithTag(std::string_view tag);
+    // Every active object with the tag, in creation order.
+    static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
+
+    static const TypeInfo& Type();
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit SceneObject(std::string name);
+    SceneObject* parentObject() const;
+    void Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (Component* c : _components)
+            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        for (Transform* child : _transform->children())
+            child->sceneObject()->CollectInChildren(found, includeInactive);
+    }
+    // Delivers to this object's components; returns whether any answered.
+    bool Deliver(std::string_view name, const Argument& argument);
+
+    std::size_t _slot = 0;  // index in the world's object list
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    int _scene = 0;
+    Transform* _transform = nullptr;
+    std::vector<Component*> _components;  // the first is the transform
+    std::vector<std::unique_ptr<Component>> _owned;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return _sceneObject->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _sceneObject->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return _sceneObject->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return _sceneObject->GetComponents<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return _sceneObject->GetComponentsInChildren<T>(includeInactive);
+}
+
+// Copies a scene object with its children and components; the copy is named as the original + " (Clone)", made a
+// root of the active scene (or a child of the parent) and woken inside the call.
+SceneObject* Instantiate(const SceneObject* original);
+SceneObject* Instantiate(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
+                         Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays = false);
+// Copies the component's whole object and returns the copy's matching component.
+template <class T>
+T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) {
+    static_assert(std::is_base_of_v<Component, T>);
+    const SceneObject* source = original->sceneObject();
+    SceneObject* copy = Instantiate(source, position, rotation, parent);
+    if (!copy) return nullptr;
+    const auto& from = source->components();
+    for (std::size_t i = 0; i < from.size() && i < copy->components().size(); ++i)
+        if (from[i] == original) return dynamic_cast<T*>(copy->components()[i]);
+    return nullptr;
+}
+
+// Every component of the loaded scenes (the persistent one included) in creation order of their objects;
+// components of inactive objects only when asked.
+std::vector<Component*> AllSceneComponents(bool includeInactive);
+
+// Every component of the type (base types included) on active objects of the loaded scenes.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> found;
+    for (Component* c : AllSceneComponents(includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+    return found;
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace Engine

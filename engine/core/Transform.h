@@ -1,0 +1,79 @@
+// Transform: a scene object's place in the hierarchy and its pose, local and in the world.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace Engine {
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+public:
+    Transform* parent() const { return _parent; }
+    // Makes this a child of the parent (null: a root of its scene), keeping its world pose unless told otherwise.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void parent(Transform* value) { SetParent(value, true); }
+    Transform* root() const;
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return _children; }
+    // The first direct child of that name, or null.
+    Transform* Find(std::string_view childName) const;
+    bool IsChildOf(const Transform* other) const;
+    int GetSiblingIndex() const;
+
+    Vector3 localPosition() const { return _localPosition; }
+    void localPosition(const Vector3& value) { _localPosition = value; }
+    Quaternion localRotation() const { return _localRotation; }
+    void localRotation(const Quaternion& value) { _localRotation = value; }
+    Vector3 localScale() const { return _localScale; }
+    void localScale(const Vector3& value) { _localScale = value; }
+    Vector3 localEulerAngles() const;
+    void localEulerAngles(const Vector3& degrees);
+
+    Vector3 position() const;
+    void position(const Vector3& value);
+    Quaternion rotation() const;
+    void rotation(const Quaternion& value);
+    Vector3 eulerAngles() const;
+    void eulerAngles(const Vector3& degrees);
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& point) const;
+    Vector3 InverseTransformPoint(const Vector3& point) const;
+    Vector3 TransformDirection(const Vector3& direction) const;
+    Vector3 InverseTransformDirection(const Vector3& direction) const;
+    Vector3 TransformVector(const Vector3& vector) const;
+    Vector3 InverseTransformVector(const Vector3& vector) const;
+
+    // Turns the forward axis toward the point, the up axis toward worldUp as far as it can.
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3(0, 1, 0));
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3(0, 1, 0));
+    // Euler angles in degrees, applied about the local axes (Self) or the world axes.
+    void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+
+    static const TypeInfo& Type();
+
+private:
+    friend class SceneObject;
+    friend class World;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    Vector3 _localPosition{0, 0, 0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1, 1, 1};
+};
+
+}  // namespace Engine

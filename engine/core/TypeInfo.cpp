@@ -1,0 +1,87 @@
+// The registry of type tables, and the look-ups over a table and its bases.
+#include "engine/core/TypeInfo.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+struct Registry {
+    std::unordered_map<std::type_index, const TypeInfo*> byType;
+    std::map<std::string, const TypeInfo*, std::less<>> byName;
+};
+
+Registry& Types() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+const FieldAttribute* FieldInfo::FindAttribute(std::string_view attributeName) const {
+    for (const auto& a : attributes)
+        if (a.name == attributeName) return &a;
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> all = _base ? _base->AllFields() : std::vector<const FieldInfo*>{};
+    for (const auto& f : _fields) all.push_back(&f);
+    return all;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const auto& f : _fields)
+        if (f.name == fieldName) return &f;
+    return _base ? _base->FindField(fieldName) : nullptr;
+}
+
+const MessageInfo* TypeInfo::FindMessage(std::string_view messageName) const {
+    for (const auto& m : _messages)
+        if (m.name == messageName) return &m;
+    return _base ? _base->FindMessage(messageName) : nullptr;
+}
+
+std::vector<const RemoteInfo*> TypeInfo::AllRemotes() const {
+    std::vector<const RemoteInfo*> all;
+    for (const auto& r : _remotes) all.push_back(&r);
+    if (_base)
+        for (const auto* r : _base->AllRemotes()) all.push_back(r);
+    return all;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->_base)
+        if (t == &other) return true;
+    return false;
+}
+
+void TypeInfo::Register(const TypeInfo& info) {
+    auto& registry = Types();
+    auto [it, added] = registry.byType.emplace(info.type(), &info);
+    if (!added && it->second != &info) {
+        Debug::LogError("Two registration tables for the type " + info.name());
+        return;
+    }
+    registry.byName.emplace(info.name(), &info);
+}
+
+const TypeInfo* TypeInfo::Find(std::type_index type) {
+    const auto& byType = Types().byType;
+    auto it = byType.find(type);
+    return it == byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeInfo::Find(std::string_view typeName) {
+    const auto& byName = Types().byName;
+    auto it = byName.find(typeName);
+    return it == byName.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeInfo::Of(const Object& object) { return Find(typeid(object)); }
+
+}  // namespace Engine

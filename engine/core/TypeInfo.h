@@ -1,0 +1,209 @@
+// TypeInfo: the registration table of a component, data asset or record type: its name and base, its fields, its
+// message receivers and its remote-callable methods. It is the engine's whole reflection.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Argument.h"
+#include "engine/core/EnumInfo.h"
+#include "engine/core/Object.h"
+#include "engine/core/ValueType.h"
+
+namespace Engine {
+
+// Who may call a remote-callable method; the receiver drops calls from anyone else.
+enum class CallableBy { Host, Owner, Anyone };
+
+// A named attribute on a field, with numeric arguments (bit widths, ranges and the like).
+struct FieldAttribute {
+    std::string name;
+    std::vector<double> values;
+};
+
+// Marks a field as not public, whatever its name.
+struct NonPublic {};
+
+struct FieldInfo {
+    std::string name;
+    bool isPublic = true;
+    const ValueType* type = nullptr;
+    std::vector<FieldAttribute> attributes;
+    // The field's storage inside an object (engine objects) or a record of the declaring type.
+    std::function<void*(Object*)> addressInObject;
+    std::function<void*(void*)> addressInRecord;
+
+    const FieldAttribute* FindAttribute(std::string_view attributeName) const;
+};
+
+struct MessageInfo {
+    std::string name;
+    bool hasParameter = false;
+    std::string parameterType;  // for error lines
+    std::function<bool(const Argument&)> accepts;
+    std::function<void(Object*, const Argument&)> invoke;
+};
+
+struct RemoteInfo {
+    std::string name;
+    CallableBy callableBy = CallableBy::Anyone;
+    std::vector<const ValueType*> parameters;
+    // Calls the method with one value per parameter, each of the parameter's exact type.
+    std::function<void(Object*, const std::vector<std::any>&)> invoke;
+};
+
+class TypeInfo {
+public:
+    template <class T>
+    class Builder;
+
+    template <class T, class Base = void>
+    static Builder<T> Define(std::string name);
+
+    const std::string& name() const { return _name; }
+    std::type_index type() const { return _type; }
+    const TypeInfo* base() const { return _base; }
+    bool isObject() const { return _createObject != nullptr || _isObjectType; }
+
+    // Own entries, in registration order.
+    const std::vector<FieldInfo>& fields() const { return _fields; }
+    const std::vector<MessageInfo>& messages() const { return _messages; }
+    const std::vector<RemoteInfo>& remotes() const { return _remotes; }
+
+    // Every field, the base's first, then the type's own.
+    std::vector<const FieldInfo*> AllFields() const;
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    // The type's own receiver of that name, else its base's.
+    const MessageInfo* FindMessage(std::string_view messageName) const;
+    // Every remote-callable method, the type's own before its base's: this order is the wire index.
+    std::vector<const RemoteInfo*> AllRemotes() const;
+
+    bool IsA(const TypeInfo& other) const;
+
+    // A fresh default-constructed object of this type; null for abstract or record types.
+    std::unique_ptr<Object> CreateObject() const { return _createObject ? _createObject() : nullptr; }
+
+    // The registry, filled by RegisterTypes().
+    static void Register(const TypeInfo& info);
+    static const TypeInfo* Find(std::type_index type);
+    static const TypeInfo* Find(std::string_view typeName);
+    // The table of an object's own (most derived) type; null when that type is not registered.
+    static const TypeInfo* Of(const Object& object);
+
+    static void RegisterEnum(EnumInfo info);
+
+protected:
+    TypeInfo(std::string name, std::type_index type) : _name(std::move(name)), _type(type) {}
+
+    std::string _name;
+    std::type_index _type;
+    const TypeInfo* _base = nullptr;
+    bool _isObjectType = false;
+    std::unique_ptr<Object> (*_createObject)() = nullptr;
+    std::vector<FieldInfo> _fields;
+    std::vector<MessageInfo> _messages;
+    std::vector<RemoteInfo> _remotes;
+};
+
+template <class T>
+class TypeInfo::Builder : public TypeInfo {
+public:
+    Builder(std::string name) : TypeInfo(std::move(name), typeid(T)) {}
+
+    template <class C, class V, class... Attributes>
+    Builder& Field(std::string fieldName, V C::*member, Attributes... attributes) {
+        static_assert(std::is_base_of_v<C, T>, "the field belongs to another type");
+        FieldInfo f;
+        f.isPublic = fieldName.empty() || fieldName[0] != '_';
+        f.name = std::move(fieldName);
+        f.type = &ValueTypeOf<V>();
+        (AddAttribute(f, attributes), ...);
+        if constexpr (std::is_base_of_v<Object, T>)
+            f.addressInObject = [member](Object* o) -> void* { return &(static_cast<T*>(o)->*member); };
+        f.addressInRecord = [member](void* r) -> void* { return &(static_cast<T*>(r)->*member); };
+        _fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class C, class R>
+    Builder& Message(std::string messageName, R (C::*method)()) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
+        MessageInfo m;
+        m.name = std::move(messageName);
+        m.accepts = [](const Argument&) { return true; };
+        m.invoke = [method](Object* o, const Argument&) { (static_cast<T*>(o)->*method)(); };
+        _messages.push_back(std::move(m));
+        return *this;
+    }
+
+    template <class C, class R, class P>
+    Builder& Message(std::string messageName, R (C::*method)(P)) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
+        MessageInfo m;
+        m.name = std::move(messageName);
+        m.hasParameter = true;
+        m.parameterType = typeid(std::decay_t<P>).name();
+        m.accepts = [](const Argument& a) { return a.template Accepts<P>(); };
+        m.invoke = [method](Object* o, const Argument& a) {
+            (static_cast<T*>(o)->*method)(a.template As<P>());
+        };
+        _messages.push_back(std::move(m));
+        return *this;
+    }
+
+    template <class C, class R, class... P>
+    Builder& Remote(std::string methodName, R (C::*method)(P...), CallableBy callableBy) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
+        RemoteInfo r;
+        r.name = std::move(methodName);
+        r.callableBy = callableBy;
+        r.parameters = {&ValueTypeOf<std::decay_t<P>>()...};
+        r.invoke = [method](Object* o, const std::vector<std::any>& args) {
+            Invoke(static_cast<T*>(o), method, args, std::index_sequence_for<P...>{});
+        };
+        _remotes.push_back(std::move(r));
+        return *this;
+    }
+
+private:
+    template <class A>
+    static void AddAttribute(FieldInfo& f, const A& attribute) {
+        if constexpr (std::is_same_v<A, NonPublic>) f.isPublic = false;
+        else f.attributes.push_back(attribute);
+    }
+
+    template <class C, class R, class... P, std::size_t... I>
+    static void Invoke(T* o, R (C::*method)(P...), const std::vector<std::any>& args, std::index_sequence<I...>) {
+        if (args.size() != sizeof...(P)) return;
+        (o->*method)(std::any_cast<std::decay_t<P>>(args[I])...);
+    }
+};
+
+template <class T, class Base>
+TypeInfo::Builder<T> TypeInfo::Define(std::string name) {
+    Builder<T> b(std::move(name));
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_base_of_v<Base, T>, "the base must be a base of the type");
+        b._base = &Base::Type();
+    }
+    if constexpr (std::is_base_of_v<Object, T>) {
+        b._isObjectType = true;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            b._createObject = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
+    }
+    return b;
+}
+
+// Adds a type's table to the registry; a folder's RegisterTypes() calls it once per type.
+template <class T>
+void RegisterType() {
+    TypeInfo::Register(T::Type());
+}
+
+}  // namespace Engine

@@ -1,0 +1,579 @@
+// The running engine: object ownership, activation, destruction, copies, messages and the frame's phases.
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeInfo.h"
+
+namespace Engine {
+
+World* World::_current = nullptr;
+
+namespace {
+
+// Preorder walk of a subtree; no game code runs during it.
+void CollectSubtree(SceneObject* root, std::vector<SceneObject*>& out) {
+    out.push_back(root);
+    for (Transform* child : root->transform()->children()) CollectSubtree(child->sceneObject(), out);
+}
+
+bool IsGoing(const Component* c) { return c->isDestroyed() || c->sceneObject()->isDestroyed(); }
+
+std::vector<Ref<Component>> Snapshot(const SceneObject* object) {
+    std::vector<Ref<Component>> refs;
+    refs.reserve(object->components().size());
+    for (Component* c : object->components()) refs.emplace_back(c);
+    return refs;
+}
+
+}  // namespace
+
+World& World::Get() { return *_current; }
+
+World::World(const EngineSettings& settings) : _settings(settings) {
+    _current = this;
+    _scenes.push_back({AssetStoreScene, "AssetStore", false});
+    _scenes.push_back({PersistentScene, "DontDestroyOnLoad", true});
+    _activeScene = CreateScene("Untitled");
+}
+
+World::~World() {
+    if (_current == this) _current = nullptr;
+}
+
+SceneObject* World::CreateObject(std::string name, int scene) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+    SceneObject* raw = object.get();
+    raw->_scene = scene;
+    auto transform = std::unique_ptr<Transform>(new Transform());
+    transform->_sceneObject = raw;
+    raw->_transform = transform.get();
+    raw->_components.push_back(transform.get());
+    raw->_owned.push_back(std::move(transform));
+    raw->_slot = _objects.size();
+    _objects.push_back(std::move(object));
+    return raw;
+}
+
+void World::AddBehaviour(Behaviour* b) {
+    b->_slot = _behaviours.size();
+    _behaviours.push_back(b);
+}
+
+void World::RemoveBehaviour(Behaviour* b) {
+    if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) _behaviours[b->_slot] = nullptr;
+    _dirty = true;
+}
+
+void World::OnComponentAttached(Component* component) {
+    if (auto* b = dynamic_cast<Behaviour*>(component)) AddBehaviour(b);
+    SceneObject* owner = component->sceneObject();
+    if (!owner->activeInHierarchy()) return;
+    RefreshObject(owner);
+}
+
+// Awake once on first activation, then OnEnable or OnDisable on each change of active-and-enabled. Each step
+// re-reads the state, since game code called here may deactivate, disable or destroy what comes next.
+void World::RefreshObject(SceneObject* object) {
+    for (const Ref<Component>& ref : Snapshot(object)) {
+        Component* c = ref.get();
+        if (!c || c->sceneObject() != object) continue;
+        auto* b = dynamic_cast<Behaviour*>(c);
+        if (object->activeInHierarchy()) {
+            if (IsGoing(c)) continue;
+            if (!c->_awoken) {
+                c->_awoken = true;
+                if (b) Call(b, [b] { b->Awake(); });
+            }
+            if (!ref.get() || !b) continue;
+            if (b->_enabled && !b->_live && object->activeInHierarchy() && !IsGoing(b)) {
+                b->_live = true;
+                Call(b, [b] { b->OnEnable(); });
+                if (ref.get()) QueueStart(b);
+            }
+        } else if (b && b->_live) {
+            b->_live = false;
+            Call(b, [b] { b->OnDisable(); });
+        }
+    }
+}
+
+void World::RefreshSubtree(SceneObject* root) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    std::vector<Ref<SceneObject>> refs(subtree.begin(), subtree.end());
+    for (const auto& ref : refs)
+        if (SceneObject* o = ref.get()) RefreshObject(o);
+}
+
+void World::OnEnabledChanged(Behaviour* b) {
+    SceneObject* owner = b->sceneObject();
+    if (!b->_awoken || !owner->activeInHierarchy()) return;
+    if (b->_enabled && !b->_live && !IsGoing(b)) {
+        b->_live = true;
+        Call(b, [b] { b->OnEnable(); });
+        if (Object::Resolve(b->handle())) QueueStart(b);
+    } else if (!b->_enabled && b->_live) {
+        b->_live = false;
+        Call(b, [b] { b->OnDisable(); });
+    }
+}
+
+void World::QueueStart(Behaviour* b) {
+    if (b->_started || b->_startQueued) return;
+    b->_startQueued = true;
+    _startQueue.emplace_back(b);
+}
+
+// Destruction.
+
+void World::Destroy(Object* object) {
+    if (object->_destroyRequested) return;
+    if (auto* o = dynamic_cast<SceneObject*>(object)) {
+        std::vector<SceneObject*> subtree;
+        CollectSubtree(o, subtree);
+        for (SceneObject* x : subtree) x->_destroyRequested = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        FAIL_IF(dynamic_cast<Transform*>(c), "A transform cannot be destroyed apart from its object");
+        c->_destroyRequested = true;
+    } else {
+        FAIL_IF(true, "Only scene objects and components can be destroyed");
+    }
+    _destroyQueue.push_back(object->handle());
+}
+
+bool World::IsExecutingInside(const SceneObject* object) const {
+    for (const SceneObject* e : _executing)
+        for (const SceneObject* x = e; x; x = x->parentObject())
+            if (x == object) return true;
+    return false;
+}
+
+void World::DestroyImmediate(Object* object) {
+    SceneObject* owner = dynamic_cast<SceneObject*>(object);
+    auto* component = owner ? nullptr : dynamic_cast<Component*>(object);
+    FAIL_IF(!owner && !component, "Only scene objects and components can be destroyed");
+    FAIL_IF(component && dynamic_cast<Transform*>(component), "A transform cannot be destroyed apart from its object");
+    if (component) owner = component->sceneObject();
+    if (IsExecutingInside(owner)) {
+        // Never free an object under its own running code: finish the engine call first.
+        object->_destroyRequested = true;
+        _deferredImmediate.push_back(object->handle());
+        return;
+    }
+    if (component) RealDestroy(component);
+    else RealDestroy(owner);
+}
+
+void World::FlushDeferredImmediate() {
+    auto pending = std::move(_deferredImmediate);
+    _deferredImmediate.clear();
+    for (ObjectHandle h : pending) {
+        Object* o = Object::Resolve(h);
+        if (!o) continue;
+        if (auto* so = dynamic_cast<SceneObject*>(o)) RealDestroy(so);
+        else if (auto* c = dynamic_cast<Component*>(o)) RealDestroy(c);
+    }
+}
+
+void World::DestroyCallbacks(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b) return;
+    if (b->_live) {
+        b->_live = false;
+        Call(b, [b] { b->OnDisable(); });
+    }
+    if (b->_awoken && Object::Resolve(b->handle())) {
+        b->_awoken = false;  // OnDestroy runs once
+        Call(b, [b] { b->OnDestroy(); });
+    }
+}
+
+void World::RealDestroy(SceneObject* object) {
+    // OnDisable and OnDestroy for the whole subtree, repeated for anything game code adds under it meanwhile.
+    std::vector<Ref<SceneObject>> done;
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<SceneObject*> subtree;
+        CollectSubtree(object, subtree);
+        for (SceneObject* x : subtree) {
+            if (std::find(done.begin(), done.end(), Ref<SceneObject>(x)) != done.end()) continue;
+            more = true;
+            x->_destroyRequested = true;
+            done.emplace_back(x);
+            for (const Ref<Component>& ref : Snapshot(x))
+                if (Component* c = ref.get()) {
+                    c->_destroyRequested = true;
+                    DestroyCallbacks(c);
+                }
+        }
+        if (!Object::Resolve(object->handle())) return;
+    }
+    if (Transform* parent = object->transform()->_parent) {
+        auto& siblings = parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object->transform()), siblings.end());
+        object->transform()->_parent = nullptr;
+    }
+    Free(object);
+}
+
+void World::Free(SceneObject* object) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* x : subtree)
+        for (Component* c : x->_components)
+            if (auto* b = dynamic_cast<Behaviour*>(c)) RemoveBehaviour(b);
+    // Children first, so no freed object is reached through a parent.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* x = *it;
+        if (x->_slot < _objects.size() && _objects[x->_slot].get() == x) _objects[x->_slot].reset();
+    }
+    _dirty = true;
+}
+
+void World::RealDestroy(Component* component) {
+    if (!Object::Resolve(component->handle())) return;
+    component->_destroyRequested = true;
+    Ref<Component> ref(component);
+    DestroyCallbacks(component);
+    if (!ref.get()) return;
+    SceneObject* owner = component->sceneObject();
+    auto& list = owner->_components;
+    list.erase(std::remove(list.begin(), list.end(), component), list.end());
+    if (auto* b = dynamic_cast<Behaviour*>(component)) RemoveBehaviour(b);
+    auto& owned = owner->_owned;
+    owned.erase(std::remove_if(owned.begin(), owned.end(), [component](const auto& p) { return p.get() == component; }),
+                owned.end());
+    _dirty = true;
+}
+
+void World::RunDestroyQueue() {
+    // Destruction asked for during destruction (in OnDestroy) is carried out in the same frame.
+    for (int round = 0; !_destroyQueue.empty(); ++round) {
+        if (round == 100) {
+            Debug::LogError("Destruction keeps asking for more destruction; the rest waits for the next frame");
+            return;
+        }
+        auto queue = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (ObjectHandle h : queue) {
+            Object* o = Object::Resolve(h);
+            if (!o) continue;
+            if (auto* so = dynamic_cast<SceneObject*>(o)) RealDestroy(so);
+            else if (auto* c = dynamic_cast<Component*>(o)) RealDestroy(c);
+        }
+    }
+}
+
+void World::Compact() {
+    if (!_dirty) return;
+    _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
+    for (std::size_t i = 0; i < _objects.size(); ++i) _objects[i]->_slot = i;
+    _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
+    for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_slot = i;
+    _dirty = false;
+}
+
+void World::DontDestroyOnLoad(SceneObject* object) {
+    if (object->parentObject()) return;  // a child lives and dies with its root
+    if (object->_scene == AssetStoreScene) return;
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* x : subtree) x->_scene = PersistentScene;
+}
+
+// Copies.
+
+namespace {
+
+struct CopyMap {
+    std::unordered_map<const Object*, Object*> map;
+    Object* Find(const Object* o) const {
+        auto it = map.find(o);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+// Re-points refs inside a copied value that point into the copied hierarchy.
+void Remap(const ValueType& type, void* value, const CopyMap& copies, int depth) {
+    if (depth > 32) return;
+    switch (type.kind) {
+        case ValueKind::ObjectRef:
+            if (Object* target = type.getObject(value))
+                if (Object* copy = copies.Find(target)) type.setObject(value, copy);
+            break;
+        case ValueKind::Array:
+            if (type.at) {
+                const ValueType& element = *type.element();
+                for (std::size_t i = 0, n = type.size(value); i < n; ++i)
+                    Remap(element, type.at(value, i), copies, depth + 1);
+            }
+            break;
+        case ValueKind::SharedRecord:
+            if (void* pointee = type.deref(value)) Remap(*type.element(), pointee, copies, depth + 1);
+            break;
+        case ValueKind::Record:
+            for (const FieldInfo* f : type.recordType()->AllFields())
+                Remap(*f->type, f->addressInRecord(value), copies, depth + 1);
+            break;
+        default: break;
+    }
+}
+
+// Shared records are copied by value, so the copy never shares mutable state with its original. The original's
+// field keeps the first pointee alive while it is copied.
+void DeepenShared(const ValueType& type, void* value, int depth) {
+    if (depth > 32) return;
+    if (type.kind == ValueKind::SharedRecord) {
+        void* pointee = type.deref(value);
+        const ValueType& record = *type.element();
+        if (!pointee || !record.assign) return;
+        record.assign(type.make(value), pointee);
+    } else if (type.kind == ValueKind::Array && type.at) {
+        const ValueType& element = *type.element();
+        for (std::size_t i = 0, n = type.size(value); i < n; ++i) DeepenShared(element, type.at(value, i), depth + 1);
+    }
+}
+
+}  // namespace
+
+SceneObject* World::Instantiate(const SceneObject* original, const Vector3* position, const Quaternion* rotation,
+                                Transform* parent, bool worldPositionStays) {
+    FAIL_IF_V(!original, nullptr, "Instantiate: the original is null");
+    std::vector<SceneObject*> sources;
+    CollectSubtree(const_cast<SceneObject*>(original), sources);
+
+    int scene = parent ? parent->sceneObject()->_scene : _activeScene;
+    CopyMap copies;
+    std::vector<std::pair<Component*, const Component*>> made;
+    SceneObject* root = nullptr;
+    for (const SceneObject* source : sources) {
+        SceneObject* copy = CreateObject(source == original ? source->name() + " (Clone)" : source->name(), scene);
+        copy->_tag = source->_tag;
+        copy->_layer = source->_layer;
+        copy->_activeSelf = source == original ? false : source->_activeSelf;  // the root wakes at the end
+        Transform* t = copy->_transform;
+        t->_localPosition = source->_transform->_localPosition;
+        t->_localRotation = source->_transform->_localRotation;
+        t->_localScale = source->_transform->_localScale;
+        if (source != original) {
+            auto* copiedParent = static_cast<SceneObject*>(copies.Find(source->parentObject()));
+            t->_parent = copiedParent->_transform;
+            copiedParent->_transform->_children.push_back(t);
+        } else {
+            root = copy;
+        }
+        copies.map[source] = copy;
+        copies.map[source->_transform] = t;
+        for (Component* c : source->_components) {
+            if (c == source->_transform) continue;
+            const TypeInfo* info = TypeInfo::Of(*c);
+            std::unique_ptr<Object> fresh = info ? info->CreateObject() : nullptr;
+            auto* component = dynamic_cast<Component*>(fresh.get());
+            if (!component) {
+                Debug::LogError("Instantiate: the component " + std::string(typeid(*c).name()) + " of " +
+                                source->name() + " has no registered type and is not copied");
+                continue;
+            }
+            fresh.release();
+            component->_sceneObject = copy;
+            copy->_components.push_back(component);
+            copy->_owned.emplace_back(component);
+            copies.map[c] = component;
+            made.emplace_back(component, c);
+        }
+    }
+    for (auto [copy, source] : made) {
+        const TypeInfo* info = TypeInfo::Of(*source);
+        for (const FieldInfo* f : info->AllFields()) {
+            if (!f->addressInObject || !f->type->assign) continue;
+            void* to = f->addressInObject(copy);
+            f->type->assign(to, f->addressInObject(const_cast<Component*>(source)));
+            DeepenShared(*f->type, to, 0);
+            Remap(*f->type, to, copies, 0);
+        }
+        if (auto* b = dynamic_cast<Behaviour*>(copy)) b->_enabled = static_cast<const Behaviour*>(source)->_enabled;
+        if (auto* b = dynamic_cast<Behaviour*>(copy)) AddBehaviour(b);
+    }
+
+    Transform* t = root->_transform;
+    if (parent) {
+        if (position || !worldPositionStays) {
+            t->_parent = parent;
+            parent->_children.push_back(t);
+        } else {
+            t->SetParent(parent, true);
+        }
+    }
+    if (position) t->position(*position);
+    if (rotation) t->rotation(*rotation);
+    if (!parent && !position) {
+        t->position(original->_transform->position());
+        t->rotation(original->_transform->rotation());
+    }
+    root->SetActive(original->_activeSelf);
+    return root;
+}
+
+// Messages.
+
+bool World::Deliver(SceneObject* object, std::string_view name, const Argument& argument) {
+    if (!object->activeInHierarchy()) return false;
+    bool answered = false;
+    for (const Ref<Component>& ref : Snapshot(object)) {
+        Component* c = ref.get();
+        if (!c) continue;
+        const TypeInfo* info = TypeInfo::Of(*c);
+        const MessageInfo* m = info ? info->FindMessage(name) : nullptr;
+        if (!m) continue;
+        answered = true;
+        if (!m->accepts(argument)) {
+            Debug::LogError("Failed to call " + std::string(name) + " of " + info->name() + ": it takes " +
+                            (m->hasParameter ? m->parameterType : "no argument") + ", the message carries " +
+                            argument.TypeName());
+            continue;
+        }
+        Call(c, [m, c, &argument] { m->invoke(c, argument); });
+    }
+    return answered;
+}
+
+void World::ReportNoReceiver(std::string_view name) {
+    Debug::LogError("SendMessage " + std::string(name) + " has no receiver!");
+}
+
+// Scenes.
+
+const World::SceneRecord* World::FindScene(int handle) const {
+    for (const auto& s : _scenes)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
+int World::CreateScene(std::string name) {
+    int handle = _nextScene++;
+    _scenes.push_back({handle, std::move(name), true});
+    return handle;
+}
+
+void World::SetActiveScene(int handle) { _activeScene = handle; }
+
+bool World::IsFindable(const SceneObject* object) const {
+    return object->_scene != AssetStoreScene && object->activeInHierarchy();
+}
+
+// The frame.
+
+void World::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+    _hooks[static_cast<int>(phase)].push_back(std::move(hook));
+}
+
+void World::RunPhase(FramePhase phase) {
+    auto& hooks = _hooks[static_cast<int>(phase)];
+    for (std::size_t i = 0; i < hooks.size(); ++i) hooks[i]();
+}
+
+void World::RunStarts() {
+    auto queue = std::move(_startQueue);
+    _startQueue.clear();
+    // In creation order, as every other call of the frame.
+    std::stable_sort(queue.begin(), queue.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+        const Behaviour* x = a.get();
+        const Behaviour* y = b.get();
+        return x && y ? x->_slot < y->_slot : x != nullptr;
+    });
+    for (const Ref<Behaviour>& ref : queue) {
+        Behaviour* b = ref.get();
+        if (!b) continue;
+        b->_startQueued = false;
+        // Start never runs for a component whose object went during its waking step.
+        if (b->_started || !b->_live || IsGoing(b)) continue;
+        b->_started = true;
+        Call(b, [b] { b->Start(); });
+    }
+}
+
+template <void (Behaviour::*Method)()>
+void World::CallStarted() {
+    // By index: the list may grow while game code runs, and what is added this frame has not started.
+    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || !b->_started || !b->_live || IsGoing(b)) continue;
+        Call(b, [b] { (b->*Method)(); });
+    }
+}
+
+void World::RunFixedSteps(float scaledSeconds) {
+    auto& time = Time::state();
+    _fixedAccumulator += scaledSeconds;
+    while (_fixedAccumulator >= time.fixedDeltaTime && time.fixedDeltaTime > 0) {
+        _fixedAccumulator -= time.fixedDeltaTime;
+        time.fixedTime += time.fixedDeltaTime;
+        time.inFixedTimeStep = true;
+        CallStarted<&Behaviour::FixedUpdate>();
+        RunPhase(FramePhase::Fixed);
+        time.inFixedTimeStep = false;
+    }
+}
+
+void World::RunFrame(float realSeconds) {
+    auto& time = Time::state();
+    if (realSeconds < 0) realSeconds = 0;
+    float counted = std::min(realSeconds, time.maximumDeltaTime);
+    time.frameCount += 1;
+    time.unscaledDeltaTime = realSeconds;
+    time.deltaTime = counted * time.timeScale;
+    time.realTime += realSeconds;
+    time.unscaledTime += realSeconds;
+    time.time += time.deltaTime;
+
+    RunPhase(FramePhase::Input);
+    RunStarts();
+    RunPhase(FramePhase::Start);
+    RunFixedSteps(time.deltaTime);
+    CallStarted<&Behaviour::Update>();
+    RunPhase(FramePhase::Update);
+    CallStarted<&Behaviour::LateUpdate>();
+    RunPhase(FramePhase::LateUpdate);
+    RunPhase(FramePhase::Render);
+    time.renderedFrameCount += 1;
+    RunPhase(FramePhase::EndOfFrame);
+    RunDestroyQueue();
+    RunPhase(FramePhase::Destroy);
+    Compact();
+    RunPhase(FramePhase::SceneLoad);
+    Compact();
+}
+
+void World::Shutdown() {
+    _shuttingDown = true;
+    Application::state().quitting = true;
+    // Scene objects first, templates last; each root takes its subtree with it. Repeated for anything game code
+    // makes while it is torn down.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int round = 0; round < 100; ++round) {
+            std::vector<Ref<SceneObject>> roots;
+            for (const auto& o : _objects)
+                if (o && !o->parentObject() && (pass == 1 || o->_scene != AssetStoreScene)) roots.emplace_back(o.get());
+            if (roots.empty()) break;
+            for (const auto& root : roots)
+                if (SceneObject* o = root.get()) RealDestroy(o);
+            Compact();
+        }
+    }
+    _objects.clear();
+    _behaviours.clear();
+}
+
+void World::LogException(Component* component, const char* what) {
+    const TypeInfo* info = TypeInfo::Of(*component);
+    Debug::LogError(std::string("Exception in ") + (info ? info->name() : typeid(*component).name()) + " on " +
+                    component->sceneObject()->name() + ": " + what);
+}
+
+}  // namespace Engine

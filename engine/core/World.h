@@ -1,0 +1,125 @@
+// World: the running engine's state (objects, scenes, queues) and the operations on it. Engine-internal: game code
+// reaches it through SceneObject, Component, Behaviour, Object and EngineLoop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Argument.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+class World {
+public:
+    static constexpr int AssetStoreScene = 1;
+    static constexpr int PersistentScene = 2;
+
+    struct SceneRecord {
+        int handle = 0;
+        std::string name;
+        bool loaded = false;
+    };
+
+    // The running engine's world, or null.
+    static World* current() { return _current; }
+    static World& Get();
+
+    explicit World(const EngineSettings& settings);
+    ~World();
+
+    const EngineSettings& settings() const { return _settings; }
+
+    // Objects.
+    SceneObject* CreateObject(std::string name, int scene);
+    void OnComponentAttached(Component* component);
+    void Destroy(Object* object);
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(SceneObject* object);
+    SceneObject* Instantiate(const SceneObject* original, const Vector3* position, const Quaternion* rotation,
+                             Transform* parent, bool worldPositionStays);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return _objects; }
+
+    // Activation: brings each component of the object's subtree in line with its active and enabled state.
+    void RefreshSubtree(SceneObject* root);
+    void OnEnabledChanged(Behaviour* behaviour);
+
+    // Messages.
+    bool Deliver(SceneObject* object, std::string_view name, const Argument& argument);
+    static void ReportNoReceiver(std::string_view name);
+
+    // Scenes.
+    int activeScene() const { return _activeScene; }
+    const SceneRecord* FindScene(int handle) const;
+    int CreateScene(std::string name);
+    void SetActiveScene(int handle);
+    bool IsFindable(const SceneObject* object) const;
+    static void SetSceneOf(SceneObject* object, int scene) { object->_scene = scene; }
+
+    // The frame.
+    void RunFrame(float realSeconds);
+    void AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    void Shutdown();
+    bool isShuttingDown() const { return _shuttingDown; }
+
+    // Runs game code of a component, so destruction asked of its object waits for the call to return and an
+    // escaping exception is logged rather than tearing the frame down.
+    template <class F>
+    void Call(Component* component, F&& f) {
+        SceneObject* owner = component->sceneObject();
+        _executing.push_back(owner);
+        try {
+            f();
+        } catch (const std::exception& e) {
+            LogException(component, e.what());
+        } catch (...) {
+            LogException(component, "unknown exception");
+        }
+        _executing.pop_back();
+        if (_executing.empty() && !_deferredImmediate.empty()) FlushDeferredImmediate();
+    }
+
+private:
+    void RunPhase(FramePhase phase);
+    void RunStarts();
+    void RunFixedSteps(float scaledSeconds);
+    template <void (Behaviour::*Method)()>
+    void CallStarted();
+    void RunDestroyQueue();
+    void Compact();
+    void RealDestroy(SceneObject* object);
+    void RealDestroy(Component* component);
+    void DestroyCallbacks(Component* component);
+    void Free(SceneObject* object);
+    bool IsExecutingInside(const SceneObject* object) const;
+    void FlushDeferredImmediate();
+    void RefreshObject(SceneObject* object);
+    void AddBehaviour(Behaviour* behaviour);
+    void RemoveBehaviour(Behaviour* behaviour);
+    void QueueStart(Behaviour* behaviour);
+    void LogException(Component* component, const char* what);
+
+    static World* _current;
+    EngineSettings _settings;
+    std::vector<std::unique_ptr<SceneObject>> _objects;  // creation order; null where destroyed until compacted
+    std::vector<Behaviour*> _behaviours;                 // creation order; null where destroyed until compacted
+    std::vector<Ref<Behaviour>> _startQueue;
+    std::vector<ObjectHandle> _destroyQueue;
+    std::vector<ObjectHandle> _deferredImmediate;
+    std::vector<SceneObject*> _executing;
+    std::vector<SceneRecord> _scenes;
+    int _activeScene = 0;
+    int _nextScene = 3;
+    bool _dirty = false;
+    bool _shuttingDown = false;
+    double _fixedAccumulator = 0;
+    std::vector<std::function<void()>> _hooks[static_cast<int>(FramePhase::SceneLoad) + 1];
+};
+
+}  // namespace Engine

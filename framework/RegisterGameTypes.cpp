@@ -1,0 +1,6 @@
+// Calls each folder's RegisterTypes(), the engine's first.
+#include "framework/RegisterGameTypes.h"
+
+#include "engine/core/EngineTypes.h"
+
+void RegisterGameTypes() { Engine::RegisterTypes(); }

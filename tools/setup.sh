@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when the machine lacks them.
+# Sourced by tools/run and tools/test.
+set -euo pipefail
+
+Packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev
+)
+
+missing=()
+for p in "${Packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || true
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "This machine lacks packages the build needs. Install them with:"
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+fi
+
+Root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+Jobs="$(nproc 2>/dev/null || echo 4)"
+Generator=()
+command -v ninja >/dev/null 2>&1 && Generator=(-G Ninja)
+
+# configure_and_build <build dir> <cmake args...>
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$Root" -B "$dir" "${Generator[@]}" "$@"
+  cmake --build "$dir" -j "$Jobs"
+}
