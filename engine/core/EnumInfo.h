@@ -58,7 +58,7 @@ public:
         _info._members.push_back({std::move(name), static_cast<std::int64_t>(value)});
         return *this;
     }
-    operator EnumInfo() && { return std::move(_info); }
+    operator EnumInfo() const { return _info; }
 
 private:
     EnumInfo _info;

@@ -57,7 +57,9 @@ float DeltaAngle(float current, float target) {
     return delta;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -160,7 +162,9 @@ Vector3 Project(const Vector3& v, const Vector3& onNormal) {
     return onNormal * (Dot(v, onNormal) / sqrLength);
 }
 
-Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
+Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
+    return v - Project(v, planeNormal);
+}
 
 Vector3 Reflect(const Vector3& direction, const Vector3& normal) {
     return direction - 2.0f * Dot(normal, direction) * normal;
@@ -219,7 +223,9 @@ Quaternion Euler(float x, float y, float z) {
     return Quaternion(yaw * pitch * roll);
 }
 
-Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+Quaternion Euler(const Vector3& degrees) {
+    return Euler(degrees.x, degrees.y, degrees.z);
+}
 
 Vector3 EulerAngles(const Quaternion& q) {
     glm::dquat d(q);
@@ -305,14 +311,18 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     return Normalize(from * Quaternion(std::cos(half), axis.x * s, axis.y * s, axis.z * s));
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quaternion LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     const Quaternion target = Dot(a, b) < 0.0f ? -b : b;
     return Normalize(a * (1.0f - t) + target * t);
 }
 
-Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
     const float angle = Angle(from, to);

@@ -66,7 +66,7 @@ inline constexpr Color ColorGray{0.5f, 0.5f, 0.5f, 1.0f};
 // Clamps value to [min, max] in the common type of the arguments, so Clamp(x, 0, 1) works on a float x.
 // When min > max the result is min for a value below min, otherwise max.
 template <typename T, typename U, typename V>
-    requires std::is_arithmetic_v<T> && std::is_arithmetic_v<U> && std::is_arithmetic_v<V>
+requires std::is_arithmetic_v<T> && std::is_arithmetic_v<U> && std::is_arithmetic_v<V>
 constexpr std::common_type_t<T, U, V> Clamp(T value, U min, V max) {
     using R = std::common_type_t<T, U, V>;
     const R v = static_cast<R>(value);
@@ -74,16 +74,24 @@ constexpr std::common_type_t<T, U, V> Clamp(T value, U min, V max) {
     if (v > static_cast<R>(max)) return static_cast<R>(max);
     return v;
 }
-constexpr float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+constexpr float Clamp01(float value) {
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
 
 // 1 for zero and positive values, -1 for negative ones.
-constexpr float Sign(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+constexpr float Sign(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
 
 // True when a and b are equal up to a relative tolerance of about one in a million.
 bool Approximately(float a, float b);
 
-constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+constexpr float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 // Where value lies between a and b, in 0..1; 0 when a == b.
 float InverseLerp(float a, float b, float value);
 
@@ -110,15 +118,33 @@ float SmoothDamp(float current, float target, float& currentVelocity, float smoo
 
 // Vectors
 
-inline float Dot(const Vector2& a, const Vector2& b) { return glm::dot(a, b); }
-inline float Dot(const Vector3& a, const Vector3& b) { return glm::dot(a, b); }
-inline Vector3 Cross(const Vector3& a, const Vector3& b) { return glm::cross(a, b); }
-inline float Magnitude(const Vector2& v) { return glm::length(v); }
-inline float Magnitude(const Vector3& v) { return glm::length(v); }
-inline float SqrMagnitude(const Vector2& v) { return glm::dot(v, v); }
-inline float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
-inline float Distance(const Vector2& a, const Vector2& b) { return glm::length(b - a); }
-inline float Distance(const Vector3& a, const Vector3& b) { return glm::length(b - a); }
+inline float Dot(const Vector2& a, const Vector2& b) {
+    return glm::dot(a, b);
+}
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return glm::dot(a, b);
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return glm::cross(a, b);
+}
+inline float Magnitude(const Vector2& v) {
+    return glm::length(v);
+}
+inline float Magnitude(const Vector3& v) {
+    return glm::length(v);
+}
+inline float SqrMagnitude(const Vector2& v) {
+    return glm::dot(v, v);
+}
+inline float SqrMagnitude(const Vector3& v) {
+    return glm::dot(v, v);
+}
+inline float Distance(const Vector2& a, const Vector2& b) {
+    return glm::length(b - a);
+}
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return glm::length(b - a);
+}
 
 // Unit vector in the direction of v; a vector shorter than 1e-5 gives zero.
 Vector2 Normalize(const Vector2& v);
@@ -128,13 +154,25 @@ Vector3 Normalize(const Vector3& v);
 Vector2 ClampMagnitude(const Vector2& v, float maxLength);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);
 
-inline Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; }
-inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
-inline Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * t; }
-inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) {
+    return a + (b - a) * t;
+}
+inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * t;
+}
+inline Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) {
+    return a + (b - a) * t;
+}
+inline Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
 // Also the colour lerp: Color is Vector4.
-inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
 
 // Moves current in a straight line toward target by at most maxDistanceDelta; never overshoots.
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta);
@@ -161,10 +199,14 @@ Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxRa
 
 // Rotations
 
-inline float Dot(const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); }
+inline float Dot(const Quaternion& a, const Quaternion& b) {
+    return glm::dot(a, b);
+}
 // Unit quaternion of the same rotation; a zero quaternion gives identity.
 Quaternion Normalize(const Quaternion& q);
-inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
+inline Quaternion Inverse(const Quaternion& q) {
+    return glm::inverse(q);
+}
 
 // Rotation by degrees about axis (any length). Positive about +Y turns +Z toward +X, about +X turns +Y toward +Z,
 // about +Z turns +X toward +Y. A zero axis gives identity.

@@ -117,8 +117,8 @@ TEST(MathScalar, LerpAndInverseLerp) {
         float a, b, t, clamped, unclamped;
     };
     const Case cases[] = {
-        {0, 10, 0.5f, 5, 5}, {0, 10, 0, 0, 0}, {0, 10, 1, 10, 10}, {0, 10, 2, 10, 20}, {0, 10, -1, 0, -10},
-        {10, 0, 0.25f, 7.5f, 7.5f}, {3, 3, 0.5f, 3, 3},
+        {0, 10, 0.5f, 5, 5}, {0, 10, 0, 0, 0},           {0, 10, 1, 10, 10}, {0, 10, 2, 10, 20},
+        {0, 10, -1, 0, -10}, {10, 0, 0.25f, 7.5f, 7.5f}, {3, 3, 0.5f, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.t);
@@ -143,8 +143,8 @@ TEST(MathScalar, RepeatWithNegatives) {
         float t, length, expected;
     };
     const Case cases[] = {
-        {5, 3, 2}, {-1, 3, 2}, {-3, 3, 0}, {-4, 3, 2}, {3, 3, 0}, {0, 3, 0}, {7.5f, 2.5f, 0},
-        {370, 360, 10}, {-10, 360, 350}, {-370, 360, 350}, {1, 0, 0}, {1, -2, 0},
+        {5, 3, 2},       {-1, 3, 2},     {-3, 3, 0},      {-4, 3, 2},       {3, 3, 0}, {0, 3, 0},
+        {7.5f, 2.5f, 0}, {370, 360, 10}, {-10, 360, 350}, {-370, 360, 350}, {1, 0, 0}, {1, -2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " " << c.length);
@@ -157,8 +157,8 @@ TEST(MathScalar, PingPongWithNegatives) {
         float t, length, expected;
     };
     const Case cases[] = {
-        {0, 3, 0}, {1, 3, 1}, {3, 3, 3}, {4, 3, 2}, {6, 3, 0}, {7, 3, 1}, {-1, 3, 1}, {-4, 3, 2}, {-6, 3, 0},
-        {2.5f, 0, 0},
+        {0, 3, 0}, {1, 3, 1},  {3, 3, 3},  {4, 3, 2},  {6, 3, 0},
+        {7, 3, 1}, {-1, 3, 1}, {-4, 3, 2}, {-6, 3, 0}, {2.5f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " " << c.length);
@@ -171,8 +171,8 @@ TEST(MathScalar, DeltaAngle) {
         float current, target, expected;
     };
     const Case cases[] = {
-        {0, 90, 90}, {90, 0, -90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
-        {0, 540, 180}, {1080, 0, 0}, {-170, 170, -20}, {45, 45, 0}, {0, 181, -179},
+        {0, 90, 90},   {90, 0, -90}, {350, 10, 20},    {10, 350, -20}, {0, 180, 180},  {0, -180, 180},
+        {0, 540, 180}, {1080, 0, 0}, {-170, 170, -20}, {45, 45, 0},    {0, 181, -179},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target);
@@ -186,7 +186,7 @@ TEST(MathScalar, LerpAngleGoesTheShortWay) {
     };
     const Case cases[] = {
         {350, 10, 0.5f, 360}, {350, 10, 0.25f, 355}, {350, 10, 1, 370}, {350, 10, 2, 370},  // t clamped
-        {10, 350, 0.5f, 0}, {0, 190, 0.5f, -85}, {0, 90, 0.5f, 45}, {0, 180, 0.5f, 90},
+        {10, 350, 0.5f, 0},   {0, 190, 0.5f, -85},   {0, 90, 0.5f, 45}, {0, 180, 0.5f, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " -> " << c.b << " at " << c.t);
@@ -199,15 +199,16 @@ TEST(MathScalar, MoveTowardsNeverOvershoots) {
         float current, target, maxDelta, expected;
     };
     const Case cases[] = {
-        {0, 10, 3, 3}, {0, 10, 20, 10}, {10, 0, 3, 7}, {10, 0, 30, 0}, {5, 5, 1, 5}, {0, 10, 10, 10},
-        {0, 1, -1, -1},  // a negative step moves away
+        {0, 10, 3, 3}, {0, 10, 20, 10}, {10, 0, 3, 7},  {10, 0, 30, 0},
+        {5, 5, 1, 5},  {0, 10, 10, 10}, {0, 1, -1, -1},  // a negative step moves away
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target << " by " << c.maxDelta);
         EXPECT_NEAR(Engine::MoveTowards(c.current, c.target, c.maxDelta), c.expected, Tolerance);
     }
     float value = 0.0f;
-    for (int i = 0; i < 5; ++i) value = Engine::MoveTowards(value, 1.0f, 0.3f);
+    for (int i = 0; i < 5; ++i)
+        value = Engine::MoveTowards(value, 1.0f, 0.3f);
     EXPECT_EQ(value, 1.0f);
 }
 
@@ -313,7 +314,8 @@ TEST(MathVector, MoveTowardsNeverOvershoots) {
     ExpectNear(Engine::MoveTowards(Vector3(0, 0, 0), Vector3(0, 0, 2), -1.0f), Vector3(0, 0, -1));
 
     Vector3 position(0, 0, 0);
-    for (int i = 0; i < 6; ++i) position = Engine::MoveTowards(position, Vector3(3, 4, 0), 1.0f);
+    for (int i = 0; i < 6; ++i)
+        position = Engine::MoveTowards(position, Vector3(3, 4, 0), 1.0f);
     EXPECT_EQ(position, Vector3(3, 4, 0));
 }
 
@@ -323,7 +325,8 @@ TEST(MathVector, SmoothDampStepConvergesWithoutOvershoot) {
     Vector3 velocity(0, 0, 0);
     for (int frame = 1; frame <= 600; ++frame) {
         position = Engine::SmoothDamp(position, target, velocity, 0.3f, 1.0f / 60.0f);
-        ASSERT_LE(Engine::Dot(position - Vector3(0, 0, 0), Engine::Normalize(target)), Engine::Magnitude(target) + 1e-4f)
+        ASSERT_LE(Engine::Dot(position - Vector3(0, 0, 0), Engine::Normalize(target)),
+                  Engine::Magnitude(target) + 1e-4f)
             << "frame " << frame;
     }
     ExpectNear(position, target, 1e-3f);
@@ -340,7 +343,8 @@ TEST(MathVector, SmoothDampStepConvergesWithoutOvershoot) {
     // maxSpeed limits the length of the change, not each axis.
     position = Engine::Vector3Zero;
     velocity = Engine::Vector3Zero;
-    for (int i = 0; i < 100; ++i) position = Engine::SmoothDamp(position, Vector3(300, 400, 0), velocity, 0.5f, 0.1f, 1.0f);
+    for (int i = 0; i < 100; ++i)
+        position = Engine::SmoothDamp(position, Vector3(300, 400, 0), velocity, 0.5f, 0.1f, 1.0f);
     EXPECT_LE(Engine::Magnitude(position), 10.0f);
     EXPECT_GT(Engine::Magnitude(position), 8.5f);
     ExpectNear(Engine::Normalize(position), Vector3(0.6f, 0.8f, 0));
@@ -384,7 +388,8 @@ TEST(MathVector, AngleAndSignedAngle) {
 
 TEST(MathVector, RotateTowards) {
     const float c = Half;
-    ExpectNear(Engine::RotateTowards(Vector3(2, 0, 0), Vector3(0, 0, 4), Engine::Pi / 4, 1.0f), Vector3(3 * c, 0, 3 * c));
+    ExpectNear(Engine::RotateTowards(Vector3(2, 0, 0), Vector3(0, 0, 4), Engine::Pi / 4, 1.0f),
+               Vector3(3 * c, 0, 3 * c));
     ExpectNear(Engine::RotateTowards(Vector3(1, 0, 0), Vector3(0, 0, 1), 10.0f, 10.0f), Vector3(0, 0, 1));
     ExpectNear(Engine::RotateTowards(Vector3(1, 0, 0), Vector3(0, 0, 3), 10.0f, 1.0f), Vector3(0, 0, 2));
     ExpectNear(Engine::RotateTowards(Engine::Vector3Zero, Vector3(0, 0, 3), 1.0f, 1.0f), Vector3(0, 0, 1));
@@ -423,8 +428,7 @@ TEST(MathRotation, LookRotation) {
         {"long vectors", Vector3(0, 0, 5), Vector3(0, 3, 0), Engine::QuaternionIdentity},
         {"diagonal in the ground", Vector3(1, 0, 1), Engine::Vector3Up, Engine::Euler(0, 45, 0)},
         {"diagonal up", Vector3(0, 1, 1), Engine::Vector3Up, Engine::Euler(-45, 0, 0)},
-        {"corner", Vector3(1, 1, 1), Engine::Vector3Up,
-         Engine::Euler(-std::asin(sinPitch) * Engine::Rad2Deg, 45, 0)},
+        {"corner", Vector3(1, 1, 1), Engine::Vector3Up, Engine::Euler(-std::asin(sinPitch) * Engine::Rad2Deg, 45, 0)},
         {"up, parallel to up", Engine::Vector3Up, Engine::Vector3Up, Quaternion(Half, -Half, 0, 0)},
         {"down, parallel to up", Engine::Vector3Down, Engine::Vector3Up, Quaternion(Half, Half, 0, 0)},
         {"parallel to a custom up", Engine::Vector3Right, Vector3(2, 0, 0), Quaternion(Half, 0, Half, 0)},
@@ -450,9 +454,9 @@ TEST(MathRotation, FromToRotation) {
         Vector3 from, to;
     };
     const Case cases[] = {
-        {Engine::Vector3Right, Engine::Vector3Up},       {Engine::Vector3Right, Engine::Vector3Forward},
-        {Vector3(2, 0, 0), Vector3(0, 0, 7)},            {Vector3(1, 2, 3), Vector3(-3, 1, 0.5f)},
-        {Engine::Vector3Forward, Engine::Vector3Back},  {Engine::Vector3Up, Engine::Vector3Down},
+        {Engine::Vector3Right, Engine::Vector3Up},     {Engine::Vector3Right, Engine::Vector3Forward},
+        {Vector3(2, 0, 0), Vector3(0, 0, 7)},          {Vector3(1, 2, 3), Vector3(-3, 1, 0.5f)},
+        {Engine::Vector3Forward, Engine::Vector3Back}, {Engine::Vector3Up, Engine::Vector3Down},
         {Engine::Vector3Right, Engine::Vector3Right},
     };
     for (const Case& c : cases) {
@@ -532,7 +536,8 @@ TEST(MathRotation, RotateTowards) {
     ExpectSameRotation(Engine::RotateTowards(b, b, 5), b);
 
     Quaternion q = a;
-    for (int i = 0; i < 4; ++i) q = Engine::RotateTowards(q, b, 25);
+    for (int i = 0; i < 4; ++i)
+        q = Engine::RotateTowards(q, b, 25);
     ExpectSameRotation(q, b);
 }
 
@@ -552,8 +557,8 @@ TEST(MathEuler, OrderIsYawPitchRoll) {
         Vector3 euler, input, expected;
     };
     const Case cases[] = {
-        {{0, 90, 0}, Engine::Vector3Forward, Engine::Vector3Right},   // yaw turns forward toward right
-        {{90, 0, 0}, Engine::Vector3Forward, Engine::Vector3Down},    // positive pitch looks down
+        {{0, 90, 0}, Engine::Vector3Forward, Engine::Vector3Right},  // yaw turns forward toward right
+        {{90, 0, 0}, Engine::Vector3Forward, Engine::Vector3Down},   // positive pitch looks down
         {{-90, 0, 0}, Engine::Vector3Forward, Engine::Vector3Up},
         {{0, 0, 90}, Engine::Vector3Right, Engine::Vector3Up},        // roll turns right toward up
         {{90, 90, 0}, Engine::Vector3Forward, Engine::Vector3Down},   // pitch before yaw: Y*X would give right
@@ -604,7 +609,7 @@ TEST(MathEuler, GimbalLockGivesNoNaN) {
         Vector3 input, expected;
     };
     const Case cases[] = {
-        {{90, 0, 0}, {90, 0, 0}},     {{90, 30, 0}, {90, 30, 0}},   {{90, 30, 20}, {90, 10, 0}},
+        {{90, 0, 0}, {90, 0, 0}},      {{90, 30, 0}, {90, 30, 0}},     {{90, 30, 20}, {90, 10, 0}},
         {{-90, 30, 20}, {270, 50, 0}}, {{270, 200, 0}, {270, 200, 0}}, {{-90, 0, -10}, {270, 350, 0}},
     };
     for (const Case& c : cases) {
@@ -618,8 +623,8 @@ TEST(MathEuler, GimbalLockGivesNoNaN) {
 }
 
 TEST(MathEuler, RoundTripsOverAGrid) {
-    const float steps[] = {-350, -180, -95, -90, -89.9999f, -89.9f, -45, -10, 0,   10,  45,
-                           89.9f, 89.9995f, 90,   90.0001f, 95,     135, 180, 270, 359, 720};
+    const float steps[] = {-350,  -180,     -95, -90,      -89.9999f, -89.9f, -45, -10, 0,   10, 45,
+                           89.9f, 89.9995f, 90,  90.0001f, 95,        135,    180, 270, 359, 720};
     for (float x : steps) {
         for (float y : steps) {
             for (float z : steps) {
