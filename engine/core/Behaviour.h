@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Coroutine.h"
 
 namespace Engine {
 
@@ -13,6 +17,13 @@ public:
     void enabled(bool value);
     // Enabled, on an object active in the hierarchy, and woken.
     bool isActiveAndEnabled() const { return _live; }
+
+    // Starts a routine on this behaviour: its first step runs inside the call. The routine stops when this
+    // behaviour is destroyed or its object deactivated (not when it is disabled). The name defaults to the name of
+    // the routine's function. Null when the object is inactive.
+    Coroutine StartCoroutine(Enumerator routine, std::string name = {});
+    void StopCoroutine(const Coroutine& routine);
+    void StopAllCoroutines();
 
     static const TypeInfo& Type();
 
@@ -34,6 +45,8 @@ protected:
 
 private:
     friend class World;
+    friend class Scheduler;
+    std::vector<std::shared_ptr<Detail::CoroutineState>> _coroutines;
     bool _enabled = true;
     bool _live = false;  // OnEnable called and OnDisable not yet
     bool _started = false;

@@ -2,6 +2,8 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -21,6 +23,33 @@ void Component::BroadcastMessage(std::string_view name, const Argument& argument
 
 void Component::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) const {
     _sceneObject->SendMessageUpwards(name, argument, options);
+}
+
+Coroutine Behaviour::StartCoroutine(Enumerator routine, std::string name) {
+    if (!routine) return {};
+    World* world = World::current();
+    FAIL_IF_V(!world, {}, "StartCoroutine called with no engine running");
+    if (!sceneObject()->activeInHierarchy()) {
+        Debug::LogError("Coroutine couldn't be started because the object '" + sceneObject()->name() +
+                        "' is inactive");
+        return {};
+    }
+    if (isDestroyed() || sceneObject()->isDestroyed()) {
+        Debug::LogWarning("Coroutine not started: '" + sceneObject()->name() + "' is being destroyed");
+        return {};
+    }
+    return world->scheduler().Start(this, std::move(routine), std::move(name));
+}
+
+void Behaviour::StopCoroutine(const Coroutine& routine) {
+    if (!routine || !World::current()) return;
+    const auto& state = routine.state();
+    FAIL_IF(state->host.get() != this, "StopCoroutine: the routine runs on another behaviour");
+    World::Get().scheduler().Stop(state);
+}
+
+void Behaviour::StopAllCoroutines() {
+    if (World::current()) World::Get().scheduler().StopAll(this);
 }
 
 void Behaviour::enabled(bool value) {

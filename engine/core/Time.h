@@ -32,6 +32,7 @@ public:
 private:
     friend class World;
     friend class EngineLoop;
+    friend class Scheduler;
     struct State {
         float deltaTime = 0;
         float unscaledDeltaTime = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 
@@ -35,7 +36,7 @@ std::vector<Ref<Component>> Snapshot(const SceneObject* object) {
 
 World& World::Get() { return *_current; }
 
-World::World(const EngineSettings& settings) : _settings(settings) {
+World::World(const EngineSettings& settings) : _settings(settings), _scheduler(std::make_unique<Scheduler>(*this)) {
     _current = this;
     _scenes.push_back({AssetStoreScene, "AssetStore", false});
     _scenes.push_back({PersistentScene, "DontDestroyOnLoad", true});
@@ -96,9 +97,13 @@ void World::RefreshObject(SceneObject* object) {
                 Call(b, [b] { b->OnEnable(); });
                 if (ref.get()) QueueStart(b);
             }
-        } else if (b && b->_live) {
-            b->_live = false;
-            Call(b, [b] { b->OnDisable(); });
+        } else if (b) {
+            // Deactivation stops the routines at once, whether or not the component is enabled.
+            _scheduler->StopAll(b);
+            if (b->_live) {
+                b->_live = false;
+                Call(b, [b] { b->OnDisable(); });
+            }
         }
     }
 }
@@ -134,13 +139,19 @@ void World::QueueStart(Behaviour* b) {
 
 void World::Destroy(Object* object) {
     if (object->_destroyRequested) return;
+    // Routines stop at the moment destruction is asked for, not at the end of the frame.
     if (auto* o = dynamic_cast<SceneObject*>(object)) {
         std::vector<SceneObject*> subtree;
         CollectSubtree(o, subtree);
-        for (SceneObject* x : subtree) x->_destroyRequested = true;
+        for (SceneObject* x : subtree) {
+            x->_destroyRequested = true;
+            for (Component* c : x->_components)
+                if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
+        }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         FAIL_IF(dynamic_cast<Transform*>(c), "A transform cannot be destroyed apart from its object");
         c->_destroyRequested = true;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
     } else {
         FAIL_IF(true, "Only scene objects and components can be destroyed");
     }
@@ -184,6 +195,7 @@ void World::FlushDeferredImmediate() {
 void World::DestroyCallbacks(Component* c) {
     auto* b = dynamic_cast<Behaviour*>(c);
     if (!b) return;
+    _scheduler->StopAll(b);
     if (b->_live) {
         b->_live = false;
         Call(b, [b] { b->OnDisable(); });
@@ -516,6 +528,7 @@ void World::RunFixedSteps(float scaledSeconds) {
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedTimeStep = true;
         CallStarted<&Behaviour::FixedUpdate>();
+        _scheduler->RunFixedPass();
         RunPhase(FramePhase::Fixed);
         time.inFixedTimeStep = false;
     }
@@ -537,11 +550,13 @@ void World::RunFrame(float realSeconds) {
     RunPhase(FramePhase::Start);
     RunFixedSteps(time.deltaTime);
     CallStarted<&Behaviour::Update>();
+    _scheduler->RunUpdatePass();
     RunPhase(FramePhase::Update);
     CallStarted<&Behaviour::LateUpdate>();
     RunPhase(FramePhase::LateUpdate);
     RunPhase(FramePhase::Render);
     time.renderedFrameCount += 1;
+    _scheduler->RunEndOfFramePass();
     RunPhase(FramePhase::EndOfFrame);
     RunDestroyQueue();
     RunPhase(FramePhase::Destroy);
@@ -566,6 +581,7 @@ void World::Shutdown() {
             Compact();
         }
     }
+    _scheduler->StopEverything();
     _objects.clear();
     _behaviours.clear();
 }

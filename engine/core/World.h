@@ -16,6 +16,8 @@
 
 namespace Engine {
 
+class Scheduler;
+
 class World {
 public:
     static constexpr int AssetStoreScene = 1;
@@ -35,6 +37,7 @@ public:
     ~World();
 
     const EngineSettings& settings() const { return _settings; }
+    Scheduler& scheduler() { return *_scheduler; }
 
     // Objects.
     SceneObject* CreateObject(std::string name, int scene);
@@ -107,6 +110,7 @@ private:
 
     static World* _current;
     EngineSettings _settings;
+    std::unique_ptr<Scheduler> _scheduler;
     std::vector<std::unique_ptr<SceneObject>> _objects;  // creation order; null where destroyed until compacted
     std::vector<Behaviour*> _behaviours;                 // creation order; null where destroyed until compacted
     std::vector<Ref<Behaviour>> _startQueue;
