@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"
+#include "engine/core/Scene.h"
 
 namespace Engine {
 
@@ -42,6 +43,8 @@ protected:
     virtual void FixedUpdate() {}
     // When a woken component is really destroyed.
     virtual void OnDestroy() {}
+    // After a scene has loaded and its objects have woken, on every woken behaviour of an active object.
+    virtual void OnSceneLoaded(Scene) {}
 
 private:
     friend class World;

@@ -11,6 +11,7 @@ struct EngineSettings {
     float frameTime = 1.0f / 60.0f;  // seconds of real time per simulated frame
     std::filesystem::path dataFolder;    // stored preferences and run-time data; empty: none is written
     std::filesystem::path assetsFolder;  // the asset root holding Resources/ and the scene files
+    int asyncLoadFrames = 1;             // frames an asynchronous scene load takes at the least
 };
 
 // The phases of a frame, in the order they run.

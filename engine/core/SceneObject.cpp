@@ -42,7 +42,7 @@ SceneObject* SceneObject::parentObject() const {
 }
 
 bool SceneObject::activeInHierarchy() const {
-    if (_scene == World::AssetStoreScene) return false;
+    if (_scene == World::AssetStoreScene || _scene == World::buildingScene()) return false;
     for (const SceneObject* o = this; o; o = o->parentObject())
         if (!o->_activeSelf) return false;
     return true;

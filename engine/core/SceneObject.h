@@ -9,19 +9,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
-
-// A scene's handle. The asset store (templates) and the persistent scene are scenes of their own.
-struct Scene {
-    int handle = 0;
-    bool operator==(const Scene&) const = default;
-    bool IsValid() const;
-    const std::string& name() const;
-    bool isLoaded() const;
-};
 
 class SceneObject final : public Object {
 public:

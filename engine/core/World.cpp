@@ -14,6 +14,7 @@
 namespace Engine {
 
 World* World::_current = nullptr;
+int World::_buildingScene = -1;
 
 namespace {
 
@@ -475,6 +476,95 @@ int World::CreateScene(std::string name) {
 
 void World::SetActiveScene(int handle) { _activeScene = handle; }
 
+int World::FindSceneByName(std::string_view name) const {
+    for (const auto& s : _scenes)
+        if (s.loaded && s.name == name) return s.handle;
+    return 0;
+}
+
+void World::QueueSceneLoad(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
+    _pendingLoads.push_back({std::move(name), mode, std::move(operation), Time::frameCount()});
+}
+
+void World::ProcessSceneLoads() {
+    auto pending = std::move(_pendingLoads);
+    _pendingLoads.clear();
+    std::vector<PendingLoad> waiting;
+    for (auto& load : pending) {
+        if (load.operation) {
+            if (Time::frameCount() - load.requestFrame < std::max(1, _settings.asyncLoadFrames)) {
+                load.operation->SetProgress(0.5f);
+                waiting.push_back(std::move(load));
+                continue;
+            }
+            if (!load.operation->allowSceneActivation()) {
+                load.operation->SetProgress(0.9f);
+                waiting.push_back(std::move(load));
+                continue;
+            }
+        }
+        LoadSceneNow(load.name, load.mode);
+        if (load.operation) load.operation->Complete();
+    }
+    // Loads asked for while loading wait for the next frame's end, after those still under way.
+    waiting.insert(waiting.end(), std::make_move_iterator(_pendingLoads.begin()),
+                   std::make_move_iterator(_pendingLoads.end()));
+    _pendingLoads = std::move(waiting);
+}
+
+void World::DestroyRoots(bool (*which)(const SceneObject&)) {
+    // Repeated for anything game code makes while it is torn down.
+    for (int round = 0; round < 100; ++round) {
+        std::vector<Ref<SceneObject>> roots;
+        for (const auto& o : _objects)
+            if (o && !o->parentObject() && which(*o)) roots.emplace_back(o.get());
+        if (roots.empty()) return;
+        for (const auto& root : roots)
+            if (SceneObject* o = root.get()) RealDestroy(o);
+        Compact();
+    }
+}
+
+void World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    const SceneManager::Builder* builder = SceneManager::FindBuilder(name);
+    FAIL_IF(!builder, "Scene '" + name + "' is not registered");
+    if (mode == LoadSceneMode::Single) {
+        DestroyRoots([](const SceneObject& o) { return o._scene != AssetStoreScene && o._scene != PersistentScene; });
+        _scenes.erase(std::remove_if(_scenes.begin(), _scenes.end(),
+                                     [](const SceneRecord& s) {
+                                         return s.handle != AssetStoreScene && s.handle != PersistentScene;
+                                     }),
+                      _scenes.end());
+        Time::state().levelLoadTime = Time::state().time;
+    }
+    int handle = CreateScene(name);
+    int previousActive = _activeScene;
+    _activeScene = handle;
+    _buildingScene = handle;
+    try {
+        (*builder)();
+    } catch (const std::exception& e) {
+        Debug::LogError("Building the scene '" + name + "' failed: " + e.what());
+    }
+    _buildingScene = -1;
+    if (mode == LoadSceneMode::Additive && FindScene(previousActive)) _activeScene = previousActive;
+
+    // Every object of the scene exists before any of them wakes.
+    std::vector<Ref<SceneObject>> roots;
+    for (const auto& o : _objects)
+        if (o && o->_scene == handle && !o->parentObject()) roots.emplace_back(o.get());
+    for (const auto& root : roots)
+        if (SceneObject* o = root.get()) RefreshSubtree(o);
+
+    Scene scene{handle};
+    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b || !b->_awoken || IsGoing(b) || !b->sceneObject()->activeInHierarchy()) continue;
+        Call(b, [b, scene] { b->OnSceneLoaded(scene); });
+    }
+    _sceneLoaded.Invoke(scene, mode);
+}
+
 bool World::IsFindable(const SceneObject* object) const {
     return object->_scene != AssetStoreScene && object->activeInHierarchy();
 }
@@ -561,6 +651,7 @@ void World::RunFrame(float realSeconds) {
     RunDestroyQueue();
     RunPhase(FramePhase::Destroy);
     Compact();
+    ProcessSceneLoads();
     RunPhase(FramePhase::SceneLoad);
     Compact();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
@@ -60,9 +61,14 @@ public:
     // Scenes.
     int activeScene() const { return _activeScene; }
     const SceneRecord* FindScene(int handle) const;
+    int FindSceneByName(std::string_view name) const;
     int CreateScene(std::string name);
     void SetActiveScene(int handle);
     bool IsFindable(const SceneObject* object) const;
+    // The scene whose builder is running: its objects wake together when it returns.
+    static int buildingScene() { return _buildingScene; }
+    void QueueSceneLoad(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation);
+    Event<Scene, LoadSceneMode>& sceneLoaded() { return _sceneLoaded; }
     static void SetSceneOf(SceneObject* object, int scene) { object->_scene = scene; }
 
     // The frame.
@@ -107,8 +113,21 @@ private:
     void RemoveBehaviour(Behaviour* behaviour);
     void QueueStart(Behaviour* behaviour);
     void LogException(Component* component, const char* what);
+    void ProcessSceneLoads();
+    void LoadSceneNow(const std::string& name, LoadSceneMode mode);
+    void DestroyRoots(bool (*which)(const SceneObject&));
+
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> operation;
+        int requestFrame;
+    };
 
     static World* _current;
+    static int _buildingScene;
+    std::vector<PendingLoad> _pendingLoads;
+    Event<Scene, LoadSceneMode> _sceneLoaded;
     EngineSettings _settings;
     std::unique_ptr<Scheduler> _scheduler;
     std::vector<std::unique_ptr<SceneObject>> _objects;  // creation order; null where destroyed until compacted

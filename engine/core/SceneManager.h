@@ -1,0 +1,46 @@
+// SceneManager: scenes registered by name and built by a function; loading them at the end of the frame, at once
+// or over frames.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/AsyncOperation.h"
+#include "engine/core/Event.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+enum class LoadSceneMode { Single, Additive };
+
+class SceneManager {
+public:
+    // Builds a scene's objects; they are created in the scene being loaded and all woken when it returns.
+    using Builder = std::function<void()>;
+
+    // Registers (or replaces) the scene of that name. Registration lives for the process, as a build's scene list.
+    static void Register(std::string name, Builder builder);
+    static bool Exists(std::string_view name);
+
+    // Loads the scene at the end of this frame. Single: every object not marked to survive is destroyed first.
+    // An unknown name is logged and nothing happens.
+    static void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    // As LoadScene, completing no sooner than the next frame (later when the engine's load frames say so, or while
+    // the operation's allowSceneActivation is false). Null for an unknown name.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+
+    static Scene GetActiveScene();
+    static Scene GetSceneByName(std::string_view name);
+
+    // After each load, once the new scene's objects have woken; also sent to every woken behaviour as
+    // OnSceneLoaded. Listeners belong to the running engine.
+    static Event<Scene, LoadSceneMode>& sceneLoaded();
+
+    // Engine-internal: the builder of a registered scene, or null.
+    static const Builder* FindBuilder(std::string_view name);
+};
+
+}  // namespace Engine
