@@ -1,0 +1,77 @@
+// The runner's jobs and its report.
+#include "app/Runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <string>
+
+#include "app/LifecycleLogger.h"
+#include "engine/core/Application.h"
+#include "engine/core/EngineLoop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeInfo.h"
+#include "framework/RegisterGameTypes.h"
+
+namespace {
+
+constexpr const char* LifecycleScene = "RunnerLifecycle";
+
+const char* LevelName(Engine::LogLevel level) {
+    switch (level) {
+        case Engine::LogLevel::Log: return "log";
+        case Engine::LogLevel::Warning: return "warning";
+        case Engine::LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void RegisterRunnerScenes() {
+    Engine::RegisterType<LifecycleLogger>();
+    Engine::SceneManager::Register(LifecycleScene, [] {
+        Engine::SceneObject::Create("Logger")->AddComponent<LifecycleLogger>();
+    });
+}
+
+}  // namespace
+
+int Runner::Run(const RunnerOptions& options) {
+    RegisterGameTypes();
+    RegisterRunnerScenes();
+
+    Engine::Debug::SetMinimumLevel(options.logLevel);
+    Engine::Debug::SetSink([](const Engine::LogEntry& entry) {
+        std::printf("[%s] %s\n", LevelName(entry.level), entry.text.c_str());
+    });
+
+    Engine::EngineSettings settings;
+    settings.wallClock = options.wallClock;
+    Engine::EngineLoop::Initialize(settings);
+    Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
+        Engine::Debug::Log("scene loaded: " + scene.name());
+    });
+
+    Engine::SceneManager::LoadScene(LifecycleScene);
+    int frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (frames < options.frames && !Engine::Application::isQuitRequested()) {
+        Engine::EngineLoop::RunFrame();
+        ++frames;
+        if (options.wallClock) {
+            // On the wall clock, frames come at the target frame rate, as on a device.
+            int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;
+            next += std::chrono::microseconds(1000000 / rate);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    float seconds = Engine::Time::time();
+    std::string scene = Engine::SceneManager::GetActiveScene().name();
+    Engine::EngineLoop::Shutdown();
+    Engine::Debug::SetSink(nullptr);
+
+    std::printf("ran %d frames, %.3f s of game time, %s clock; last scene: %s\n", frames, seconds,
+                options.wallClock ? "wall" : "simulated", scene.c_str());
+    return 0;
+}

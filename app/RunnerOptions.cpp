@@ -1,0 +1,77 @@
+// Parsing of the runner's command line.
+#include "app/RunnerOptions.h"
+
+#include <charconv>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* RunnerOptions::Usage() {
+    return "Usage: game [options]\n"
+           "Runs the game headless and prints what happened.\n"
+           "\n"
+           "  --job NAME         lifecycle (default): a scene of the runner's own whose component logs its\n"
+           "                     lifecycle calls\n"
+           "  --frames N         frames to run (default 120)\n"
+           "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
+           "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
+           "  --help             this text\n";
+}
+
+std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
+    RunnerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.frames) || options.frames < 0) {
+                error = "--frames takes a whole number of frames, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--clock") {
+            if (!value(v)) return std::nullopt;
+            if (v != "simulated" && v != "wall") {
+                error = "--clock takes simulated or wall, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.wallClock = v == "wall";
+        } else if (arg == "--log-level") {
+            if (!value(v)) return std::nullopt;
+            if (v == "log") options.logLevel = Engine::LogLevel::Log;
+            else if (v == "warning") options.logLevel = Engine::LogLevel::Warning;
+            else if (v == "error") options.logLevel = Engine::LogLevel::Error;
+            else {
+                error = "--log-level takes log, warning or error, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--job") {
+            if (!value(v)) return std::nullopt;
+            if (v != "lifecycle") {
+                error = "--job takes lifecycle, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.job = v;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
