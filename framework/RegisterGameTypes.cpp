@@ -2,5 +2,9 @@
 #include "framework/RegisterGameTypes.h"
 
 #include "engine/core/EngineTypes.h"
+#include "framework/FrameworkTypes.h"
 
-void RegisterGameTypes() { Engine::RegisterTypes(); }
+void RegisterGameTypes() {
+    Engine::RegisterTypes();
+    Framework::RegisterTypes();
+}

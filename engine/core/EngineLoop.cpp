@@ -7,10 +7,13 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace Engine {
 namespace {
@@ -41,9 +44,13 @@ void EngineLoop::Initialize(const EngineSettings& settings) {
     Screen::state() = Screen::State{};
     Application::state() = Application::State{};
     Application::state().dataPath = settings.dataFolder;
+    PlayerPrefs::Open(settings.dataFolder);
+    Resources::SetRoot(settings.assetsFolder);
     Random::Reset();
     for (const auto& reset : Resets()) reset();
     TheWorld() = std::make_unique<World>(settings);
+    Input::Reset();
+    TheWorld()->AddPhaseHook(FramePhase::Input, [] { Input::ApplyQueued(); });
     Application::state().isPlaying = true;
     LastFrame() = std::chrono::steady_clock::now();
 }
@@ -52,6 +59,10 @@ void EngineLoop::Shutdown() {
     if (!TheWorld()) return;
     Application::state().isPlaying = false;
     TheWorld()->Shutdown();
+    // After the objects are gone, so what their OnDisable and OnDestroy store is written, and the assets they
+    // read stay loaded until then.
+    PlayerPrefs::Close();
+    Resources::Clear();
     TheWorld().reset();
     Application::state().quitting = false;
 }

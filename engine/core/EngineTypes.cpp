@@ -1,6 +1,7 @@
 // The registration tables of the engine's own object types.
 #include "engine/core/EngineTypes.h"
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -33,6 +34,14 @@ void RegisterTypes() {
     RegisterType<Behaviour>();
     RegisterType<Transform>();
     RegisterType<SceneObject>();
+    RegisterType<AnimationClip>();
+    RegisterType<Animation>();
+    TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
+                               .Value("Default", WrapMode::Default)
+                               .Value("Once", WrapMode::Once)
+                               .Value("Loop", WrapMode::Loop)
+                               .Value("PingPong", WrapMode::PingPong)
+                               .Value("ClampForever", WrapMode::ClampForever));
 }
 
 }  // namespace Engine

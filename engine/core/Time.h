@@ -1,7 +1,21 @@
 // Time: the clocks the frame loop advances. Scaled time follows timeScale; unscaled and real time do not.
 #pragma once
 
+#include <chrono>
+
 namespace Engine {
+
+// A calendar date and time of day.
+struct DateTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    bool operator==(const DateTime&) const = default;
+};
 
 class Time {
 public:
@@ -29,6 +43,16 @@ public:
     static int renderedFrameCount();
     static bool inFixedTimeStep();
 
+    // The wall clock: the device's by default; once set (tests, the runner), it runs on from the set moment with
+    // the engine's real time, so a run is repeatable.
+    static std::chrono::system_clock::time_point utcNow();
+    static void utcNow(std::chrono::system_clock::time_point value);
+    // The local time's offset from UTC: the device's by default, settable.
+    static std::chrono::minutes utcOffset();
+    static void utcOffset(std::chrono::minutes value);
+    static DateTime localNow();
+    static DateTime ToDateTime(std::chrono::system_clock::time_point utc, std::chrono::minutes offset);
+
 private:
     friend class World;
     friend class EngineLoop;
@@ -47,6 +71,11 @@ private:
         int frameCount = 0;
         int renderedFrameCount = 0;
         bool inFixedTimeStep = false;
+        bool clockSet = false;
+        std::chrono::system_clock::time_point clockAtSet;
+        double realTimeAtSet = 0;
+        bool offsetSet = false;
+        std::chrono::minutes offset{0};
     };
     static State& state();
 };

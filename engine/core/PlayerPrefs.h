@@ -1,0 +1,46 @@
+// PlayerPrefs: the platform's key-value store of ints, floats and texts, kept in a file of the data folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// The store lives in memory. The engine reads it from the data folder when it starts and writes it back at a clean
+// shutdown (when something changed); Save writes it at once. A write replaces the file atomically (a temp file
+// beside it, flushed to disk, then renamed over it), so a crash leaves the last whole store. With no data folder
+// nothing is read or written.
+class PlayerPrefs {
+public:
+    static constexpr std::string_view FileName = "prefs.json";
+    static constexpr std::string_view TempSuffix = ".tmp";     // the write in progress, beside the store
+    static constexpr std::uintmax_t MaxFileBytes = 16u << 20;  // a bigger store file is refused as damaged
+
+    // A key stored with another type reads as the default.
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    // Text is UTF-8; a byte sequence that is not valid UTF-8 is written to the file as U+FFFD.
+    static void SetString(std::string_view key, std::string_view value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Writes the store now, and counts the write.
+    static void Save();
+    // Writes since the engine started, the one at shutdown included.
+    static int saveCount();
+
+    // The engine's calls: at start, forget what was held and read the store of the data folder; at a clean
+    // shutdown, write it if it changed, then forget it.
+    static void Open(const std::filesystem::path& dataFolder);
+    static void Close();
+};
+
+}  // namespace Engine

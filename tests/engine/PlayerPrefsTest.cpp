@@ -1,0 +1,252 @@
+// Tests of PlayerPrefs: values kept across a restart, typed reads, deletion, interrupted writes and damaged files.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+using Engine::LogLevel;
+using Engine::PlayerPrefs;
+
+class PlayerPrefsTest : public Engine::Testing::EngineTest {
+protected:
+    std::filesystem::path StoreFile() const { return dataFolder() / PlayerPrefs::FileName; }
+    std::filesystem::path TempFile() const {
+        return dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    }
+
+    static void WriteFile(const std::filesystem::path& file, const std::string& contents) {
+        std::ofstream(file, std::ios::binary) << contents;
+    }
+    static std::string ReadFile(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveARestartExactly) {
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            1e-38f,
+                            FLT_MIN / 4,
+                            FLT_MAX,
+                            -FLT_MAX,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const std::string texts[] = {
+        "",
+        "plain",
+        "quote \" backslash \\ slash / tab \t newline \n",
+        std::string("control \x01 and NUL \0 inside", 26),
+        "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE",  // été € and an emoji
+    };
+    PlayerPrefs::SetInt("min", INT_MIN);
+    PlayerPrefs::SetInt("max", INT_MAX);
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t i = 0; i < std::size(floats); ++i)
+        PlayerPrefs::SetFloat("float" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        PlayerPrefs::SetString("text" + std::to_string(i), texts[i]);
+    PlayerPrefs::SetString("\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87", "key in Cyrillic");
+    PlayerPrefs::SetString("", "empty key");
+
+    Restart();  // a clean shutdown writes the store
+    EXPECT_EQ(PlayerPrefs::GetInt("min"), INT_MIN);
+    EXPECT_EQ(PlayerPrefs::GetInt("max"), INT_MAX);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        SCOPED_TRACE(i);
+        const float read = PlayerPrefs::GetFloat("float" + std::to_string(i), 12345.0f);
+        EXPECT_EQ(read, floats[i]);
+        EXPECT_EQ(std::signbit(read), std::signbit(floats[i]));
+    }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlayerPrefs::GetString("text" + std::to_string(i), "default"), texts[i]);
+    }
+    EXPECT_EQ(PlayerPrefs::GetString("\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87"), "key in Cyrillic");
+    EXPECT_EQ(PlayerPrefs::GetString(""), "empty key");
+    EXPECT_EQ(log().Count(LogLevel::Warning) + log().Count(LogLevel::Error), 0);
+}
+
+TEST_F(PlayerPrefsTest, SaveWritesAtOnceAndIsCounted) {
+    EXPECT_EQ(PlayerPrefs::saveCount(), 0);
+    PlayerPrefs::SetInt("volume", 7);
+    EXPECT_FALSE(std::filesystem::exists(StoreFile())) << "nothing is written before a Save or a shutdown";
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::saveCount(), 1);
+    EXPECT_NE(ReadFile(StoreFile()).find("\"volume\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(TempFile()));
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::saveCount(), 2);
+}
+
+TEST_F(PlayerPrefsTest, ReadingAKeyOfAnotherTypeGivesTheDefault) {
+    PlayerPrefs::SetInt("int", 3);
+    PlayerPrefs::SetFloat("float", 2.5f);
+    PlayerPrefs::SetString("text", "4");
+    struct Case {
+        const char* name;
+        std::function<bool()> readsDefault;
+    };
+    const Case cases[] = {
+        {"int as float", [] { return PlayerPrefs::GetFloat("int", -1.0f) == -1.0f; }},
+        {"int as text", [] { return PlayerPrefs::GetString("int", "none") == "none"; }},
+        {"float as int", [] { return PlayerPrefs::GetInt("float", -1) == -1; }},
+        {"float as text", [] { return PlayerPrefs::GetString("float") == ""; }},
+        {"text as int", [] { return PlayerPrefs::GetInt("text") == 0; }},
+        {"text as float", [] { return PlayerPrefs::GetFloat("text", 9.0f) == 9.0f; }},
+        {"missing key", [] { return PlayerPrefs::GetInt("missing", 11) == 11 && !PlayerPrefs::HasKey("missing"); }},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pass ? " after a restart" : ""));
+            EXPECT_TRUE(c.readsDefault());
+        }
+        Restart();
+    }
+    PlayerPrefs::SetFloat("int", 1.5f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("int"), 1.5f) << "setting another type replaces the value";
+    EXPECT_EQ(PlayerPrefs::GetInt("int", -1), -1);
+}
+
+TEST_F(PlayerPrefsTest, DeletionsPersist) {
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetInt("b", 2);
+    PlayerPrefs::SetString("c", "three");
+    PlayerPrefs::Save();
+    PlayerPrefs::DeleteKey("b");
+    PlayerPrefs::DeleteKey("never set");
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_EQ(PlayerPrefs::GetString("c"), "three");
+
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    Restart();
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+}
+
+TEST_F(PlayerPrefsTest, AnInterruptedWriteLeavesTheLastSavedStoreWhole) {
+    PlayerPrefs::SetInt("score", 1);
+    PlayerPrefs::SetString("name", "saved");
+    PlayerPrefs::Save();
+    const std::string saved = ReadFile(StoreFile());
+    struct Case {
+        const char* name;
+        std::string temp;  // what a write cut short left beside the store
+    };
+    const Case cases[] = {
+        {"truncated", saved.substr(0, saved.size() / 2)},
+        {"whole but never renamed", R"({"version": 1, "values": {"score": {"type": "int", "value": 99}}})"},
+        {"empty", ""},
+        {"garbage", std::string("\x00\xFF\x7B\x22", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(TempFile(), c.temp);
+        log().Clear();
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("score"), 1);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "saved");
+        EXPECT_FALSE(std::filesystem::exists(TempFile())) << "the stale temp file is cleaned";
+        EXPECT_EQ(ReadFile(StoreFile()), saved);
+        EXPECT_TRUE(log().Contains("unfinished write", LogLevel::Warning));
+    }
+}
+
+TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
+    const std::string damaged = R"({"version": 1, "values": {"score": {"type": "int", "val)";
+    struct Case {
+        const char* name;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"truncated", damaged},
+        {"not an object", "[1, 2, 3]"},
+        {"no values", R"({"version": 1})"},
+        {"invalid UTF-8", "{\"values\": {\"\xFF\": {\"type\": \"int\", \"value\": 1}}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(StoreFile(), c.contents);
+        log().Clear();
+        Restart();
+        EXPECT_TRUE(log().Contains("is damaged", LogLevel::Error));
+        EXPECT_FALSE(PlayerPrefs::HasKey("score"));
+        PlayerPrefs::SetInt("score", 5);
+        Restart();
+        EXPECT_EQ(ReadFile(StoreFile()), c.contents) << "a shutdown does not overwrite it";
+        EXPECT_FALSE(PlayerPrefs::HasKey("score"));
+    }
+    PlayerPrefs::SetInt("score", 5);
+    PlayerPrefs::Save();
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("score"), 5);
+}
+
+TEST_F(PlayerPrefsTest, MalformedEntriesAreDroppedAndTheRestLoads) {
+    WriteFile(StoreFile(), R"({"version": 1, "values": {
+        "ok": {"type": "int", "value": 5},
+        "nan": {"type": "float", "value": "NaN"},
+        "text": {"type": "string", "value": "fine"},
+        "tooBig": {"type": "int", "value": 3000000000},
+        "fraction": {"type": "int", "value": 1.5},
+        "hugeFloat": {"type": "float", "value": 1e300},
+        "wordFloat": {"type": "float", "value": "many"},
+        "numberText": {"type": "string", "value": 7},
+        "unknownType": {"type": "bool", "value": true},
+        "noValue": {"type": "int"},
+        "bare": 5
+    }})");
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("ok"), 5);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetString("text"), "fine");
+    for (const char* key :
+         {"tooBig", "fraction", "hugeFloat", "wordFloat", "numberText", "unknownType", "noValue", "bare"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(PlayerPrefs::HasKey(key));
+    }
+    EXPECT_TRUE(log().Contains("8 malformed entries", LogLevel::Warning));
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
+}
+
+TEST_F(PlayerPrefsTest, WithoutADataFolderNothingIsReadOrWritten) {
+    PlayerPrefs::SetInt("kept", 1);
+    PlayerPrefs::Save();
+    const std::string saved = ReadFile(StoreFile());
+
+    Engine::EngineLoop::Shutdown();
+    Engine::EngineSettings none = settings;
+    none.dataFolder.clear();
+    Engine::EngineLoop::Initialize(none);
+    EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
+    PlayerPrefs::SetInt("unsaved", 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("unsaved"), 2) << "the store still works in memory";
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::saveCount(), 0);
+
+    Restart();  // back on the data folder
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
+    EXPECT_EQ(ReadFile(StoreFile()), saved);
+}
+
+}  // namespace
