@@ -14,7 +14,10 @@ std::string Argument::TypeName() const {
             const TypeInfo* info = TypeInfo::Of(*o);
             return info ? info->name() : typeid(*o).name();
         }
-        case Kind::Record: return _record ? typeid(*_record).name() : "null";
+        case Kind::Record: {
+            const SharedRecord* record = _record.get();
+            return record ? typeid(*record).name() : "null";
+        }
         case Kind::Value: return _value.type().name();
     }
     return "unknown";

@@ -18,7 +18,7 @@ struct EngineSettings {
 enum class FramePhase {
     Input,       // queued input applied
     Start,       // pending Starts
-    Fixed,       // each fixed step: physics, FixedUpdate, routines waiting for a fixed step
+    Fixed,       // each fixed step: FixedUpdate, then physics (the hooks), then routines waiting for a fixed step
     Update,      // Updates, then the routines due this frame
     LateUpdate,
     Render,

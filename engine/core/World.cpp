@@ -618,8 +618,8 @@ void World::RunFixedSteps(float scaledSeconds) {
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedTimeStep = true;
         CallStarted<&Behaviour::FixedUpdate>();
+        RunPhase(FramePhase::Fixed);  // physics
         _scheduler->RunFixedPass();
-        RunPhase(FramePhase::Fixed);
         time.inFixedTimeStep = false;
     }
 }
