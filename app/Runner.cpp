@@ -13,11 +13,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "framework/FrameworkObject.h"
 #include "framework/RegisterGameTypes.h"
+#include "framework/Starter.h"
 
 namespace {
 
 constexpr const char* LifecycleScene = "RunnerLifecycle";
+constexpr const char* BootScene = "Boot";
+constexpr const char* MainMenuScene = "MainMenu";
 
 const char* LevelName(Engine::LogLevel level) {
     switch (level) {
@@ -33,6 +37,13 @@ void RegisterRunnerScenes() {
     Engine::SceneManager::Register(LifecycleScene, [] {
         Engine::SceneObject::Create("Logger")->AddComponent<LifecycleLogger>();
     });
+    // The game's first scene: the boot component, which loads the main menu.
+    Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+    // Until the menus exist, the main menu is a small scene holding the framework object.
+    if (!Engine::SceneManager::Exists(MainMenuScene))
+        Engine::SceneManager::Register(MainMenuScene, [] {
+            Engine::SceneObject::Create("Framework")->AddComponent<FrameworkObject>();
+        });
 }
 
 }  // namespace
@@ -50,10 +61,11 @@ int Runner::Run(const RunnerOptions& options) {
     settings.wallClock = options.wallClock;
     Engine::EngineLoop::Initialize(settings);
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
-        Engine::Debug::Log("scene loaded: " + scene.name());
+        Engine::Debug::Log("frame " + std::to_string(Engine::Time::frameCount()) + ": scene '" + scene.name() +
+                           "' loaded");
     });
 
-    Engine::SceneManager::LoadScene(LifecycleScene);
+    Engine::SceneManager::LoadScene(options.job == "boot" ? BootScene : LifecycleScene);
     int frames = 0;
     auto next = std::chrono::steady_clock::now();
     while (frames < options.frames && !Engine::Application::isQuitRequested()) {
@@ -68,10 +80,11 @@ int Runner::Run(const RunnerOptions& options) {
     }
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
+    int targetFrameRate = Engine::Application::targetFrameRate();
     Engine::EngineLoop::Shutdown();
     Engine::Debug::SetSink(nullptr);
 
-    std::printf("ran %d frames, %.3f s of game time, %s clock; last scene: %s\n", frames, seconds,
-                options.wallClock ? "wall" : "simulated", scene.c_str());
+    std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
+                seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());
     return 0;
 }

@@ -16,8 +16,8 @@ const char* RunnerOptions::Usage() {
     return "Usage: game [options]\n"
            "Runs the game headless and prints what happened.\n"
            "\n"
-           "  --job NAME         lifecycle (default): a scene of the runner's own whose component logs its\n"
-           "                     lifecycle calls\n"
+           "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
+           "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
@@ -63,8 +63,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             }
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
-            if (v != "lifecycle") {
-                error = "--job takes lifecycle, not '" + v + "'";
+            if (v != "boot" && v != "lifecycle") {
+                error = "--job takes boot or lifecycle, not '" + v + "'";
                 return std::nullopt;
             }
             options.job = v;

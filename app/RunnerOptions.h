@@ -11,7 +11,7 @@ struct RunnerOptions {
     int frames = 120;
     bool wallClock = false;
     Engine::LogLevel logLevel = Engine::LogLevel::Log;
-    std::string job = "lifecycle";
+    std::string job = "boot";
     bool help = false;
 
     // Null and an error line when the arguments do not parse.

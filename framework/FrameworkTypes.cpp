@@ -7,6 +7,7 @@
 #include "framework/DebugUtils.h"
 #include "framework/Easing.h"
 #include "framework/FrameworkObject.h"
+#include "framework/FrameworkStartupTypes.h"
 #include "framework/GameTime.h"
 #include "framework/NonStopTime.h"
 
@@ -16,6 +17,7 @@ void RegisterTypes() {
     Engine::RegisterType<FrameworkObject>();
     Engine::RegisterType<GameTime>();
     Engine::RegisterType<NonStopTime>();
+    RegisterStartupTypes();
 
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<EasingMode>("EasingMode")
                                        .Value("In", EasingMode::In)

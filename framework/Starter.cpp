@@ -13,7 +13,6 @@ void Starter::Start() {
 
 Engine::Enumerator Starter::StartRoutine() {
     Engine::Object::DontDestroyOnLoad(sceneObject());
-    // One frame lets the platform settle the screen before its size is read.
     co_yield nullptr;
     nativeScreenWidth = Engine::Screen::width();
     nativeScreenHeight = Engine::Screen::height();

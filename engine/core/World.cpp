@@ -653,6 +653,8 @@ void World::RunFrame(float realSeconds) {
     Compact();
     ProcessSceneLoads();
     RunPhase(FramePhase::SceneLoad);
+    // Destruction asked for while a scene woke is carried out before the next frame begins.
+    RunDestroyQueue();
     Compact();
 }
 
