@@ -8,6 +8,7 @@
 #include "framework/Easing.h"
 #include "framework/FrameworkObject.h"
 #include "framework/FrameworkStartupTypes.h"
+#include "framework/RoutineTypes.h"
 #include "framework/GameTime.h"
 #include "framework/NonStopTime.h"
 
@@ -18,6 +19,7 @@ void RegisterTypes() {
     Engine::RegisterType<GameTime>();
     Engine::RegisterType<NonStopTime>();
     RegisterStartupTypes();
+    RegisterRoutineTypes();
 
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<EasingMode>("EasingMode")
                                        .Value("In", EasingMode::In)

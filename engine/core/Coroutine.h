@@ -98,11 +98,17 @@ private:
 };
 
 struct Enumerator::promise_type {
+    // Takes no argument a coroutine could pass, so the promise is always built by its defaults and the function's
+    // name is that of the coroutine, whatever its parameters.
+    struct NameTag {
+        explicit NameTag() = default;
+    };
+
     YieldValue current;
     std::exception_ptr error;
     const char* function;
 
-    explicit promise_type(const char* fn = __builtin_FUNCTION()) : function(fn) {}
+    explicit promise_type(NameTag = NameTag(), const char* fn = __builtin_FUNCTION()) : function(fn) {}
     Enumerator get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -146,8 +146,10 @@ void World::Destroy(Object* object) {
         CollectSubtree(o, subtree);
         for (SceneObject* x : subtree) {
             x->_destroyRequested = true;
-            for (Component* c : x->_components)
+            for (Component* c : x->_components) {
+                c->_destroyRequested = true;  // each part of a going object reads as going too
                 if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
+            }
         }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         FAIL_IF(dynamic_cast<Transform*>(c), "A transform cannot be destroyed apart from its object");

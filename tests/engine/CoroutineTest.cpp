@@ -77,6 +77,10 @@ public:
         co_yield nullptr;
         Mark("never");
     }
+    Enumerator Say(const char* text) {
+        Mark(text);
+        co_yield nullptr;
+    }
     Enumerator Failing() {
         Mark("fail");
         co_yield nullptr;
@@ -259,4 +263,5 @@ TEST_F(CoroutineTest, AnEnumeratorCanBeSteppedByHandAndIsNamedAfterItsFunction) 
     EXPECT_FALSE(e.MoveNext());
     EXPECT_EQ(Marks(), (Lines{"wait@1", "waited@1"}));
     EXPECT_EQ(host->StartCoroutine(host->Frames("n", 0), "custom").name(), "custom");
+    EXPECT_STREQ(host->Say("hello").name(), "Say") << "named after the function, not its text argument";
 }

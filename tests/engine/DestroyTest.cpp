@@ -49,11 +49,11 @@ TEST_F(DestroyTest, DestroyInsideUpdateKeepsTheObjectReadableUntilTheFrameEnds) 
     killer->onEvent = [&](Probe&, const std::string& e) {
         if (e == "Update") {
             Object::Destroy(victim);
-            readableAfterDestroy = ref != nullptr && ref->name() == "victim" && victim->isDestroyed();
+            readableAfterDestroy =
+                ref != nullptr && ref->name() == "victim" && victim->isDestroyed() && v->isDestroyed();
         }
         if (e == "LateUpdate") readableAfterDestroy = readableAfterDestroy && ref != nullptr;
     };
-    (void)v;
     Trace().clear();
     Step();
     EXPECT_TRUE(readableAfterDestroy);

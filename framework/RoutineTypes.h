@@ -1,0 +1,8 @@
+// Registers the routine components (RoutineRunner, RoutineHolder, RoutineUtils).
+#pragma once
+
+namespace Framework {
+
+void RegisterRoutineTypes();
+
+}  // namespace Framework
