@@ -11,6 +11,7 @@
 #include "framework/RoutineTypes.h"
 #include "framework/GameTime.h"
 #include "framework/NonStopTime.h"
+#include "framework/ToolkitTypes.h"
 
 namespace Framework {
 
@@ -18,6 +19,7 @@ void RegisterTypes() {
     Engine::RegisterType<FrameworkObject>();
     Engine::RegisterType<GameTime>();
     Engine::RegisterType<NonStopTime>();
+    RegisterToolkitTypes();
     RegisterStartupTypes();
     RegisterRoutineTypes();
 

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/ParticleSystem.h"
 
 namespace Engine {
 
@@ -36,6 +37,7 @@ void RegisterTypes() {
     RegisterType<SceneObject>();
     RegisterType<AnimationClip>();
     RegisterType<Animation>();
+    RegisterType<ParticleSystem>();
     TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
                                .Value("Default", WrapMode::Default)
                                .Value("Once", WrapMode::Once)
