@@ -3,8 +3,10 @@
 
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
+#include "multiplayer/MultiplayerTypes.h"
 
 void RegisterGameTypes() {
     Engine::RegisterTypes();
     Framework::RegisterTypes();
+    RegisterMultiplayerTypes();
 }

@@ -13,6 +13,7 @@
 
 #include "engine/core/Argument.h"
 #include "engine/core/EnumInfo.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/ValueType.h"
 
@@ -50,10 +51,20 @@ struct MessageInfo {
     std::function<void(Object*, const Argument&)> invoke;
 };
 
+// Bounds what a peer may pass for one parameter of a remote-callable method, by position: a number must lie in
+// [min, max], and so must a text's byte count and each component of a vector or rotation. The receiver drops a call
+// outside the bounds before the method runs.
+struct RemoteRange {
+    int parameter = 0;
+    double min = 0;
+    double max = 0;
+};
+
 struct RemoteInfo {
     std::string name;
     CallableBy callableBy = CallableBy::Anyone;
     std::vector<const ValueType*> parameters;
+    std::vector<RemoteRange> ranges;
     // Calls the method with one value per parameter, each of the parameter's exact type.
     std::function<void(Object*, const std::vector<std::any>&)> invoke;
 };
@@ -158,12 +169,21 @@ public:
     }
 
     template <class C, class R, class... P>
-    Builder& Remote(std::string methodName, R (C::*method)(P...), CallableBy callableBy) {
+    Builder& Remote(std::string methodName, R (C::*method)(P...), CallableBy callableBy,
+                    std::vector<RemoteRange> ranges = {}) {
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
         RemoteInfo r;
         r.name = std::move(methodName);
         r.callableBy = callableBy;
         r.parameters = {&ValueTypeOf<std::decay_t<P>>()...};
+        for (const RemoteRange& range : ranges) {
+            if (range.parameter < 0 || range.parameter >= static_cast<int>(sizeof...(P)) || range.min > range.max) {
+                Debug::LogError("Remote " + r.name + " of " + _name + ": bad range for parameter " +
+                                std::to_string(range.parameter));
+                continue;
+            }
+            r.ranges.push_back(range);
+        }
         r.invoke = [method](Object* o, const std::vector<std::any>& args) {
             Invoke(static_cast<T*>(o), method, args, std::index_sequence_for<P...>{});
         };

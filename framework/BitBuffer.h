@@ -1,0 +1,83 @@
+// BitBuffer: the growable bit stream that network payloads, serialized records and save headers are packed into.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Framework {
+
+// One buffer is either a writer, filled from the start, or a reader over a copy of received bytes. Stream bit n is
+// bit n mod 8 (least significant first) of byte n / 8; values start at any bit. The stream carries no tags or
+// lengths: writer and reader agree on the fields.
+//
+// Reads never trust the data: a read that does not fit in the bytes that remain logs one error, returns zeros,
+// leaves the position where it was and sets the sticky readPastEnd() flag, so a decoder can drop the whole packet
+// after reading it. Nothing is allocated for a length the bytes cannot hold.
+class BitBuffer {
+public:
+    // An empty writer: one zero byte, position 0, no bits.
+    BitBuffer();
+    // A reader over a copy of the bytes: position 0, 8 bits per byte.
+    explicit BitBuffer(std::span<const std::uint8_t> data);
+
+    // Back to the empty writer; also clears readPastEnd().
+    void Clear();
+
+    // Writes OR into the bytes and never clear a bit, so writing over earlier content after Seek merges with it.
+    // The bit count is the highest position writing has reached.
+    void Write(bool bit);
+    // The low numBits bits of the value, least significant first; bits beyond the value's width are written as 0.
+    void Write(std::uint8_t data, int numBits);
+    void Write(std::uint32_t value, int numBits);
+    // The first numBits bits of the bytes, byte 0 first; stops at the end of the bytes.
+    void Write(std::span<const std::uint8_t> data, int numBits);
+    void Write(std::span<const std::uint8_t> data);
+    // Exactly data.bitCount() bits of the other buffer, without the fill bits of its last byte.
+    void Write(const BitBuffer& data);
+    // The low numBits (0 to 64) bits of the value.
+    void WriteBits(std::uint64_t value, int numBits);
+
+    bool Read();
+    // Reads numBits bits into a zero-filled array of max(ceil(numBits / 8), minBytes) bytes, read bit i at bit i mod 8
+    // of byte i / 8. A read that does not fit gives that many zero bytes when they are 8 or fewer (so a conversion
+    // to a number still finds its bytes) and an empty array otherwise.
+    std::vector<std::uint8_t> Read(int numBits);
+    std::vector<std::uint8_t> Read(int numBits, int minBytes);
+    // Reads numBits (0 to 64) bits as a number, zero-extended; 0 when they do not fit.
+    std::uint64_t ReadBits(int numBits);
+
+    // Moves to a bit position from 0 to bitCount(); anything else is logged and ignored.
+    void Seek(std::int64_t seekPosition);
+
+    // A copy of every byte, the partly filled last one included.
+    std::vector<std::uint8_t> ToArray() const { return _buffer; }
+    // Writes the length, position, bytes and hash to the development log.
+    void Dump() const;
+
+    // The position in whole bytes (the bit position divided by 8), while Seek takes bits.
+    std::int64_t seekPosition() const { return _bitLocation / 8; }
+    std::int64_t bitCount() const { return _bitCount; }
+    // The bits a read can still take: up to the end of the held bytes, fill bits of the last byte included.
+    std::int64_t bitsRemaining() const;
+    // Set by any read that did not fit; stays set until Clear().
+    bool readPastEnd() const { return _readPastEnd; }
+    // The CRC-32 of ToArray().
+    std::uint32_t hash() const;
+
+private:
+    void Grow(std::int64_t numBits);
+    void WriteRaw(std::uint64_t value, int numBits);
+    void WriteZeros(std::int64_t numBits);
+    void WriteArray(std::span<const std::uint8_t> data, std::int64_t numBits);
+    std::uint64_t ReadRaw(int numBits);
+    // Logs the failed read once and flags it.
+    void ReadFailed();
+
+    std::vector<std::uint8_t> _buffer;
+    std::int64_t _bitLocation = 0;  // next bit to read or write
+    std::int64_t _bitCount = 0;     // valid bits
+    bool _readPastEnd = false;
+};
+
+}  // namespace Framework

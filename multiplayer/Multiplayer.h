@@ -1,0 +1,89 @@
+// Multiplayer: the session front: the active transport, the local participant, the host, and the routing of
+// received packets to the networked views they are addressed to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "framework/SingletonBehaviour.h"
+
+class IMultiplayerBackend;
+class MultiplayerPlayer;
+
+// A scene singleton. Its queries are class-wide and answer neutrally (Disconnected, false, none, empty) while no
+// backend is active, which is the state of every offline game.
+class Multiplayer : public SingletonBehaviour<Multiplayer> {
+public:
+    // The session's connection as the backend reports it; no backend reports MigratingHost.
+    enum class ConnectionState {
+        Disconnected = 0,
+        Disconnecting = 1,
+        Connecting = 2,
+        Connected = 3,
+        MigratingHost = 4
+    };
+
+    // The reason given with a disconnection.
+    enum class Error {
+        NoError = 0,
+        FailedToConnect = 1,
+        ConnectionLost = 2,
+        NetworkUnavailable = 3,
+        FailedToAuthenticate = 4,
+        RoomAlreadyExists = 5,
+        TooManyConnected = 6,
+        RoomDoesntExist = 7,
+    };
+
+    // The multiplayer menus set it when they wake; the session layer hands the host role over whatever it says.
+    static inline bool allowHostMigration = false;
+
+    // The active backend, or null; null too once a backend that is an engine object has been destroyed.
+    static IMultiplayerBackend* backend();
+    // Makes another backend (or none) the active one: the front's handlers leave the old one, which stays
+    // connected, and join the new one. The caller keeps the backend alive while it is active.
+    static void SwitchBackend(IMultiplayerBackend* newBackend);
+
+    static ConnectionState connectionState();
+    static bool isConnected() { return connectionState() == ConnectionState::Connected; }
+    static bool isHost();
+    static std::shared_ptr<MultiplayerPlayer> hostPlayer();
+    // The local participant: the singleton's record, or none when no front is awake.
+    static std::shared_ptr<MultiplayerPlayer> player();
+    // Every participant, the local one first; empty without a backend.
+    static std::vector<std::shared_ptr<MultiplayerPlayer>> players();
+    // The participant with the player index, or none (always none without a backend).
+    static std::shared_ptr<MultiplayerPlayer> GetPlayerFromIndex(int index);
+
+    // Pass on to the backend; nothing without one.
+    static void Disconnect();
+    static void RequestJoin();
+    static void OnStart();
+
+    // The packet handler subscribed to the backend: reads the view id and hands the rest, with the sender, to the
+    // view registered under it. A packet from no known participant, one too short for a view id, or one for an id
+    // nothing has registered is dropped; the last is logged (once) only while connected, since packets still in
+    // flight for an object the receiver has destroyed are normal.
+    static void OnPacketReceived(const std::vector<std::uint8_t>& bytes,
+                                 const std::shared_ptr<MultiplayerPlayer>& sender);
+
+    static const Engine::TypeInfo& Type();
+    // Clears the class-wide state for a fresh engine.
+    static void ResetStatics();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static inline IMultiplayerBackend* _backend = nullptr;
+    // Set when the backend is an engine object, so a destroyed one reads as none.
+    static inline Engine::Ref<Engine::Object> _backendObject;
+    static inline bool _backendIsObject = false;
+
+    std::shared_ptr<MultiplayerPlayer> _player;
+    bool _isInstance = false;
+};

@@ -1,0 +1,253 @@
+// The payload writer and reader: numbers, vectors, players, texts and nested buffers on a bit buffer.
+#include "multiplayer/MultiplayerBuffer.h"
+
+#include <bit>
+#include <cmath>
+
+#include "framework/StructSerializer.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerLog.h"
+#include "multiplayer/MultiplayerPlayer.h"
+
+namespace {
+
+constexpr int NoPlayerIndex = -1;
+
+// The bytes as UTF-8, each malformed sequence (its longest valid start) replaced by U+FFFD.
+std::string DecodeUtf8(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char Replacement[] = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        }
+        if (length == 0) {
+            text += Replacement;
+            ++i;
+            continue;
+        }
+        std::size_t taken = 1;
+        bool valid = true;
+        for (; taken < static_cast<std::size_t>(length); ++taken) {
+            if (i + taken >= n) {
+                valid = false;
+                break;
+            }
+            const std::uint8_t b = bytes[i + taken];
+            const std::uint8_t min = taken == 1 ? low : 0x80;
+            const std::uint8_t max = taken == 1 ? high : 0xBF;
+            if (b < min || b > max) {
+                valid = false;
+                break;
+            }
+        }
+        if (valid)
+            text.append(reinterpret_cast<const char*>(&bytes[i]), taken);
+        else
+            text += Replacement;
+        i += taken;
+    }
+    return text;
+}
+
+}  // namespace
+
+MultiplayerBuffer::MultiplayerBuffer() = default;
+
+MultiplayerBuffer::MultiplayerBuffer(std::span<const std::uint8_t> bytes)
+    : _mode(SerializeMode::Reading), _bits(bytes) {}
+
+void MultiplayerBuffer::data(std::span<const std::uint8_t> bytes) {
+    _bits = Framework::BitBuffer(bytes);
+    _readFailed = false;
+}
+
+void MultiplayerBuffer::Clear() {
+    _bits.Clear();
+    _readFailed = false;
+}
+
+bool MultiplayerBuffer::CanRead(std::int64_t numBits) {
+    if (_readFailed) return false;
+    // Checked here rather than by the bit buffer, which would log each failed read.
+    if (numBits < 0 || numBits > _bits.bitsRemaining()) {
+        _readFailed = true;
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t MultiplayerBuffer::ReadNumber(int numBits) {
+    if (!CanRead(numBits)) return 0;
+    return static_cast<std::uint32_t>(_bits.ReadBits(numBits));
+}
+
+void MultiplayerBuffer::WriteNumber(std::uint32_t value, int numBits) {
+    _bits.Write(value, numBits);
+}
+
+std::int32_t MultiplayerBuffer::ReadLength() {
+    const auto length = static_cast<std::int32_t>(ReadNumber(32));
+    if (_readFailed) return -1;
+    if (!CanRead(std::int64_t{length} * 8)) return -1;
+    return length;
+}
+
+bool MultiplayerBuffer::ReadFinite(float& value) {
+    value = std::bit_cast<float>(ReadNumber(32));
+    if (_readFailed) {
+        value = 0;
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        _readFailed = true;
+        value = 0;
+        return false;
+    }
+    return true;
+}
+
+void MultiplayerBuffer::Serialize(bool& value) {
+    if (isWriting()) {
+        _bits.Write(value);
+        return;
+    }
+    value = ReadNumber(1) != 0;
+}
+
+void MultiplayerBuffer::Serialize(std::uint8_t& value) {
+    if (isWriting()) {
+        WriteNumber(value, 8);
+        return;
+    }
+    value = static_cast<std::uint8_t>(ReadNumber(8));
+}
+
+void MultiplayerBuffer::Serialize(char16_t& value) {
+    if (isWriting()) {
+        WriteNumber(value, 16);
+        return;
+    }
+    value = static_cast<char16_t>(ReadNumber(16));
+}
+
+void MultiplayerBuffer::Serialize(std::int16_t& value) {
+    if (isWriting()) {
+        WriteNumber(static_cast<std::uint16_t>(value), 16);
+        return;
+    }
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadNumber(16)));
+}
+
+void MultiplayerBuffer::Serialize(std::int32_t& value) {
+    if (isWriting()) {
+        WriteNumber(static_cast<std::uint32_t>(value), 32);
+        return;
+    }
+    value = static_cast<std::int32_t>(ReadNumber(32));
+}
+
+void MultiplayerBuffer::Serialize(float& value) {
+    if (isWriting()) {
+        WriteNumber(std::bit_cast<std::uint32_t>(value), 32);
+        return;
+    }
+    ReadFinite(value);
+}
+
+void MultiplayerBuffer::Serialize(Engine::Vector3& value) {
+    if (isWriting()) {
+        Framework::StructSerializer::ToBuffer(value, _bits);
+        return;
+    }
+    if (!CanRead(96) || !Framework::StructSerializer::ToStruct(_bits, value)) {
+        _readFailed = true;
+        value = Engine::Vector3();
+        return;
+    }
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) {
+        _readFailed = true;
+        value = Engine::Vector3();
+    }
+}
+
+void MultiplayerBuffer::Serialize(Engine::Quaternion& value) {
+    if (isWriting()) {
+        Framework::StructSerializer::ToBuffer(value, _bits);
+        return;
+    }
+    if (!CanRead(128) || !Framework::StructSerializer::ToStruct(_bits, value)) {
+        _readFailed = true;
+        value = Engine::Quaternion();
+        return;
+    }
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z) || !std::isfinite(value.w)) {
+        _readFailed = true;
+        value = Engine::Quaternion();
+    }
+}
+
+void MultiplayerBuffer::Serialize(std::shared_ptr<MultiplayerPlayer>& value) {
+    if (isWriting()) {
+        std::int32_t index = NoPlayerIndex;
+        if (value)
+            index = value->playerIndex;
+        else
+            MultiplayerLog::LogError("Cannot serialize write a null player!");
+        Serialize(index);
+        return;
+    }
+    value = nullptr;
+    std::int32_t index = 0;
+    Serialize(index);
+    if (_readFailed) return;
+    if (index < NoPlayerIndex || index >= MultiplayerPlayer::MaxPlayers) {
+        _readFailed = true;
+        return;
+    }
+    if (index != NoPlayerIndex && Multiplayer::backend()) value = Multiplayer::GetPlayerFromIndex(index);
+    if (!value) MultiplayerLog::LogError("Serialize read a null player!");
+}
+
+void MultiplayerBuffer::Serialize(std::string& value) {
+    if (isWriting()) {
+        WriteNumber(static_cast<std::uint32_t>(value.size()), 32);
+        _bits.Write(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+        return;
+    }
+    value.clear();
+    const std::int32_t length = ReadLength();
+    if (length < 0) return;
+    value = DecodeUtf8(_bits.Read(length * 8));
+}
+
+void MultiplayerBuffer::Serialize(MultiplayerBuffer& value) {
+    if (isWriting()) {
+        const std::vector<std::uint8_t> bytes = value.data();
+        WriteNumber(static_cast<std::uint32_t>(bytes.size()), 32);
+        _bits.Write(bytes);
+        return;
+    }
+    const std::int32_t length = ReadLength();
+    if (length < 0) return;
+    value.data(_bits.Read(length * 8));
+}

@@ -1,0 +1,63 @@
+// The multiplayer folder's registration: components, enumerations and the class-wide state each engine start resets.
+#include "multiplayer/MultiplayerTypes.h"
+
+#include "engine/core/EngineLoop.h"
+#include "engine/core/EnumInfo.h"
+#include "engine/core/TypeInfo.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerBuffer.h"
+#include "multiplayer/MultiplayerPlayer.h"
+#include "multiplayer/MultiplayerView.h"
+#include "multiplayer/RemoteCallMode.h"
+#include "multiplayer/ViewSyncMode.h"
+
+void RegisterMultiplayerTypes() {
+    using Engine::EnumInfo;
+    using Engine::TypeInfo;
+    Engine::RegisterType<Multiplayer>();
+    Engine::RegisterType<MultiplayerView>();
+
+    TypeInfo::RegisterEnum(EnumInfo::Define<RemoteCallMode>("RemoteCallMode")
+                               .Value("Server", RemoteCallMode::Server)
+                               .Value("Others", RemoteCallMode::Others)
+                               .Value("All", RemoteCallMode::All));
+    TypeInfo::RegisterEnum(EnumInfo::Define<ViewSyncMode>("ViewSyncMode")
+                               .Value("Off", ViewSyncMode::Off)
+                               .Value("ReliableOnChange", ViewSyncMode::ReliableOnChange)
+                               .Value("Unreliable", ViewSyncMode::Unreliable)
+                               .Value("UnreliableNoFrame", ViewSyncMode::UnreliableNoFrame));
+    TypeInfo::RegisterEnum(EnumInfo::Define<MultiplayerBuffer::SerializeMode>("MultiplayerBuffer::SerializeMode")
+                               .Value("Reading", MultiplayerBuffer::SerializeMode::Reading)
+                               .Value("Writing", MultiplayerBuffer::SerializeMode::Writing));
+    using State = Multiplayer::ConnectionState;
+    TypeInfo::RegisterEnum(EnumInfo::Define<State>("Multiplayer::ConnectionState")
+                               .Value("Disconnected", State::Disconnected)
+                               .Value("Disconnecting", State::Disconnecting)
+                               .Value("Connecting", State::Connecting)
+                               .Value("Connected", State::Connected)
+                               .Value("MigratingHost", State::MigratingHost));
+    using Error = Multiplayer::Error;
+    TypeInfo::RegisterEnum(EnumInfo::Define<Error>("Multiplayer::Error")
+                               .Value("NoError", Error::NoError)
+                               .Value("FailedToConnect", Error::FailedToConnect)
+                               .Value("ConnectionLost", Error::ConnectionLost)
+                               .Value("NetworkUnavailable", Error::NetworkUnavailable)
+                               .Value("FailedToAuthenticate", Error::FailedToAuthenticate)
+                               .Value("RoomAlreadyExists", Error::RoomAlreadyExists)
+                               .Value("TooManyConnected", Error::TooManyConnected)
+                               .Value("RoomDoesntExist", Error::RoomDoesntExist));
+    using PlayerState = MultiplayerPlayer::ConnectionState;
+    TypeInfo::RegisterEnum(EnumInfo::Define<PlayerState>("MultiplayerPlayer::ConnectionState")
+                               .Value("Disconnected", PlayerState::Disconnected)
+                               .Value("Connecting", PlayerState::Connecting)
+                               .Value("WaitingToJoin", PlayerState::WaitingToJoin)
+                               .Value("Connected", PlayerState::Connected));
+
+    static bool resetsAdded = false;
+    if (resetsAdded) return;
+    resetsAdded = true;
+    Engine::EngineLoop::AddReset([] {
+        Multiplayer::ResetStatics();
+        MultiplayerView::ResetStatics();
+    });
+}
