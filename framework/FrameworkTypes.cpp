@@ -4,12 +4,14 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
+#include "framework/DataTypes.h"
 #include "framework/DebugUtils.h"
 #include "framework/Easing.h"
 #include "framework/FrameworkObject.h"
 #include "framework/FrameworkStartupTypes.h"
 #include "framework/RoutineTypes.h"
 #include "framework/GameTime.h"
+#include "framework/HelperTypes.h"
 #include "framework/NonStopTime.h"
 #include "framework/ToolkitTypes.h"
 
@@ -22,6 +24,8 @@ void RegisterTypes() {
     RegisterToolkitTypes();
     RegisterStartupTypes();
     RegisterRoutineTypes();
+    RegisterHelperTypes();
+    RegisterDataTypes();
 
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<EasingMode>("EasingMode")
                                        .Value("In", EasingMode::In)

@@ -1,0 +1,134 @@
+// The save store's costs: encoding and decoding a saved game of about 2 KB of XML, and the XML serializer alone.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EnumInfo.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/core/XmlRecordSerializer.h"
+#include "framework/SaveSystem.h"
+
+namespace {
+
+using Engine::TypeInfo;
+using Framework::SaveSystem;
+
+enum class Difficulty { Easy, Medium, Hard, Nightmare };
+
+struct Inventory {
+    bool available = false;
+    int ammoCount = 0;
+    static const TypeInfo& Type() {
+        static const auto info = TypeInfo::Define<Inventory>("SaveGame::InventorySave")
+                                     .Field("available", &Inventory::available)
+                                     .Field("ammoCount", &Inventory::ammoCount);
+        return info;
+    }
+};
+
+struct Player {
+    std::vector<Inventory> inventoryDetails;
+    int currentWeaponIndex = 0;
+    float playerHealth = 0;
+    static const TypeInfo& Type() {
+        static const auto info = TypeInfo::Define<Player>("SaveGame::PlayerSave")
+                                     .Field("inventoryDetails", &Player::inventoryDetails)
+                                     .Field("currentWeaponIndex", &Player::currentWeaponIndex)
+                                     .Field("playerHealth", &Player::playerHealth);
+        return info;
+    }
+};
+
+struct Save {
+    std::vector<std::shared_ptr<Player>> players = std::vector<std::shared_ptr<Player>>(2);
+    std::string currentLevel;
+    Difficulty difficulty = Difficulty::Medium;
+    static const TypeInfo& Type() {
+        static const auto info = TypeInfo::Define<Save>("SaveGame")
+                                     .Field("players", &Save::players)
+                                     .Field("currentLevel", &Save::currentLevel)
+                                     .Field("difficulty", &Save::difficulty);
+        return info;
+    }
+};
+
+// Two players with nine weapons each: about 2 KB of XML.
+std::shared_ptr<Save> MakeSave() {
+    TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Difficulty>("GameSession::Difficulty")
+                               .Value("Easy", Difficulty::Easy)
+                               .Value("Medium", Difficulty::Medium)
+                               .Value("Hard", Difficulty::Hard)
+                               .Value("Nightmare", Difficulty::Nightmare));
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    auto save = std::make_shared<Save>();
+    save->currentLevel = "E2M3_Reactor";
+    save->difficulty = Difficulty::Hard;
+    for (auto& player : save->players) {
+        player = std::make_shared<Player>();
+        player->currentWeaponIndex = 3;
+        player->playerHealth = 87.5f;
+        for (int i = 0; i < 9; ++i)
+            player->inventoryDetails.push_back({i % 3 != 0, i * 17});
+    }
+    return save;
+}
+
+void SetXmlSize(benchmark::State& state, const Save& save) {
+    state.counters["xml bytes"] = static_cast<double>(Engine::XmlRecordSerializer::Serialize(save)->size());
+}
+
+void EncodeSave(benchmark::State& state) {
+    const auto save = MakeSave();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto text = SaveSystem::EncodeData(save);
+        bytes += text->size();
+        benchmark::DoNotOptimize(text);
+    }
+    SetXmlSize(state, *save);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(EncodeSave)->Unit(benchmark::kMicrosecond);
+
+void DecodeSave(benchmark::State& state) {
+    const auto save = MakeSave();
+    const std::string text = *SaveSystem::EncodeData(save);
+    for (auto _ : state) {
+        auto back = SaveSystem::DecodeData<Save>(text);
+        benchmark::DoNotOptimize(back);
+    }
+    SetXmlSize(state, *save);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(DecodeSave)->Unit(benchmark::kMicrosecond);
+
+void WriteXmlOnly(benchmark::State& state) {
+    const auto save = MakeSave();
+    std::string xml, error;
+    for (auto _ : state) {
+        Engine::XmlRecordSerializer::Write(save.get(), Save::Type(), xml, error);
+        benchmark::DoNotOptimize(xml);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+}
+BENCHMARK(WriteXmlOnly)->Unit(benchmark::kMicrosecond);
+
+void ReadXmlOnly(benchmark::State& state) {
+    const auto save = MakeSave();
+    const std::string xml = *Engine::XmlRecordSerializer::Serialize(*save);
+    std::string error;
+    for (auto _ : state) {
+        Save back;
+        Engine::XmlRecordSerializer::Read(xml, &back, Save::Type(), error);
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+}
+BENCHMARK(ReadXmlOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

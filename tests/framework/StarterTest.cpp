@@ -1,0 +1,64 @@
+// The boot component: it keeps itself, records the screen size one frame after it starts, then loads the main menu.
+#include <gtest/gtest.h>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/testing/EngineTest.h"
+#include "framework/FrameworkStartupTypes.h"
+#include "framework/Starter.h"
+
+using Engine::Ref;
+using Engine::SceneManager;
+using Engine::SceneObject;
+
+namespace {
+
+int menuLoads = 0;
+
+class StarterTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Framework::RegisterStartupTypes();
+        menuLoads = 0;
+        SceneManager::Register("Boot", [] {
+            SceneObject::Create("Boot")->AddComponent<Starter>();
+            SceneObject::Create("Boot camera");
+        });
+        SceneManager::Register("MainMenu", [] {
+            ++menuLoads;
+            SceneObject::Create("Title");
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(StarterTest, KeepsItselfRecordsTheScreenAFrameAfterStartingAndLoadsTheMainMenuOnce) {
+    Engine::Screen::SetResolution(800, 480);
+    SceneManager::LoadScene("Boot");
+    Step();  // the boot scene is built and woken at the end of the frame
+    Ref<SceneObject> boot(SceneObject::Find("Boot"));
+    ASSERT_TRUE(boot);
+
+    Step();  // starts: the routine's first step
+    EXPECT_EQ(boot->scene().name(), "DontDestroyOnLoad");
+    EXPECT_EQ(Starter::nativeScreenWidth, 0);
+    EXPECT_EQ(Starter::nativeScreenHeight, 0);
+    Engine::Screen::SetResolution(1280, 720);  // the size read is the one a frame after start
+
+    Step();
+    EXPECT_EQ(Starter::nativeScreenWidth, 1280);
+    EXPECT_EQ(Starter::nativeScreenHeight, 720);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "MainMenu");
+    EXPECT_NE(SceneObject::Find("Title"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Boot camera"), nullptr) << "the boot scene was replaced";
+    EXPECT_TRUE(boot) << "the boot object survives the load";
+
+    Step(10);
+    EXPECT_EQ(menuLoads, 1);
+    EXPECT_TRUE(boot);
+    EXPECT_EQ(Starter::nativeScreenWidth, 1280);
+}
