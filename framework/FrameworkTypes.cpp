@@ -10,6 +10,7 @@
 #include "framework/FrameworkObject.h"
 #include "framework/FrameworkStartupTypes.h"
 #include "framework/RoutineTypes.h"
+#include "framework/SaveTypes.h"
 #include "framework/GameTime.h"
 #include "framework/HelperTypes.h"
 #include "framework/NonStopTime.h"
@@ -26,6 +27,7 @@ void RegisterTypes() {
     RegisterRoutineTypes();
     RegisterHelperTypes();
     RegisterDataTypes();
+    RegisterSaveTypes();
 
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<EasingMode>("EasingMode")
                                        .Value("In", EasingMode::In)

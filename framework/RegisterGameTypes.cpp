@@ -3,10 +3,20 @@
 
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
+#include "game/GameTypes.h"
+#include "hud/HudTypes.h"
+#include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
+#include "player/PlayerTypes.h"
+#include "services/ServiceTypes.h"
 
 void RegisterGameTypes() {
     Engine::RegisterTypes();
     Framework::RegisterTypes();
     RegisterMultiplayerTypes();
+    RegisterGameFlowTypes();
+    RegisterPlayerTypes();
+    RegisterHudTypes();
+    RegisterMenuTypes();
+    RegisterServiceTypes();
 }

@@ -1,0 +1,4 @@
+// The game flow folder's registration.
+#pragma once
+
+void RegisterGameFlowTypes();

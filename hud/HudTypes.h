@@ -1,0 +1,4 @@
+// The HUD folder's registration.
+#pragma once
+
+void RegisterHudTypes();

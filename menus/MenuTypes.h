@@ -1,0 +1,4 @@
+// The menus folder's registration.
+#pragma once
+
+void RegisterMenuTypes();

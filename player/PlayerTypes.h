@@ -1,0 +1,4 @@
+// The player folder's registration.
+#pragma once
+
+void RegisterPlayerTypes();

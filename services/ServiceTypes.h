@@ -1,0 +1,4 @@
+// The services folder's registration.
+#pragma once
+
+void RegisterServiceTypes();
