@@ -14,7 +14,9 @@
 #include "framework/GameTime.h"
 #include "framework/HelperTypes.h"
 #include "framework/NonStopTime.h"
+#include "framework/PausableAnimation.h"
 #include "framework/ToolkitTypes.h"
+#include "framework/TriggerTracker.h"
 
 namespace Framework {
 
@@ -22,6 +24,8 @@ void RegisterTypes() {
     Engine::RegisterType<FrameworkObject>();
     Engine::RegisterType<GameTime>();
     Engine::RegisterType<NonStopTime>();
+    Engine::RegisterType<TriggerTracker>();
+    Engine::RegisterType<PausableAnimation>();
     RegisterToolkitTypes();
     RegisterStartupTypes();
     RegisterRoutineTypes();

@@ -12,6 +12,10 @@
 
 namespace Engine {
 
+class Collider;
+class Collision;
+struct ControllerColliderHit;
+
 class Behaviour : public Component {
 public:
     bool enabled() const { return _enabled; }
@@ -45,6 +49,16 @@ protected:
     virtual void OnDestroy() {}
     // After a scene has loaded and its objects have woken, on every woken behaviour of an active object.
     virtual void OnSceneLoaded(Scene) {}
+    // Physics, at each fixed step, on every behaviour of the objects involved (disabled ones too): the other
+    // collider of a trigger pair, or the contact with the other body.
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerStay(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    // On the behaviours of a character controller's object, for what its Move ran into.
+    virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
 
 private:
     friend class World;

@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
 namespace {
@@ -51,6 +52,8 @@ void EngineLoop::Initialize(const EngineSettings& settings) {
     TheWorld() = std::make_unique<World>(settings);
     Input::Reset();
     TheWorld()->AddPhaseHook(FramePhase::Input, [] { Input::ApplyQueued(); });
+    PhysicsWorld::Create();
+    TheWorld()->AddPhaseHook(FramePhase::Fixed, [] { PhysicsWorld::current()->Step(Time::fixedDeltaTime()); });
     Application::state().isPlaying = true;
     LastFrame() = std::chrono::steady_clock::now();
 }
@@ -59,6 +62,7 @@ void EngineLoop::Shutdown() {
     if (!TheWorld()) return;
     Application::state().isPlaying = false;
     TheWorld()->Shutdown();
+    PhysicsWorld::Destroy();
     // After the objects are gone, so what their OnDisable and OnDestroy store is written, and the assets they
     // read stay loaded until then.
     PlayerPrefs::Close();

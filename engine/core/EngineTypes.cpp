@@ -6,6 +6,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/rendering/Mesh.h"
 #include "engine/rendering/ParticleSystem.h"
 
 namespace Engine {
@@ -37,6 +44,14 @@ void RegisterTypes() {
     RegisterType<SceneObject>();
     RegisterType<AnimationClip>();
     RegisterType<Animation>();
+    RegisterType<Mesh>();
+    RegisterType<Collider>();
+    RegisterType<BoxCollider>();
+    RegisterType<SphereCollider>();
+    RegisterType<CapsuleCollider>();
+    RegisterType<MeshCollider>();
+    RegisterType<CharacterController>();
+    RegisterType<Rigidbody>();
     RegisterType<ParticleSystem>();
     TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
                                .Value("Default", WrapMode::Default)

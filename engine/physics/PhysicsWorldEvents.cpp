@@ -1,0 +1,255 @@
+// The physics world's contact and trigger pairs: found after each step, compared with the step before, and told to
+// the behaviours of both sides as enter, stay and exit calls.
+#include <algorithm>
+
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace Engine {
+
+using Detail::BodyRecord;
+using Detail::CallBehaviours;
+using Detail::ColliderRecord;
+using Detail::ContactPair;
+using Detail::FromBullet;
+using Detail::PairKey;
+using Detail::PhysicsCalls;
+using Detail::ProxyKind;
+using Detail::TriggerPair;
+
+namespace {
+
+// Contacts this close count as touching: the solver keeps resting bodies about this far apart or closer.
+constexpr float ContactOffset = 0.01f;  // metres
+
+PairKey KeyOf(const Collider* a, const Collider* b) {
+    const int x = a->GetInstanceID(), y = b->GetInstanceID();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+// The objects a collider's calls go to: its own, and its body's when that is another.
+std::vector<Ref<SceneObject>> Receivers(const Collider* collider) {
+    std::vector<Ref<SceneObject>> objects{Ref<SceneObject>(collider->sceneObject())};
+    if (const Rigidbody* body = collider->attachedRigidbody())
+        if (body->sceneObject() != collider->sceneObject()) objects.emplace_back(body->sceneObject());
+    return objects;
+}
+
+template <class Method, class Argument>
+void Tell(const Collider* collider, Method method, const Argument& argument, bool evenInactive) {
+    for (const Ref<SceneObject>& ref : Receivers(collider))
+        if (SceneObject* object = ref.get())
+            if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
+}
+
+// A trigger pair needs a trigger, layers that collide, two colliders not carried by the same body, and something
+// that moves on its own: a body or a character controller.
+bool TriggerPairAllowed(const ColliderRecord& a, const ColliderRecord& b) {
+    if (&a == &b || !(a.collider->isTrigger() || b.collider->isTrigger())) return false;
+    if (a.body && a.body == b.body) return false;
+    if (!Detail::LayersCollide(a.layer(), b.layer())) return false;
+    return a.body || b.body || a.kind == ProxyKind::Controller || b.kind == ProxyKind::Controller;
+}
+
+struct TriggerContacts : btCollisionWorld::ContactResultCallback {
+    explicit TriggerContacts(const ColliderRecord& trigger) : self(trigger) {}
+    const ColliderRecord& self;
+    std::vector<const ColliderRecord*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ColliderRecord* other = Detail::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return other && TriggerPairAllowed(self, *other);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > 0) return 0;
+        const btCollisionObject* other =
+            a->getCollisionObject() == &self.object ? b->getCollisionObject() : a->getCollisionObject();
+        if (const ColliderRecord* record = Detail::ColliderOf(other))
+            if (std::find(found.begin(), found.end(), record) == found.end()) found.push_back(record);
+        return 0;
+    }
+};
+
+// The collider a contact point touched on a Bullet object: the object's own, or the compound child of a body.
+const ColliderRecord* ContactCollider(const btCollisionObject* object, int childIndex) {
+    if (const ColliderRecord* record = Detail::ColliderOf(object)) return record;
+    if (const BodyRecord* body = Detail::BodyOf(object))
+        if (childIndex >= 0 && childIndex < static_cast<int>(body->children.size()))
+            return body->children[static_cast<std::size_t>(childIndex)];
+    return nullptr;
+}
+
+Vector3 VelocityBefore(const ColliderRecord& record) { return record.body ? record.body->velocityBeforeStep : Vector3(0); }
+
+}  // namespace
+
+void PhysicsWorld::Impl::UpdateContacts() {
+    std::map<PairKey, ContactPair> found;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > ContactOffset) continue;
+            const ColliderRecord* first = ContactCollider(manifold->getBody0(), point.m_index0);
+            const ColliderRecord* second = ContactCollider(manifold->getBody1(), point.m_index1);
+            if (!first || !second || first == second) continue;
+            const PairKey key = KeyOf(first->collider, second->collider);
+            const bool swapped = first->collider->GetInstanceID() != key.first;
+            const ColliderRecord& a = swapped ? *second : *first;
+            const ColliderRecord& b = swapped ? *first : *second;
+            auto [it, made] = found.try_emplace(key);
+            ContactPair& pair = it->second;
+            if (made) {
+                pair.a = a.collider;
+                pair.b = b.collider;
+                pair.seen[0]._collider = b.collider;
+                pair.seen[1]._collider = a.collider;
+                pair.seen[0].relativeVelocity = VelocityBefore(b) - VelocityBefore(a);
+                pair.seen[1].relativeVelocity = -pair.seen[0].relativeVelocity;
+            }
+            // Bullet's normal points from its second object toward its first.
+            const Vector3 towardFirst = Normalize(FromBullet(point.m_normalWorldOnB));
+            const Vector3 towardA = swapped ? -towardFirst : towardFirst;
+            const Vector3 where = (FromBullet(point.getPositionWorldOnA()) + FromBullet(point.getPositionWorldOnB())) * 0.5f;
+            const Vector3 push = towardA * point.getAppliedImpulse();
+            for (int side = 0; side < 2; ++side) {
+                ContactPoint contact;
+                contact.point = where;
+                contact.normal = side == 0 ? towardA : -towardA;
+                contact.separation = point.getDistance();
+                contact._thisCollider = side == 0 ? a.collider : b.collider;
+                contact._otherCollider = side == 0 ? b.collider : a.collider;
+                pair.seen[side].contacts.push_back(contact);
+                pair.seen[side].impulse += side == 0 ? push : -push;
+            }
+        }
+    }
+
+    struct Event {
+        PairKey key;
+        int kind;  // 0 exit, 1 enter, 2 stay
+        ContactPair pair;
+    };
+    std::vector<Event> events;
+    for (auto& [key, old] : contactPairs)
+        if (!found.count(key) && old.announced) {
+            ContactPair gone = old;
+            for (Collision& c : gone.seen) {
+                c.contacts.clear();
+                c.impulse = Vector3(0, 0, 0);
+            }
+            events.push_back({key, 0, gone});
+        }
+    for (auto& [key, pair] : found) {
+        auto old = contactPairs.find(key);
+        pair.announced = old != contactPairs.end() && old->second.announced;
+        events.push_back({key, pair.announced ? 2 : 1, pair});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.kind < y.kind; });
+    contactPairs = std::move(found);
+
+    for (const Event& e : events) {
+        Collider* a = e.pair.a.get();
+        Collider* b = e.pair.b.get();
+        if (!a || !b) continue;
+        auto method = e.kind == 0 ? PhysicsCalls::CollisionExit()
+                                  : (e.kind == 1 ? PhysicsCalls::CollisionEnter() : PhysicsCalls::CollisionStay());
+        if (e.kind != 0) {
+            // A collider that left during an earlier call took the pair with it.
+            auto current = contactPairs.find(e.key);
+            if (current == contactPairs.end()) continue;
+            if (e.kind == 1) current->second.announced = true;
+        }
+        Tell(a, method, e.pair.seen[0], e.kind == 0);
+        if ((b = e.pair.b.get()) != nullptr) Tell(b, method, e.pair.seen[1], e.kind == 0);
+    }
+}
+
+void PhysicsWorld::Impl::UpdateTriggers() {
+    std::map<PairKey, TriggerPair> found;
+    for (auto& owned : colliders) {
+        ColliderRecord& record = *owned;
+        if (!record.collider->isTrigger() || !record.inWorld) continue;
+        TriggerContacts contacts(record);
+        world.contactTest(&record.object, contacts);
+        for (const ColliderRecord* other : contacts.found) {
+            const PairKey key = KeyOf(record.collider, other->collider);
+            if (found.count(key)) continue;
+            const bool first = record.collider->GetInstanceID() == key.first;
+            found[key] = TriggerPair{first ? record.collider : other->collider, first ? other->collider : record.collider};
+        }
+    }
+
+    struct Event {
+        PairKey key;
+        int kind;  // 0 exit, 1 enter, 2 stay
+        TriggerPair pair;
+    };
+    std::vector<Event> events;
+    for (auto& [key, old] : triggerPairs)
+        if (!found.count(key) && old.announced) events.push_back({key, 0, old});
+    for (auto& [key, pair] : found) {
+        auto old = triggerPairs.find(key);
+        pair.announced = old != triggerPairs.end() && old->second.announced;
+        events.push_back({key, pair.announced ? 2 : 1, pair});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.kind < y.kind; });
+    triggerPairs = std::move(found);
+
+    for (const Event& e : events) {
+        Collider* a = e.pair.a.get();
+        Collider* b = e.pair.b.get();
+        if (!a || !b) continue;
+        auto method = e.kind == 0 ? PhysicsCalls::TriggerExit()
+                                  : (e.kind == 1 ? PhysicsCalls::TriggerEnter() : PhysicsCalls::TriggerStay());
+        if (e.kind != 0) {
+            auto current = triggerPairs.find(e.key);
+            if (current == triggerPairs.end()) continue;
+            if (e.kind == 1) current->second.announced = true;
+        }
+        Tell(a, method, e.pair.b, e.kind == 0);
+        a = e.pair.a.get();
+        b = e.pair.b.get();
+        if (a && b) Tell(b, method, e.pair.a, e.kind == 0);
+    }
+}
+
+void PhysicsWorld::Impl::EndPairsOf(const Collider* collider, bool withCalls) {
+    const int id = collider->GetInstanceID();
+    std::vector<TriggerPair> triggers;
+    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+        if (it->first.first == id || it->first.second == id) {
+            if (it->second.announced && withCalls) triggers.push_back(it->second);
+            it = triggerPairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<ContactPair> contacts;
+    for (auto it = contactPairs.begin(); it != contactPairs.end();) {
+        if (it->first.first == id || it->first.second == id) {
+            if (it->second.announced && withCalls) contacts.push_back(it->second);
+            it = contactPairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (ContactPair& pair : contacts) {
+        for (Collision& c : pair.seen) {
+            c.contacts.clear();
+            c.impulse = Vector3(0, 0, 0);
+        }
+        if (Collider* a = pair.a.get()) Tell(a, PhysicsCalls::CollisionExit(), pair.seen[0], true);
+        if (Collider* b = pair.b.get()) Tell(b, PhysicsCalls::CollisionExit(), pair.seen[1], true);
+    }
+    for (const TriggerPair& pair : triggers) {
+        Collider* a = pair.a.get();
+        Collider* b = pair.b.get();
+        if (a && b) Tell(a, PhysicsCalls::TriggerExit(), pair.b, true);
+        a = pair.a.get();
+        b = pair.b.get();
+        if (a && b) Tell(b, PhysicsCalls::TriggerExit(), pair.a, true);
+    }
+}
+
+}  // namespace Engine

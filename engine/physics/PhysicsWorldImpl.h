@@ -1,0 +1,221 @@
+// The physics world's Bullet side: the records behind colliders and bodies, the filters that apply the layer
+// matrix, and the pair tables of the contact and trigger calls. Engine-internal: only engine/physics sources
+// include it, so no game file sees a Bullet header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeTraits.h"
+#include "engine/core/World.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+class CharacterController;
+struct ControllerColliderHit;
+
+namespace Detail {
+
+inline btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBullet(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBullet(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// What a Bullet object stands for, in its user index.
+enum class ObjectKind : int { None = 0, Collider = 1, Body = 2 };
+
+// How a collider's Bullet object takes part: a static one collides with bodies; an attached one moves with its body
+// (whose compound shape holds it) and serves queries and triggers only; a controller's collides with bodies as a
+// static obstacle that Move carries.
+enum class ProxyKind { Static, Attached, Controller };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    int id = 0;  // the collider's instance id: creation order
+    ProxyKind kind = ProxyKind::Static;
+    BodyRecord* body = nullptr;
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> meshData;  // a triangle mesh shape's own copy of the scaled triangles
+    std::vector<int> meshTriangles;            // by Bullet's triangle index: the mesh's own triangle index
+    std::vector<Vector3> meshNormals;          // by Bullet's triangle index: the front face's normal, unrotated
+    std::unique_ptr<btConvexShape> sweepShape;  // a controller's capsule grown by its skin
+    float volume = 0;                           // cubic metres, for the body's mass spread
+    // The transform's world pose and scale when the Bullet object was last placed.
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+    std::size_t slot = 0;               // in the world's list of tracked transforms
+    bool shapeDirty = true;
+    bool inWorld = false;
+
+    int layer() const { return collider->sceneObject()->layer(); }
+};
+
+struct BodyRecord {
+    Rigidbody* body = nullptr;
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderRecord*> children;  // the compound's children, in its order
+    // Each child's pose in the body object's frame when the compound was built.
+    std::vector<std::pair<Vector3, Quaternion>> childPoses;
+    Vector3 centerOfMass{0, 0, 0};  // from the object's position, in its rotated frame
+    // The object's pose the body last wrote or was given.
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    std::optional<Vector3> movePosition;
+    std::optional<Quaternion> moveRotation;
+    // Handed to Bullet at the next step.
+    Vector3 force{0, 0, 0};
+    Vector3 torque{0, 0, 0};
+    Vector3 impulse{0, 0, 0};
+    Vector3 angularImpulse{0, 0, 0};
+    Vector3 velocityBeforeStep{0, 0, 0};
+    bool dirty = true;
+
+    bool dynamic() const { return !body->isKinematic(); }
+    int layer() const { return body->sceneObject()->layer(); }
+};
+
+// What every query looks at first, kept close together: a collider's transform and the pose it had when the
+// collider was last placed.
+struct Tracked {
+    const Transform* transform = nullptr;
+    const Transform* parent = nullptr;  // when the attachment to a body was last decided
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+    ColliderRecord* record = nullptr;
+};
+
+inline ObjectKind KindOf(const btCollisionObject* object) { return static_cast<ObjectKind>(object->getUserIndex()); }
+inline ColliderRecord* ColliderOf(const btCollisionObject* object) {
+    return KindOf(object) == ObjectKind::Collider ? static_cast<ColliderRecord*>(object->getUserPointer()) : nullptr;
+}
+inline BodyRecord* BodyOf(const btCollisionObject* object) {
+    return KindOf(object) == ObjectKind::Body ? static_cast<BodyRecord*>(object->getUserPointer()) : nullptr;
+}
+
+bool LayersCollide(int a, int b);
+
+// Bodies meet static colliders, controllers and each other in the broadphase; everything else is found by queries.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+// The contacts the step solves: a dynamic body against a non-trigger static collider, a controller or another
+// body, when their layers collide.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+};
+
+// The calls of Behaviour that the physics makes are protected; member pointers named through a class derived from
+// Behaviour reach them.
+struct PhysicsCalls : Behaviour {
+    static auto TriggerEnter() { return &PhysicsCalls::OnTriggerEnter; }
+    static auto TriggerStay() { return &PhysicsCalls::OnTriggerStay; }
+    static auto TriggerExit() { return &PhysicsCalls::OnTriggerExit; }
+    static auto CollisionEnter() { return &PhysicsCalls::OnCollisionEnter; }
+    static auto CollisionStay() { return &PhysicsCalls::OnCollisionStay; }
+    static auto CollisionExit() { return &PhysicsCalls::OnCollisionExit; }
+    static auto ControllerHit() { return &PhysicsCalls::OnControllerColliderHit; }
+};
+
+// Calls every behaviour of the object, disabled ones too, each inside World::Call. An argument held by a Ref is
+// looked up again before each call and stops the calls once it is gone: a receiver may destroy it at once. Nothing
+// is called while the engine shuts down.
+template <class Method, class Argument>
+void CallBehaviours(SceneObject* object, Method method, const Argument& argument) {
+    World* world = World::current();
+    if (!object || !world || world->isShuttingDown()) return;
+    std::vector<Ref<Behaviour>> receivers;
+    for (Component* c : object->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c)) receivers.emplace_back(b);
+    for (const Ref<Behaviour>& ref : receivers) {
+        Behaviour* b = ref.get();
+        if (!b) continue;
+        if constexpr (IsRef<Argument>::value) {
+            auto* live = argument.get();
+            if (!live) return;
+            world->Call(b, [b, method, live] { (b->*method)(live); });
+        } else {
+            world->Call(b, [b, method, &argument] { (b->*method)(argument); });
+        }
+    }
+}
+
+// Pairs are kept by the instance ids of their colliders, the smaller first, so they are visited in creation order.
+using PairKey = std::pair<int, int>;
+
+struct TriggerPair {
+    Ref<Collider> a, b;  // a has the smaller id
+    bool announced = false;  // its enter call has been made
+};
+
+struct ContactPair {
+    Ref<Collider> a, b;
+    bool announced = false;
+    // Each side's view, a's first.
+    Collision seen[2];
+};
+
+}  // namespace Detail
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration configuration;
+    Detail::Dispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    Detail::PairFilter pairFilter;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<std::unique_ptr<Detail::ColliderRecord>> colliders;  // in the order they joined
+    std::vector<Detail::Tracked> tracked;                            // one per collider, in the same order
+    bool shapesDirty = false;                                        // some collider's shape waits to be rebuilt
+    std::vector<std::unique_ptr<Detail::BodyRecord>> bodies;
+    std::map<Detail::PairKey, Detail::TriggerPair> triggerPairs;
+    std::map<Detail::PairKey, Detail::ContactPair> contactPairs;
+    Vector3 gravity{0, -9.81f, 0};
+    bool autoSyncTransforms = true;
+
+    // Membership and shapes (PhysicsWorld.cpp).
+    Detail::BodyRecord* FindBody(const Collider* collider) const;
+    void Attach(Detail::ColliderRecord& record);
+    void RebuildShape(Detail::ColliderRecord& record);
+    void PlaceCollider(Detail::ColliderRecord& record);
+    void RebuildBody(Detail::BodyRecord& record);
+    void PlaceBody(Detail::BodyRecord& record, const Vector3& position, const Quaternion& rotation, bool teleport);
+    void Sync(bool fullStep);
+    // Takes the transform's pose now as the collider's, placing or rebuilding its Bullet object as needed.
+    void Follow(Detail::Tracked& entry, const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+
+    // Pairs and their calls (PhysicsWorldEvents.cpp).
+    void UpdateContacts();
+    void UpdateTriggers();
+    // Ends every pair of a collider that leaves, with its exit calls unless told otherwise.
+    void EndPairsOf(const Collider* collider, bool withCalls);
+};
+
+}  // namespace Engine

@@ -1,0 +1,482 @@
+// The physics world's queries: rays, sphere casts and sphere overlaps by layer mask, and the sweeps and overlap
+// tests of the character controller.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace Engine {
+
+using Detail::ColliderRecord;
+using Detail::FromBullet;
+using Detail::ToBullet;
+
+namespace {
+
+// A sphere cast that meets a collider this close to its start checks whether it began inside it.
+constexpr float StartTolerance = 0.002f;  // metres
+// A controller's grown capsule deeper than this in something is pushed out before it moves.
+constexpr float RecoveryTolerance = 0.001f;  // metres
+// The surface probe starts this far beside a touched point and this far above it: high enough to start above any
+// slope up to about 85 degrees, so steeper faces count as walls.
+constexpr float ProbeAside = 0.005f;  // metres
+constexpr float ProbeRise = 0.06f;    // metres
+
+std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
+using Accept = std::function<bool(const ColliderRecord&)>;
+
+Accept ByMask(std::uint32_t mask) {
+    return [mask](const ColliderRecord& r) { return (LayerBit(r.layer()) & mask) != 0; };
+}
+
+// What the controller's capsule runs into: solid colliders its layer collides with, never itself.
+Accept SolidFor(const ColliderRecord& self) {
+    return [&self](const ColliderRecord& r) {
+        return &r != &self && !r.collider->isTrigger() && Detail::LayersCollide(self.layer(), r.layer());
+    };
+}
+
+const ColliderRecord* Seen(const btBroadphaseProxy* proxy, const Accept& accept) {
+    const ColliderRecord* record = Detail::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return record && accept(*record) ? record : nullptr;
+}
+
+// The mesh triangle behind Bullet's triangle index, and whether a cast along the direction meets its back: meshes
+// are seen from the front only.
+int MeshTriangleAt(const ColliderRecord& record, int index) {
+    return index >= 0 && index < static_cast<int>(record.meshTriangles.size())
+               ? record.meshTriangles[static_cast<std::size_t>(index)]
+               : -1;
+}
+
+int MeshTriangle(const ColliderRecord& record, const btCollisionWorld::LocalShapeInfo* info) {
+    return info ? MeshTriangleAt(record, info->m_triangleIndex) : -1;
+}
+
+bool MeetsBackFace(const ColliderRecord& record, const btCollisionWorld::LocalShapeInfo* info, const Vector3& direction) {
+    if (!info || record.meshNormals.empty()) return false;
+    const int index = info->m_triangleIndex;
+    if (index < 0 || index >= static_cast<int>(record.meshNormals.size())) return false;
+    return Dot(record.rotation * record.meshNormals[static_cast<std::size_t>(index)], direction) > 0;
+}
+
+struct Found {
+    const ColliderRecord* record = nullptr;
+    float fraction = 1;
+    Vector3 point{0, 0, 0};
+    Vector3 normal{0, 0, 0};
+    int triangle = -1;
+};
+
+// Keeps the nearest hit of each collider; the nearest-only form also shortens the cast as it goes.
+struct Hits {
+    bool nearestOnly = false;
+    std::map<int, Found> found;  // by collider id: creation order
+
+    // False when the hit is no nearer than one kept already.
+    bool Keep(const ColliderRecord& record, float fraction, btScalar& closest) {
+        Found& best = found[record.id];
+        if (best.record && best.fraction <= fraction) return false;
+        best.record = &record;
+        best.fraction = fraction;
+        if (nearestOnly) {
+            closest = fraction;
+            for (auto it = found.begin(); it != found.end();)
+                it = it->second.fraction > fraction ? found.erase(it) : std::next(it);
+        }
+        return true;
+    }
+    // Nearest first; equal distances in creation order.
+    std::vector<Found> Sorted() const {
+        std::vector<Found> all;
+        for (const auto& [id, f] : found) all.push_back(f);
+        std::stable_sort(all.begin(), all.end(), [](const Found& a, const Found& b) { return a.fraction < b.fraction; });
+        return all;
+    }
+};
+
+// The first entry of a ray into a primitive, exactly, in the shape's own frame; none when the ray starts inside.
+// The direction is a unit vector; t is the distance along it.
+struct Entry {
+    float t;
+    Vector3 normal;
+};
+
+std::optional<Entry> IntoBox(const Vector3& o, const Vector3& d, const Vector3& half) {
+    float near = -Infinity, far = Infinity;
+    int axis = -1;
+    float side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > half[i]) return std::nullopt;
+            continue;
+        }
+        float t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+        const float entering = d[i] > 0 ? -1.0f : 1.0f;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > near) {
+            near = t1;
+            axis = i;
+            side = entering;
+        }
+        far = std::min(far, t2);
+    }
+    if (axis < 0 || near > far || near < 0) return std::nullopt;  // missed, or starts inside
+    Vector3 normal(0, 0, 0);
+    normal[axis] = side;
+    return Entry{near, normal};
+}
+
+std::optional<Entry> IntoSphere(const Vector3& o, const Vector3& d, const Vector3& centre, float r) {
+    const Vector3 oc = o - centre;
+    const float c = Dot(oc, oc) - r * r;
+    if (c < 0) return std::nullopt;  // starts inside
+    const float b = Dot(oc, d);
+    const float disc = b * b - c;
+    if (disc < 0) return std::nullopt;
+    const float t = -b - std::sqrt(disc);
+    if (t < 0) return std::nullopt;
+    return Entry{t, (oc + d * t) / r};
+}
+
+// A capsule is the union of a side wall and two end spheres; from outside, the first entry into the union is the
+// first entry into any of them.
+std::optional<Entry> IntoCapsule(const Vector3& o, const Vector3& d, int axisIndex, float halfHeight, float r) {
+    Vector3 axis(0, 0, 0);
+    axis[axisIndex] = 1;
+    const float along = std::clamp(Dot(o, axis), -halfHeight, halfHeight);
+    if (SqrMagnitude(o - axis * along) < r * r) return std::nullopt;  // starts inside
+    std::optional<Entry> best;
+    auto take = [&best](const std::optional<Entry>& e) {
+        if (e && (!best || e->t < best->t)) best = e;
+    };
+    const Vector3 oSide = o - axis * Dot(o, axis), dSide = d - axis * Dot(d, axis);
+    const float a = Dot(dSide, dSide);
+    if (a > 1e-12f) {
+        const float b = Dot(oSide, dSide), c = Dot(oSide, oSide) - r * r;
+        const float disc = b * b - a * c;
+        if (disc >= 0) {
+            const float t = (-b - std::sqrt(disc)) / a;
+            if (t >= 0 && std::fabs(Dot(o + d * t, axis)) <= halfHeight)
+                take(Entry{t, (oSide + dSide * t) / r});
+        }
+    }
+    take(IntoSphere(o, d, axis * halfHeight, r));
+    take(IntoSphere(o, d, -axis * halfHeight, r));
+    return best;
+}
+
+// Bullet's own ray test of one mesh or hull, front faces only.
+struct OneObjectRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    int triangle = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// Walks the broadphase along the ray: boxes, spheres and capsules are met exactly here, meshes and hulls by Bullet.
+struct RayWalk : btBroadphaseRayCallback, Hits {
+    RayWalk(const Vector3& rayOrigin, const Vector3& unit, float rayLength, Accept filter)
+        : origin(rayOrigin), direction(unit), length(rayLength), accept(std::move(filter)) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = unit[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = rayLength;
+    }
+    Vector3 origin, direction;
+    float length;
+    Accept accept;
+    btScalar nearest = 1;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const ColliderRecord* record = Seen(proxy, accept);
+        if (!record) return true;
+        const btTransform& world = record->object.getWorldTransform();
+        const btCollisionShape* shape = record->object.getCollisionShape();
+        const int type = shape->getShapeType();
+        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+            const btMatrix3x3& basis = world.getBasis();
+            const Vector3 o = FromBullet(world.invXform(ToBullet(origin)));
+            const Vector3 d = FromBullet(basis.transpose() * ToBullet(direction));
+            std::optional<Entry> entry;
+            if (type == BOX_SHAPE_PROXYTYPE)
+                entry = IntoBox(o, d, FromBullet(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()));
+            else if (type == SPHERE_SHAPE_PROXYTYPE)
+                entry = IntoSphere(o, d, Vector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius());
+            else {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                entry = IntoCapsule(o, d, capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius());
+            }
+            if (!entry || entry->t > length) return true;
+            if (Keep(*record, entry->t / length, nearest)) {
+                Found& f = found[record->id];
+                f.point = origin + direction * entry->t;
+                f.normal = Normalize(FromBullet(basis * ToBullet(entry->normal)));
+                f.triangle = -1;
+            }
+            return true;
+        }
+        const btVector3 from = ToBullet(origin), to = ToBullet(origin + direction * length);
+        OneObjectRay ray(from, to);
+        ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion(0, 0, 0, 1), from), btTransform(btQuaternion(0, 0, 0, 1), to),
+                                        const_cast<btCollisionObject*>(&record->object), shape, world, ray);
+        if (ray.hasHit() && Keep(*record, ray.m_closestHitFraction, nearest)) {
+            Found& f = found[record->id];
+            f.point = FromBullet(ray.m_hitPointWorld);
+            f.normal = Normalize(FromBullet(ray.m_hitNormalWorld));
+            f.triangle = record->meshTriangles.empty() ? -1 : MeshTriangleAt(*record, ray.triangle);
+        }
+        return true;
+    }
+};
+
+// Whether the test object overlaps the collider: touching does not count.
+struct Overlapping : btCollisionWorld::ContactResultCallback {
+    bool overlapping = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() < 0) overlapping = true;
+        return 0;
+    }
+};
+
+struct SweepHits : btCollisionWorld::ConvexResultCallback, Hits {
+    SweepHits(btCollisionWorld& collisionWorld, btCollisionObject* startObject, const Vector3& castDirection,
+              float castLength, Accept filter)
+        : world(collisionWorld), start(startObject), direction(castDirection), length(castLength),
+          accept(std::move(filter)) {}
+    btCollisionWorld& world;
+    btCollisionObject* start;  // the cast shape where it begins, for the overlap test; null: none
+    Vector3 direction;
+    float length;
+    Accept accept;
+    std::map<int, bool> startsInside;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Seen(proxy, accept) != nullptr; }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const ColliderRecord* record = Detail::ColliderOf(result.m_hitCollisionObject);
+        if (!record || MeetsBackFace(*record, result.m_localShapeInfo, direction)) return m_closestHitFraction;
+        if (start && result.m_hitFraction * length <= StartTolerance && StartsInside(*record))
+            return m_closestHitFraction;
+        if (!Keep(*record, result.m_hitFraction, m_closestHitFraction)) return m_closestHitFraction;
+        Found& f = found[record->id];
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
+        f.normal = Normalize(FromBullet(normal));
+        if (Dot(f.normal, direction) > 0) f.normal = -f.normal;
+        f.point = FromBullet(result.m_hitPointLocal);
+        f.triangle = MeshTriangle(*record, result.m_localShapeInfo);
+        return m_closestHitFraction;
+    }
+
+    bool StartsInside(const ColliderRecord& record) {
+        auto [it, made] = startsInside.try_emplace(record.id, false);
+        if (made) {
+            Overlapping test;
+            world.contactPairTest(start, const_cast<btCollisionObject*>(&record.object), test);
+            it->second = test.overlapping;
+        }
+        return it->second;
+    }
+};
+
+// The deepest contact of a test object with each collider it touches or overlaps.
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    Overlaps(const btCollisionObject& test, Accept filter) : self(test), accept(std::move(filter)) {}
+    const btCollisionObject& self;
+    Accept accept;
+    struct Deepest {
+        const ColliderRecord* record;
+        float distance;
+        Vector3 normal;  // toward the test object
+    };
+    std::map<int, Deepest> found;  // by collider id: creation order
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Seen(proxy, accept) != nullptr; }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > 0) return 0;
+        const bool selfFirst = a->getCollisionObject() == &self;
+        const ColliderRecord* record = Detail::ColliderOf(selfFirst ? b->getCollisionObject() : a->getCollisionObject());
+        if (!record) return 0;
+        // Bullet's normal points from its second object toward its first.
+        Vector3 normal = Normalize(FromBullet(point.m_normalWorldOnB));
+        if (!selfFirst) normal = -normal;
+        auto [it, made] = found.try_emplace(record->id, Deepest{record, point.getDistance(), normal});
+        if (!made && point.getDistance() < it->second.distance) it->second = Deepest{record, point.getDistance(), normal};
+        return 0;
+    }
+};
+
+bool UnitDirection(const Vector3& direction, Vector3& unit) {
+    const float length = Magnitude(direction);
+    if (!(length > 1e-6f) || !std::isfinite(length)) return false;
+    unit = direction / length;
+    return true;
+}
+
+// A finite cast length; an unlimited cast reaches past everything in the world.
+float CastLength(const btBroadphaseInterface& broadphase, const Vector3& origin, float maxDistance, float radius) {
+    if (std::isfinite(maxDistance)) return maxDistance;
+    btVector3 low, high;
+    broadphase.getBroadphaseAabb(low, high);
+    Vector3 reach = glm::max(glm::abs(origin - FromBullet(low)), glm::abs(origin - FromBullet(high)));
+    return Magnitude(reach) + radius + 1.0f;
+}
+
+btTransform At(const Vector3& position) { return btTransform(btQuaternion(0, 0, 0, 1), ToBullet(position)); }
+
+}  // namespace
+
+RaycastHit PhysicsWorld::MakeHit(Collider* collider, const Vector3& point, const Vector3& normal, float distance,
+                                 int triangle) {
+    RaycastHit hit;
+    hit.point = point;
+    hit.normal = normal;
+    hit.distance = distance;
+    hit.triangleIndex = triangle;
+    hit._collider = collider;
+    return hit;
+}
+
+std::vector<RaycastHit> PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                              std::uint32_t layerMask, bool nearestOnly) {
+    SyncIfAuto();
+    Vector3 unit;
+    if (!UnitDirection(direction, unit) || !(maxDistance > 0)) return {};
+    const float length = CastLength(_impl->broadphase, origin, maxDistance, 0);
+    RayWalk hits(origin, unit, length, ByMask(layerMask));
+    hits.nearestOnly = nearestOnly;
+    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * length), hits);
+    std::vector<RaycastHit> result;
+    for (const Found& f : hits.Sorted())
+        result.push_back(MakeHit(f.record->collider, f.point, f.normal, f.fraction * length, f.triangle));
+    if (nearestOnly && result.size() > 1) result.resize(1);
+    return result;
+}
+
+std::vector<RaycastHit> PhysicsWorld::CastSphere(const Vector3& origin, float radius, const Vector3& direction,
+                                                 float maxDistance, std::uint32_t layerMask, bool nearestOnly) {
+    if (radius == 0) return CastRay(origin, direction, maxDistance, layerMask, nearestOnly);
+    SyncIfAuto();
+    Vector3 unit;
+    if (!(radius > 0) || !UnitDirection(direction, unit) || !(maxDistance > 0)) return {};
+    const float length = CastLength(_impl->broadphase, origin, maxDistance, radius);
+    btSphereShape sphere(radius);
+    btCollisionObject start;
+    start.setCollisionShape(&sphere);
+    start.setWorldTransform(At(origin));
+    SweepHits hits(_impl->world, &start, unit, length, ByMask(layerMask));
+    hits.nearestOnly = nearestOnly;
+    _impl->world.convexSweepTest(&sphere, At(origin), At(origin + unit * length), hits);
+    std::vector<RaycastHit> result;
+    for (const Found& f : hits.Sorted())
+        result.push_back(MakeHit(f.record->collider, f.point, f.normal, f.fraction * length, f.triangle));
+    if (nearestOnly && result.size() > 1) result.resize(1);
+    return result;
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
+                           RaycastHit* hit) {
+    auto hits = CastRay(origin, direction, maxDistance, layerMask, true);
+    if (hits.empty()) return false;
+    if (hit) *hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                 std::uint32_t layerMask) {
+    return CastRay(origin, direction, maxDistance, layerMask, false);
+}
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                              std::uint32_t layerMask, RaycastHit* hit) {
+    auto hits = CastSphere(origin, radius, direction, maxDistance, layerMask, true);
+    if (hits.empty()) return false;
+    if (hit) *hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                                    float maxDistance, std::uint32_t layerMask) {
+    return CastSphere(origin, radius, direction, maxDistance, layerMask, false);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& position, float radius, std::uint32_t layerMask) {
+    SyncIfAuto();
+    if (!(radius >= 0)) return {};
+    btSphereShape sphere(radius);
+    btCollisionObject test;
+    test.setCollisionShape(&sphere);
+    test.setWorldTransform(At(position));
+    Overlaps overlaps(test, ByMask(layerMask));
+    _impl->world.contactTest(&test, overlaps);
+    std::vector<Collider*> result;
+    for (const auto& [id, d] : overlaps.found) result.push_back(d.record->collider);
+    return result;
+}
+
+bool PhysicsWorld::SweepController(const CharacterController& controller, const Vector3& centre, const Vector3& motion,
+                                   SweepHit& hit) {
+    ColliderRecord* record = controller._record;
+    if (!record) return false;
+    if (record->shapeDirty) _impl->RebuildShape(*record);
+    Vector3 unit;
+    if (!record->sweepShape || !UnitDirection(motion, unit)) return false;
+    const float length = Magnitude(motion);
+    SweepHits hits(_impl->world, nullptr, unit, length, SolidFor(*record));
+    hits.nearestOnly = true;
+    _impl->world.convexSweepTest(record->sweepShape.get(), At(centre), At(centre + motion), hits);
+    auto sorted = hits.Sorted();
+    if (sorted.empty()) return false;
+    const Found& f = sorted.front();
+    hit.distance = f.fraction * length;
+    hit.point = f.point;
+    hit.normal = f.normal;
+    hit.collider = f.record->collider;
+    return true;
+}
+
+bool PhysicsWorld::ControllerSurface(const CharacterController& controller, const Vector3& point, const Vector3& away,
+                                     Vector3& normal) {
+    ColliderRecord* record = controller._record;
+    if (!record) return false;
+    const Vector3 origin = point + away * ProbeAside + Vector3(0, ProbeRise, 0);
+    RayWalk probe(origin, Vector3(0, -1, 0), 2 * ProbeRise, SolidFor(*record));
+    probe.nearestOnly = true;
+    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin - Vector3(0, 2 * ProbeRise, 0)), probe);
+    auto sorted = probe.Sorted();
+    if (sorted.empty()) return false;
+    normal = sorted.front().normal;
+    return true;
+}
+
+std::vector<Vector3> PhysicsWorld::ControllerPenetrations(const CharacterController& controller, const Vector3& centre) {
+    ColliderRecord* record = controller._record;
+    if (!record) return {};
+    if (record->shapeDirty) _impl->RebuildShape(*record);
+    if (!record->sweepShape) return {};
+    btCollisionObject test;
+    test.setCollisionShape(record->sweepShape.get());
+    test.setWorldTransform(At(centre));
+    Overlaps overlaps(test, SolidFor(*record));
+    _impl->world.contactTest(&test, overlaps);
+    std::vector<Vector3> out;
+    for (const auto& [id, d] : overlaps.found)
+        if (d.distance < -RecoveryTolerance) out.push_back(d.normal * -d.distance);
+    return out;
+}
+
+}  // namespace Engine

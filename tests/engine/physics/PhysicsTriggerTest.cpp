@@ -1,0 +1,233 @@
+// Trigger and contact calls at the fixed step: their edges, who receives them, and pairs ended by a collider leaving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Ref.h"
+
+using Engine::Physics;
+using Engine::Rigidbody;
+using Engine::SceneObject;
+using Engine::Vector3;
+using PhysicsTesting::Calls;
+using PhysicsTesting::Count;
+using PhysicsTesting::PhysicsTest;
+using PhysicsTesting::Recorder;
+
+namespace {
+
+class PhysicsTriggerTest : public PhysicsTest {
+protected:
+    // A weightless ball that flies at a constant speed.
+    static Rigidbody* Ball(const std::string& name, const Vector3& position, const Vector3& velocity) {
+        Engine::SphereCollider* sphere = Sphere(name, position, 0.25f);
+        auto* body = sphere->sceneObject()->AddComponent<Rigidbody>();
+        body->useGravity(false);
+        body->velocity(velocity);
+        return body;
+    }
+    static Engine::BoxCollider* Volume(const std::string& name, const Vector3& position, const Vector3& size) {
+        Engine::BoxCollider* box = Box(name, position, size);
+        box->isTrigger(true);
+        return box;
+    }
+    static std::ptrdiff_t IndexOf(const std::string& call) {
+        auto it = std::find(Calls().begin(), Calls().end(), call);
+        return it == Calls().end() ? -1 : it - Calls().begin();
+    }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTriggerTest, ABodyCrossingATriggerOverManyStepsEntersOnceAndLeavesOnce) {
+    Recorder* volume = Record(Volume("volume", {0, 0, 0}, {2, 2, 2}), "volume");
+    Recorder* ball = Record(Ball("ball", {-3, 0, 0}, {5, 0, 0}), "ball");
+    Step(60);  // 0.1 a step: inside from about step 18 to step 43
+
+    EXPECT_EQ(Count("volume TriggerEnter ball"), 1);
+    EXPECT_EQ(Count("volume TriggerExit ball"), 1);
+    EXPECT_EQ(Count("ball TriggerEnter volume"), 1);
+    EXPECT_EQ(Count("ball TriggerExit volume"), 1);
+    const int stays = Count("volume TriggerStay ball");
+    EXPECT_GT(stays, 20);
+    EXPECT_LT(stays, 30);
+    const auto enter = IndexOf("volume TriggerEnter ball"), exit = IndexOf("volume TriggerExit ball");
+    const auto firstStay = IndexOf("volume TriggerStay ball");
+    EXPECT_LT(enter, firstStay);
+    EXPECT_LT(firstStay, exit);
+    EXPECT_FLOAT_EQ(volume->deltaTimeSeen, PhysicsTesting::FixedStep) << "inside a physics call the frame time is the step";
+    EXPECT_FLOAT_EQ(ball->deltaTimeSeen, PhysicsTesting::FixedStep);
+    EXPECT_TRUE(std::none_of(Calls().begin(), Calls().end(),
+                             [](const std::string& c) { return c.find("Collision") != std::string::npos; }))
+        << "a trigger makes no contact";
+}
+
+TEST_F(PhysicsTriggerTest, TriggerCallsReachDisabledBehavioursAndTheBodysObject) {
+    Engine::BoxCollider* volume = Volume("volume", {0, 0, 0}, {2, 2, 2});
+    Record(volume, "volume")->enabled(false);
+    // The ball's collider sits on a child of the body's object.
+    SceneObject* carrier = SceneObject::Create("carrier");
+    carrier->AddComponent<Rigidbody>()->useGravity(false);
+    Record(carrier->transform(), "carrier");
+    Engine::SphereCollider* ball = Sphere("ball", {0, 0, 0}, 0.25f);
+    ball->transform()->SetParent(carrier->transform(), false);
+    Record(ball, "ball");
+    Step(2);
+    EXPECT_EQ(ball->attachedRigidbody(), carrier->GetComponent<Rigidbody>());
+    EXPECT_EQ(Count("volume TriggerEnter ball"), 1);
+    EXPECT_EQ(Count("ball TriggerEnter volume"), 1);
+    EXPECT_EQ(Count("carrier TriggerEnter volume"), 1);
+}
+
+TEST_F(PhysicsTriggerTest, NothingThatMovesOnItsOwnMeansNoTriggerPair) {
+    Record(Volume("volume", {0, 0, 0}, {2, 2, 2}), "volume");
+    Box("crate", {0, 0, 0}, {1, 1, 1});
+    Volume("other volume", {0.5f, 0, 0}, {1, 1, 1});
+    Step(5);
+    EXPECT_TRUE(Calls().empty()) << "two static colliders, triggers or not, make no pair";
+}
+
+TEST_F(PhysicsTriggerTest, AColliderLeavingATriggerFromInsideGivesItsExitWhileItCanBeRead) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject* ball, Engine::Collider* collider)> leave;
+        int framesToTakeEffect;
+    };
+    const Case cases[] = {
+        {"collider disabled", [](SceneObject*, Engine::Collider* c) { c->enabled(false); }, 0},
+        {"object deactivated", [](SceneObject* o, Engine::Collider*) { o->SetActive(false); }, 0},
+        {"parent deactivated",
+         [](SceneObject* o, Engine::Collider*) { o->transform()->parent()->sceneObject()->SetActive(false); }, 0},
+        {"object destroyed", [](SceneObject* o, Engine::Collider*) { Engine::Object::Destroy(o); }, 1},
+        {"object destroyed at once", [](SceneObject* o, Engine::Collider*) { Engine::Object::DestroyImmediate(o); }, 0},
+        {"collider destroyed", [](SceneObject*, Engine::Collider* c) { Engine::Object::Destroy(c); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Calls().clear();
+        Record(Volume("volume", {0, 0, 0}, {2, 2, 2}), "volume");
+        SceneObject* holder = SceneObject::Create("holder");
+        Rigidbody* body = Ball("ball", {0, 0, 0}, {0, 0, 0});
+        body->transform()->SetParent(holder->transform());
+        Engine::Ref<Engine::Collider> ball = body->GetComponent<Engine::Collider>();
+        Step(2);
+        ASSERT_EQ(Count("volume TriggerEnter ball"), 1);
+
+        c.leave(body->sceneObject(), ball.get());
+        Step(c.framesToTakeEffect);
+        EXPECT_EQ(Count("volume TriggerExit ball"), 1) << "the receiver read the leaving collider's name";
+        Step(3);
+        EXPECT_EQ(Count("volume TriggerExit ball"), 1);
+        EXPECT_EQ(Count("volume TriggerEnter ball"), 1);
+        const bool gone = c.framesToTakeEffect > 0 || std::string(c.name) == "object destroyed at once";
+        EXPECT_EQ(ball == nullptr, gone);
+    }
+}
+
+TEST_F(PhysicsTriggerTest, AReceiverThatDestroysTheOtherColliderAtOnceEndsThePairForEveryone) {
+    struct Destroyer : Engine::Behaviour {
+    protected:
+        void OnTriggerEnter(Engine::Collider* other) override { Engine::Object::DestroyImmediate(other->sceneObject()); }
+    };
+    Engine::BoxCollider* volume = Volume("volume", {0, 0, 0}, {2, 2, 2});
+    volume->sceneObject()->AddComponent<Destroyer>();
+    Record(volume, "volume");  // after the destroyer: its enter call would come too late
+    Engine::Ref<Rigidbody> ball = Ball("ball", {0, 0, 0}, {0, 0, 0});
+    Step(2);
+    EXPECT_EQ(ball, nullptr);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"volume TriggerExit ball"})
+        << "the exit reaches everyone while the ball can be read; nothing reaches anyone once it is gone";
+}
+
+TEST_F(PhysicsTriggerTest, ADisabledTriggerEndsItsPairsOnBothSides) {
+    Engine::BoxCollider* volume = Volume("volume", {0, 0, 0}, {2, 2, 2});
+    Record(volume, "volume");
+    Record(Ball("ball", {0, 0, 0}, {0, 0, 0}), "ball");
+    Step(1);
+    volume->enabled(false);
+    EXPECT_EQ(Count("volume TriggerExit ball"), 1);
+    EXPECT_EQ(Count("ball TriggerExit volume"), 1);
+    volume->enabled(true);
+    Step(1);
+    EXPECT_EQ(Count("ball TriggerEnter volume"), 2);
+}
+
+TEST_F(PhysicsTriggerTest, LayersTheMatrixSeparatesMakeNeitherTriggerPairsNorContacts) {
+    Physics::IgnoreLayerCollision(8, 9);
+    Engine::BoxCollider* volume = Volume("volume", {0, 0, 0}, {2, 2, 2});
+    volume->sceneObject()->layer(9);
+    Record(volume, "volume");
+    Rigidbody* ball = Ball("ball", {0, 0, 0}, {0, 0, 0});
+    ball->sceneObject()->layer(8);
+    Step(2);
+    EXPECT_TRUE(Calls().empty());
+
+    // A falling crate on layer 8 passes through a floor on layer 9 and lands on one of layer 0.
+    Box("ghost floor", {5, 0, 0}, {4, 1, 4})->sceneObject()->layer(9);
+    Box("floor", {5, -10, 0}, {4, 1, 4});
+    Engine::BoxCollider* crate = Box("crate", {5, 3, 0}, {1, 1, 1});
+    crate->sceneObject()->layer(8);
+    crate->sceneObject()->AddComponent<Rigidbody>();
+    Record(crate, "crate");
+    Step(150);
+    EXPECT_NEAR(crate->transform()->position().y, -10 + 0.5f + 0.5f, 0.02f);
+    EXPECT_EQ(Count("crate CollisionEnter ghost floor"), 0);
+    EXPECT_EQ(Count("crate CollisionEnter floor"), 1);
+
+    // Once the layers collide again, the same crate dropped again lands on the upper floor.
+    Physics::IgnoreLayerCollision(8, 9, false);
+    crate->GetComponent<Rigidbody>()->position({5, 3, 0});
+    crate->GetComponent<Rigidbody>()->velocity({0, 0, 0});
+    Step(150);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f + 0.5f, 0.02f);
+    EXPECT_EQ(Count("crate CollisionEnter ghost floor"), 1);
+}
+
+TEST_F(PhysicsTriggerTest, AFallingBodyTouchesTheFloorOnceAndLeavesItWhenLifted) {
+    Record(Box("floor", {0, 0, 0}, {10, 1, 10}), "floor");
+    Engine::BoxCollider* crate = Box("crate", {0, 3, 0}, {1, 1, 1});
+    auto* body = crate->sceneObject()->AddComponent<Rigidbody>();
+    body->mass(2);
+    Record(crate, "crate");
+
+    struct Seen : Engine::Behaviour {
+        Vector3 relativeVelocity{0, 0, 0};
+        Vector3 normal{0, 0, 0};
+        Vector3 impulse{0, 0, 0};
+        Engine::Collider* other = nullptr;
+        int contacts = 0;
+
+    protected:
+        void OnCollisionEnter(const Engine::Collision& c) override {
+            relativeVelocity = c.relativeVelocity;
+            normal = c.GetContact(0).normal;
+            impulse = c.impulse;
+            other = c.collider();
+            contacts = c.contactCount();
+        }
+    };
+    auto* seen = crate->sceneObject()->AddComponent<Seen>();
+    Step(100);
+    EXPECT_EQ(Count("crate CollisionEnter floor"), 1);
+    EXPECT_EQ(Count("floor CollisionEnter crate"), 1);
+    EXPECT_GT(Count("crate CollisionStay floor"), 20);
+    EXPECT_EQ(Count("crate CollisionExit floor"), 0);
+    EXPECT_EQ(seen->other->sceneObject()->name(), "floor");
+    EXPECT_GT(seen->contacts, 0);
+    EXPECT_NEAR(seen->normal.y, 1, 1e-3f) << "from the floor toward the crate";
+    // Falling 2 m (less the contact's slack) gives about sqrt(2 g h) = 6.3 m/s; the floor is still, so relative to
+    // the crate it comes up at that speed, and the floor pushes the crate up.
+    EXPECT_NEAR(seen->relativeVelocity.y, 6.2f, 0.3f);
+    EXPECT_GT(seen->impulse.y, 0);
+    EXPECT_NEAR(crate->transform()->position().y, 1, 0.02f);
+
+    body->position({0, 5, 0});
+    Step(1);
+    EXPECT_EQ(Count("crate CollisionExit floor"), 1);
+    EXPECT_EQ(Count("floor CollisionExit crate"), 1);
+}
