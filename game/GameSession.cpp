@@ -10,6 +10,8 @@
 #include "engine/core/Screen.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/BuildPrefs.h"
+#include "framework/GlobalSaveData.h"
+#include "framework/SaveGameManager.h"
 #include "framework/DebugUtils.h"
 #include "framework/RoutineUtils.h"
 #include "game/NameSanitizer.h"
@@ -229,8 +231,11 @@ PlayerColours GameSession::GetMultiplayerColours(const std::shared_ptr<Multiplay
 }
 
 GameSession::Hues GameSession::LocalPlayerHues() {
-    // The settings record's first values: the save manager that holds the records is not built yet.
-    return Hues{};
+    // The first local player's settings record holds the hues; its first values when there is none yet.
+    const SaveGameManager* saves = SaveGameManager::instance();
+    if (!saves || saves->globalSaveData.empty() || !saves->globalSaveData[0]) return Hues{};
+    const GlobalSaveData& settings = *saves->globalSaveData[0];
+    return Hues{settings.primaryColourHue, settings.secondaryColourHue, settings.illuminationColourHue};
 }
 
 MultiplayerView* GameSession::view() const {

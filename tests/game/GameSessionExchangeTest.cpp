@@ -2,6 +2,10 @@
 // handshake and the colours, and the calls a peer may not make.
 #include <gtest/gtest.h>
 
+#include "framework/GlobalSaveData.h"
+#include "framework/SaveGameManager.h"
+#include "framework/SaveTypes.h"
+
 #include <string>
 #include <vector>
 
@@ -320,6 +324,23 @@ TEST_F(SessionNetworkTest, ConnectingAndJoiningSendTheLocalHues) {
 
     Engine::SceneObject::SendMessageToAll("OnMultiplayerDisconnected", Multiplayer::Error::NoError);
     EXPECT_EQ(session->votedMap(), "");
+}
+
+TEST_F(SessionNetworkTest, TheSentHuesAreThoseOfTheFirstPlayersSettingsRecord) {
+    Framework::RegisterSaveTypes();
+    auto* saves = Engine::SceneObject::Create("saves")->AddComponent<SaveGameManager>();
+    ASSERT_FALSE(saves->globalSaveData.empty());
+    saves->globalSaveData[0]->primaryColourHue = 10;
+    saves->globalSaveData[0]->secondaryColourHue = 20;
+    saves->globalSaveData[0]->illuminationColourHue = 30;
+    AsHost();
+    Engine::SceneObject::SendMessageToAll("OnMultiplayerConnected");
+    ASSERT_EQ(SentCalls("OnRemotePlayerSetColours"), 1);
+    WireCall colours = Decode(backend.sent.back().bytes);
+    EXPECT_EQ(colours.Read<PlayerPtr>(), local);
+    EXPECT_EQ(colours.Read<int>(), 10);
+    EXPECT_EQ(colours.Read<int>(), 20);
+    EXPECT_EQ(colours.Read<int>(), 30);
 }
 
 TEST_F(SessionNetworkTest, ABrokenPacketChangesNothing) {
