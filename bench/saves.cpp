@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/XmlRecordSerializer.h"
+#include "framework/RegisterGameTypes.h"
+#include "framework/SaveGame.h"
 #include "framework/SaveSystem.h"
 
 namespace {
@@ -16,58 +18,18 @@ namespace {
 using Engine::TypeInfo;
 using Framework::SaveSystem;
 
-enum class Difficulty { Easy, Medium, Hard, Nightmare };
-
-struct Inventory {
-    bool available = false;
-    int ammoCount = 0;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Inventory>("SaveGame::InventorySave")
-                                     .Field("available", &Inventory::available)
-                                     .Field("ammoCount", &Inventory::ammoCount);
-        return info;
-    }
-};
-
-struct Player {
-    std::vector<Inventory> inventoryDetails;
-    int currentWeaponIndex = 0;
-    float playerHealth = 0;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Player>("SaveGame::PlayerSave")
-                                     .Field("inventoryDetails", &Player::inventoryDetails)
-                                     .Field("currentWeaponIndex", &Player::currentWeaponIndex)
-                                     .Field("playerHealth", &Player::playerHealth);
-        return info;
-    }
-};
-
-struct Save {
-    std::vector<std::shared_ptr<Player>> players = std::vector<std::shared_ptr<Player>>(2);
-    std::string currentLevel;
-    Difficulty difficulty = Difficulty::Medium;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Save>("SaveGame")
-                                     .Field("players", &Save::players)
-                                     .Field("currentLevel", &Save::currentLevel)
-                                     .Field("difficulty", &Save::difficulty);
-        return info;
-    }
-};
+using Save = SaveGame;
+using Difficulty = GameSession::Difficulty;
 
 // Two players with nine weapons each: about 2 KB of XML.
 std::shared_ptr<Save> MakeSave() {
-    TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Difficulty>("GameSession::Difficulty")
-                               .Value("Easy", Difficulty::Easy)
-                               .Value("Medium", Difficulty::Medium)
-                               .Value("Hard", Difficulty::Hard)
-                               .Value("Nightmare", Difficulty::Nightmare));
+    RegisterGameTypes();
     Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
     auto save = std::make_shared<Save>();
     save->currentLevel = "E2M3_Reactor";
     save->difficulty = Difficulty::Hard;
     for (auto& player : save->players) {
-        player = std::make_shared<Player>();
+        player = std::make_shared<SaveGame::PlayerSave>();
         player->currentWeaponIndex = 3;
         player->playerHealth = 87.5f;
         for (int i = 0; i < 9; ++i)

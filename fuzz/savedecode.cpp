@@ -13,6 +13,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/core/XmlRecordSerializer.h"
 #include "framework/RegisterGameTypes.h"
+#include "framework/SaveGame.h"
 #include "framework/SaveSystem.h"
 
 namespace {
@@ -20,44 +21,8 @@ namespace {
 using Engine::TypeInfo;
 using Framework::SaveSystem;
 
-enum class Difficulty { Easy, Medium, Hard, Nightmare };
-
-struct Inventory {
-    bool available = false;
-    int ammoCount = 0;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Inventory>("SaveGame::InventorySave")
-                                     .Field("available", &Inventory::available)
-                                     .Field("ammoCount", &Inventory::ammoCount);
-        return info;
-    }
-};
-
-struct Player {
-    std::vector<Inventory> inventoryDetails;
-    int currentWeaponIndex = 0;
-    float playerHealth = 0;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Player>("SaveGame::PlayerSave")
-                                     .Field("inventoryDetails", &Player::inventoryDetails)
-                                     .Field("currentWeaponIndex", &Player::currentWeaponIndex)
-                                     .Field("playerHealth", &Player::playerHealth);
-        return info;
-    }
-};
-
-struct Save {
-    std::vector<std::shared_ptr<Player>> players = std::vector<std::shared_ptr<Player>>(2);
-    std::string currentLevel;
-    Difficulty difficulty = Difficulty::Medium;
-    static const TypeInfo& Type() {
-        static const auto info = TypeInfo::Define<Save>("SaveGame")
-                                     .Field("players", &Save::players)
-                                     .Field("currentLevel", &Save::currentLevel)
-                                     .Field("difficulty", &Save::difficulty);
-        return info;
-    }
-};
+using Save = SaveGame;
+using Difficulty = GameSession::Difficulty;
 
 struct Progress {
     static constexpr std::uint32_t BinaryVersion = 1;
@@ -112,11 +77,6 @@ void CheckBinary(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterGameTypes();
-    TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Difficulty>("GameSession::Difficulty")
-                               .Value("Easy", Difficulty::Easy)
-                               .Value("Medium", Difficulty::Medium)
-                               .Value("Hard", Difficulty::Hard)
-                               .Value("Nightmare", Difficulty::Nightmare));
     Engine::Debug::SetSink([](const Engine::LogEntry&) {});
     return 0;
 }
