@@ -3,6 +3,8 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/TextAsset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -42,6 +44,8 @@ void RegisterTypes() {
     RegisterType<Behaviour>();
     RegisterType<Transform>();
     RegisterType<SceneObject>();
+    RegisterType<DataAsset>();
+    RegisterType<TextAsset>();
     RegisterType<AnimationClip>();
     RegisterType<Animation>();
     RegisterType<Mesh>();

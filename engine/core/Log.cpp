@@ -77,7 +77,5 @@ void LogFailure(const char* file, int line, std::string_view message) {
     Debug::LogError(text);
 }
 
-LogSink CurrentSink() { return Sink(); }
-
 }  // namespace Detail
 }  // namespace Engine

@@ -55,7 +55,6 @@ private:
 
 namespace Detail {
 void LogFailure(const char* file, int line, std::string_view message);
-LogSink CurrentSink();
 }  // namespace Detail
 
 }  // namespace Engine

@@ -55,16 +55,6 @@ Store& TheStore() {
     return store;
 }
 
-// The store's own types take part in data files ("type" names and reference fields), so they are registered with
-// the store's first use rather than by every caller.
-void RegisterStoreTypes() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    RegisterType<DataAsset>();
-    RegisterType<TextAsset>();
-}
-
 // The path as the cache key ("a/b"), or false with the reason. Paths come from data, so nothing may reach outside
 // the Resources folder.
 bool NormalizePath(std::string_view path, std::string& key, std::string& problem) {
@@ -315,7 +305,6 @@ void CollectReferences(Object& object, std::unordered_set<const void*>& seenShar
 }  // namespace
 
 Object* Resources::LoadObject(std::string_view path, const TypeInfo* wanted) {
-    RegisterStoreTypes();
     return Find(TheStore(), path, wanted);
 }
 
@@ -371,7 +360,6 @@ int Resources::unloadCount() {
 }
 
 bool Resources::Add(std::string_view path, std::unique_ptr<Object> asset) {
-    RegisterStoreTypes();
     Store& store = TheStore();
     std::string key, problem;
     if (!NormalizePath(path, key, problem)) {
@@ -396,7 +384,6 @@ TextAsset* Resources::AddText(std::string_view path, std::string text) {
 }
 
 void Resources::SetRoot(std::filesystem::path assetRoot) {
-    RegisterStoreTypes();
     TheStore().root = std::move(assetRoot);
 }
 

@@ -48,7 +48,6 @@ public:
     void RunEndOfFramePass();
 
     void StopEverything();
-    std::size_t count() const { return _all.size(); }
 
 private:
     void Resume(const std::shared_ptr<Detail::CoroutineState>& state);

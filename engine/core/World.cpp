@@ -476,8 +476,6 @@ int World::CreateScene(std::string name) {
     return handle;
 }
 
-void World::SetActiveScene(int handle) { _activeScene = handle; }
-
 int World::FindSceneByName(std::string_view name) const {
     for (const auto& s : _scenes)
         if (s.loaded && s.name == name) return s.handle;

@@ -63,7 +63,6 @@ public:
     const SceneRecord* FindScene(int handle) const;
     int FindSceneByName(std::string_view name) const;
     int CreateScene(std::string name);
-    void SetActiveScene(int handle);
     bool IsFindable(const SceneObject* object) const;
     // The scene whose builder is running: its objects wake together when it returns.
     static int buildingScene() { return _buildingScene; }
