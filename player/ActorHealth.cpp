@@ -221,7 +221,7 @@ void ActorHealth::SerializeMultiplayerView(MultiplayerBuffer& buffer) {
     float value = health;
     buffer.Serialize(value);
     if (!buffer.isReading()) return;
-    if (!std::isfinite(value)) {
+    if (buffer.readFailed() || !std::isfinite(value)) {
         DebugUtils::LogWarning("Refused a health for ", sceneObject()->name(), " that is not finite");
         return;
     }
