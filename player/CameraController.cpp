@@ -306,6 +306,11 @@ void CameraController::RotateProjectionMatrix(Engine::Camera* camera, int player
     camera->projectionMatrix(turn * camera->projectionMatrix());
 }
 
+void CameraController::ResetStatics() {
+    lastSpawnPointIndex = 0;
+    level = {};
+}
+
 const Engine::TypeInfo& CameraController::Type() {
     using Self = CameraController;
     static const auto info =

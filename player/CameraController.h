@@ -79,6 +79,8 @@ public:
     static bool IsTabletSplitScreen();
 
     static const Engine::TypeInfo& Type();
+    // A fresh engine starts a fresh run: the first spawn point again, and no level attached.
+    static void ResetStatics();
 
 protected:
     void Awake() override;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/EngineLoop.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Layers.h"
 #include "engine/core/TypeInfo.h"
@@ -59,4 +60,13 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
     Engine::RegisterType<PlayerManager>();
+
+    // Registration may run more than once; the reset is added once.
+    static bool resetAdded = false;
+    if (resetAdded) return;
+    resetAdded = true;
+    Engine::EngineLoop::AddReset([] {
+        CameraController::ResetStatics();
+        Actor::SetClosestNodeLookup(nullptr);
+    });
 }
