@@ -23,7 +23,7 @@ void CameraFOV::Apply() {
         _capturedCameraFOV = cam->fieldOfView;
         _capturedFOV = true;
     }
-    const Engine::Rect& viewport = cam->rect();
+    const Engine::Rect viewport = cam->rect();
     float ratio = 1;
     if (!CameraController::IsTabletSplitScreen() && viewport.width > 0) ratio = viewport.height / viewport.width;
     cam->fieldOfView = _capturedCameraFOV * ratio;

@@ -2,6 +2,7 @@
 #include "engine/rendering/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -26,18 +27,15 @@ const Matrix4x4 FlipZ = glm::scale(Matrix4x4(1.0f), Vector3(1, 1, -1));
 }  // namespace
 
 void Camera::rect(const Rect& value) {
-    Rect clamped;
-    clamped.x = Clamp01(value.x);
-    clamped.y = Clamp01(value.y);
-    clamped.width = std::clamp(value.width, 0.0f, 1.0f - clamped.x);
-    clamped.height = std::clamp(value.height, 0.0f, 1.0f - clamped.y);
-    _rect = clamped;
+    const float x = Clamp01(value.x);
+    const float y = Clamp01(value.y);
+    _rect = {x, y, std::clamp(value.width, 0.0f, 1.0f - x), std::clamp(value.height, 0.0f, 1.0f - y)};
 }
 
 Rect Camera::pixelRect() const {
     const auto w = static_cast<float>(Screen::width());
     const auto h = static_cast<float>(Screen::height());
-    return {_rect.x * w, _rect.y * h, _rect.width * w, _rect.height * h};
+    return {_rect.x * w, _rect.y * h, _rect.z * w, _rect.w * h};
 }
 
 int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width + 0.5f); }
@@ -160,7 +158,7 @@ const TypeInfo& Camera::Type() {
                                  .Field("clearFlags", &Camera::clearFlags)
                                  .Field("backgroundColor", &Camera::backgroundColor)
                                  .Field("useOcclusionCulling", &Camera::useOcclusionCulling)
-                                 .Field("_rect", &Camera::_rect);
+                                 .Field("rect", &Camera::_rect);
     return info;
 }
 

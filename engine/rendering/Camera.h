@@ -35,7 +35,7 @@ public:
     bool useOcclusionCulling = true;
 
     // The viewport as fractions of the screen, origin at the bottom left; kept within the screen.
-    const Rect& rect() const { return _rect; }
+    Rect rect() const { return {_rect.x, _rect.y, _rect.z, _rect.w}; }
     void rect(const Rect& value);
     // The viewport in pixels of the current screen size.
     Rect pixelRect() const;
@@ -83,7 +83,7 @@ protected:
 private:
     Matrix4x4 viewProjection() const { return projectionMatrix() * worldToCameraMatrix(); }
 
-    Rect _rect{0, 0, 1, 1};
+    Vector4 _rect{0, 0, 1, 1};  // x, y, width, height: a vector, so scene files can set it
     std::optional<float> _aspect;
     std::optional<Matrix4x4> _projection;
 };

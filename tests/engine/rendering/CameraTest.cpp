@@ -137,3 +137,16 @@ TEST_F(CameraTest, TheMainCameraIsTheFirstLiveOneTaggedMainCamera) {
     EXPECT_EQ(Camera::main(), nullptr);
     EXPECT_EQ(Camera::allCamerasCount(), 1);
 }
+
+TEST_F(CameraTest, ACopyKeepsTheViewportAndSettings) {
+    camera->rect(Rect{0, 0.5f, 0.5f, 0.5f});
+    camera->fieldOfView = 42;
+    camera->cullingMask = 0x0Fu;
+    camera->clearFlags = Engine::CameraClearFlags::Depth;
+    const Camera* copy = Engine::Instantiate(camera->sceneObject())->GetComponent<Camera>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rect(), camera->rect());
+    EXPECT_EQ(copy->fieldOfView, 42);
+    EXPECT_EQ(copy->cullingMask, 0x0Fu);
+    EXPECT_EQ(copy->clearFlags, Engine::CameraClearFlags::Depth);
+}
