@@ -82,10 +82,6 @@ bool CameraController::IsTabletSplitScreen() {
     return session && session->isTabletSplitScreen() && session->numLocalPlayers == 2;
 }
 
-void CameraController::Awake() {
-    SingletonBehaviour::Awake();
-}
-
 void CameraController::OnEnable() {
     if (_setUp || instance() != this) return;
     _setUp = true;

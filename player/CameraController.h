@@ -83,7 +83,6 @@ public:
     static void ResetStatics();
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void Update() override;
 
