@@ -9,6 +9,7 @@
 
 #include "HealthFixture.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "tests/multiplayer/MultiplayerFixture.h"
@@ -143,6 +144,7 @@ TEST_F(ActorHealthNetworkTest, AHitOnACopyByAnActorWithoutAViewIsNotForwarded) {
 TEST_F(ActorHealthNetworkTest, TheOwnerAppliesAHitForwardedByThePeerOwningTheAttacker) {
     Living victim = Networked("Local player", 20, local);
     Living attacker = Networked("Other's player", 21, other);
+    auto* body = victim.object->AddComponent<Engine::BoxCollider>();
     backend.Deliver(ForwardedHit(victim, 0, 21, 30).bytes(), other);
 
     EXPECT_EQ(victim.health->health, 70);
@@ -152,7 +154,18 @@ TEST_F(ActorHealthNetworkTest, TheOwnerAppliesAHitForwardedByThePeerOwningTheAtt
     ASSERT_NE(victim.spy->lastDamage, nullptr);
     EXPECT_EQ(victim.spy->lastDamage->attackingActor, attacker.actor);
     EXPECT_EQ(victim.spy->lastDamage->fromPosition, (Engine::Vector3{0, 1, 2}));
+    EXPECT_EQ(victim.spy->lastDamage->hitColider, body);
     EXPECT_EQ(attacker.spy->messages, std::vector<std::string>{"NotifyHit"});
+}
+
+TEST_F(ActorHealthNetworkTest, AForwardedHitBetweenCoopPartnersTakesTheFriendlyFireShare) {
+    session->gameMode = GameSession::GameMode::Coop;
+    Living victim = Networked("Local player", 20, local);
+    Living partner = Networked("Other's player", 21, other);
+    backend.Deliver(ForwardedHit(victim, 0, 21, 50).bytes(), other);
+    EXPECT_NEAR(victim.health->health, 96, 1e-4f);
+    EXPECT_NEAR(victim.spy->damageSeen, 4, 1e-4f);
+    EXPECT_EQ(victim.health->lastActorHurtBy, partner.actor);
 }
 
 TEST_F(ActorHealthNetworkTest, ForwardedHitsThatMayNotLandChangeNothing) {
