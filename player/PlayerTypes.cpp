@@ -1,19 +1,45 @@
 // Registers the player folder's component and record types and its enumerations; safe to run more than once.
 #include "player/PlayerTypes.h"
 
+#include <string>
+
+#include "engine/core/EngineLoop.h"
 #include "engine/core/EnumInfo.h"
+#include "engine/core/Layers.h"
 #include "engine/core/TypeInfo.h"
+#include "player/Actor.h"
 #include "player/ActorHealth.h"
+#include "player/CameraFOV.h"
 #include "player/CameraController.h"
+#include "player/DamageInfo.h"
+#include "player/DamageReceiver.h"
+#include "player/DeathInfo.h"
 #include "player/GamepadConfiguration.h"
 #include "player/Player.h"
 #include "player/PlayerColours.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
 
+namespace {
+
+// Each local player's body layer, hidden from that player's own camera, and its first-person weapon layer.
+constexpr int FirstPlayerModelLayer = 18;
+constexpr int FirstPlayerWeaponLayer = 22;
+
+void NamePlayerLayers() {
+    for (int number = 1; number <= 4; ++number) {
+        Engine::Layers::SetLayerName(FirstPlayerModelLayer + number - 1, "Player" + std::to_string(number) + "Model");
+        Engine::Layers::SetLayerName(FirstPlayerWeaponLayer + number - 1, "Player" + std::to_string(number) + "Weapon");
+    }
+}
+
+}  // namespace
+
 void RegisterPlayerTypes() {
+    NamePlayerLayers();
     using Pad = GamepadConfiguration;
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pad>("GamepadConfiguration")
                                        .Value("Default", Pad::Default)
@@ -21,11 +47,26 @@ void RegisterPlayerTypes() {
                                        .Value("Legacy", Pad::Legacy)
                                        .Value("LegacySouthPaw", Pad::LegacySouthPaw));
     Engine::RegisterType<PlayerColours>();
+    Engine::RegisterType<DamageInfo>();
+    Engine::RegisterType<DeathInfo>();
+    Engine::RegisterType<ResurrectionInfo>();
     Engine::RegisterType<CameraController>();
+    Engine::RegisterType<CameraFOV>();
+    Engine::RegisterType<DamageReceiver>();
     Engine::RegisterType<ActorHealth>();
+    Engine::RegisterType<Actor>();
     Engine::RegisterType<Weapon>();
     Engine::RegisterType<PlayerInventory>();
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
     Engine::RegisterType<PlayerManager>();
+
+    // Registration may run more than once; the reset is added once.
+    static bool resetAdded = false;
+    if (resetAdded) return;
+    resetAdded = true;
+    Engine::EngineLoop::AddReset([] {
+        CameraController::ResetStatics();
+        Actor::SetClosestNodeLookup(nullptr);
+    });
 }

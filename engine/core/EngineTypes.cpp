@@ -16,6 +16,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/RenderingTypes.h"
 
 namespace Engine {
 
@@ -57,6 +58,7 @@ void RegisterTypes() {
     RegisterType<CharacterController>();
     RegisterType<Rigidbody>();
     RegisterType<ParticleSystem>();
+    RegisterRenderingTypes();
     TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
                                .Value("Default", WrapMode::Default)
                                .Value("Once", WrapMode::Once)

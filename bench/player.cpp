@@ -1,0 +1,95 @@
+// The costs the player's per-frame and per-hit paths add: a camera's world-to-screen conversion, the receiver look-up
+// from a limb, a hit through actor health, and a frame of idle actor healths.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/rendering/Camera.h"
+#include "framework/RegisterGameTypes.h"
+#include "player/Actor.h"
+#include "player/ActorHealth.h"
+#include "player/DamageInfo.h"
+#include "player/DamageReceiver.h"
+
+namespace {
+
+struct Engine_ {
+    Engine_() {
+        RegisterGameTypes();
+        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+        Engine::EngineLoop::Initialize();
+    }
+    ~Engine_() { Engine::EngineLoop::Shutdown(); }
+};
+
+// An actor with its health at the root and a limb five levels below it.
+Engine::SceneObject* MakeActor(Engine::SceneObject** limb) {
+    Engine::SceneObject* root = Engine::SceneObject::Create("Actor");
+    root->SetActive(false);
+    root->AddComponent<Actor>();
+    root->AddComponent<ActorHealth>();
+    root->SetActive(true);
+    Engine::SceneObject* part = root;
+    for (int i = 0; i < 5; ++i) {
+        Engine::SceneObject* child = Engine::SceneObject::Create("Bone");
+        child->transform()->SetParent(part->transform());
+        part = child;
+    }
+    if (limb) *limb = part;
+    return root;
+}
+
+void WorldToScreenPoint(benchmark::State& state) {
+    Engine_ engine;
+    auto* camera = Engine::SceneObject::Create("Camera")->AddComponent<Engine::Camera>();
+    camera->transform()->SetPositionAndRotation({1, 2, 3}, Engine::Euler(10, 20, 0));
+    Engine::Vector3 point{5, 1, 20};
+    for (auto _ : state) {
+        Engine::Vector3 screen = camera->WorldToScreenPoint(point);
+        benchmark::DoNotOptimize(screen);
+        point.x += 1e-6f;
+    }
+}
+BENCHMARK(WorldToScreenPoint);
+
+void ReceiverFromALimbFiveLevelsDown(benchmark::State& state) {
+    Engine_ engine;
+    Engine::SceneObject* limb = nullptr;
+    MakeActor(&limb);
+    for (auto _ : state) benchmark::DoNotOptimize(DamageReceiver::GetDamageReceiver(limb));
+}
+BENCHMARK(ReceiverFromALimbFiveLevelsDown);
+
+void HitThroughActorHealth(benchmark::State& state) {
+    Engine_ engine;
+    auto* health = MakeActor(nullptr)->GetComponent<ActorHealth>();
+    auto info = std::make_shared<DamageInfo>(nullptr, nullptr, 0.0f, Engine::Vector3(0), Engine::Vector3(0),
+                                             Engine::Vector3(0, 0, 1), false, false, 0);
+    for (auto _ : state) {
+        info->damageAmount = 0.001f;
+        health->InflictDamage(info);
+        if (health->health < 1) health->health = 100;
+    }
+}
+BENCHMARK(HitThroughActorHealth);
+
+void FrameOfIdleActorHealths(benchmark::State& state) {
+    Engine_ engine;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) MakeActor(nullptr);
+    Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+    state.counters["per actor"] = benchmark::Counter(static_cast<double>(count),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(FrameOfIdleActorHealths)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

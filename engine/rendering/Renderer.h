@@ -1,0 +1,64 @@
+// Renderer: what draws an object, as data: enabled, whether a camera sees it, its materials and its bounds.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Bounds.h"
+#include "engine/rendering/Material.h"
+
+namespace Engine {
+
+class TypeInfo;
+
+class Renderer : public Behaviour {
+public:
+    // Materials shared with whatever else uses them; an entry may be null.
+    std::vector<Ref<Material>> sharedMaterials;
+
+    // The first shared material, or null.
+    Material* sharedMaterial() const;
+    void sharedMaterial(Material* value);
+
+    // This renderer's own copy of its first material, made on first use (named "<name> (Instance)") and put in its
+    // place, so later changes touch this renderer only; null when it has no material.
+    Material* material();
+    // Puts the material in the first place.
+    void material(Material* value) { sharedMaterial(value); }
+    // Own copies of every material, made as for material().
+    std::vector<Material*> materials();
+
+    // Headless, nothing is drawn: visibility is whatever the game or a test last set, true at first.
+    bool isVisible() const { return _isVisible; }
+    void isVisible(bool value) { _isVisible = value; }
+
+    // The box of the drawn geometry in the object's own space, and that box around it in world space.
+    Bounds localBounds;
+    Bounds bounds() const;
+
+    static const TypeInfo& Type();
+
+private:
+    Material* OwnCopy(std::size_t index);
+
+    bool _isVisible = true;
+    std::vector<std::unique_ptr<Material>> _ownMaterials;
+};
+
+// A renderer of a fixed mesh.
+class MeshRenderer : public Renderer {
+public:
+    static const TypeInfo& Type();
+};
+
+// A renderer of a mesh bent by bones.
+class SkinnedMeshRenderer : public Renderer {
+public:
+    bool updateWhenOffscreen = false;
+
+    static const TypeInfo& Type();
+};
+
+}  // namespace Engine

@@ -1,0 +1,63 @@
+// The actor's owner, its spawning as a local actor or a network copy, and its closest-node cache.
+#include "player/Actor.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+#include "framework/DebugUtils.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerPlayer.h"
+#include "player/ActorHealth.h"
+#include "player/PlayerInfo.h"
+
+namespace {
+
+Actor::ClosestNodeLookup& ClosestNodeSource() {
+    static Actor::ClosestNodeLookup lookup;
+    return lookup;
+}
+
+}  // namespace
+
+void Actor::SetClosestNodeLookup(ClosestNodeLookup lookup) { ClosestNodeSource() = std::move(lookup); }
+
+ActorHealth* Actor::health() const { return _health.get(); }
+
+void Actor::Awake() {
+    _health = GetComponent<ActorHealth>();
+    _isNetworkClone = false;
+}
+
+void Actor::OnObjectSpawned(std::shared_ptr<PlayerInfo> /*owner*/) {
+    _isNetworkClone = Multiplayer::isConnected() && _networkPlayerOwner != Multiplayer::player();
+}
+
+void Actor::OnMultiplayerInstantiate(std::shared_ptr<MultiplayerPlayer> owner) {
+    DebugUtils::Log(sceneObject()->name(), " has been instantiated by ", owner ? owner->name : std::string(), " = ",
+                    owner ? owner->playerIndex : -1);
+    _networkPlayerOwner = std::move(owner);
+    // The participant registry does not yet key its records by session participant, so no record is passed.
+    OnObjectSpawned(nullptr);
+}
+
+std::shared_ptr<AINode> Actor::GetClosestNode() {
+    const Engine::Vector3 position = transform()->position();
+    if (Engine::SqrMagnitude(position - _lastPositionSampled) < 1e-10f) return _lastAINodeSampled;
+    _lastPositionSampled = position;
+    const ClosestNodeLookup& lookup = ClosestNodeSource();
+    _lastAINodeSampled = lookup ? lookup(position) : nullptr;
+    return _lastAINodeSampled;
+}
+
+void Actor::OnSceneLoaded(Engine::Scene) {
+    _lastAINodeSampled = nullptr;
+    _lastPositionSampled = Engine::Vector3(0, 0, 0);
+}
+
+const Engine::TypeInfo& Actor::Type() {
+    static const auto info = Engine::TypeInfo::Define<Actor, Engine::Behaviour>("Actor")
+                                 .Field("autoTargetPosition", &Actor::autoTargetPosition)
+                                 .Message("OnObjectSpawned", &Actor::OnObjectSpawned)
+                                 .Message("OnMultiplayerInstantiate", &Actor::OnMultiplayerInstantiate);
+    return info;
+}
