@@ -90,8 +90,12 @@ void OVJoypadManager::OnDeviceAttached(Engine::GamepadDeviceId device) {
             OVJoypadState& slot = (*_joypads)[i];
             const Engine::GamepadDevice* held = Engine::GamepadDevices::Find(slot.device);
             if (slot.device == device || !held || !held->attached()) {
+                // The slot starts empty with its new device rather than being refreshed here: this frame's refresh
+                // then reports the connection and any button already held, as it does for a new slot, instead of
+                // using those edges up before anyone reads them.
+                slot = OVJoypadState{};
+                slot.index = static_cast<std::int32_t>(i);
                 slot.device = device;
-                slot.Refresh();
                 // One pad drives one player: a later slot still naming this device lets it go.
                 for (std::size_t j = 0; j < _joypads->size(); ++j)
                     if (j != i && (*_joypads)[j].device == device) (*_joypads)[j].device = {};
