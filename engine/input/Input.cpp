@@ -117,15 +117,16 @@ void ApplyKey(State& s, int code, bool down) {
 
 // Button N of any joystick follows the same button of joysticks 1 to 4.
 void DeriveAnyJoystickButtons(State& s) {
+    constexpr int Any = static_cast<int>(KeyCode::JoystickButton0);
+    constexpr int First = static_cast<int>(KeyCode::Joystick1Button0);
     for (int button = 0; button < JoystickButtonCount; ++button) {
         bool held = false, down = false, up = false;
-        for (int joystick = 1; joystick <= JoystickCount; ++joystick) {
-            int code = static_cast<int>(JoystickButtonKey(joystick, button));
+        for (int code = First + button; code < KeyCodeCount; code += JoystickButtonCount) {
             held = held || s.keys[code];
             down = down || s.keysDown[code];
             up = up || s.keysUp[code];
         }
-        int any = static_cast<int>(JoystickButtonKey(0, button));
+        int any = Any + button;
         s.keysDown[any] = down && !s.keysBefore[any];
         s.keysUp[any] = up && !held;
         s.keys[any] = held;
@@ -274,8 +275,10 @@ void Input::ApplyQueued() {
     s.axes[MouseXAxis] = s.axes[MouseYAxis] = s.axes[ScrollAxis] = 0;
     AgeTouches(s.touches);
     AgeTouches(s.touchpadTouches);
-    auto queue = std::move(s.queue);
-    s.queue.clear();
+    // Swapped with a kept scratch list, so neither loses its capacity from frame to frame.
+    static std::vector<InputEvent> queue;
+    queue.clear();
+    queue.swap(s.queue);
     for (InputEvent& e : queue) {
         switch (e.kind) {
             case InputEvent::Kind::Key: ApplyKey(s, e.code, e.down); break;
