@@ -41,7 +41,8 @@ public:
     std::string Rest(std::size_t i) const {
         if (i >= _words.size()) return {};
         std::string_view rest = _line.substr(_starts[i]);
-        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+            rest.remove_suffix(1);
         return std::string(rest);
     }
     // The text from word i up to, not including, the last word.
@@ -289,7 +290,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 std::string name = w.Rest(4);
                 bool present = verb == "present";
                 queue = [label, name, present](Context& c) {
-                    c.devices[label] = present ? GamepadDevices::AddPresentDevice(name) : GamepadDevices::QueueAttach(name);
+                    c.devices[label] =
+                        present ? GamepadDevices::AddPresentDevice(name) : GamepadDevices::QueueAttach(name);
                 };
             } else {
                 if (!declared) return fail("device '" + label + "' is not attached earlier in the script");

@@ -209,6 +209,12 @@ void Input::deviceModel(std::string value) { TheState().deviceModel = std::move(
 
 void Input::QueueKey(KeyCode key, bool down) {
     if (!ValidKey(key)) return;
+    // The mouse's codes are its buttons.
+    int mouseButton = static_cast<int>(key) - static_cast<int>(KeyCode::Mouse0);
+    if (mouseButton >= 0 && key < KeyCode::JoystickButton0) {
+        QueueMouseButton(mouseButton, down);
+        return;
+    }
     // Button N of any joystick is pressed on joystick 1.
     if (auto joy = AsJoystickButton(key); joy && joy->joystick == 0) key = JoystickButtonKey(1, joy->button);
     InputEvent e(InputEvent::Kind::Key);
@@ -288,6 +294,7 @@ void Input::ApplyQueued() {
                 if (e.down && !s.held[e.code]) s.pressed[e.code] = true;
                 if (!e.down && s.held[e.code]) s.released[e.code] = true;
                 s.held[e.code] = e.down;
+                ApplyKey(s, static_cast<int>(KeyCode::Mouse0) + e.code, e.down);
                 break;
             case InputEvent::Kind::Position: s.mouse = e.position; break;
             case InputEvent::Kind::Touch: ApplyTouch(s.touches, e.touch); break;

@@ -26,7 +26,7 @@ class Input {
 public:
     // Keys and joystick buttons: held, went down this frame, released this frame. Edges are computed per frame from
     // the held states; a press and release queued for the same frame count as both. Button N of any joystick is held
-    // while that button of one of joysticks 1 to 4 is.
+    // while that button of one of joysticks 1 to 4 is. The mouse codes read the mouse buttons (0 to 2).
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);

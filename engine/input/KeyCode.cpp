@@ -68,7 +68,8 @@ std::string KeyName(KeyCode code) {
     }
     if (value >= static_cast<int>(KeyCode::Mouse0) && value < AnyJoystickBase)
         return "mouse " + std::to_string(value - static_cast<int>(KeyCode::Mouse0));
-    if ((value >= 'a' && value <= 'z') || (value >= '0' && value <= '9')) return std::string(1, static_cast<char>(value));
+    if ((value >= 'a' && value <= 'z') || (value >= '0' && value <= '9'))
+        return std::string(1, static_cast<char>(value));
     return "key " + std::to_string(value);
 }
 

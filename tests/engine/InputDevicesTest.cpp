@@ -54,6 +54,20 @@ TEST_F(InputDevicesTest, AKeyHeldOverFramesHasItsEdgesInOneFrameEach) {
     ExpectKey(KeyCode::Escape, {false, true, true});  // a tap inside one frame is both
 }
 
+TEST_F(InputDevicesTest, TheMouseCodesAreTheMouseButtons) {
+    const KeyCode secondButton = static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + 1);
+    Input::QueueMouseButton(1, true);
+    Input::QueueKey(KeyCode::Mouse0, true);
+    Step();
+    ExpectKey(secondButton, {true, true, false});
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::PrimaryPointerDown());
+    Input::QueueKey(secondButton, false);
+    Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    ExpectKey(secondButton, {false, false, true});
+}
+
 TEST_F(InputDevicesTest, ButtonNOfAnyJoystickFollowsEveryJoysticksButtonN) {
     const KeyCode any3 = Engine::JoystickButtonKey(0, 3);
     const KeyCode joy2b3 = Engine::JoystickButtonKey(2, 3);
@@ -66,7 +80,7 @@ TEST_F(InputDevicesTest, ButtonNOfAnyJoystickFollowsEveryJoysticksButtonN) {
 
     Input::QueueJoystickButton(4, 3, true);
     Step();
-    ExpectKey(any3, {true, false, false}) ;  // still held by joystick 2: no second press
+    ExpectKey(any3, {true, false, false});  // still held by joystick 2: no second press
     ExpectKey(joy4b3, {true, true, false});
 
     Input::QueueJoystickButton(2, 3, false);

@@ -166,7 +166,8 @@ TEST_F(JoypadLayerTest, APadDetachedWhileCrossIsHeldIsGoneThatFrameWithItsReleas
     Step();
     EXPECT_FALSE(Gamepad::IsGamepadAvailable(0));
     ExpectButton(B::Cross, 0, {false, false, false});
-    EXPECT_EQ(events, (std::vector<std::pair<int, E>>{{0, E::Disconnected}, {0, E::ButtonAUp}, {0, E::LeftThumbstick}}));
+    EXPECT_EQ(events,
+              (std::vector<std::pair<int, E>>{{0, E::Disconnected}, {0, E::ButtonAUp}, {0, E::LeftThumbstick}}));
     EXPECT_EQ(Orvane::joypads().size(), 1u) << "a lost pad keeps its slot";
 }
 
