@@ -16,7 +16,7 @@ void RegisterInputTypes() {
     Engine::RegisterType<OrvaneGamepadBackend>();
     Engine::RegisterType<EngineGamepadBackend>();
     using B = Gamepad::Button;
-    TypeInfo::RegisterEnum(EnumInfo::Define<B>("Gamepad.Button")
+    TypeInfo::RegisterEnum(EnumInfo::Define<B>("Gamepad::Button")
                                .Value("NullButton", B::NullButton)
                                .Value("Start", B::Start)
                                .Value("Select", B::Select)
@@ -36,12 +36,12 @@ void RegisterInputTypes() {
                                .Value("RightStick", B::RightStick)
                                .Value("BackButton", B::BackButton));
     using S = Gamepad::AnalogStick;
-    TypeInfo::RegisterEnum(EnumInfo::Define<S>("Gamepad.AnalogStick")
+    TypeInfo::RegisterEnum(EnumInfo::Define<S>("Gamepad::AnalogStick")
                                .Value("NullAnalog", S::NullAnalog)
                                .Value("LeftAnalog", S::LeftAnalog)
                                .Value("RightAnalog", S::RightAnalog));
     using G = Gamepad::GamepadType;
-    TypeInfo::RegisterEnum(EnumInfo::Define<G>("Gamepad.GamepadType")
+    TypeInfo::RegisterEnum(EnumInfo::Define<G>("Gamepad::GamepadType")
                                .Value("Unknown", G::Unknown)
                                .Value("PS3", G::PS3)
                                .Value("Xbox", G::Xbox)

@@ -24,7 +24,7 @@ const char* PlatformName(Engine::RuntimePlatform platform) {
 }  // namespace
 
 const Engine::TypeInfo& Orvane::Platform::Type() {
-    static const auto info = Engine::TypeInfo::Define<Platform, Engine::Behaviour>("Orvane.Platform");
+    static const auto info = Engine::TypeInfo::Define<Platform, Engine::Behaviour>("Orvane::Platform");
     return info;
 }
 
