@@ -90,6 +90,7 @@ void OVJoypadManager::OnDeviceAttached(Engine::GamepadDeviceId device) {
             OVJoypadState& slot = (*_joypads)[i];
             const Engine::GamepadDevice* held = Engine::GamepadDevices::Find(slot.device);
             if (slot.device == device || !held || !held->attached()) {
+                if (slot.device == device && slot.connected.state) return;  // already here and reported
                 // The slot starts empty with its new device rather than being refreshed here: this frame's refresh
                 // then reports the connection and any button already held, as it does for a new slot, instead of
                 // using those edges up before anyone reads them.

@@ -49,13 +49,17 @@ TEST_F(JoypadLayerTest, APressHeldThreeFramesIsDownOnceAndUpOnceThroughTheFacade
 }
 
 TEST_F(JoypadLayerTest, ADeviceAttachedAndPressedIsSeenInTheFrameItIsApplied) {
-    // The device library's manager is made before the joypad manager, so in each frame its notice comes first.
+    // The device library's manager is made before the joypad manager, so in each frame its notice comes first and
+    // the new slot is refreshed in the same frame.
+    RecordEvents();
+    Step();
     auto pad = Attach();
     Press(pad, Button::Command);
     EXPECT_FALSE(Gamepad::IsGamepadAvailable(0));
     Step();
     EXPECT_TRUE(Gamepad::IsGamepadAvailable(0));
     ExpectButton(B::Start, 0, {true, true, false});
+    EXPECT_EQ(events, (std::vector<std::pair<int, E>>{{0, E::Connected}}));
 }
 
 TEST_F(JoypadLayerTest, BeforeItsFirstFrameTheLayerHasTheEmptyStateOnly) {
@@ -280,4 +284,17 @@ TEST_F(JoypadLayerTest, TheServiceKitObjectHoldsTheLibraryManagerThenTheJoypadMa
     Step();
     EXPECT_NE(Orvane::instance(), nullptr) << "made again when gone";
     EXPECT_NE(Engine::SceneObject::Find("OrvaneSDK"), nullptr);
+}
+
+TEST_F(JoypadLayerTest, ANoticeForAPadAlreadyInItsSlotChangesNothing) {
+    auto pad = Attach();
+    Press(pad, Button::Action1);
+    Step();
+    RecordEvents();
+    Orvane::instance()->joypadManager->OnDeviceAttached(pad);
+    EXPECT_TRUE(Orvane::joypads()[0].connected.state);
+    EXPECT_TRUE(Gamepad::GetButtonDown(B::Cross, 0)) << "this frame's press is still there to read";
+    Step();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Orvane::joypads().size(), 1u);
 }
