@@ -109,8 +109,8 @@ Engine::Vector2 EngineGamepadBackend::GetAnalogStick(Gamepad::AnalogStick analog
         case Gamepad::AnalogStick::RightAnalog: x = A::RightAnalogX, y = A::RightAnalogY; break;
         default: return {0, 0};
     }
-    return {GamepadUtils::ApplyDeadZone(GetRawAxis(x, playerNumber), deadZone),
-            GamepadUtils::ApplyDeadZone(GetRawAxis(y, playerNumber), deadZone)};
+    return {GamepadUtils::ApplyDeadZone(GetRawAxis(x, playerNumber), GamepadUtils::defaultAnalogDeadzone),
+            GamepadUtils::ApplyDeadZone(GetRawAxis(y, playerNumber), GamepadUtils::defaultAnalogDeadzone)};
 }
 
 namespace {
@@ -122,14 +122,17 @@ struct AxisButton {
     bool negative;  // held below -threshold instead of above +threshold
 };
 
-bool Answer(float now, float before, AxisButton b, int edge) {
+using Edge = EngineGamepadBackend::Edge;
+
+bool Answer(float now, float before, AxisButton b, Edge edge) {
     auto past = [&b](float v) { return b.negative ? v < -b.threshold : v > b.threshold; };
     auto inside = [&b](float v) { return b.negative ? v > -b.threshold : v < b.threshold; };
     switch (edge) {
-        case 0: return past(now);
-        case 1: return inside(before) && past(now);
-        default: return past(before) && inside(now);
+        case Edge::Held: return past(now);
+        case Edge::Down: return inside(before) && past(now);
+        case Edge::Up: return past(before) && inside(now);
     }
+    return false;
 }
 
 }  // namespace
@@ -164,7 +167,7 @@ bool EngineGamepadBackend::ReadButton(Gamepad::Button button, int playerNumber, 
     bool isDPad = axisButton.axis == A::DPadX || axisButton.axis == A::DPadY;
     if (isDPad ? !dPadOnAxes : !triggersOnAxes) return false;
     return Answer(GetRawAxis(axisButton.axis, playerNumber), GetLastRawAxis(axisButton.axis, playerNumber), axisButton,
-                  static_cast<int>(edge));
+                  edge);
 }
 
 bool EngineGamepadBackend::GetButton(Gamepad::Button button, int playerNumber) {

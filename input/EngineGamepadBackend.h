@@ -13,12 +13,11 @@ class EngineGamepadBackend : public AutoSingletonBehaviour<EngineGamepadBackend>
 public:
     static constexpr int maxControllers = 4;
     static constexpr float mappingPollFrequency = 3.0f;  // seconds of real time a looked-up map is kept
-    static constexpr float deadZone = 0.2f;
 
     Gamepad::GamepadType GetGamepadType(int playerNumber) override;
     std::string GetGamepadName(int playerNumber) override;
     bool IsGamepadAvailable(int playerNumber) override;
-    // Dead-zoned, in the engine's raw orientation (y positive for down).
+    // Each axis through the default dead zone, in the engine's raw orientation (y positive for down).
     Engine::Vector2 GetAnalogStick(Gamepad::AnalogStick analogStick, int playerNumber) override;
     bool GetButton(Gamepad::Button button, int playerNumber) override;
     bool GetButtonUp(Gamepad::Button button, int playerNumber) override;
@@ -36,6 +35,9 @@ public:
     float GetLastRawAxis(Gamepad::AnalogAxis axis, int playerNumber);
     static void CreateAxisNames();
 
+    // What a button query asks: held, went down this frame, released this frame.
+    enum class Edge { Held, Down, Up };
+
     static const Engine::TypeInfo& Type();
 
 protected:
@@ -45,7 +47,6 @@ private:
     static constexpr int _numberOfJoysticks = 4;
     static constexpr int _numberOfAxes = 10;
 
-    enum class Edge { Held, Down, Up };
     bool ReadButton(Gamepad::Button button, int playerNumber, Edge edge);
     // Runs after every frame update.
     void UpdateAxisCache();
