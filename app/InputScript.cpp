@@ -73,64 +73,58 @@ bool ToFloat(std::string_view text, float& value, float limit) {
     return end == copy.c_str() + copy.size() && std::isfinite(value) && std::fabs(value) <= limit;
 }
 
+// Looks a word up in a table of (word, value); false when it is not there.
+template <class T, std::size_t N>
+bool Lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view text, T& value) {
+    for (const auto& [name, entry] : table)
+        if (name == text) {
+            value = entry;
+            return true;
+        }
+    return false;
+}
+
 bool ToState(std::string_view text, bool& down) {
-    if (text == "down") down = true;
-    else if (text == "up") down = false;
-    else return false;
-    return true;
+    static const std::pair<std::string_view, bool> Names[] = {{"down", true}, {"up", false}};
+    return Lookup(Names, text, down);
 }
 
 bool ToPhase(std::string_view text, Engine::TouchPhase& phase) {
     using P = Engine::TouchPhase;
-    if (text == "began") phase = P::Began;
-    else if (text == "moved") phase = P::Moved;
-    else if (text == "stationary") phase = P::Stationary;
-    else if (text == "ended") phase = P::Ended;
-    else if (text == "canceled") phase = P::Canceled;
-    else return false;
-    return true;
+    static const std::pair<std::string_view, P> Names[] = {
+        {"began", P::Began}, {"moved", P::Moved}, {"stationary", P::Stationary}, {"ended", P::Ended},
+        {"canceled", P::Canceled}};
+    return Lookup(Names, text, phase);
 }
 
 bool ToDeviceButton(std::string_view text, GamepadDeviceButton& button) {
-    static const std::pair<std::string_view, GamepadDeviceButton> Names[] = {
-        {"action1", GamepadDeviceButton::Action1},       {"action2", GamepadDeviceButton::Action2},
-        {"action3", GamepadDeviceButton::Action3},       {"action4", GamepadDeviceButton::Action4},
-        {"leftbumper", GamepadDeviceButton::LeftBumper}, {"rightbumper", GamepadDeviceButton::RightBumper},
-        {"command", GamepadDeviceButton::Command},       {"dpadleft", GamepadDeviceButton::DPadLeft},
-        {"dpadright", GamepadDeviceButton::DPadRight},   {"dpadup", GamepadDeviceButton::DPadUp},
-        {"dpaddown", GamepadDeviceButton::DPadDown},
+    using D = GamepadDeviceButton;
+    static const std::pair<std::string_view, D> Names[] = {
+        {"action1", D::Action1},       {"action2", D::Action2},         {"action3", D::Action3},
+        {"action4", D::Action4},       {"leftbumper", D::LeftBumper},   {"rightbumper", D::RightBumper},
+        {"command", D::Command},       {"dpadleft", D::DPadLeft},       {"dpadright", D::DPadRight},
+        {"dpadup", D::DPadUp},         {"dpaddown", D::DPadDown},
     };
-    for (const auto& [name, value] : Names)
-        if (name == text) {
-            button = value;
-            return true;
-        }
-    return false;
+    return Lookup(Names, text, button);
 }
 
 bool ToDeviceAxis(std::string_view text, GamepadDeviceAxis& axis) {
-    static const std::pair<std::string_view, GamepadDeviceAxis> Names[] = {
-        {"leftx", GamepadDeviceAxis::LeftStickX},         {"lefty", GamepadDeviceAxis::LeftStickY},
-        {"rightx", GamepadDeviceAxis::RightStickX},       {"righty", GamepadDeviceAxis::RightStickY},
-        {"lefttrigger", GamepadDeviceAxis::LeftTrigger}, {"righttrigger", GamepadDeviceAxis::RightTrigger},
+    using D = GamepadDeviceAxis;
+    static const std::pair<std::string_view, D> Names[] = {
+        {"leftx", D::LeftStickX},   {"lefty", D::LeftStickY},         {"rightx", D::RightStickX},
+        {"righty", D::RightStickY}, {"lefttrigger", D::LeftTrigger}, {"righttrigger", D::RightTrigger},
     };
-    for (const auto& [name, value] : Names)
-        if (name == text) {
-            axis = value;
-            return true;
-        }
-    return false;
+    return Lookup(Names, text, axis);
 }
 
 bool ToPlatform(std::string_view text, Engine::RuntimePlatform& platform) {
     using P = Engine::RuntimePlatform;
-    if (text == "android") platform = P::Android;
-    else if (text == "ios") platform = P::IPhonePlayer;
-    else if (text == "mac") platform = P::OSXPlayer;
-    else if (text == "windows") platform = P::WindowsPlayer;
-    else if (text == "linux") platform = P::LinuxPlayer;
-    else return false;
-    return true;
+    static const std::pair<std::string_view, P> Names[] = {{"android", P::Android},
+                                                           {"ios", P::IPhonePlayer},
+                                                           {"mac", P::OSXPlayer},
+                                                           {"windows", P::WindowsPlayer},
+                                                           {"linux", P::LinuxPlayer}};
+    return Lookup(Names, text, platform);
 }
 
 std::vector<std::string> SplitNames(const std::string& text) {

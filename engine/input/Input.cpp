@@ -173,22 +173,21 @@ Vector2 Input::mousePosition() { return TheState().mouse; }
 
 int Input::touchCount() { return static_cast<int>(TheState().touches.size()); }
 
-Touch Input::GetTouch(int index) {
-    const auto& touches = TheState().touches;
+namespace {
+Touch TouchAt(const std::vector<Touch>& touches, int index) {
     if (index < 0 || index >= static_cast<int>(touches.size())) return {};
     return touches[static_cast<std::size_t>(index)];
 }
+}  // namespace
+
+Touch Input::GetTouch(int index) { return TouchAt(TheState().touches, index); }
 
 bool Input::touchSupported() { return TheState().touchSupported; }
 void Input::touchSupported(bool value) { TheState().touchSupported = value; }
 
 int Input::touchpadTouchCount() { return static_cast<int>(TheState().touchpadTouches.size()); }
 
-Touch Input::GetTouchpadTouch(int index) {
-    const auto& touches = TheState().touchpadTouches;
-    if (index < 0 || index >= static_cast<int>(touches.size())) return {};
-    return touches[static_cast<std::size_t>(index)];
-}
+Touch Input::GetTouchpadTouch(int index) { return TouchAt(TheState().touchpadTouches, index); }
 
 Vector2 Input::touchpadSize() { return TheState().touchpadSize; }
 void Input::touchpadSize(Vector2 size) { TheState().touchpadSize = size; }
