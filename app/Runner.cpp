@@ -6,6 +6,7 @@
 #include <thread>
 #include <string>
 
+#include "app/InputScript.h"
 #include "app/LifecycleLogger.h"
 #include "engine/core/Application.h"
 #include "engine/core/EngineLoop.h"
@@ -49,6 +50,11 @@ void RegisterRunnerScenes() {
 }  // namespace
 
 int Runner::Run(const RunnerOptions& options) {
+    std::optional<InputScript> script;
+    if (std::string error; !options.inputFile.empty() && !(script = InputScript::Load(options.inputFile, error))) {
+        std::fprintf(stderr, "game: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
+        return 2;
+    }
     RegisterGameTypes();
     RegisterRunnerScenes();
 
@@ -69,6 +75,7 @@ int Runner::Run(const RunnerOptions& options) {
     int frames = 0;
     auto next = std::chrono::steady_clock::now();
     while (frames < options.frames && !Engine::Application::isQuitRequested()) {
+        if (script) script->QueueFrame(frames + 1);
         Engine::EngineLoop::RunFrame();
         ++frames;
         if (options.wallClock) {

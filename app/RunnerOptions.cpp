@@ -21,6 +21,7 @@ const char* RunnerOptions::Usage() {
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
+           "  --input FILE       a timed input script: keys, buttons, axes, touches, devices (docs/input-script.md)\n"
            "  --help             this text\n";
 }
 
@@ -59,6 +60,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             else if (v == "error") options.logLevel = Engine::LogLevel::Error;
             else {
                 error = "--log-level takes log, warning or error, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--input") {
+            if (!value(options.inputFile)) return std::nullopt;
+            if (options.inputFile.empty()) {
+                error = "--input takes the path of an input script";
                 return std::nullopt;
             }
         } else if (arg == "--job") {

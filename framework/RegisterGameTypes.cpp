@@ -5,6 +5,7 @@
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
 #include "hud/HudTypes.h"
+#include "input/InputTypes.h"
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
 #include "player/PlayerTypes.h"
@@ -13,6 +14,7 @@
 void RegisterGameTypes() {
     Engine::RegisterTypes();
     Framework::RegisterTypes();
+    RegisterInputTypes();
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();

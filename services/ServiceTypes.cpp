@@ -3,5 +3,9 @@
 
 #include "engine/core/TypeInfo.h"
 #include "services/Analytics.h"
+#include "services/Orvane.h"
 
-void RegisterServiceTypes() { Engine::RegisterType<Analytics>(); }
+void RegisterServiceTypes() {
+    Engine::RegisterType<Analytics>();
+    Engine::RegisterType<Orvane::Platform>();
+}

@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/input/GamepadDevices.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -59,6 +60,7 @@ void RegisterTypes() {
     RegisterType<Rigidbody>();
     RegisterType<ParticleSystem>();
     RegisterRenderingTypes();
+    RegisterType<GamepadDeviceManager>();
     TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
                                .Value("Default", WrapMode::Default)
                                .Value("Once", WrapMode::Once)

@@ -1,0 +1,327 @@
+// Reading the runner's input script and queueing its events frame by frame.
+#include "app/InputScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+
+namespace {
+
+using Engine::GamepadDeviceAxis;
+using Engine::GamepadDeviceButton;
+using Engine::GamepadDevices;
+using Engine::Input;
+
+constexpr float MaxCoordinate = 1e6f;
+constexpr int MaxFinger = 63;
+
+// One line's words, with the rest of the line from any word on kept whole.
+class Words {
+public:
+    explicit Words(std::string_view line) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            if (i >= line.size()) break;
+            std::size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+            _words.push_back(line.substr(start, i - start));
+            _starts.push_back(start);
+        }
+        _line = line;
+    }
+    std::size_t size() const { return _words.size(); }
+    std::string_view operator[](std::size_t i) const { return i < _words.size() ? _words[i] : std::string_view{}; }
+    // The text from word i to the end of the line, trimmed.
+    std::string Rest(std::size_t i) const {
+        if (i >= _words.size()) return {};
+        std::string_view rest = _line.substr(_starts[i]);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+            rest.remove_suffix(1);
+        return std::string(rest);
+    }
+    // The text from word i up to, not including, the last word.
+    std::string Between(std::size_t i) const {
+        if (i + 1 >= _words.size()) return {};
+        std::string_view part = _line.substr(_starts[i], _starts.back() - _starts[i]);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+        return std::string(part);
+    }
+
+private:
+    std::string_view _line;
+    std::vector<std::string_view> _words;
+    std::vector<std::size_t> _starts;
+};
+
+bool ToInt(std::string_view text, int& value, int low, int high) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+bool ToFloat(std::string_view text, float& value, float limit) {
+    // from_chars for floats is not in every standard library we build with; strtof on a bounded copy is.
+    if (text.empty() || text.size() > 32) return false;
+    std::string copy(text);
+    char* end = nullptr;
+    value = std::strtof(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+// Looks a word up in a table of (word, value); false when it is not there.
+template <class T, std::size_t N>
+bool Lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view text, T& value) {
+    for (const auto& [name, entry] : table)
+        if (name == text) {
+            value = entry;
+            return true;
+        }
+    return false;
+}
+
+bool ToState(std::string_view text, bool& down) {
+    static const std::pair<std::string_view, bool> Names[] = {{"down", true}, {"up", false}};
+    return Lookup(Names, text, down);
+}
+
+bool ToPhase(std::string_view text, Engine::TouchPhase& phase) {
+    using P = Engine::TouchPhase;
+    static const std::pair<std::string_view, P> Names[] = {
+        {"began", P::Began}, {"moved", P::Moved}, {"stationary", P::Stationary}, {"ended", P::Ended},
+        {"canceled", P::Canceled}};
+    return Lookup(Names, text, phase);
+}
+
+bool ToDeviceButton(std::string_view text, GamepadDeviceButton& button) {
+    using D = GamepadDeviceButton;
+    static const std::pair<std::string_view, D> Names[] = {
+        {"action1", D::Action1},       {"action2", D::Action2},         {"action3", D::Action3},
+        {"action4", D::Action4},       {"leftbumper", D::LeftBumper},   {"rightbumper", D::RightBumper},
+        {"command", D::Command},       {"dpadleft", D::DPadLeft},       {"dpadright", D::DPadRight},
+        {"dpadup", D::DPadUp},         {"dpaddown", D::DPadDown},
+    };
+    return Lookup(Names, text, button);
+}
+
+bool ToDeviceAxis(std::string_view text, GamepadDeviceAxis& axis) {
+    using D = GamepadDeviceAxis;
+    static const std::pair<std::string_view, D> Names[] = {
+        {"leftx", D::LeftStickX},   {"lefty", D::LeftStickY},         {"rightx", D::RightStickX},
+        {"righty", D::RightStickY}, {"lefttrigger", D::LeftTrigger}, {"righttrigger", D::RightTrigger},
+    };
+    return Lookup(Names, text, axis);
+}
+
+bool ToPlatform(std::string_view text, Engine::RuntimePlatform& platform) {
+    using P = Engine::RuntimePlatform;
+    static const std::pair<std::string_view, P> Names[] = {{"android", P::Android},
+                                                           {"ios", P::IPhonePlayer},
+                                                           {"mac", P::OSXPlayer},
+                                                           {"windows", P::WindowsPlayer},
+                                                           {"linux", P::LinuxPlayer}};
+    return Lookup(Names, text, platform);
+}
+
+std::vector<std::string> SplitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::string name;
+    std::istringstream in(text);
+    while (std::getline(in, name, '|')) {
+        auto first = name.find_first_not_of(" \t");
+        auto last = name.find_last_not_of(" \t");
+        names.push_back(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Load(const std::filesystem::path& path, std::string& error) {
+    std::error_code code;
+    auto size = std::filesystem::file_size(path, code);
+    if (code) {
+        error = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    if (size > MaxFileBytes) {
+        error = path.string() + " is larger than " + std::to_string(MaxFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    return Parse(text, error);
+}
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
+    InputScript script;
+    std::map<std::string, bool, std::less<>> labels;  // declared device labels
+    int lineNumber = 0;
+    int lastFrame = 1;
+    std::size_t position = 0;
+    while (position <= text.size()) {
+        std::size_t end = text.find('\n', position);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(position, end - position);
+        position = end + 1;
+        ++lineNumber;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why;
+            return std::nullopt;
+        };
+        if (line.size() > MaxLineLength) return fail("longer than " + std::to_string(MaxLineLength) + " characters");
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        Words w(line);
+        if (w.size() == 0) continue;
+        if (script.eventCount() >= MaxEvents) return fail("more than " + std::to_string(MaxEvents) + " events");
+
+        int frame = 0;
+        if (!ToInt(w[0], frame, 1, MaxFrame))
+            return fail("a line starts with its frame, 1 to " + std::to_string(MaxFrame) + ", not '" +
+                        std::string(w[0]) + "'");
+        if (frame < lastFrame) return fail("frames go in order; " + std::to_string(frame) + " comes after " +
+                                           std::to_string(lastFrame));
+        lastFrame = frame;
+        std::string_view command = w[1];
+        std::function<void(Context&)> queue;
+
+        if (command == "key") {
+            bool down = false;
+            auto key = Engine::KeyFromName(w.Rest(3));
+            if (w.size() < 4 || !ToState(w[2], down)) return fail("key takes down or up, then a key name");
+            if (!key) return fail("unknown key '" + w.Rest(3) + "'");
+            queue = [key = *key, down](Context&) { Input::QueueKey(key, down); };
+        } else if (command == "joybutton") {
+            int joystick = 0, button = 0;
+            bool down = false;
+            if (w.size() != 5 || !ToInt(w[2], joystick, 1, Engine::JoystickCount) ||
+                !ToInt(w[3], button, 0, Engine::JoystickButtonCount - 1) || !ToState(w[4], down))
+                return fail("joybutton takes a joystick 1 to 4, a button 0 to 19, and down or up");
+            queue = [=](Context&) { Input::QueueJoystickButton(joystick, button, down); };
+        } else if (command == "joysticks") {
+            auto names = SplitNames(w.Rest(2));
+            if (names.size() > 16) return fail("no more than 16 joystick names");
+            queue = [names](Context&) { Input::QueueJoystickNames(names); };
+        } else if (command == "axis") {
+            float value = 0;
+            std::string name = w.Between(2);
+            if (w.size() < 4 || !ToFloat(w[w.size() - 1], value, MaxCoordinate))
+                return fail("axis takes an axis name, then a value");
+            if (name != "Mouse X" && name != "Mouse Y" && name != "Mouse ScrollWheel") {
+                int joystick = 0, axis = 0;
+                Words n(name);
+                if (n.size() != 4 || n[0] != "Joy" || n[2] != "Axis" || !ToInt(n[1], joystick, 1, 4) ||
+                    !ToInt(n[3], axis, 1, 10))
+                    return fail("unknown axis '" + name + "'");
+            }
+            queue = [name, value](Context&) { Input::QueueAxis(name, value); };
+        } else if (command == "mouse") {
+            if (w[2] == "move") {
+                float x = 0, y = 0;
+                if (w.size() != 5 || !ToFloat(w[3], x, MaxCoordinate) || !ToFloat(w[4], y, MaxCoordinate))
+                    return fail("mouse move takes x and y");
+                queue = [=](Context&) { Input::QueueMousePosition({x, y}); };
+            } else {
+                bool down = false;
+                int button = 0;
+                if (w.size() != 4 || !ToState(w[2], down) || !ToInt(w[3], button, 0, 2))
+                    return fail("mouse takes down or up and a button 0 to 2, or move x y");
+                queue = [=](Context&) { Input::QueueMouseButton(button, down); };
+            }
+        } else if (command == "touch" || command == "touchpad") {
+            int finger = 0;
+            Engine::TouchPhase phase{};
+            float x = 0, y = 0;
+            if (w.size() != 6 || !ToInt(w[2], finger, 0, MaxFinger) || !ToPhase(w[3], phase) ||
+                !ToFloat(w[4], x, MaxCoordinate) || !ToFloat(w[5], y, MaxCoordinate))
+                return fail(std::string(command) + " takes a finger 0 to " + std::to_string(MaxFinger) +
+                            ", a phase (began, moved, stationary, ended, canceled), x and y");
+            Engine::Touch touch{finger, {x, y}, phase};
+            if (command == "touch") queue = [touch](Context&) { Input::QueueTouch(touch); };
+            else queue = [touch](Context&) { Input::QueueTouchpadTouch(touch); };
+        } else if (command == "touchpad-size") {
+            float width = 0, height = 0;
+            if (w.size() != 4 || !ToFloat(w[2], width, MaxCoordinate) || !ToFloat(w[3], height, MaxCoordinate) ||
+                width < 0 || height < 0)
+                return fail("touchpad-size takes a width and a height");
+            queue = [=](Context&) { Input::touchpadSize({width, height}); };
+        } else if (command == "screen") {
+            int width = 0, height = 0;
+            float dpi = -1;
+            if ((w.size() != 4 && w.size() != 5) || !ToInt(w[2], width, 1, 100000) ||
+                !ToInt(w[3], height, 1, 100000) || (w.size() == 5 && (!ToFloat(w[4], dpi, 10000) || dpi < 0)))
+                return fail("screen takes a width and a height in pixels, then the dpi if known");
+            queue = [=](Context&) {
+                Engine::Screen::SetResolution(width, height);
+                if (dpi >= 0) Engine::Screen::dpi(dpi);
+            };
+        } else if (command == "platform") {
+            Engine::RuntimePlatform platform{};
+            if (w.size() != 3 || !ToPlatform(w[2], platform))
+                return fail("platform takes android, ios, mac, windows or linux");
+            queue = [platform](Context&) { Engine::Application::platform(platform); };
+        } else if (command == "model") {
+            std::string model = w.Rest(2);
+            queue = [model](Context&) { Input::deviceModel(model); };
+        } else if (command == "device") {
+            std::string_view verb = w[2];
+            std::string label(w[3]);
+            if (label.empty() || label.size() > 32) return fail("device takes what to do, then the device's label");
+            bool declared = labels.count(label) > 0;
+            if (verb == "attach" || verb == "present") {
+                if (declared) return fail("device '" + label + "' is named twice");
+                if (static_cast<int>(labels.size()) >= MaxDevices)
+                    return fail("no more than " + std::to_string(MaxDevices) + " devices");
+                labels[label] = true;
+                std::string name = w.Rest(4);
+                bool present = verb == "present";
+                queue = [label, name, present](Context& c) {
+                    c.devices[label] =
+                        present ? GamepadDevices::AddPresentDevice(name) : GamepadDevices::QueueAttach(name);
+                };
+            } else {
+                if (!declared) return fail("device '" + label + "' is not attached earlier in the script");
+                if (verb == "detach" || verb == "reattach") {
+                    if (w.size() != 4) return fail("device " + std::string(verb) + " takes a label only");
+                    bool detach = verb == "detach";
+                    queue = [label, detach](Context& c) {
+                        if (detach) GamepadDevices::QueueDetach(c.devices[label]);
+                        else GamepadDevices::QueueReattach(c.devices[label]);
+                    };
+                } else if (verb == "button") {
+                    GamepadDeviceButton button{};
+                    bool down = false;
+                    if (w.size() != 6 || !ToDeviceButton(w[4], button) || !ToState(w[5], down))
+                        return fail("device button takes a label, a button (action1 to action4, leftbumper, "
+                                    "rightbumper, command, dpadleft, dpadright, dpadup, dpaddown) and down or up");
+                    queue = [=](Context& c) { GamepadDevices::QueueButton(c.devices[label], button, down); };
+                } else if (verb == "axis") {
+                    GamepadDeviceAxis axis{};
+                    float value = 0;
+                    if (w.size() != 6 || !ToDeviceAxis(w[4], axis) || !ToFloat(w[5], value, 1))
+                        return fail("device axis takes a label, an axis (leftx, lefty, rightx, righty, lefttrigger, "
+                                    "righttrigger) and a value from -1 to 1");
+                    queue = [=](Context& c) { GamepadDevices::QueueAxis(c.devices[label], axis, value); };
+                } else {
+                    return fail("device takes attach, present, detach, reattach, button or axis");
+                }
+            }
+        } else {
+            return fail("unknown command '" + std::string(command) + "'");
+        }
+        script._events.push_back({frame, std::move(queue)});
+    }
+    return script;
+}
+
+void InputScript::QueueFrame(int frame) {
+    while (_next < _events.size() && _events[_next].frame <= frame) _events[_next++].queue(_context);
+}
