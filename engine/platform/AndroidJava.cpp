@@ -1,6 +1,7 @@
 // The Android bridge stand-in's record of calls and its class stand-ins.
 #include "engine/platform/AndroidJava.h"
 
+#include <deque>
 #include <map>
 #include <thread>
 
@@ -9,7 +10,7 @@ namespace {
 
 struct Bridge {
     std::mutex lock;
-    std::vector<JavaCall> calls;
+    std::deque<JavaCall> calls;  // the latest CallLogCapacity calls
     std::map<std::string, std::shared_ptr<JavaClassStandIn>> classes;
     std::map<std::pair<std::string, std::string>, JavaValue> answers;
     std::map<std::pair<std::string, std::string>, JavaValue> fields;
@@ -40,7 +41,7 @@ void AndroidJava::SetStaticAnswer(const std::string& className, const std::strin
 
 std::vector<JavaCall> AndroidJava::calls() {
     std::lock_guard guard(TheBridge().lock);
-    return TheBridge().calls;
+    return {TheBridge().calls.begin(), TheBridge().calls.end()};
 }
 
 std::vector<JavaCall> AndroidJava::CallsOf(const std::string& className, const std::string& method) {
@@ -69,6 +70,7 @@ JavaValue AndroidJava::Dispatch(JavaCall call) {
     JavaValue answer;
     {
         std::lock_guard guard(TheBridge().lock);
+        if (TheBridge().calls.size() >= AndroidJava::CallLogCapacity) TheBridge().calls.pop_front();
         TheBridge().calls.push_back(call);
         const std::pair<std::string, std::string> key{call.className, call.method};
         if (call.kind == JavaCall::Kind::SetStatic) {

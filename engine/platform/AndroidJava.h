@@ -38,6 +38,9 @@ public:
 // The bridge's record and the class stand-ins, fresh with every engine. Safe to use from any thread.
 class AndroidJava {
 public:
+    // Only the latest calls are kept, so a long run does not grow without bound.
+    static constexpr std::size_t CallLogCapacity = 4096;
+
     static void RegisterClass(const std::string& className, std::shared_ptr<JavaClassStandIn> standIn);
     static std::shared_ptr<JavaClassStandIn> FindClass(const std::string& className);
     // Sets what a static method without a stand-in answers.
