@@ -9,6 +9,9 @@
 #include "audio/MultiAudioSource.h"
 #include "audio/MultiSoundBank.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "framework/LayerPresets.h"
 #include "tests/audio/AudioWorld.h"
 
 namespace {
@@ -210,6 +213,52 @@ TEST_F(MultiAudioTest, LoopedMusicPlaysOnTheManagersOwnSourceAtTheMusicLevel) {
     EXPECT_FLOAT_EQ(source->volume(), 0.3f);
     manager->PlayLoopedMusic(nullptr, 0.6f);
     EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+class StaticLoopTest : public MultiAudioTest {
+protected:
+    StaticLoopTest() { settings.frameTime = 0.02f; }
+};
+
+TEST_F(StaticLoopTest, AStaticLoopSoundsOnlyWhileSomethingIsInsideItsRange) {
+    Engine::Time::fixedDeltaTime(0.02f);
+    Engine::SceneObject* object = Engine::SceneObject::Create("Generator");
+    object->SetActive(false);
+    auto* loop = object->AddComponent<MultiAudioSource>();
+    loop->_clip = Clip("Drone", 1);
+    loop->_loop = true;
+    loop->_playOnStart = true;
+    loop->_static = true;
+    loop->_maxDistance = 5;
+    object->SetActive(true);
+    Step();
+    auto* sphere = object->GetComponent<Engine::SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_TRUE(sphere->isTrigger());
+    EXPECT_FLOAT_EQ(sphere->radius(), 5);
+    EXPECT_EQ(object->layer(), LayerPresets::Sound());
+    EXPECT_FALSE(loop->enabled());
+
+    Engine::SceneObject* visitor = Engine::SceneObject::Create("Player");
+    visitor->transform()->position(Engine::Vector3(20, 0, 0));
+    visitor->AddComponent<Engine::SphereCollider>()->radius(0.5f);
+    visitor->AddComponent<Engine::Rigidbody>()->isKinematic(true);
+    Step(2);
+    EXPECT_FALSE(loop->enabled());
+
+    visitor->transform()->position(Engine::Vector3(2, 0, 0));
+    Step(2);
+    EXPECT_TRUE(loop->enabled());
+    EXPECT_TRUE(loop->isPlaying());
+
+    visitor->transform()->position(Engine::Vector3(20, 0, 0));
+    Step(2);
+    EXPECT_FALSE(loop->enabled());
+    EXPECT_FALSE(loop->isPlaying());
 }
 
 }  // namespace
