@@ -102,7 +102,7 @@ TEST_F(SoundEventsTest, AttributesReadInDocumentOrderAndABadValueStopsTheLoad) {
         <PlaySound name="AfterBroken" />
     </Events><!-- trailing comment -->)");
     MakeManager();
-    SoundController* controller = MakeController({});
+    SoundController* controller = MakeController({MakeLibrary("Effects", {{"S", {"S1"}}})});
 
     auto pitch = [&](const char* name) {
         auto* event = dynamic_cast<SFXEvent*>(controller->FindEvent(name));
@@ -125,6 +125,17 @@ TEST_F(SoundEventsTest, AttributesReadInDocumentOrderAndABadValueStopsTheLoad) {
     EXPECT_EQ(controller->FindEvent("Broken"), nullptr);
     EXPECT_EQ(controller->FindEvent("AfterBroken"), nullptr);
     EXPECT_EQ(controller->eventCount(), 6);
+
+    // A fixed pitch gives exactly that pitch; a range gives pitches inside it.
+    for (int i = 0; i < 10; ++i) {
+        SoundController::FireEvent("Exact", -1);
+        EXPECT_FLOAT_EQ(Engine::AudioLog::entries().back().pitch, 1.2f);
+        SoundController::FireEvent("Later", -1);
+        const float ranged = Engine::AudioLog::entries().back().pitch;
+        EXPECT_GE(ranged, 0.9f);
+        EXPECT_LE(ranged, 1.1f);
+        Step();
+    }
 }
 
 TEST_F(SoundEventsTest, AMissingOrMalformedListLoadsNothingAndFiringReturnsTheIdGiven) {
