@@ -70,22 +70,23 @@ JavaValue AndroidJava::Dispatch(JavaCall call) {
     JavaValue answer;
     {
         std::lock_guard guard(TheBridge().lock);
-        if (TheBridge().calls.size() >= AndroidJava::CallLogCapacity) TheBridge().calls.pop_front();
-        TheBridge().calls.push_back(call);
-        const std::pair<std::string, std::string> key{call.className, call.method};
+        Bridge& bridge = TheBridge();
         if (call.kind == JavaCall::Kind::SetStatic) {
-            TheBridge().fields[key] = call.arguments.empty() ? JavaValue{} : call.arguments.front();
-            return {};
+            bridge.fields[{call.className, call.method}] = call.arguments.empty() ? JavaValue{} : call.arguments.front();
+        } else if (call.kind == JavaCall::Kind::GetStatic) {
+            auto field = bridge.fields.find({call.className, call.method});
+            if (field != bridge.fields.end()) answer = field->second;
+        } else if (call.kind == JavaCall::Kind::Static) {
+            auto found = bridge.classes.find(call.className);
+            if (found != bridge.classes.end()) {
+                standIn = found->second;
+            } else if (!bridge.answers.empty()) {
+                auto scripted = bridge.answers.find({call.className, call.method});
+                if (scripted != bridge.answers.end()) answer = scripted->second;
+            }
         }
-        if (call.kind == JavaCall::Kind::GetStatic) {
-            auto field = TheBridge().fields.find(key);
-            return field == TheBridge().fields.end() ? JavaValue{} : field->second;
-        }
-        if (call.kind != JavaCall::Kind::Static) return {};
-        auto found = TheBridge().classes.find(call.className);
-        if (found != TheBridge().classes.end()) standIn = found->second;
-        auto scripted = TheBridge().answers.find(key);
-        if (scripted != TheBridge().answers.end()) answer = scripted->second;
+        if (bridge.calls.size() >= AndroidJava::CallLogCapacity) bridge.calls.pop_front();
+        bridge.calls.push_back(standIn ? call : std::move(call));
     }
     // The stand-in runs unlocked: it may call back into the bridge or fire its proxies.
     if (standIn) return standIn->CallStatic(call.method, call.arguments);
