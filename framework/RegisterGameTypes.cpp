@@ -1,6 +1,7 @@
 // Calls each folder's RegisterTypes(), the engine's first.
 #include "framework/RegisterGameTypes.h"
 
+#include "audio/AudioTypes.h"
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
@@ -21,4 +22,5 @@ void RegisterGameTypes() {
     RegisterHudTypes();
     RegisterMenuTypes();
     RegisterServiceTypes();
+    RegisterAudioTypes();
 }

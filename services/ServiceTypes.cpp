@@ -1,11 +1,18 @@
-// Registers the services folder's component types; safe to run more than once.
+// Registers the services folder's component and asset types; safe to run more than once.
 #include "services/ServiceTypes.h"
 
 #include "engine/core/TypeInfo.h"
 #include "services/Analytics.h"
-#include "services/Orvane.h"
+#include "services/OrvanePlatformAndroid.h"
+#include "services/OrvanePlatformEditor.h"
+#include "services/OrvanePlatformIOS.h"
+#include "services/OrvaneSettings.h"
 
 void RegisterServiceTypes() {
     Engine::RegisterType<Analytics>();
     Engine::RegisterType<Orvane::Platform>();
+    Engine::RegisterType<Orvane::PlatformAndroid>();
+    Engine::RegisterType<Orvane::PlatformEditor>();
+    Engine::RegisterType<Orvane::PlatformIOS>();
+    Engine::RegisterType<OrvaneSettings>();
 }

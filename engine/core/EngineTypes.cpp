@@ -2,6 +2,7 @@
 #include "engine/core/EngineTypes.h"
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/TextAsset.h"
@@ -9,12 +10,14 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/input/GamepadDevices.h"
+#include "engine/gui/GUI.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/platform/PublisherKit.h"
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/RenderingTypes.h"
@@ -61,6 +64,9 @@ void RegisterTypes() {
     RegisterType<ParticleSystem>();
     RegisterRenderingTypes();
     RegisterType<GamepadDeviceManager>();
+    RegisterAudioTypes();
+    RegisterGuiTypes();
+    RegisterPlatformTypes();
     TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
                                .Value("Default", WrapMode::Default)
                                .Value("Once", WrapMode::Once)

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "input/OVJoypadManager.h"
 #include "input/OrvaneGamepadBackend.h"
+#include "services/OrvanePlatform.h"
 #include "tests/input/InputFixture.h"
 
 using Engine::Vector2;

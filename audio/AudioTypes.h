@@ -1,0 +1,4 @@
+// The audio folder's registration.
+#pragma once
+
+void RegisterAudioTypes();

@@ -1,0 +1,22 @@
+// MultiSoundBank: clips with a volume and a pitch range, from which positional one-shots pick at random.
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+class MultiSoundBank : public Engine::Behaviour {
+public:
+    float volume = 1;
+    float _minPitch = 1;
+    float _maxPitch = 1;
+    std::vector<Engine::Ref<Engine::AudioClip>> _clips;
+
+    // A clip chosen uniformly at random; null when the list is empty.
+    Engine::AudioClip* GetClip() const;
+    float GetPitch() const;
+
+    static const Engine::TypeInfo& Type();
+};

@@ -1,0 +1,145 @@
+// The immediate-mode GUI recorder and its per-frame pass.
+#include "engine/gui/GUI.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+namespace {
+
+struct Drawer {
+    Ref<Behaviour> owner;
+    std::function<void()> draw;
+};
+
+struct Area {
+    Rect rect;
+    float nextY = 0;
+};
+
+struct GuiState {
+    std::vector<Drawer> drawers;
+    std::vector<GuiElement> recording;
+    std::vector<GuiElement> latest;
+    std::vector<std::string> pendingClicks;  // clicked before this pass, answered in it
+    std::vector<std::string> clicks;          // being answered in the running pass
+    std::vector<Area> areas;
+    std::string owner;
+    int passes = 0;
+    bool hooked = false;
+};
+
+GuiState& State() {
+    static GuiState state;
+    return state;
+}
+
+void Record(GuiElement::Kind kind, const Rect& rect, std::string_view text) {
+    GuiState& state = State();
+    Rect placed = rect;
+    if (!state.areas.empty()) {
+        placed.x += state.areas.back().rect.x;
+        placed.y += state.areas.back().rect.y;
+    }
+    state.recording.push_back({kind, placed, std::string(text), state.owner});
+}
+
+Rect NextLayoutRect(float height) {
+    GuiState& state = State();
+    if (state.areas.empty()) state.areas.push_back({Rect{0, 0, 0, 0}, 0});
+    Area& area = state.areas.back();
+    Rect rect{0, area.nextY, area.rect.width, height};
+    area.nextY += height;
+    return rect;
+}
+
+}  // namespace
+
+void GUI::AddDrawer(Behaviour* owner, std::function<void()> draw) {
+    GuiState& state = State();
+    if (!owner || !draw) return;
+    if (!state.hooked && EngineLoop::isRunning()) {
+        state.hooked = true;
+        EngineLoop::AddPhaseHook(FramePhase::Render, [] { RunPass(); });
+    }
+    state.drawers.push_back({owner, std::move(draw)});
+}
+
+void GUI::RemoveDrawer(const Behaviour* owner) {
+    std::erase_if(State().drawers, [owner](const Drawer& d) { return d.owner.get() == owner; });
+}
+
+bool GUI::Button(const Rect& rect, std::string_view text) {
+    Record(GuiElement::Kind::Button, rect, text);
+    auto& clicks = State().clicks;
+    auto found = std::find(clicks.begin(), clicks.end(), text);
+    if (found == clicks.end()) return false;
+    clicks.erase(found);
+    return true;
+}
+
+void GUI::Label(const Rect& rect, std::string_view text) { Record(GuiElement::Kind::Label, rect, text); }
+void GUI::Box(const Rect& rect, std::string_view text) { Record(GuiElement::Kind::Box, rect, text); }
+
+void GUI::BeginArea(const Rect& rect) {
+    Record(GuiElement::Kind::Area, rect, {});
+    Rect placed = State().recording.back().rect;
+    State().areas.push_back({placed, 0});
+}
+
+void GUI::EndArea() {
+    if (!State().areas.empty()) State().areas.pop_back();
+}
+
+bool GUI::LayoutButton(std::string_view text, float height) { return Button(NextLayoutRect(height), text); }
+void GUI::LayoutLabel(std::string_view text, float height) { Label(NextLayoutRect(height), text); }
+
+void GUI::Click(std::string label) { State().pendingClicks.push_back(std::move(label)); }
+
+const std::vector<GuiElement>& GUI::elements() { return State().latest; }
+
+const GuiElement* GUI::FindButton(std::string_view label) {
+    for (const auto& e : State().latest)
+        if (e.kind == GuiElement::Kind::Button && e.text == label) return &e;
+    return nullptr;
+}
+
+int GUI::passCount() { return State().passes; }
+
+void GUI::RunPass() {
+    GuiState& state = State();
+    state.recording.clear();
+    state.areas.clear();
+    state.clicks = std::move(state.pendingClicks);
+    state.pendingClicks.clear();
+    std::erase_if(state.drawers, [](const Drawer& d) { return d.owner.get() == nullptr; });
+    // A snapshot: a drawer's button may enable, disable or destroy drawers.
+    const std::vector<Drawer> drawers = state.drawers;
+    for (const Drawer& drawer : drawers) {
+        Behaviour* owner = drawer.owner.get();
+        if (!owner || owner->isDestroyed() || !owner->isActiveAndEnabled()) continue;
+        state.owner = owner->sceneObject()->name();
+        state.areas.clear();
+        try {
+            drawer.draw();
+        } catch (const std::exception& failure) {
+            Debug::LogError(std::string("GUI pass of ") + state.owner + " failed: " + failure.what());
+        }
+    }
+    state.owner.clear();
+    state.clicks.clear();  // a click on a button nobody drew is dropped
+    state.latest = std::move(state.recording);
+    state.recording.clear();
+    ++state.passes;
+}
+
+void RegisterGuiTypes() {
+    static const bool resetAdded = (EngineLoop::AddReset([] { State() = GuiState{}; }), true);
+    (void)resetAdded;
+}
+
+}  // namespace Engine

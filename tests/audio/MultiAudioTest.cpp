@@ -1,0 +1,264 @@
+// Split-screen audio: the mapping onto the one listener, positional sources that sound only while enabled, volumes
+// with the menus' adjustment, banks and the audible range of pooled one-shots.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/MultiAudioListener.h"
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
+#include "engine/audio/AudioLog.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "framework/LayerPresets.h"
+#include "tests/audio/AudioWorld.h"
+
+namespace {
+
+constexpr float Tolerance = 1e-4f;
+
+void ExpectNear(const Engine::Vector3& actual, const Engine::Vector3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, Tolerance);
+    EXPECT_NEAR(actual.y, expected.y, Tolerance);
+    EXPECT_NEAR(actual.z, expected.z, Tolerance);
+}
+
+class MultiAudioTest : public AudioWorld {
+protected:
+    void SetUp() override {
+        AudioWorld::SetUp();
+        sounds = MakeManager(4);
+        Engine::SceneObject* object = Engine::SceneObject::Create("Split audio");
+        object->transform()->position(Engine::Vector3(100, 0, 0));
+        manager = object->AddComponent<MultiAudioManager>();
+    }
+
+    MultiAudioListener* Listener(const Engine::Vector3& position, float yawDegrees) {
+        Engine::SceneObject* camera = Engine::SceneObject::Create("Camera");
+        camera->transform()->position(position);
+        camera->transform()->eulerAngles(Engine::Vector3(0, yawDegrees, 0));
+        return camera->AddComponent<MultiAudioListener>();
+    }
+
+    MultiAudioSource* Source(const std::string& name, Engine::AudioClip* clip, const Engine::Vector3& position) {
+        Engine::SceneObject* object = Engine::SceneObject::Create(name);
+        object->transform()->position(position);
+        object->SetActive(false);
+        auto* source = object->AddComponent<MultiAudioSource>();
+        source->_clip = clip;
+        object->SetActive(true);
+        return source;
+    }
+
+    TovikSoundManager* sounds = nullptr;
+    MultiAudioManager* manager = nullptr;
+};
+
+TEST_F(MultiAudioTest, APointIsHeardWhereItLiesFromTheNearestEnabledListener) {
+    const Engine::Vector3 point(1, 0, 2);
+    ExpectNear(manager->ConvertWorldToAudioPosition(point), point);  // nobody listens yet
+
+    MultiAudioListener* facingRight = Listener({0, 0, 0}, 90);
+    MultiAudioListener* facingBack = Listener({10, 0, 0}, 180);
+    Step();
+    ASSERT_EQ(manager->listeners().size(), 2u);
+    // From the first listener the point is one metre ahead and two to the left; the manager's object carries it.
+    ExpectNear(manager->ConvertWorldToAudioPosition(point), Engine::Vector3(98, 0, 1));
+    // Nearer the second: (9, 0, 1) is one metre right of it and one behind, seen facing back.
+    ExpectNear(manager->ConvertWorldToAudioPosition({9, 0, 1}), Engine::Vector3(101, 0, -1));
+    // A tie goes to the listener registered first.
+    EXPECT_EQ(manager->NearestListener({5, 0, 0}), facingRight);
+
+    facingRight->enabled(false);
+    EXPECT_EQ(manager->NearestListener(point), facingBack);
+    facingBack->enabled(false);
+    ExpectNear(manager->ConvertWorldToAudioPosition(point), point);
+
+    facingRight->enabled(true);
+    Engine::Object::Destroy(facingRight->sceneObject());
+    Step();
+    EXPECT_EQ(manager->listeners().size(), 1u);
+}
+
+TEST_F(MultiAudioTest, AListenerNameGetsANumberFromMinusOneHundredToNinetyNine) {
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = Listener({0, 0, 0}, 0)->sceneObject()->name();
+        ASSERT_EQ(name.rfind("Camera", 0), 0u);
+        const int number = std::stoi(name.substr(6));
+        EXPECT_GE(number, -100);
+        EXPECT_LE(number, 99);
+    }
+}
+
+TEST_F(MultiAudioTest, ASourceSleepsAfterStartAndSoundsWhileItPlaysOrItsTimeRuns) {
+    Engine::AudioClip* clip = Clip("Growl", 0.5f);
+    MultiAudioSource* source = Source("Walker", clip, {3, 0, 0});
+    Step();
+    EXPECT_FALSE(source->enabled());
+    Engine::AudioSource* platform = source->_audioSource.get();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->sceneObject()->name(), "Walker - Audio source");
+    EXPECT_EQ(platform->transform()->parent(), manager->transform());
+    EXPECT_EQ(platform->transform()->localPosition(), Engine::Vector3(500, 500, 500));
+    EXPECT_FALSE(platform->sceneObject()->activeSelf());
+
+    Listener({0, 0, 0}, 0);
+    Step();
+    source->Play();
+    EXPECT_TRUE(source->enabled());
+    EXPECT_TRUE(source->isPlaying());
+    ExpectNear(platform->transform()->localPosition(), Engine::Vector3(3, 0, 0));
+    source->transform()->position(Engine::Vector3(0, 0, 4));
+    Step();
+    ExpectNear(platform->transform()->localPosition(), Engine::Vector3(0, 0, 4));
+    Step(40);
+    EXPECT_FALSE(source->enabled());
+    EXPECT_FALSE(platform->sceneObject()->activeSelf());
+
+    // A 3-second one-shot keeps it awake for 3 s of game time.
+    source->PlayOneShot(Clip("Roar", 3));
+    Step(170);
+    EXPECT_TRUE(source->enabled());
+    Step(20);
+    EXPECT_FALSE(source->enabled());
+
+    source->loop(true);
+    source->Play();
+    Step(120);
+    EXPECT_TRUE(source->enabled());
+    source->Stop();
+    EXPECT_FALSE(source->enabled());
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(MultiAudioTest, VolumesCarryTheMenusAdjustmentAndTheEffectLevelOnce) {
+    Levels(1, 0.5f);
+    Engine::AudioClip* clip = Clip("Hum", 1);
+    MultiAudioSource* source = Source("Turret", clip, {});
+    Step();
+    Engine::AudioSource* platform = source->_audioSource.get();
+    ASSERT_NE(platform, nullptr);
+
+    manager->gameVolume(0);
+    EXPECT_FLOAT_EQ(platform->volume(), 0);
+    // Started while the menus are open, it stays silent.
+    source->Play();
+    EXPECT_FLOAT_EQ(platform->volume(), 0);
+    source->PlayOneShot(clip, 1);
+    EXPECT_FLOAT_EQ(Engine::AudioLog::entries().back().volume, 0);
+
+    manager->gameVolume(1);
+    source->volume(0.8f);
+    EXPECT_FLOAT_EQ(platform->volume(), 0.4f);
+    sounds->SoundLevel(0.25f);
+    EXPECT_FLOAT_EQ(platform->volume(), 0.2f);
+
+    auto* bank = Engine::SceneObject::Create("Bank")->AddComponent<MultiSoundBank>();
+    bank->_clips = {Clip("Tick", 0.2f)};
+    bank->volume = 0.5f;
+    bank->_minPitch = 0.9f;
+    bank->_maxPitch = 1.1f;
+    source->PlayOneShot(*bank);
+    const auto& played = Engine::AudioLog::entries().back();
+    EXPECT_EQ(played.clip, "Tick");
+    EXPECT_FLOAT_EQ(played.volume, 0.8f * 0.25f * 0.5f);  // the level once, not squared
+    EXPECT_GE(source->pitch(), 0.9f);
+    EXPECT_LE(source->pitch(), 1.1f);
+
+    const auto count = Engine::AudioLog::totalCount();
+    bank->_clips.clear();
+    source->PlayOneShot(*bank);
+    manager->PlayOneShot(*bank, {}, 10, 0);
+    EXPECT_EQ(Engine::AudioLog::totalCount(), count);
+}
+
+TEST_F(MultiAudioTest, AOneShotsRangeStaysWithItsSoundNotWithThePooledChannel) {
+    Listener({0, 0, 0}, 0);
+    Step();
+    Engine::AudioClip* clip = Clip("Shot", 0.1f);
+    manager->PlayOneShot(clip, {0, 0, 5}, 0.7f, 1.2f, 12, 0);
+    AudioChannelPtr channel = sounds->m_usedChannels.back();
+    EXPECT_FLOAT_EQ(channel->m_source->maxDistance, 12);
+    ExpectNear(channel->m_source->transform()->position(), Engine::Vector3(100, 0, 5));
+    EXPECT_FLOAT_EQ(channel->m_source->pitch(), 1.2f);
+    Step(12);
+    // The same channel, handed out again for a plain sound, is back at the template's range.
+    while (sounds->m_freeChannels.front() != channel) {
+        sounds->m_freeChannels.push_back(sounds->m_freeChannels.front());
+        sounds->m_freeChannels.erase(sounds->m_freeChannels.begin());
+    }
+    EXPECT_EQ(sounds->PlaySound(clip), channel);
+    EXPECT_FLOAT_EQ(channel->m_source->maxDistance, 50);
+}
+
+TEST_F(MultiAudioTest, ADelayedOneShotIsPlacedWhereThePointWasAtTheCall) {
+    MultiAudioListener* listener = Listener({0, 0, 0}, 0);
+    Step();
+    manager->PlayOneShot(Clip("Echo", 1), {0, 0, 2}, 1, 1, 30, 0.5f);
+    listener->transform()->position(Engine::Vector3(0, 0, 10));
+    Step(40);
+    const auto& played = Engine::AudioLog::entries().back();
+    EXPECT_EQ(played.clip, "Echo");
+    ExpectNear(played.position, Engine::Vector3(100, 0, 2));
+}
+
+TEST_F(MultiAudioTest, LoopedMusicPlaysOnTheManagersOwnSourceAtTheMusicLevel) {
+    Levels(0.5f, 1);
+    manager->PlayLoopedMusic(Clip("Ambience", 10), 0.6f);
+    auto* source = manager->GetComponent<Engine::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->loop);
+    EXPECT_FLOAT_EQ(source->volume(), 0.3f);
+    manager->PlayLoopedMusic(nullptr, 0.6f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+class StaticLoopTest : public MultiAudioTest {
+protected:
+    StaticLoopTest() { settings.frameTime = 0.02f; }
+};
+
+TEST_F(StaticLoopTest, AStaticLoopSoundsOnlyWhileSomethingIsInsideItsRange) {
+    Engine::Time::fixedDeltaTime(0.02f);
+    Engine::SceneObject* object = Engine::SceneObject::Create("Generator");
+    object->SetActive(false);
+    auto* loop = object->AddComponent<MultiAudioSource>();
+    loop->_clip = Clip("Drone", 1);
+    loop->_loop = true;
+    loop->_playOnStart = true;
+    loop->_static = true;
+    loop->_maxDistance = 5;
+    object->SetActive(true);
+    Step();
+    auto* sphere = object->GetComponent<Engine::SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_TRUE(sphere->isTrigger());
+    EXPECT_FLOAT_EQ(sphere->radius(), 5);
+    EXPECT_EQ(object->layer(), LayerPresets::Sound());
+    EXPECT_FALSE(loop->enabled());
+
+    Engine::SceneObject* visitor = Engine::SceneObject::Create("Player");
+    visitor->transform()->position(Engine::Vector3(20, 0, 0));
+    visitor->AddComponent<Engine::SphereCollider>()->radius(0.5f);
+    visitor->AddComponent<Engine::Rigidbody>()->isKinematic(true);
+    Step(2);
+    EXPECT_FALSE(loop->enabled());
+
+    visitor->transform()->position(Engine::Vector3(2, 0, 0));
+    Step(2);
+    EXPECT_TRUE(loop->enabled());
+    EXPECT_TRUE(loop->isPlaying());
+
+    visitor->transform()->position(Engine::Vector3(20, 0, 0));
+    Step(2);
+    EXPECT_FALSE(loop->enabled());
+    EXPECT_FALSE(loop->isPlaying());
+}
+
+}  // namespace
