@@ -1,6 +1,7 @@
 // Calls each folder's RegisterTypes(), the engine's first.
 #include "framework/RegisterGameTypes.h"
 
+#include "animation/AnimationTypes.h"
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
@@ -13,6 +14,7 @@
 void RegisterGameTypes() {
     Engine::RegisterTypes();
     Framework::RegisterTypes();
+    RegisterAnimationTypes();
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();
