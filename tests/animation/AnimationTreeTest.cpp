@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AT_ControlVariables.h"
 #include "animation/AT_StateMachine.h"
 #include "framework/GameTime.h"
 #include "framework/SteppedUpdateManager.h"
@@ -216,4 +217,23 @@ TEST_F(AnimationTreeTest, OnlyAStateIsTakenAsTheRoot) {
     tree->Root(node);
     EXPECT_EQ(tree->Root(), nullptr);
     tree->SendRequest("Nothing");  // no root: nothing
+}
+
+TEST_F(AnimationTreeTest, ControlVariablesReturnToTheValuesTheyStartedWith) {
+    auto* variables = Make<AT_ControlVariables>("Variables", nullptr);
+    tree->m_controlVarsNode = variables;
+    ControlVariable* forward = variables->AddVariable();
+    variables->RenameVariable(forward, "forward");
+    forward->Value(0.25f);
+    ControlVariable* weapon = variables->AddVariable();
+    variables->RenameVariable(weapon, "currentWeapon");
+    weapon->MaxValue(8);
+    weapon->Value(2);
+    Begin();
+    variables->SetValue("forward", 0.9f);
+    variables->SetValue("currentWeapon", 5);
+    tree->ResetControlVariables();
+    EXPECT_EQ(forward->Value(), 0.25f);
+    EXPECT_EQ(weapon->Value(), 2.0f);
+    EXPECT_EQ(tree->ControlVariablesList().size(), 2u);
 }

@@ -315,3 +315,21 @@ TEST_F(ClipNodeTest, EventTimesAreConvertedFromFramesOnceAndSoundsBecomePlaySoun
     footstep.FireEvent();  // without a sound controller: nothing
     EXPECT_EQ(fired.size(), 1u);
 }
+
+TEST_F(ClipNodeTest, ARandomStartDrawsAPhaseWithinTheClip) {
+    Clip("Idle", 2.0f);
+    auto* root = Make<AT_State>("Root", nullptr);
+    std::vector<float> starts;
+    for (int i = 0; i < 4; ++i) {
+        auto* node = AT_Factory::CreateNode<AT_Animation>("Idle", root, tree);
+        node->m_subject = player;
+        node->_randomTimeStart = true;
+        node->SetAnimation("Idle");
+        starts.push_back(node->m_animState()->time);
+    }
+    for (float t : starts) {
+        EXPECT_GE(t, 0.0f);
+        EXPECT_LE(t, 2.0f);
+    }
+    EXPECT_NE(starts[0], starts[1]) << "each copy draws its own phase";
+}
