@@ -2,6 +2,7 @@
 #include "app/RunnerOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -12,6 +13,18 @@ bool ParseInt(const std::string& text, int& value) {
 
 }  // namespace
 
+std::filesystem::path RunnerOptions::DefaultAssetsFolder() {
+    return GAME_ASSETS_FOLDER;
+}
+
+std::filesystem::path RunnerOptions::DefaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "shooter";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".local" / "share" / "shooter";
+    return "data";
+}
+
 const char* RunnerOptions::Usage() {
     return "Usage: game [options]\n"
            "Runs the game headless and prints what happened.\n"
@@ -21,6 +34,9 @@ const char* RunnerOptions::Usage() {
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
+           "  --assets DIR       the asset root holding Resources/ (default: the source tree's assets folder)\n"
+           "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
+           "                     else ~/.local/share/shooter)\n"
            "  --help             this text\n";
 }
 
@@ -61,6 +77,13 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--log-level takes log, warning or error, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--assets" || arg == "--data") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = arg + " takes a folder";
+                return std::nullopt;
+            }
+            (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
             if (v != "boot" && v != "lifecycle") {

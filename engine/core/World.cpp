@@ -391,7 +391,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             std::unique_ptr<Object> fresh = info ? info->CreateObject() : nullptr;
             auto* component = dynamic_cast<Component*>(fresh.get());
             if (!component) {
-                Debug::LogError("Instantiate: the component " + std::string(typeid(*c).name()) + " of " +
+                Debug::LogError("Instantiate: the component " + Debug::TypeName(typeid(*c)) + " of " +
                                 source->name() + " has no registered type and is not copied");
                 continue;
             }
@@ -680,8 +680,7 @@ void World::Shutdown() {
 }
 
 void World::LogException(Component* component, const char* what) {
-    const TypeInfo* info = TypeInfo::Of(*component);
-    Debug::LogError(std::string("Exception in ") + (info ? info->name() : typeid(*component).name()) + " on " +
+    Debug::LogError(std::string("Exception in ") + Debug::TypeName(typeid(*component)) + " on " +
                     component->sceneObject()->name() + ": " + what);
 }
 
