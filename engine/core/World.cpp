@@ -449,8 +449,8 @@ bool World::Deliver(SceneObject* object, std::string_view name, const Argument& 
         answered = true;
         if (!m->accepts(argument)) {
             Debug::LogError("Failed to call " + std::string(name) + " of " + info->name() + ": it takes " +
-                            (m->hasParameter ? m->parameterType : "no argument") + ", the message carries " +
-                            argument.TypeName());
+                            (m->hasParameter ? Debug::DemangledName(m->parameterType.c_str()) : "no argument") +
+                            ", the message carries " + argument.TypeName());
             continue;
         }
         Call(c, [m, c, &argument] { m->invoke(c, argument); });
