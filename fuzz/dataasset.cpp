@@ -100,8 +100,10 @@ std::filesystem::path& Root() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterGameTypes();
     Engine::RegisterType<FuzzAsset>();
-    TypeInfo::RegisterEnum(
-        Engine::EnumInfo::Define<Grade>("FuzzGrade").Value("Low", Grade::Low).Value("Mid", Grade::Mid).Value("High", Grade::High));
+    TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Grade>("FuzzGrade")
+                               .Value("Low", Grade::Low)
+                               .Value("Mid", Grade::Mid)
+                               .Value("High", Grade::High));
     Engine::Debug::SetSink([](const Engine::LogEntry&) {});
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-assets-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();

@@ -53,7 +53,9 @@ public:
         return all;
     }
     void OnMapStart() override {}
-    void Deliver(const std::vector<std::uint8_t>& bytes, const PlayerPtr& from) { PacketReceivedEvent.Invoke(bytes, from); }
+    void Deliver(const std::vector<std::uint8_t>& bytes, const PlayerPtr& from) {
+        PacketReceivedEvent.Invoke(bytes, from);
+    }
 };
 
 int& CallsRun() {

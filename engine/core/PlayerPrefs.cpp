@@ -37,6 +37,7 @@ struct State {
     std::map<std::string, Value, std::less<>> values;
     bool dirty = false;            // changed since read or written
     bool keepDamagedFile = false;  // the file did not parse: left as it is until the next Save
+    bool damagedUncopied = false;  // and it could not be copied aside yet: no write may replace it
     int saveCount = 0;
 };
 
@@ -324,6 +325,15 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     State& state = TheState();
     if (state.folder.empty()) return false;
+    if (state.damagedUncopied) {
+        std::string problem;
+        if (CopyAside(state, problem).empty()) {
+            Debug::LogError("PlayerPrefs: the store is not written: the damaged " + std::string(FileName) +
+                            " it would replace could not be copied aside (" + problem + ")");
+            return false;
+        }
+        state.damagedUncopied = false;
+    }
     return WriteStore(state);
 }
 
@@ -350,9 +360,10 @@ void PlayerPrefs::Open(const std::filesystem::path& dataFolder) {
         state.keepDamagedFile = true;
         std::string copyProblem;
         const std::string copy = CopyAside(state, copyProblem);
+        state.damagedUncopied = copy.empty();
         Debug::LogError("PlayerPrefs: " + std::string(FileName) + " is damaged (" + problem +
                         "); the store starts empty and the file is kept until the next Save" +
-                        (copy.empty() ? "; it could not be copied aside (" + copyProblem + ")"
+                        (copy.empty() ? "; it could not be copied aside (" + copyProblem + "), so nothing replaces it"
                                       : "; a copy is kept as " + copy));
     }
 }

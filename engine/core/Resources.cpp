@@ -95,7 +95,7 @@ bool NormalizePath(std::string_view path, std::string& key, std::string& problem
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string("\"").append(text).append("\"");
 }
 
 std::string LastSegment(const std::string& key) {

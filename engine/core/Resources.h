@@ -42,7 +42,8 @@ public:
         Object* found = LoadObject(path, wanted);
         auto* typed = dynamic_cast<T*>(found);
         if (found && !typed)
-            ReportWrongType(path, found, wanted && wanted->type() == typeid(T) ? wanted->name() : Debug::TypeName(typeid(T)));
+            ReportWrongType(path, found,
+                            wanted && wanted->type() == typeid(T) ? wanted->name() : Debug::TypeName(typeid(T)));
         return typed;
     }
 

@@ -310,6 +310,21 @@ TEST_F(PlayerPrefsTest, DamagedCopiesAreNamedAfterTheTimeAndNeverOverwriteEachOt
     EXPECT_EQ(stamp[15], 'Z') << name;
 }
 
+TEST_F(PlayerPrefsTest, ADamagedStoreThatCannotBeCopiedAsideIsNeverReplaced) {
+    // A folder where the store file should be: unreadable as a store, and no file copy can take it.
+    std::filesystem::create_directories(StoreFile() / "kept");
+    log().Clear();
+    Restart();
+    EXPECT_TRUE(log().Contains("could not be copied aside", LogLevel::Error));
+    EXPECT_TRUE(DamagedCopies().empty());
+    PlayerPrefs::SetInt("score", 1);
+    log().Clear();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log().Contains("the store is not written", LogLevel::Error));
+    EXPECT_TRUE(std::filesystem::exists(StoreFile() / "kept"));
+    EXPECT_EQ(PlayerPrefs::saveCount(), 0) << "no write was tried";
+}
+
 TEST_F(PlayerPrefsTest, AKeyThatIsNotUtf8IsRefusedWithOneLine) {
     const std::string badKeys[] = {"\xFF", "bad\xC3", "\xED\xA0\x80 surrogate", "\xC0\xAF overlong"};
     for (const std::string& key : badKeys) {

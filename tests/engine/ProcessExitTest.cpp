@@ -25,7 +25,8 @@ TEST_F(ProcessExitTest, ExitingWithoutShutdownFreesEveryObjectSafely) {
         {
             // Objects in the world and in the asset cache, both static stores, when the process exits.
             Engine::SceneObject* root = Engine::SceneObject::Create("root");
-            for (int i = 0; i < 10; ++i) Engine::SceneObject::Create("child")->transform()->SetParent(root->transform());
+            for (int i = 0; i < 10; ++i)
+                Engine::SceneObject::Create("child")->transform()->SetParent(root->transform());
             Engine::Ref<Engine::TextAsset> note(Engine::Resources::Load<Engine::TextAsset>("note"));
             Step();
             std::exit(note ? 3 : 4);

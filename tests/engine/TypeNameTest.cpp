@@ -65,7 +65,8 @@ TEST_F(TypeNameTest, RegisteredNamesFirstThenTheCppSpelling) {
         {typeid(int), "int"},
         {typeid(std::string), "std::string"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Debug::TypeName(c.type), c.name);
+    for (const Case& c : cases)
+        EXPECT_EQ(Debug::TypeName(c.type), c.name);
     EXPECT_EQ(Debug::DemangledName("not a mangled name"), "not a mangled name");
 }
 

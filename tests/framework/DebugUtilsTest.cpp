@@ -28,7 +28,8 @@ protected:
     std::string LineOf(const std::function<void()>& action) {
         log().Clear();
         action();
-        if (log().entries().size() != 1) return "<" + std::to_string(log().entries().size()) + " lines>";
+        if (log().entries().size() != 1)
+            return std::string("<").append(std::to_string(log().entries().size())).append(" lines>");
         return log().entries().front().text;
     }
 };
