@@ -105,7 +105,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                .Value("Mid", Grade::Mid)
                                .Value("High", Grade::High));
     Engine::Debug::SetSink([](const Engine::LogEntry&) {});
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-assets-XXXXXX").string();
+    // In memory where the machine has it: every run writes the file again.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fuzz-assets-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     Root() = pattern;
     std::filesystem::create_directories(Root() / "Resources");

@@ -29,7 +29,11 @@ std::string ReadStoreFile() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::Debug::SetSink([](const Engine::LogEntry&) {});
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-prefs-XXXXXX").string();
+    // In memory where the machine has it: every run writes the store twice, each write flushed to disk.
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fuzz-prefs-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     Folder() = pattern;
     std::atexit([] {

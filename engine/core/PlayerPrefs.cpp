@@ -230,7 +230,7 @@ std::string CopyAside(const State& state, std::string& problem) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
-    const std::string base = std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::DamagedSuffix) + stamp;
+    const std::string base = prefix + stamp;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         std::error_code error;
