@@ -41,10 +41,9 @@ void RegisterRunnerScenes() {
     // The game's first scene: the boot component, which loads the main menu.
     Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
     // Until the menus exist, the main menu is a small scene holding the framework object.
-    if (!Engine::SceneManager::Exists(MainMenuScene))
-        Engine::SceneManager::Register(MainMenuScene, [] {
-            Engine::SceneObject::Create("Framework")->AddComponent<FrameworkObject>();
-        });
+    Engine::SceneManager::Register(MainMenuScene, [] {
+        Engine::SceneObject::Create("Framework")->AddComponent<FrameworkObject>();
+    });
 }
 
 }  // namespace
@@ -65,6 +64,8 @@ int Runner::Run(const RunnerOptions& options) {
 
     Engine::EngineSettings settings;
     settings.wallClock = options.wallClock;
+    settings.assetsFolder = options.assetsFolder;
+    settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
         Engine::Debug::Log("frame " + std::to_string(Engine::Time::frameCount()) + ": scene '" + scene.name() +

@@ -2,6 +2,7 @@
 #include "app/RunnerOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -11,6 +12,18 @@ bool ParseInt(const std::string& text, int& value) {
 }
 
 }  // namespace
+
+std::filesystem::path RunnerOptions::DefaultAssetsFolder() {
+    return GAME_ASSETS_FOLDER;
+}
+
+std::filesystem::path RunnerOptions::DefaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "shooter";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".local" / "share" / "shooter";
+    return "data";
+}
 
 const char* RunnerOptions::Usage() {
     return "Usage: game [options]\n"
@@ -22,6 +35,9 @@ const char* RunnerOptions::Usage() {
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
            "  --input FILE       a timed input script: keys, buttons, axes, touches, devices (docs/input-script.md)\n"
+           "  --assets DIR       the asset root holding Resources/ (default: the source tree's assets folder)\n"
+           "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
+           "                     else ~/.local/share/shooter)\n"
            "  --help             this text\n";
 }
 
@@ -68,6 +84,13 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--input takes the path of an input script";
                 return std::nullopt;
             }
+        } else if (arg == "--assets" || arg == "--data") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = arg + " takes a folder";
+                return std::nullopt;
+            }
+            (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
             if (v != "boot" && v != "lifecycle") {

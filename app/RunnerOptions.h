@@ -1,6 +1,7 @@
 // The runner's command line.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@ struct RunnerOptions {
     std::string job = "boot";
     bool help = false;
     std::string inputFile;  // a timed input script; empty: none
+    std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
+    std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
+
+    // The source tree's assets folder, which the build names.
+    static std::filesystem::path DefaultAssetsFolder();
+    // $XDG_DATA_HOME/shooter, else ~/.local/share/shooter, else "data" in the working folder.
+    static std::filesystem::path DefaultDataFolder();
 
     // Null and an error line when the arguments do not parse.
     static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);

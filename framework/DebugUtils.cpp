@@ -4,11 +4,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 
 namespace {
@@ -68,14 +68,7 @@ void DebugUtils::AppendObject(std::string& out, const Engine::Object& object) {
 
 double DebugUtils::millisecondsPassedToday() {
     if (!isLoggingOn()) return 0;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&nowSeconds, &local);
-    local.tm_hour = 0;
-    local.tm_min = 0;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;  // let the C library decide whether midnight was in summer time
-    const std::time_t midnight = std::mktime(&local);
-    return std::chrono::duration<double, std::milli>(now - std::chrono::system_clock::from_time_t(midnight)).count();
+    // The engine's clock, so a run whose clock is set logs the same times again.
+    const auto local = Engine::Time::utcNow() + Engine::Time::utcOffset();
+    return std::chrono::duration<double, std::milli>(local - std::chrono::floor<std::chrono::days>(local)).count();
 }

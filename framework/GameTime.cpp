@@ -1,6 +1,8 @@
 // The game clock.
 #include "framework/GameTime.h"
 
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
@@ -47,8 +49,18 @@ void GameTime::Pause(bool value) {
     if (clock->sendPauseEvents) Engine::SceneObject::SendMessageToAll(value ? "OnPause" : "OnUnpause");
 }
 
-void GameTime::Update() {
-    _gameDeltaTime = Engine::Time::deltaTime();
+void GameTime::Awake() {
+    AutoSingletonBehaviour::Awake();
+    if (!hasInstance() || instance() != this) return;
+    _firstStepFrame = Engine::Time::frameCount() + 1;
+    // The hook lives as long as the engine; it does nothing once this clock is gone.
+    Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::Input, [self = Engine::Ref<GameTime>(this)] {
+        if (GameTime* clock = self.get(); clock && !clock->isDestroyed() && clock->isActiveAndEnabled()) clock->Step();
+    });
+}
+
+void GameTime::Step() {
+    if (Engine::Time::frameCount() >= _firstStepFrame) _gameDeltaTime = Engine::Time::deltaTime();
 }
 
 const Engine::TypeInfo& GameTime::Type() {

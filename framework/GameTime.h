@@ -25,9 +25,14 @@ public:
     static const Engine::TypeInfo& Type();
 
 protected:
-    void Update() override;
+    // Hooks the step onto the start of each frame (after input, before any Start, FixedUpdate or Update), so no
+    // component reads the last frame's time; the step runs from the first frame after the clock is made.
+    void Awake() override;
 
 private:
+    void Step();
+
+    int _firstStepFrame = 0;
     bool _paused = false;
     float _gameDeltaTime = 0;  // the engine's frame time of the latest frame, engine time scale included
     float _timeScale = 1;

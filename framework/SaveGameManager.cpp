@@ -158,7 +158,8 @@ void SaveGameManager::SaveCurrentSlot() {
         DebugUtils::LogWarning("No current save to store");
         return;
     }
-    SaveSystem::SaveGameData(GetSaveSlotIndex(isCoop, SelectedSlot(isCoop)), save);
+    if (!SaveSystem::SaveGameData(GetSaveSlotIndex(isCoop, SelectedSlot(isCoop)), save))
+        DebugUtils::LogError("The game could not be saved; the store keeps the slot's earlier save");
 }
 
 bool SaveGameManager::IsSaveValid(const std::shared_ptr<SaveGame>& saveGame, int numRequiredPlayers) {

@@ -122,9 +122,18 @@ void SaveSystem::ClearGameData(int saveSlot) {
     Engine::PlayerPrefs::Save();
 }
 
-void SaveSystem::Store(int saveSlot, const std::string& text) {
-    Engine::PlayerPrefs::SetString(GetSaveSlotKey(saveSlot), text);
-    Engine::PlayerPrefs::Save();
+bool SaveSystem::Store(int saveSlot, const std::string& text) {
+    const std::string key = GetSaveSlotKey(saveSlot);
+    const bool had = Engine::PlayerPrefs::HasKey(key);
+    const std::string earlier = Engine::PlayerPrefs::GetString(key);
+    Engine::PlayerPrefs::SetString(key, text);
+    if (Engine::PlayerPrefs::Save()) return true;
+    // The disk keeps the earlier record, so the store in memory goes back to it too.
+    if (had)
+        Engine::PlayerPrefs::SetString(key, earlier);
+    else
+        Engine::PlayerPrefs::DeleteKey(key);
+    return false;
 }
 
 std::string SaveSystem::LoadText(int saveSlot) {

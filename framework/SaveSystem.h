@@ -109,7 +109,7 @@ public:
     static bool SaveSlotUsed(int saveSlot);
 
     // Encodes the record and stores it under the slot key, then writes the store to disk. False when the record is
-    // null or cannot be encoded: then nothing is stored and the slot keeps its earlier record.
+    // null, cannot be encoded or the write fails: then the slot keeps its earlier record, in memory and on disk.
     template <class T>
     static bool SaveGameData(int saveSlot, const std::shared_ptr<T>& obj);
     // The slot's record; null when the slot is empty or its record cannot be decoded.
@@ -140,7 +140,8 @@ private:
     static constexpr std::string_view _invalidData = "INVALID_DATA";
     static inline std::uint32_t _xorKey = DefaultXorKey;
 
-    static void Store(int saveSlot, const std::string& text);
+    // False when the store could not be written; the slot then holds its earlier text again.
+    static bool Store(int saveSlot, const std::string& text);
     // The slot's stored text; "INVALID_DATA" when the store holds no text there.
     static std::string LoadText(int saveSlot);
     // Header, scrambled payload, base64.
@@ -286,7 +287,10 @@ bool SaveSystem::SaveGameData(int saveSlot, const std::shared_ptr<T>& obj) {
         DebugUtils::LogError("Could not encode the save data");
         return false;
     }
-    Store(saveSlot, *text);
+    if (!Store(saveSlot, *text)) {
+        DebugUtils::LogError("The save data could not be written to disk");
+        return false;
+    }
     return true;
 }
 

@@ -468,6 +468,12 @@ void MultiplayerView::ReceiveRemoteCall(MultiplayerBuffer& buffer, const PlayerP
                                  " are short or out of range; call dropped");
         return;
     }
+    // Less than a byte is the padding of the last one; a whole byte more is not what the sender's call wrote.
+    if (const std::int64_t extra = buffer.bitsRemaining() / 8; extra > 0) {
+        MultiplayerLog::LogError("RPC Error: Call of ", info.name, " from player ", from->playerIndex, " holds ", extra,
+                                 extra == 1 ? " byte" : " bytes", " past its arguments; call dropped");
+        return;
+    }
     for (const Engine::RemoteRange& range : info.ranges) {
         if (!InRange(arguments[static_cast<std::size_t>(range.parameter)], range)) {
             MultiplayerLog::LogError("RPC Error: Parameter ", range.parameter, " of ", info.name, " from player ",

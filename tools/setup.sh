@@ -30,7 +30,12 @@ if ((${#missing[@]})); then
 fi
 
 Root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-Jobs="$(nproc 2>/dev/null || echo 4)"
+# JOBS, when set, caps the build's and the tests' parallel jobs (a shared machine); otherwise every core.
+Jobs="${JOBS:-$(nproc 2>/dev/null || echo 4)}"
+if ! [[ "$Jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of jobs, not '$Jobs'"
+  exit 1
+fi
 Generator=()
 command -v ninja >/dev/null 2>&1 && Generator=(-G Ninja)
 

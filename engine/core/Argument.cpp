@@ -11,14 +11,13 @@ std::string Argument::TypeName() const {
         case Kind::Object: {
             const Object* o = _object.get();
             if (!o) return "null";
-            const TypeInfo* info = TypeInfo::Of(*o);
-            return info ? info->name() : typeid(*o).name();
+            return Debug::TypeName(typeid(*o));
         }
         case Kind::Record: {
             const SharedRecord* record = _record.get();
-            return record ? typeid(*record).name() : "null";
+            return record ? Debug::TypeName(typeid(*record)) : "null";
         }
-        case Kind::Value: return _value.type().name();
+        case Kind::Value: return Debug::TypeName(_value.type());
     }
     return "unknown";
 }

@@ -95,10 +95,6 @@ void EngineLoop::RunFrame(float realSeconds) {
     TheWorld()->RunFrame(realSeconds);
 }
 
-void EngineLoop::RunFrames(int count) {
-    for (int i = 0; i < count && TheWorld(); ++i) RunFrame();
-}
-
 void EngineLoop::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
     FAIL_IF(!TheWorld(), "AddPhaseHook called with no engine running");
     TheWorld()->AddPhaseHook(phase, std::move(hook));

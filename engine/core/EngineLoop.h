@@ -40,7 +40,6 @@ public:
     static void RunFrame();
     // One frame of the given real seconds.
     static void RunFrame(float realSeconds);
-    static void RunFrames(int count);
 
     // Runs after the phase's own work each frame (each fixed step, for Fixed), in the order added. Hooks belong to
     // the running engine and go with it.

@@ -328,3 +328,54 @@ std::string JsonRecordReader::FieldPath() const {
 }
 
 }  // namespace Engine
+
+namespace Engine::Detail {
+namespace {
+
+// Builds the tree as nlohmann's own parser does, but stops the parse at the first object or array that nests too
+// deep, before any of it is built.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    DepthLimitedBuilder(nlohmann::json& root, int maxDepth, std::string& problem)
+        : json_sax_dom_parser(root, false), _maxDepth(maxDepth), _problem(problem) {}
+
+    bool start_object(std::size_t count) { return Enter() && json_sax_dom_parser::start_object(count); }
+    bool end_object() {
+        --_depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t count) { return Enter() && json_sax_dom_parser::start_array(count); }
+    bool end_array() {
+        --_depth;
+        return json_sax_dom_parser::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        _problem = error.what();
+        return false;
+    }
+
+private:
+    bool Enter() {
+        if (++_depth <= _maxDepth) return true;
+        _problem = "nests deeper than " + std::to_string(_maxDepth) + " levels";
+        return false;
+    }
+
+    int _maxDepth;
+    int _depth = 0;
+    std::string& _problem;
+};
+
+}  // namespace
+
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem) {
+    out = nlohmann::json();
+    DepthLimitedBuilder builder(out, maxDepth, problem);
+    if (nlohmann::json::sax_parse(text, &builder)) return true;
+    if (problem.empty()) problem = "could not be parsed";
+    out = nlohmann::json();
+    return false;
+}
+
+}  // namespace Engine::Detail

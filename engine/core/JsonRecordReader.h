@@ -61,4 +61,12 @@ private:
     int _warnings = 0;
 };
 
+namespace Detail {
+
+// Parses JSON text and refuses it as soon as objects and arrays nest deeper than maxDepth, so a deep file is turned
+// away before its tree is built. False with the reason (the parser's message, or "nests deeper than N levels").
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem);
+
+}  // namespace Detail
+
 }  // namespace Engine

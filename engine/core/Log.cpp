@@ -1,8 +1,15 @@
 // The engine's log sink and the capture used by tests.
 #include "engine/core/Log.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "engine/core/EnumInfo.h"
+#include "engine/core/TypeInfo.h"
 
 namespace Engine {
 namespace {
@@ -23,6 +30,24 @@ LogLevel& MinimumLevel() {
 }
 
 }  // namespace
+
+std::string Debug::TypeName(std::type_index type) {
+    if (const TypeInfo* info = TypeInfo::Find(type)) return info->name();
+    if (const EnumInfo* info = EnumInfo::Find(type)) return info->name();
+    return DemangledName(type.name());
+}
+
+std::string Debug::DemangledName(const char* name) {
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                           std::free);
+    std::string text = status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
+    static const std::string LongString =
+        "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >";
+    for (std::size_t at = text.find(LongString); at != std::string::npos; at = text.find(LongString))
+        text.replace(at, LongString.size(), "std::string");
+    return text;
+}
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Log, text); }
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }

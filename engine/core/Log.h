@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace Engine {
@@ -30,6 +31,13 @@ public:
     // Lines below this level are dropped before they reach the sink.
     static void SetMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();
+
+    // How a log line names a C++ type: its registered name (a component, record, data asset or enumeration type),
+    // else its demangled C++ name; never the compiler's mangled one.
+    static std::string TypeName(std::type_index type);
+    // A compiler's name of a type (std::type_info::name) as C++ spells it, std::string shortened; any other text
+    // comes back as it is.
+    static std::string DemangledName(const char* name);
 };
 
 // Collects log lines while it lives, then restores the previous sink. Used by tests and the runner.

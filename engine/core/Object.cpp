@@ -21,9 +21,11 @@ struct HandleTable {
     int nextInstanceId = 1;
 };
 
+// Never freed: objects held by static stores (the world, the asset cache) may be destroyed at process exit after any
+// other static, and each one clears its slot here.
 HandleTable& Handles() {
-    static HandleTable table;
-    return table;
+    static HandleTable* const table = new HandleTable;
+    return *table;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -17,7 +19,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/FileReading.h"
+#include "engine/core/JsonRecordReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/XmlRecordText.h"
 
 namespace Engine {
 namespace {
@@ -32,6 +37,7 @@ struct State {
     std::map<std::string, Value, std::less<>> values;
     bool dirty = false;            // changed since read or written
     bool keepDamagedFile = false;  // the file did not parse: left as it is until the next Save
+    bool damagedUncopied = false;  // and it could not be copied aside yet: no write may replace it
     int saveCount = 0;
 };
 
@@ -124,12 +130,7 @@ bool ReadStore(State& state, std::string& problem) {
     std::string contents;
     if (!Detail::ReadWholeFile(file, PlayerPrefs::MaxFileBytes, contents, problem)) return false;
     Json json;
-    try {
-        json = Json::parse(contents);
-    } catch (const Json::exception& e) {
-        problem = e.what();
-        return false;
-    }
+    if (!Detail::ParseJson(contents, PlayerPrefs::MaxFileDepth, json, problem)) return false;
     auto values = json.is_object() ? json.find("values") : json.end();
     if (!json.is_object() || values == json.end() || !values->is_object()) {
         problem = "it holds no \"values\" object";
@@ -204,6 +205,54 @@ bool WriteStore(State& state) {
     return true;
 }
 
+// Whether the two files hold the same bytes (a file too big to read whole: the same size).
+bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(a, error);
+    if (error || std::filesystem::file_size(b, error) != size || error) return false;
+    if (size > PlayerPrefs::MaxFileBytes) return true;
+    std::string first, second, problem;
+    return Detail::ReadWholeFile(a, size, first, problem) && Detail::ReadWholeFile(b, size, second, problem) &&
+           first == second;
+}
+
+// Copies a store file that could not be read to "prefs.json.damaged-<UTC time>" beside it (with "-2", "-3"... when
+// that name is taken), unless a copy of it is there already from an earlier start. The copy's name, or empty with
+// the reason.
+std::string CopyAside(const State& state, std::string& problem) {
+    const std::string prefix = std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::DamagedSuffix);
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator(state.folder, listing)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && SameContents(entry.path(), StoreFile(state))) return name;
+    }
+    const DateTime t = Time::ToDateTime(Time::utcNow(), std::chrono::minutes{0});
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    const std::string base = prefix + stamp;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        std::error_code error;
+        if (std::filesystem::exists(state.folder / name, error)) continue;
+        if (std::filesystem::copy_file(StoreFile(state), state.folder / name, error)) return name;
+        problem = error.message();
+        return {};
+    }
+    problem = "every name for the copy is taken";
+    return {};
+}
+
+bool ValidKey(std::string_view key) {
+    char32_t code = 0;
+    for (std::size_t i = 0; i < key.size();) {
+        const std::size_t length = XmlRecordText::DecodeUtf8(key, i, code);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 template <class V>
 const V* Find(std::string_view key) {
     const auto& values = TheState().values;
@@ -212,6 +261,10 @@ const V* Find(std::string_view key) {
 }
 
 void Set(std::string_view key, Value value) {
+    if (!ValidKey(key)) {
+        Debug::LogError("PlayerPrefs: a key that is not valid UTF-8 is refused; nothing is stored");
+        return;
+    }
     State& state = TheState();
     auto it = state.values.find(key);
     if (it == state.values.end())
@@ -269,10 +322,19 @@ void PlayerPrefs::DeleteAll() {
     state.dirty = true;
 }
 
-void PlayerPrefs::Save() {
+bool PlayerPrefs::Save() {
     State& state = TheState();
-    if (state.folder.empty()) return;
-    WriteStore(state);
+    if (state.folder.empty()) return false;
+    if (state.damagedUncopied) {
+        std::string problem;
+        if (CopyAside(state, problem).empty()) {
+            Debug::LogError("PlayerPrefs: the store is not written: the damaged " + std::string(FileName) +
+                            " it would replace could not be copied aside (" + problem + ")");
+            return false;
+        }
+        state.damagedUncopied = false;
+    }
+    return WriteStore(state);
 }
 
 int PlayerPrefs::saveCount() {
@@ -296,8 +358,13 @@ void PlayerPrefs::Open(const std::filesystem::path& dataFolder) {
     if (!ReadStore(state, problem)) {
         state.values.clear();
         state.keepDamagedFile = true;
+        std::string copyProblem;
+        const std::string copy = CopyAside(state, copyProblem);
+        state.damagedUncopied = copy.empty();
         Debug::LogError("PlayerPrefs: " + std::string(FileName) + " is damaged (" + problem +
-                        "); the store starts empty and the file is kept until the next Save");
+                        "); the store starts empty and the file is kept until the next Save" +
+                        (copy.empty() ? "; it could not be copied aside (" + copyProblem + "), so nothing replaces it"
+                                      : "; a copy is kept as " + copy));
     }
 }
 

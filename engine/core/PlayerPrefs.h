@@ -11,18 +11,22 @@ namespace Engine {
 // The store lives in memory. The engine reads it from the data folder when it starts and writes it back at a clean
 // shutdown (when something changed); Save writes it at once. A write replaces the file atomically (a temp file
 // beside it, flushed to disk, then renamed over it), so a crash leaves the last whole store. With no data folder
-// nothing is read or written.
+// nothing is read or written. A store file that cannot be read is copied aside first, under a name holding the time
+// ("prefs.json.damaged-20240102T030405Z"), so nothing the player had is lost when the next Save replaces it.
 class PlayerPrefs {
 public:
     static constexpr std::string_view FileName = "prefs.json";
     static constexpr std::string_view TempSuffix = ".tmp";     // the write in progress, beside the store
     static constexpr std::uintmax_t MaxFileBytes = 16u << 20;  // a bigger store file is refused as damaged
+    static constexpr std::string_view DamagedSuffix = ".damaged-";  // and the time: the copy of a damaged store
+    static constexpr int MaxFileDepth = 8;  // JSON nesting a store file may have; a deeper one is damaged
 
     // A key stored with another type reads as the default.
     static int GetInt(std::string_view key, int defaultValue = 0);
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
 
+    // A key that is not valid UTF-8 is refused (one logged line) and nothing is stored.
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
     // Text is UTF-8; a byte sequence that is not valid UTF-8 is written to the file as U+FFFD.
@@ -32,8 +36,9 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Writes the store now, and counts the write.
-    static void Save();
+    // Writes the store now, and counts the write. False when it did not reach the disk (the reason is logged; the
+    // file keeps the last saved store) or there is no data folder to write to.
+    static bool Save();
     // Writes since the engine started, the one at shutdown included.
     static int saveCount();
 

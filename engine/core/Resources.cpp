@@ -1,6 +1,7 @@
 // The resource store: path checks, the text and data asset loaders, the cache and the marking of used assets.
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -94,7 +95,7 @@ bool NormalizePath(std::string_view path, std::string& key, std::string& problem
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string("\"").append(text).append("\"");
 }
 
 std::string LastSegment(const std::string& key) {
@@ -103,8 +104,7 @@ std::string LastSegment(const std::string& key) {
 }
 
 std::string TypeNameOf(const Object& object) {
-    const TypeInfo* info = TypeInfo::Of(object);
-    return info ? info->name() : typeid(object).name();
+    return Debug::TypeName(typeid(object));
 }
 
 
@@ -112,6 +112,20 @@ bool IsFile(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::is_regular_file(file, error);
 }
+
+// Whether the file, once every link on its way is followed, still lies inside the Resources folder (itself
+// followed too, so a Resources folder that is a link works).
+bool InsideResources(const Store& store, const std::filesystem::path& file) {
+    std::error_code error;
+    const auto folder = std::filesystem::canonical(store.root / "Resources", error);
+    if (error) return false;
+    const auto target = std::filesystem::canonical(file, error);
+    if (error) return false;
+    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    return end == folder.end() && rest != target.end();
+}
+
+constexpr const char* LinkOutside = " leads outside the Resources folder through a link; refused";
 
 Object* LoadText(Store& store, const std::string& key) {
     if (store.root.empty()) {
@@ -121,6 +135,10 @@ Object* LoadText(Store& store, const std::string& key) {
     for (const char* extension : TextExtensions) {
         const auto file = store.root / "Resources" / (key + extension);
         if (!IsFile(file)) continue;
+        if (!InsideResources(store, file)) {
+            Debug::LogError("Resources.Load: Resources/" + key + extension + LinkOutside);
+            return nullptr;
+        }
         std::string contents, problem;
         if (!Detail::ReadWholeFile(file, Resources::MaxFileBytes, contents, problem)) {
             Debug::LogError("Resources.Load: Resources/" + key + extension + " " + problem);
@@ -148,16 +166,18 @@ Object* LoadData(Store& store, const std::string& key, const TypeInfo* wanted) {
         Debug::LogWarning("Resources.Load: no data asset " + Quoted(key) + " (" + file + " not found)");
         return nullptr;
     }
+    if (!InsideResources(store, path)) {
+        Debug::LogError("Resources.Load: " + file + LinkOutside);
+        return nullptr;
+    }
     std::string contents, problem;
     if (!Detail::ReadWholeFile(path, Resources::MaxFileBytes, contents, problem)) {
         Debug::LogError("Resources.Load: " + file + " " + problem);
         return nullptr;
     }
     Json json;
-    try {
-        json = Json::parse(contents);
-    } catch (const Json::exception& e) {
-        Debug::LogError("Resources.Load: " + file + " is not valid JSON: " + e.what());
+    if (!Detail::ParseJson(contents, Resources::MaxFileDepth, json, problem)) {
+        Debug::LogError("Resources.Load: " + file + " is not valid JSON: " + problem);
         return nullptr;
     }
     if (!json.is_object()) {

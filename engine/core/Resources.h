@@ -28,6 +28,9 @@ class Resources {
 public:
     // Files bigger than this are refused rather than read.
     static constexpr std::uintmax_t MaxFileBytes = 64u << 20;
+    // JSON nesting a data asset file may have; a deeper file is refused while it is parsed. Fields nested deeper
+    // than the record reader's bound inside it are skipped with a warning.
+    static constexpr int MaxFileDepth = 64;
 
     // The asset, or null (with one logged line) when it is missing, does not parse, is not a T, or the path leaves
     // the Resources folder. T is TextAsset, a DataAsset type, or the type of an asset added in code.
@@ -39,7 +42,8 @@ public:
         Object* found = LoadObject(path, wanted);
         auto* typed = dynamic_cast<T*>(found);
         if (found && !typed)
-            ReportWrongType(path, found, wanted && wanted->type() == typeid(T) ? wanted->name() : typeid(T).name());
+            ReportWrongType(path, found,
+                            wanted && wanted->type() == typeid(T) ? wanted->name() : Debug::TypeName(typeid(T)));
         return typed;
     }
 

@@ -49,11 +49,6 @@ Scene SceneManager::GetActiveScene() {
     return Scene{World::current() ? World::current()->activeScene() : 0};
 }
 
-Scene SceneManager::GetSceneByName(std::string_view name) {
-    if (!World::current()) return {};
-    return Scene{World::current()->FindSceneByName(name)};
-}
-
 Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return World::Get().sceneLoaded(); }
 
 }  // namespace Engine

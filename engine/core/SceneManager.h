@@ -33,7 +33,6 @@ public:
                                                           LoadSceneMode mode = LoadSceneMode::Single);
 
     static Scene GetActiveScene();
-    static Scene GetSceneByName(std::string_view name);
 
     // After each load, once the new scene's objects have woken; also sent to every woken behaviour as
     // OnSceneLoaded. Listeners belong to the running engine.

@@ -391,7 +391,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             std::unique_ptr<Object> fresh = info ? info->CreateObject() : nullptr;
             auto* component = dynamic_cast<Component*>(fresh.get());
             if (!component) {
-                Debug::LogError("Instantiate: the component " + std::string(typeid(*c).name()) + " of " +
+                Debug::LogError("Instantiate: the component " + Debug::TypeName(typeid(*c)) + " of " +
                                 source->name() + " has no registered type and is not copied");
                 continue;
             }
@@ -449,8 +449,8 @@ bool World::Deliver(SceneObject* object, std::string_view name, const Argument& 
         answered = true;
         if (!m->accepts(argument)) {
             Debug::LogError("Failed to call " + std::string(name) + " of " + info->name() + ": it takes " +
-                            (m->hasParameter ? m->parameterType : "no argument") + ", the message carries " +
-                            argument.TypeName());
+                            (m->hasParameter ? Debug::DemangledName(m->parameterType.c_str()) : "no argument") +
+                            ", the message carries " + argument.TypeName());
             continue;
         }
         Call(c, [m, c, &argument] { m->invoke(c, argument); });
@@ -680,8 +680,7 @@ void World::Shutdown() {
 }
 
 void World::LogException(Component* component, const char* what) {
-    const TypeInfo* info = TypeInfo::Of(*component);
-    Debug::LogError(std::string("Exception in ") + (info ? info->name() : typeid(*component).name()) + " on " +
+    Debug::LogError(std::string("Exception in ") + Debug::TypeName(typeid(*component)) + " on " +
                     component->sceneObject()->name() + ": " + what);
 }
 

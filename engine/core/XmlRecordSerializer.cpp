@@ -164,12 +164,12 @@ public:
 
 private:
     static std::string Quote(std::string_view text) {
-        if (text.size() <= MaxQuoted) return "\"" + std::string(text) + "\"";
+        if (text.size() <= MaxQuoted) return std::string("\"").append(text).append("\"");
         // Cut on a character boundary: the text is valid UTF-8.
         std::size_t cut = MaxQuoted;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut;
-        return "\"" + std::string(text.substr(0, cut)) + "...\"";
+        return std::string("\"").append(text.substr(0, cut)).append("...\"");
     }
 
     // The element's text; false when it holds elements.
@@ -409,7 +409,7 @@ bool XmlRecordSerializer::Read(std::string_view xml, void* record, const TypeInf
     }
     const std::string expected = ElementName(type);
     if (PlainName(root) != expected) {
-        reader.Fail(root, "<" + std::string(root.name()) + "> was not expected; a " + type.name() +
+        reader.Fail(root, std::string("<").append(root.name()) + "> was not expected; a " + type.name() +
                               " record has the root <" + expected + ">");
         error = reader.error();
         return false;

@@ -18,7 +18,8 @@ constexpr float Tolerance = 1e-4f;
 const float Half = std::sqrt(0.5f);  // cos 45 and sin 45
 
 std::string Text(const Vector3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    return std::string("(").append(std::to_string(v.x)).append(", ").append(std::to_string(v.y)).append(", ")
+        .append(std::to_string(v.z)).append(")");
 }
 
 void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = Tolerance) {

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
@@ -27,6 +29,21 @@ protected:
     std::filesystem::path TempFile() const {
         return dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
     }
+
+    // The copies of damaged store files beside the store, by name.
+    std::vector<std::filesystem::path> DamagedCopies() const {
+        std::vector<std::filesystem::path> copies;
+        const std::string prefix = std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::DamagedSuffix);
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder()))
+            if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+    // Makes the next write fail: the temp file's name is taken by a folder that cannot be removed.
+    void BlockWrites() const {
+        std::filesystem::create_directories(TempFile() / "blocker");
+    }
+    void UnblockWrites() const { std::filesystem::remove_all(TempFile()); }
 
     static void WriteFile(const std::filesystem::path& file, const std::string& contents) {
         std::ofstream(file, std::ios::binary) << contents;
@@ -86,7 +103,7 @@ TEST_F(PlayerPrefsTest, SaveWritesAtOnceAndIsCounted) {
     EXPECT_EQ(PlayerPrefs::saveCount(), 0);
     PlayerPrefs::SetInt("volume", 7);
     EXPECT_FALSE(std::filesystem::exists(StoreFile())) << "nothing is written before a Save or a shutdown";
-    PlayerPrefs::Save();
+    EXPECT_TRUE(PlayerPrefs::Save());
     EXPECT_EQ(PlayerPrefs::saveCount(), 1);
     EXPECT_NE(ReadFile(StoreFile()).find("\"volume\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(TempFile()));
@@ -182,6 +199,7 @@ TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
         {"not an object", "[1, 2, 3]"},
         {"no values", R"({"version": 1})"},
         {"invalid UTF-8", "{\"values\": {\"\xFF\": {\"type\": \"int\", \"value\": 1}}}"},
+        {"nested too deep", R"({"version": 1, "values": {"score": {"type": "int", "value": [[[[[[[1]]]]]]]}}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,10 +208,16 @@ TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
         Restart();
         EXPECT_TRUE(log().Contains("is damaged", LogLevel::Error));
         EXPECT_FALSE(PlayerPrefs::HasKey("score"));
+        const auto copies = DamagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), c.contents);
+        EXPECT_TRUE(log().Contains("a copy is kept as " + copies[0].filename().string(), LogLevel::Error));
         PlayerPrefs::SetInt("score", 5);
         Restart();
         EXPECT_EQ(ReadFile(StoreFile()), c.contents) << "a shutdown does not overwrite it";
         EXPECT_FALSE(PlayerPrefs::HasKey("score"));
+        EXPECT_EQ(DamagedCopies(), copies) << "the next start finds its copy there already";
+        std::filesystem::remove(copies[0]);
     }
     PlayerPrefs::SetInt("score", 5);
     PlayerPrefs::Save();
@@ -240,13 +264,85 @@ TEST_F(PlayerPrefsTest, WithoutADataFolderNothingIsReadOrWritten) {
     EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
     PlayerPrefs::SetInt("unsaved", 2);
     EXPECT_EQ(PlayerPrefs::GetInt("unsaved"), 2) << "the store still works in memory";
-    PlayerPrefs::Save();
+    EXPECT_FALSE(PlayerPrefs::Save()) << "nothing reached a disk";
     EXPECT_EQ(PlayerPrefs::saveCount(), 0);
 
     Restart();  // back on the data folder
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("unsaved"));
     EXPECT_EQ(ReadFile(StoreFile()), saved);
+}
+
+TEST_F(PlayerPrefsTest, AFailedWriteIsReportedAndTheFileKeepsTheLastSavedStore) {
+    PlayerPrefs::SetInt("score", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string saved = ReadFile(StoreFile());
+    PlayerPrefs::SetInt("score", 2);
+    BlockWrites();
+    log().Clear();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log().Contains("could not be written", LogLevel::Error));
+    EXPECT_EQ(ReadFile(StoreFile()), saved);
+    UnblockWrites();
+    EXPECT_TRUE(PlayerPrefs::Save()) << "the next write that can succeed does";
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("score"), 2);
+}
+
+TEST_F(PlayerPrefsTest, DamagedCopiesAreNamedAfterTheTimeAndNeverOverwriteEachOther) {
+    const std::string damaged[] = {"{\"values\": ", "[1]", "{}"};
+    for (const std::string& contents : damaged) {
+        WriteFile(StoreFile(), contents);
+        Engine::EngineLoop::Shutdown();
+        Engine::EngineLoop::Initialize(settings);  // three starts within a second or two
+    }
+    const auto copies = DamagedCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    std::vector<std::string> contents;
+    for (const auto& copy : copies) contents.push_back(ReadFile(copy));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"[1]", "{\"values\": ", "{}"}));
+    const std::string name = copies[0].filename().string();
+    const std::string stamp = name.substr(std::string(PlayerPrefs::FileName).size() +
+                                          std::string(PlayerPrefs::DamagedSuffix).size());
+    ASSERT_GE(stamp.size(), 16u) << name;
+    EXPECT_EQ(stamp[8], 'T') << name;
+    EXPECT_EQ(stamp[15], 'Z') << name;
+}
+
+TEST_F(PlayerPrefsTest, ADamagedStoreThatCannotBeCopiedAsideIsNeverReplaced) {
+    // A folder where the store file should be: unreadable as a store, and no file copy can take it.
+    std::filesystem::create_directories(StoreFile() / "kept");
+    log().Clear();
+    Restart();
+    EXPECT_TRUE(log().Contains("could not be copied aside", LogLevel::Error));
+    EXPECT_TRUE(DamagedCopies().empty());
+    PlayerPrefs::SetInt("score", 1);
+    log().Clear();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log().Contains("the store is not written", LogLevel::Error));
+    EXPECT_TRUE(std::filesystem::exists(StoreFile() / "kept"));
+    EXPECT_EQ(PlayerPrefs::saveCount(), 0) << "no write was tried";
+}
+
+TEST_F(PlayerPrefsTest, AKeyThatIsNotUtf8IsRefusedWithOneLine) {
+    const std::string badKeys[] = {"\xFF", "bad\xC3", "\xED\xA0\x80 surrogate", "\xC0\xAF overlong"};
+    for (const std::string& key : badKeys) {
+        SCOPED_TRACE(key);
+        log().Clear();
+        PlayerPrefs::SetInt(key, 1);
+        PlayerPrefs::SetFloat(key, 1);
+        PlayerPrefs::SetString(key, "x");
+        EXPECT_EQ(log().Count(LogLevel::Error), 3) << "one line per refused call";
+        EXPECT_TRUE(log().Contains("not valid UTF-8", LogLevel::Error));
+        EXPECT_FALSE(PlayerPrefs::HasKey(key));
+    }
+    PlayerPrefs::SetInt("\xC3\xA9", 1);  // valid: é
+    EXPECT_TRUE(PlayerPrefs::HasKey("\xC3\xA9"));
+    log().Clear();
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("\xC3\xA9"), 1);
+    EXPECT_EQ(log().Count(LogLevel::Error), 0) << "the store holds no key it would have to mangle";
 }
 
 }  // namespace

@@ -399,10 +399,10 @@ TEST_F(ResourcesTest, ReferenceCyclesAndLongChainsLoadWithoutEndlessRecursion) {
 
 TEST_F(ResourcesTest, NestingDeeperThanTheBoundIsCutWithAWarning) {
     std::string nested = "null";
-    for (int i = 100; i > 0; --i)
+    for (int i = 50; i > 0; --i)
         nested = R"({"value": )" + std::to_string(i) + R"(, "child": )" + nested + "}";
-    // A wrong value nested far deeper still, which the warning must not try to print whole.
-    const std::string pit = std::string(200000, '[') + std::string(200000, ']');
+    // A wrong value nested deep too, which the warning must not try to print whole.
+    const std::string pit = std::string(40, '[') + std::string(40, ']');
     Write("Deep/nodes.json",
           R"({"type": "ResEnemy", "chain": )" + nested + R"(, "level": )" + pit + R"(, "boss": true})");
     Enemy* deep = Resources::Load<Enemy>("Deep/nodes");
@@ -412,12 +412,91 @@ TEST_F(ResourcesTest, NestingDeeperThanTheBoundIsCutWithAWarning) {
     for (const Node* n = deep->chain.get(); n; n = n->child.get())
         EXPECT_EQ(n->value, ++depth);
     EXPECT_GT(depth, 10);
-    EXPECT_LT(depth, 100);
+    EXPECT_LT(depth, 50);
     EXPECT_EQ(deep->level, 1);
     EXPECT_TRUE(log().Contains("field chain.child.", LogLevel::Warning));
     EXPECT_TRUE(log().Contains("nests deeper than", LogLevel::Warning));
     EXPECT_TRUE(log().Contains("field level expects an integer", LogLevel::Warning));
     EXPECT_EQ(Problems(), 2);
+}
+
+TEST_F(ResourcesTest, AFileNestingDeeperThanTheFileBoundIsRefusedWhileItIsParsed) {
+    const int bound = Resources::MaxFileDepth;
+    auto file = [](int arrays) {
+        return R"({"type": "ResEnemy", "level": 3, "notAField": )" + std::string(arrays, '[') +
+               std::string(arrays, ']') + "}";
+    };
+    Write("Deep/within.json", file(bound - 1));  // the object and its arrays: exactly the bound
+    Write("Deep/beyond.json", file(bound));
+    // Far deeper than memory for a built tree would allow, were it built before the check.
+    Write("Deep/pit.json", file(5'000'000));
+    Enemy* within = Resources::Load<Enemy>("Deep/within");
+    ASSERT_NE(within, nullptr);
+    EXPECT_EQ(within->level, 3);
+    EXPECT_EQ(Problems(), 0);
+    for (const char* path : {"Deep/beyond", "Deep/pit"}) {
+        SCOPED_TRACE(path);
+        log().Clear();
+        EXPECT_EQ(Resources::Load<Enemy>(path), nullptr);
+        EXPECT_EQ(Problems(), 1);
+        EXPECT_TRUE(log().Contains("is not valid JSON: nests deeper than " + std::to_string(bound) + " levels",
+                                   LogLevel::Error));
+    }
+}
+
+TEST_F(ResourcesTest, LinksLeadingOutOfTheResourcesFolderAreRefused) {
+    Write("secret.txt", "outside", false);
+    Write("secret.json", R"({"type": "ResWeapon", "damage": 99})", false);
+    Write("Inner/real.txt", "inside");
+    Write("Inner/sword.json", R"({"type": "ResWeapon", "damage": 5})");
+    const auto resources = root / "Resources";
+    std::filesystem::create_symlink(root / "secret.txt", resources / "leak.txt");
+    std::filesystem::create_symlink(root / "secret.json", resources / "leak.json");
+    std::filesystem::create_directory_symlink(root, resources / "Up");
+    std::filesystem::create_symlink(resources / "Inner" / "real.txt", resources / "alias.txt");
+    std::filesystem::create_directory_symlink(resources / "Inner", resources / "Shortcut");
+    struct Case {
+        const char* path;
+        bool text;
+        const char* expected;  // in the one error line
+    };
+    const Case refused[] = {
+        {"leak", true, "Resources/leak.txt leads outside the Resources folder"},
+        {"leak", false, "Resources/leak.json leads outside the Resources folder"},
+        {"Up/secret", true, "Resources/Up/secret.txt leads outside the Resources folder"},
+        {"Up/secret", false, "Resources/Up/secret.json leads outside the Resources folder"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.path) + (c.text ? " as text" : " as a data asset"));
+        log().Clear();
+        const bool loaded = c.text ? Resources::Load<TextAsset>(c.path) != nullptr
+                                   : Resources::Load<Weapon>(c.path) != nullptr;
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(Problems(), 1);
+        EXPECT_TRUE(log().Contains(c.expected, LogLevel::Error));
+    }
+    // Links that stay inside the folder are followed.
+    log().Clear();
+    const TextAsset* alias = Resources::Load<TextAsset>("alias");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->text(), "inside");
+    const Weapon* sword = Resources::Load<Weapon>("Shortcut/sword");
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->damage, 5);
+    EXPECT_EQ(Problems(), 0);
+}
+
+TEST_F(ResourcesTest, AResourcesFolderThatIsALinkStillLoads) {
+    const auto elsewhere = dataFolder() / "shared";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "note.txt") << "shared";
+    const auto linked = dataFolder() / "linked";
+    std::filesystem::create_directories(linked);
+    std::filesystem::create_directory_symlink(elsewhere, linked / "Resources");
+    Resources::SetRoot(linked);
+    const TextAsset* note = Resources::Load<TextAsset>("note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "shared");
 }
 
 TEST_F(ResourcesTest, TextAssetIsTheFirstOfTxtXmlJson) {

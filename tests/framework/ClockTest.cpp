@@ -32,6 +32,17 @@ public:
     }
 };
 
+// Reads the game clock from each of its calls, as a component made before the clock updates before it.
+class ClockReader : public Engine::Behaviour {
+public:
+    float atStart = -1, atFixedUpdate = -1, atUpdate = -1;
+
+protected:
+    void Start() override { atStart = GameTime::deltaTime(); }
+    void FixedUpdate() override { atFixedUpdate = GameTime::deltaTime(); }
+    void Update() override { atUpdate = GameTime::deltaTime(); }
+};
+
 class ClockTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
@@ -50,6 +61,24 @@ TEST_F(ClockTest, GameTimeFollowsTheEngineFrameTimeFromTheFrameAfterItsCreation)
     Engine::Time::timeScale(0);
     Step();
     EXPECT_FLOAT_EQ(GameTime::deltaTime(), 0.0f) << "a menu pause of the engine stops the game clock too";
+}
+
+TEST_F(ClockTest, GameTimeHoldsThisFramesTimeBeforeAnyComponentRuns) {
+    auto* reader = Engine::SceneObject::Create("reader")->AddComponent<ClockReader>();
+    GameTime::instance();  // made after the reader, so the reader comes first in every pass
+    Engine::Time::fixedDeltaTime(Frame / 4);  // fixed steps in every frame that moves
+    Engine::Time::timeScale(0.5f);
+    Step();
+    EXPECT_NEAR(reader->atStart, 0.5f * Frame, 1e-6f);
+    EXPECT_NEAR(reader->atFixedUpdate, 0.5f * Frame, 1e-6f);
+    EXPECT_NEAR(reader->atUpdate, 0.5f * Frame, 1e-6f);
+    Engine::Time::timeScale(1);
+    Step();
+    EXPECT_NEAR(reader->atFixedUpdate, Frame, 1e-6f) << "not the last frame's time";
+    EXPECT_NEAR(reader->atUpdate, Frame, 1e-6f) << "not the last frame's time";
+    Engine::Time::timeScale(0);
+    Step();
+    EXPECT_FLOAT_EQ(reader->atUpdate, 0.0f) << "the first frame of a pause is already still";
 }
 
 TEST_F(ClockTest, GameTimePauseAndScale) {

@@ -1,6 +1,7 @@
 // The logging gate: when lines reach the engine's log, at which level, and the text forms it joins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/testing/EngineTest.h"
 #include "framework/DebugUtils.h"
 #include "framework/Easing.h"
@@ -26,7 +28,8 @@ protected:
     std::string LineOf(const std::function<void()>& action) {
         log().Clear();
         action();
-        if (log().entries().size() != 1) return "<" + std::to_string(log().entries().size()) + " lines>";
+        if (log().entries().size() != 1)
+            return std::string("<").append(std::to_string(log().entries().size())).append(" lines>");
         return log().entries().front().text;
     }
 };
@@ -131,19 +134,16 @@ TEST_F(DebugUtilsTest, ADestroyedObjectAddsNothing) {
     EXPECT_EQ(LineOf([&] { DebugUtils::Log("<", gone, ">"); }), "<>");
 }
 
-TEST_F(DebugUtilsTest, MillisecondsPassedTodayIsTheLocalTimeOfDay) {
-    auto secondsOfDay = [] {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    };
-    const int before = secondsOfDay();
-    const double milliseconds = DebugUtils::millisecondsPassedToday();
-    const int after = secondsOfDay();
-    if (after < before) GTEST_SKIP() << "midnight passed during the reading";
-    EXPECT_GE(milliseconds, before * 1000.0);
-    EXPECT_LT(milliseconds, (after + 1) * 1000.0);
+TEST_F(DebugUtilsTest, MillisecondsPassedTodayReadsTheEngineLocalClock) {
+    using namespace std::chrono;
+    // 2024-01-02 23:30:00 UTC, which is 01:30 on the 3rd two hours east.
+    Engine::Time::utcNow(system_clock::time_point{seconds{1704238200}});
+    Engine::Time::utcOffset(minutes{120});
+    EXPECT_NEAR(DebugUtils::millisecondsPassedToday(), 5400000.0, 1.0);
+    Step(30);  // half a second of the engine's real time
+    EXPECT_NEAR(DebugUtils::millisecondsPassedToday(), 5400500.0, 1.0) << "the set clock runs on with the engine";
+    Engine::Time::utcOffset(minutes{-60});
+    EXPECT_NEAR(DebugUtils::millisecondsPassedToday(), 81000500.0, 1.0) << "22:30 of the day before";
 }
 
 TEST_F(DebugUtilsTest, LoggingIsEnabledAgainInEveryEngineRun) {

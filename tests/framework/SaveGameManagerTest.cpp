@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -303,6 +304,32 @@ TEST_F(SaveGameTest, ASaveTheStoreRefusesKeepsTheEarlierSaveInMemoryAndInTheStor
     EXPECT_EQ(PlayerPrefs::GetString(SaveSystem::GetSaveSlotKey(60)), before);
     ASSERT_NE(manager->currentSave(), nullptr);
     EXPECT_EQ(manager->currentSave()->currentLevel, "E1M4");
+}
+
+TEST_F(SaveGameTest, ASaveTheDiskRefusesKeepsTheEarlierSaveInMemoryAndOnDisk) {
+    SaveGameManager* manager = StartManager();
+    AddLocalPlayer(60, {{"Fists", true, 0}, {"Pistol", true, 8}, {"Shotgun", false, 0}, {"Rifle", false, 0}},
+                   "Pistol");
+    manager->Save(Level("E1M4"));
+    // The store's temp file cannot be made where a folder holds its name, so the write fails.
+    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    std::filesystem::create_directories(temp / "blocker");
+
+    log().Clear();
+    manager->Save(Level("E1M5"));
+    EXPECT_TRUE(log().Contains("could not be written", LogLevel::Error));
+    ASSERT_NE(manager->currentSave(), nullptr);
+    EXPECT_EQ(manager->currentSave()->currentLevel, "E1M4");
+    EXPECT_EQ(SaveSystem::LoadGameData<SaveGame>(60)->currentLevel, "E1M4");
+    log().Clear();
+    manager->SaveCurrentSlot();
+    EXPECT_TRUE(log().Contains("The game could not be saved", LogLevel::Error));
+
+    std::filesystem::remove_all(temp);
+    Restart();
+    const auto stored = SaveSystem::LoadGameData<SaveGame>(60);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->currentLevel, "E1M4");
 }
 
 TEST_F(SaveGameTest, ClearEmptiesASlotAndIgnoresAnIndexOutOfRange) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -304,6 +305,31 @@ TEST_F(SaveSystemTest, AFailedEncodingStoresNothingAndKeepsTheEarlierRecord) {
     EXPECT_TRUE(log().Contains("Cannot save a null object!", LogLevel::Error));
     EXPECT_FALSE(SaveSystem::EncodeData<Campaign>(nullptr));
     EXPECT_TRUE(log().Contains("Cannot encode a null object!", LogLevel::Error));
+}
+
+TEST_F(SaveSystemTest, AWriteThatFailsIsAFailedSaveAndTheSlotKeepsItsEarlierRecord) {
+    ASSERT_TRUE(SaveSystem::SaveGameData(61, MakeCampaign()));
+    // The store's temp file cannot be made where a folder holds its name, so the write fails.
+    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    std::filesystem::create_directories(temp / "blocker");
+
+    auto later = MakeCampaign();
+    later->currentLevel = "E3M1";
+    log().Clear();
+    EXPECT_FALSE(SaveSystem::SaveGameData(61, later));
+    EXPECT_TRUE(log().Contains("could not be written", LogLevel::Error));
+    auto kept = SaveSystem::LoadGameData<Campaign>(61);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->currentLevel, "E1M2") << "in memory";
+    EXPECT_FALSE(SaveSystem::SaveGameData(62, later));
+    EXPECT_FALSE(SaveSystem::SaveSlotUsed(62)) << "a slot that was empty stays empty";
+
+    std::filesystem::remove_all(temp);
+    Restart();
+    kept = SaveSystem::LoadGameData<Campaign>(61);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->currentLevel, "E1M2") << "on disk";
+    EXPECT_FALSE(SaveSystem::SaveSlotUsed(62));
 }
 
 TEST_F(SaveSystemTest, OutsideDevelopmentBuildsOnlyTheTwoEngineLinesAreLogged) {

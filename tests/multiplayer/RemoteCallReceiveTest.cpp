@@ -149,6 +149,10 @@ TEST_F(RemoteCallReceiveTest, HostilePacketsAreDroppedWholeWithOneLineAndNoHandl
          "Arguments of OnRemoteEverything from player 2 are short or out of range"},
         {"a parameter type with no reading", Packet::Call(ViewID, Index("OnRemoteDouble")).Int32(0).Int32(0).bytes(),
          "RPC Error: Parameter type double unsupported"},
+        {"a byte past the arguments", Packet::Call(ViewID, setMode).Int32(2).Text("ok").Bits(0, 8).bytes(),
+         "Call of OnRemoteSetMode from player 2 holds 1 byte past its arguments"},
+        {"a call with no parameters and more", Packet::Call(ViewID, Index("OnRemotePing")).Int32(5).bytes(),
+         "Call of OnRemotePing from player 2 holds 4 bytes past its arguments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
