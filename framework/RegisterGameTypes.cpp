@@ -1,6 +1,7 @@
 // Calls each folder's RegisterTypes(), the engine's first.
 #include "framework/RegisterGameTypes.h"
 
+#include "enemies/EnemyTypes.h"
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();
+    RegisterEnemyTypes();
     RegisterHudTypes();
     RegisterMenuTypes();
     RegisterServiceTypes();

@@ -1,0 +1,100 @@
+// The cost-to-goal field's construction (whole rounds of relaxation from the end node) and its downhill queries.
+#include "enemies/AINodePath.h"
+
+#include <cmath>
+#include <vector>
+
+#include "enemies/AINode.h"
+#include "enemies/AINodeMap.h"
+#include "framework/DebugUtils.h"
+
+AINodePath::AINodePath(const std::shared_ptr<AINode>& endNode, bool ignoreClosedNodes) {
+    const AINodeMap* map = AINodeMap::instance();
+    if (!endNode || !map) {
+        DebugUtils::LogWarning("AINodePath: ", endNode ? "no navigation grid" : "no end node",
+                               "; the path is empty");
+        return;
+    }
+    _nodeValues.reserve(map->nodes().size());
+    _nodeValues[endNode->index] = 0;
+    std::vector<const AINode*> open{endNode.get()};
+    std::vector<const AINode*> next;
+    int budget = MaxRounds;
+    // No priority queue: each round relaxes every node improved in the round before, so a node may be queued
+    // several times; on a grid of a few thousand nodes that settles in a few dozen rounds.
+    while (budget >= 1 && !open.empty()) {
+        next.clear();
+        for (const AINode* n : open) {
+            if (n->closed && !ignoreClosedNodes) continue;
+            const std::int32_t cost = _nodeValues[n->index];
+            for (const std::int32_t k : n->neighbours) {
+                const AINode* neighbour = map->FindNode(k);
+                if (!neighbour || (neighbour->closed && !ignoreClosedNodes)) continue;
+                // Each step's cost is rounded on its own, exact halves to the even integer.
+                const auto step = static_cast<std::int32_t>(
+                    std::nearbyint(Engine::Distance(n->position, neighbour->position) * 10.0f));
+                const std::int32_t candidate = cost + step;
+                const auto [slot, added] = _nodeValues.try_emplace(k, candidate);
+                if (!added) {
+                    if (candidate >= slot->second) continue;
+                    slot->second = candidate;
+                }
+                next.push_back(neighbour);
+            }
+        }
+        open.swap(next);
+        --budget;
+    }
+    if (budget == 0) DebugUtils::LogError("Probably something wrong with the pathing algorithm!");
+}
+
+const std::int32_t* AINodePath::Cost(std::int32_t index) const {
+    const auto found = _nodeValues.find(index);
+    return found == _nodeValues.end() ? nullptr : &found->second;
+}
+
+std::optional<std::int32_t> AINodePath::GetCost(const std::shared_ptr<AINode>& node) const {
+    if (!node) return std::nullopt;
+    const std::int32_t* cost = Cost(node->index);
+    return cost ? std::optional<std::int32_t>(*cost) : std::nullopt;
+}
+
+AINode* AINodePath::BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const AINode& viewer) const {
+    const AINodeMap* map = AINodeMap::instance();
+    if (!map) return nullptr;
+    AINode* best = nullptr;
+    std::int32_t bestCost = 0;
+    for (const std::int32_t k : current.neighbours) {
+        const std::int32_t* cost = Cost(k);
+        if (!cost || *cost >= currentCost || (best && *cost >= bestCost)) continue;
+        AINode* node = map->FindNode(k);
+        // A closed or unseen candidate is passed over and leaves the best as it was.
+        if (!node || node->closed || !AINodeMap::CanSee(&viewer, node)) continue;
+        best = node;
+        bestCost = *cost;
+    }
+    return best;
+}
+
+std::shared_ptr<AINode> AINodePath::GetNextNode(const std::shared_ptr<AINode>& currentNode) const {
+    if (!currentNode) return nullptr;
+    const std::int32_t* cost = Cost(currentNode->index);
+    if (!cost) return nullptr;
+    const AINode* best = BestLowerNeighbour(*currentNode, *cost, *currentNode);
+    return best ? AINodeMap::instance()->GetNode(best->index) : nullptr;
+}
+
+std::shared_ptr<AINode> AINodePath::GetBestVisibleTargetNode(const std::shared_ptr<AINode>& fromNode) const {
+    const AINodeMap* map = AINodeMap::instance();
+    if (!fromNode || !map || !Cost(fromNode->index)) return nullptr;
+    constexpr int MaxSteps = 10'000;
+    const AINode* current = fromNode.get();
+    for (int step = 0; step < MaxSteps; ++step) {
+        // Visibility is always judged from the starting node, not from the node the walk has reached.
+        const AINode* best = BestLowerNeighbour(*current, *Cost(current->index), *fromNode);
+        if (!best) break;
+        // Development views draw a magenta line from current to best here; the headless build draws nothing.
+        current = best;
+    }
+    return current == fromNode.get() ? fromNode : map->GetNode(current->index);
+}
