@@ -34,6 +34,28 @@ bool SweepIsClear(const Vector3& from, const Vector3& to, std::uint32_t mask) {
     return !Physics::SphereCast(from, ProbeRadius, delta / distance, hit, distance, mask);
 }
 
+bool RayIsBlocked(const Vector3& from, const Vector3& to, std::uint32_t mask) {
+    const Vector3 delta = to - from;
+    const float distance = Engine::Magnitude(delta);
+    return distance > 0 && Physics::Raycast(from, delta / distance, distance, mask);
+}
+
+// Nothing moves while the grid bakes: the colliders are brought in line with their transforms once, not before
+// each of the bake's many thousand queries.
+class TransformsSyncedOnce {
+public:
+    TransformsSyncedOnce() : _autoSync(Physics::autoSyncTransforms()) {
+        Physics::SyncTransforms();
+        Physics::autoSyncTransforms(false);
+    }
+    ~TransformsSyncedOnce() { Physics::autoSyncTransforms(_autoSync); }
+    TransformsSyncedOnce(const TransformsSyncedOnce&) = delete;
+    TransformsSyncedOnce& operator=(const TransformsSyncedOnce&) = delete;
+
+private:
+    bool _autoSync;
+};
+
 }  // namespace
 
 bool AINodeMap::RayHitsWall(const Vector3& position, const Vector3& direction) const {
@@ -66,9 +88,16 @@ bool AINodeMap::IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDe
     }
     // A pair already found visible from either end needs no casts.
     if (CanSee(a, b) || CanSee(b, a)) return true;
-    for (const Vector3& p : a->samplePositions)
-        for (const Vector3& q : b->samplePositions)
+    for (std::size_t i = 0; i < a->samplePositions.size(); ++i) {
+        const Vector3& p = a->samplePositions[i];
+        // A ray is far cheaper than the sphere and sees less: when it is blocked, so is the sphere, provided the
+        // sphere starts clear of everything (which the bake made sure of for every point but a marker's own).
+        const bool startIsClear = a->index >= 0 || i > 0;
+        for (const Vector3& q : b->samplePositions) {
+            if (startIsClear && RayIsBlocked(p, q, mask)) continue;
             if (SweepIsClear(p, q, mask)) return true;
+        }
+    }
     return false;
 }
 
@@ -85,6 +114,7 @@ std::vector<AINode*> AINodeMap::GetNeighbouringNodes(const AINode& node) const {
 
 void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     const std::uint32_t mask = BakeMask();
+    const TransformsSyncedOnce synced;
     _nodes.clear();
     _levelStartRecorded = false;
     _levelStartClosed.clear();

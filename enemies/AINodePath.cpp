@@ -59,7 +59,8 @@ std::optional<std::int32_t> AINodePath::GetCost(const std::shared_ptr<AINode>& n
     return cost ? std::optional<std::int32_t>(*cost) : std::nullopt;
 }
 
-AINode* AINodePath::BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const AINode& viewer) const {
+template <class Sees>
+AINode* AINodePath::BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const Sees& sees) const {
     const AINodeMap* map = AINodeMap::instance();
     if (!map) return nullptr;
     AINode* best = nullptr;
@@ -69,7 +70,7 @@ AINode* AINodePath::BestLowerNeighbour(const AINode& current, std::int32_t curre
         if (!cost || *cost >= currentCost || (best && *cost >= bestCost)) continue;
         AINode* node = map->FindNode(k);
         // A closed or unseen candidate is passed over and leaves the best as it was.
-        if (!node || node->closed || !AINodeMap::CanSee(&viewer, node)) continue;
+        if (!node || node->closed || !sees(*node)) continue;
         best = node;
         bestCost = *cost;
     }
@@ -80,18 +81,28 @@ std::shared_ptr<AINode> AINodePath::GetNextNode(const std::shared_ptr<AINode>& c
     if (!currentNode) return nullptr;
     const std::int32_t* cost = Cost(currentNode->index);
     if (!cost) return nullptr;
-    const AINode* best = BestLowerNeighbour(*currentNode, *cost, *currentNode);
+    const AINode* from = currentNode.get();
+    const AINode* best =
+        BestLowerNeighbour(*from, *cost, [from](const AINode& node) { return AINodeMap::CanSee(from, &node); });
     return best ? AINodeMap::instance()->GetNode(best->index) : nullptr;
 }
 
 std::shared_ptr<AINode> AINodePath::GetBestVisibleTargetNode(const std::shared_ptr<AINode>& fromNode) const {
     const AINodeMap* map = AINodeMap::instance();
     if (!fromNode || !map || !Cost(fromNode->index)) return nullptr;
+    // Visibility is always judged from the starting node, not from the node the walk has reached: its visible
+    // list is marked once, so each step's test is a look-up rather than a scan of the list.
+    const int cells = map->GridSizeValid() ? map->width() * map->length() : 0;
+    std::vector<std::uint64_t> seen((static_cast<std::size_t>(cells) + 63) / 64);
+    for (const std::int32_t k : fromNode->visibleNodes)
+        if (k >= 0 && k < cells) seen[k / 64] |= std::uint64_t{1} << (k % 64);
+    const auto sees = [&seen, cells](const AINode& node) {
+        return node.index >= 0 && node.index < cells && (seen[node.index / 64] >> (node.index % 64) & 1u);
+    };
     constexpr int MaxSteps = 10'000;
     const AINode* current = fromNode.get();
     for (int step = 0; step < MaxSteps; ++step) {
-        // Visibility is always judged from the starting node, not from the node the walk has reached.
-        const AINode* best = BestLowerNeighbour(*current, *Cost(current->index), *fromNode);
+        const AINode* best = BestLowerNeighbour(*current, *Cost(current->index), sees);
         if (!best) break;
         // Development views draw a magenta line from current to best here; the headless build draws nothing.
         current = best;

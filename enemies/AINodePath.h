@@ -33,8 +33,9 @@ public:
 
 private:
     const std::int32_t* Cost(std::int32_t index) const;
-    // The lower neighbour of `current` with the lowest cost that is open and that `viewer` sees.
-    AINode* BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const AINode& viewer) const;
+    // The lower neighbour of `current` with the lowest cost that is open and passes `sees`.
+    template <class Sees>
+    AINode* BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const Sees& sees) const;
 
     std::unordered_map<std::int32_t, std::int32_t> _nodeValues;  // node index -> cost; the end node has 0
 };

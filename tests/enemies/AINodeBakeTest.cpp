@@ -6,6 +6,7 @@
 
 #include "NavigationFixture.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Physics.h"
 
 using NavigationTesting::NavigationTest;
 using Engine::Vector3;
@@ -189,6 +190,8 @@ TEST_F(AINodeBakeTest, ABakeReplacesEveryNodeAndTheOldOnesAreStale) {
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before);
     EXPECT_FALSE(after->closed);
+    // The bake syncs the colliders once and leaves the queries' own syncing as it found it.
+    EXPECT_TRUE(Engine::Physics::autoSyncTransforms());
 }
 
 TEST_F(AINodeBakeTest, ALongGridIsSearchedAlongItsWholeLength) {
