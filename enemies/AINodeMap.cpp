@@ -136,6 +136,7 @@ bool AINodeMap::RoundToCell(float value, int& cell) const {
 }
 
 int AINodeMap::PositionToIndex(const Engine::Vector3& position) const {
+    if (!GridSizeValid()) return -1;
     int x = 0;
     int z = 0;
     if (!RoundToCell(position.x, x) || !RoundToCell(position.z, z)) return -1;
@@ -155,6 +156,7 @@ void AINodeMap::CheckClosestNode(AINode* toCheck, const Engine::Vector3& positio
 
 AINodeMap::NodePtr AINodeMap::GetClosestNode(const Engine::Vector3& position) const {
     if (NodePtr own = GetNode(position)) return own;
+    if (!GridSizeValid()) return nullptr;
     int a = 0;
     int b = 0;
     if (!RoundToCell(position.x, a) || !RoundToCell(position.z, b)) return nullptr;

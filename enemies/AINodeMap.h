@@ -29,6 +29,8 @@ public:
     // The largest number of columns or rows a grid may have; larger sizes (from a damaged level) bake nothing and
     // answer no look-up.
     static constexpr int MaxSide = 1024;
+    // The most hand-placed nodes a bake makes; markers beyond them are left out with an error.
+    static constexpr int MaxHandPlacedNodes = 4096;
 
     // None for -1 and for an index the map does not hold.
     NodePtr GetNode(int index) const;

@@ -1,6 +1,7 @@
 // The navigation grid's bake: the cell tests against the level's World and Prop colliders, the hand-placed nodes,
 // the visibility and neighbour lists and their clear-path tests.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "enemies/AINodeMap.h"
@@ -155,7 +156,17 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     std::vector<AINode*> handPlaced;
     std::int32_t next = -2;
     for (CustomAINode* marker : Engine::FindObjectsOfType<CustomAINode>()) {
-        auto node = std::make_shared<AINode>(next, marker->transform()->position());
+        const Vector3 position = marker->transform()->position();
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+            DebugUtils::LogError("AINodeMap: the marker ", marker->sceneObject(), " stands nowhere; it gets no node");
+            continue;
+        }
+        if (static_cast<int>(handPlaced.size()) == MaxHandPlacedNodes) {
+            DebugUtils::LogError("AINodeMap: more than ", MaxHandPlacedNodes,
+                                 " hand-placed node markers; the rest get no node");
+            break;
+        }
+        auto node = std::make_shared<AINode>(next, position);
         marker->aiNodeIndex = next;
         --next;
         CreateSamplePositions(*node, mask);

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-class AINodeMap;
+#include "enemies/AINodeMap.h"
+
 
 // The text is one object with the map's stored fields under their registered names: "_width", "_length",
 // "_spacing" and "_nodes", each node with "index", "position" ({"x","y","z"}), "visibleNodes", "neighbours",
@@ -18,7 +19,7 @@ class AINodeMap;
 class AINodeMapData {
 public:
     static constexpr std::size_t MaxTextBytes = std::size_t{64} << 20;
-    static constexpr int MaxHandPlacedNodes = 4096;
+    static constexpr int MaxHandPlacedNodes = AINodeMap::MaxHandPlacedNodes;
     static constexpr int MaxSamplePositions = 5;
     static constexpr int MaxDepth = 16;  // nesting of arrays and objects, unknown members included
 
