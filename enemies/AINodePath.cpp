@@ -1,12 +1,45 @@
 // The cost-to-goal field's construction (whole rounds of relaxation from the end node) and its downhill queries.
 #include "enemies/AINodePath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "enemies/AINode.h"
 #include "enemies/AINodeMap.h"
 #include "framework/DebugUtils.h"
+
+namespace {
+
+constexpr std::int32_t MaxCost = std::numeric_limits<std::int32_t>::max();
+
+// A step's cost in tenths of a metre, rounded on its own with exact halves to the even integer; a step too long to
+// count (between markers placed absurdly far apart) costs the most a step can.
+std::int32_t StepCost(const AINode& a, const AINode& b) {
+    const double tenths = std::nearbyint(static_cast<double>(Engine::Distance(a.position, b.position) * 10.0f));
+    return tenths < static_cast<double>(MaxCost) ? static_cast<std::int32_t>(tenths) : MaxCost;
+}
+
+}  // namespace
+
+template <class Values>
+auto* AINodePath::NodeValues::At(Values& values, std::int32_t index) {
+    using Pointer = decltype(values.grid.data());
+    if (index >= 0) return static_cast<std::size_t>(index) < values.grid.size() ? &values.grid[index] : Pointer{};
+    if (index == -1) return Pointer{};
+    const auto slot = static_cast<std::size_t>(-2 - static_cast<std::int64_t>(index));
+    return slot < values.handPlaced.size() ? &values.handPlaced[slot] : Pointer{};
+}
+
+std::int32_t* AINodePath::NodeValues::Slot(std::int32_t index) {
+    return At(*this, index);
+}
+
+const std::int32_t* AINodePath::NodeValues::Find(std::int32_t index) const {
+    const std::int32_t* slot = At(*this, index);
+    return slot && *slot >= 0 ? slot : nullptr;
+}
 
 AINodePath::AINodePath(const std::shared_ptr<AINode>& endNode, bool ignoreClosedNodes) {
     const AINodeMap* map = AINodeMap::instance();
@@ -15,8 +48,16 @@ AINodePath::AINodePath(const std::shared_ptr<AINode>& endNode, bool ignoreClosed
                                "; the path is empty");
         return;
     }
-    _nodeValues.reserve(map->nodes().size());
-    _nodeValues[endNode->index] = 0;
+    if (!map->_nodeDictionary.built) map->GenerateDictionary();
+    _nodeValues.grid.assign(map->_nodeDictionary.grid.size(), -1);
+    _nodeValues.handPlaced.assign(map->_nodeDictionary.handPlaced.size(), -1);
+    std::int32_t* end = _nodeValues.Slot(endNode->index);
+    if (!end) {
+        DebugUtils::LogWarning("AINodePath: the end node ", endNode->index, " is not a node of the grid");
+        return;
+    }
+    *end = 0;
+    _nodeValues.count = 1;
     std::vector<const AINode*> open{endNode.get()};
     std::vector<const AINode*> next;
     int budget = MaxRounds;
@@ -26,19 +67,17 @@ AINodePath::AINodePath(const std::shared_ptr<AINode>& endNode, bool ignoreClosed
         next.clear();
         for (const AINode* n : open) {
             if (n->closed && !ignoreClosedNodes) continue;
-            const std::int32_t cost = _nodeValues[n->index];
+            const std::int32_t cost = *_nodeValues.Find(n->index);
             for (const std::int32_t k : n->neighbours) {
                 const AINode* neighbour = map->FindNode(k);
                 if (!neighbour || (neighbour->closed && !ignoreClosedNodes)) continue;
-                // Each step's cost is rounded on its own, exact halves to the even integer.
-                const auto step = static_cast<std::int32_t>(
-                    std::nearbyint(Engine::Distance(n->position, neighbour->position) * 10.0f));
-                const std::int32_t candidate = cost + step;
-                const auto [slot, added] = _nodeValues.try_emplace(k, candidate);
-                if (!added) {
-                    if (candidate >= slot->second) continue;
-                    slot->second = candidate;
-                }
+                std::int32_t* slot = _nodeValues.Slot(k);
+                if (!slot) continue;
+                const std::int64_t sum = std::int64_t{cost} + StepCost(*n, *neighbour);
+                const auto candidate = static_cast<std::int32_t>(std::min<std::int64_t>(sum, MaxCost));
+                if (*slot >= 0 && candidate >= *slot) continue;
+                if (*slot < 0) ++_nodeValues.count;
+                *slot = candidate;
                 next.push_back(neighbour);
             }
         }
@@ -49,8 +88,7 @@ AINodePath::AINodePath(const std::shared_ptr<AINode>& endNode, bool ignoreClosed
 }
 
 const std::int32_t* AINodePath::Cost(std::int32_t index) const {
-    const auto found = _nodeValues.find(index);
-    return found == _nodeValues.end() ? nullptr : &found->second;
+    return _nodeValues.Find(index);
 }
 
 std::optional<std::int32_t> AINodePath::GetCost(const std::shared_ptr<AINode>& node) const {

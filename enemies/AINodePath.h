@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 struct AINode;
 
@@ -29,7 +29,8 @@ public:
 
     // The node's cost in tenths of a metre to the end node; none for a node the field never reached.
     std::optional<std::int32_t> GetCost(const std::shared_ptr<AINode>& node) const;
-    std::size_t size() const { return _nodeValues.size(); }
+    // How many nodes have a cost.
+    std::size_t size() const { return _nodeValues.count; }
 
 private:
     const std::int32_t* Cost(std::int32_t index) const;
@@ -37,5 +38,21 @@ private:
     template <class Sees>
     AINode* BestLowerNeighbour(const AINode& current, std::int32_t currentCost, const Sees& sees) const;
 
-    std::unordered_map<std::int32_t, std::int32_t> _nodeValues;  // node index -> cost; the end node has 0
+    // Node index -> cost, -1 for none; the end node has 0. Grid nodes by index, hand-placed nodes by -2 - index,
+    // each sized to the grid the path was built on.
+    struct NodeValues {
+        std::vector<std::int32_t> grid;
+        std::vector<std::int32_t> handPlaced;
+        std::size_t count = 0;
+
+        // The storage of an index the grid can hold, whether it has a cost or not; null for any other index.
+        std::int32_t* Slot(std::int32_t index);
+        // The cost of an index; null when it has none.
+        const std::int32_t* Find(std::int32_t index) const;
+
+    private:
+        template <class Values>
+        static auto* At(Values& values, std::int32_t index);
+    };
+    NodeValues _nodeValues;
 };

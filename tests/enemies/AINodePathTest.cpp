@@ -2,6 +2,7 @@
 // farthest visible node, and a door's node closed again after a level restart.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "NavigationFixture.h"
@@ -74,6 +75,20 @@ TEST_F(AINodePathTest, StepsToAndFromHandPlacedNodesCostTheirOwnRoundedDistance)
     // 2.25 m = 22.5 tenths, to the even 22; then 0.75 m = 7.5, to the even 8.
     EXPECT_EQ(CostAt(path, *map, -2), 22);
     EXPECT_EQ(CostAt(path, *map, 1), 30);
+}
+
+TEST_F(AINodePathTest, AStepTooLongToCountCostsTheMostAStepCan) {
+    GridSpec spec;
+    spec.width = 2;
+    spec.length = 1;
+    spec.Add(0, 0).neighbours = {-2};
+    spec.Add(1, 0).neighbours = {-2};
+    spec.AddHandPlaced(-2, {1e30f, 0, 0}).neighbours = {0, 1};
+    AINodeMap* map = Load(spec);
+    const AINodePath path(map->GetNode(0), false);
+    EXPECT_EQ(CostAt(path, *map, -2), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(CostAt(path, *map, 1), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(path.GetNextNode(map->GetNode(1)), nullptr);  // 1 does not see the marker's node
 }
 
 TEST_F(AINodePathTest, TheNextNodeIsTheLowestOpenVisibleNeighbourBelow) {
@@ -194,6 +209,10 @@ TEST_F(AINodePathTest, WithoutAGridOrAnEndNodeThePathIsEmpty) {
     AINodeMap* map = Load(GridSpec::Open(2, 2));
     const AINodePath noEnd(nullptr, false);
     EXPECT_EQ(noEnd.size(), 0u);
+    // A node the grid cannot hold (kept from a larger grid's bake) is no end node either.
+    const AINodePath stale(std::make_shared<AINode>(99, Vector3(0, 0, 0)), false);
+    EXPECT_EQ(stale.size(), 0u);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 3);
     EXPECT_EQ(noEnd.GetNextNode(map->GetNode(3)), nullptr);
     EXPECT_EQ(noEnd.GetBestVisibleTargetNode(map->GetNode(3)), nullptr);
 }
