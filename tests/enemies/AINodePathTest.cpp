@@ -20,6 +20,16 @@ protected:
     static std::optional<std::int32_t> CostAt(const AINodePath& path, const AINodeMap& map, int index) {
         return path.GetCost(map.GetNode(index));
     }
+    // Two grid nodes 3 m apart, each reaching the other only through a hand-placed node at the position.
+    static AINodeMap* TwoNodesAndAMarker(const Vector3& marker) {
+        GridSpec spec;
+        spec.width = 2;
+        spec.length = 1;
+        spec.Add(0, 0).neighbours = {-2};
+        spec.Add(1, 0).neighbours = {-2};
+        spec.AddHandPlaced(-2, marker).neighbours = {0, 1};
+        return Load(spec);
+    }
 };
 
 // The open 3 x 3 grid, indices by cell:  6 7 8 / 3 4 5 / 0 1 2 (z up).
@@ -64,13 +74,7 @@ TEST_F(AINodePathTest, AClosedEndNodeIsNeverExpanded) {
 }
 
 TEST_F(AINodePathTest, StepsToAndFromHandPlacedNodesCostTheirOwnRoundedDistance) {
-    GridSpec spec;
-    spec.width = 2;
-    spec.length = 1;
-    spec.Add(0, 0).neighbours = {-2};
-    spec.Add(1, 0).neighbours = {-2};
-    spec.AddHandPlaced(-2, {2.25f, 0, 0}).neighbours = {0, 1};
-    AINodeMap* map = Load(spec);
+    AINodeMap* map = TwoNodesAndAMarker({2.25f, 0, 0});
     const AINodePath path(map->GetNode(0), false);
     // 2.25 m = 22.5 tenths, to the even 22; then 0.75 m = 7.5, to the even 8.
     EXPECT_EQ(CostAt(path, *map, -2), 22);
@@ -78,13 +82,7 @@ TEST_F(AINodePathTest, StepsToAndFromHandPlacedNodesCostTheirOwnRoundedDistance)
 }
 
 TEST_F(AINodePathTest, AStepTooLongToCountCostsTheMostAStepCan) {
-    GridSpec spec;
-    spec.width = 2;
-    spec.length = 1;
-    spec.Add(0, 0).neighbours = {-2};
-    spec.Add(1, 0).neighbours = {-2};
-    spec.AddHandPlaced(-2, {1e30f, 0, 0}).neighbours = {0, 1};
-    AINodeMap* map = Load(spec);
+    AINodeMap* map = TwoNodesAndAMarker({1e30f, 0, 0});
     const AINodePath path(map->GetNode(0), false);
     EXPECT_EQ(CostAt(path, *map, -2), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(CostAt(path, *map, 1), std::numeric_limits<std::int32_t>::max());
