@@ -1,6 +1,7 @@
 // The navigation grid's JSON form: a writer of the baked nodes and a strict reader that checks every value.
 #include "enemies/AINodeMapData.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
