@@ -137,6 +137,32 @@ TEST_F(AINodeBakeTest, AWallSplitsVisibilityAndNeighbours) {
     EXPECT_FALSE(map->HasSharedVisiblity(left, farRight));
 }
 
+// A thin wall between the cells x = 0 and x = 3 with an upright slit along z = 0: rays between the two cells' test
+// points pass through any slit, the clear-path tests' 0.1 m sphere only through one wider than 0.2 m.
+TEST_F(AINodeBakeTest, ASlitNarrowerThanTheTestSphereHidesTheCellBehindIt) {
+    struct Case {
+        float slitWidth;
+        bool seen;
+    };
+    for (const Case c : {Case{0.15f, false}, Case{0.3f, true}}) {
+        SCOPED_TRACE(c.slitWidth);
+        Restart();
+        Room(3, 1);
+        const float half = c.slitWidth * 0.5f;
+        Box("wall below the slit", {1.5f, 3, (-3 - half) * 0.5f}, {0.2f, 6, 3 - half});
+        Box("wall above the slit", {1.5f, 3, (3 + half) * 0.5f}, {0.2f, 6, 3 - half});
+        AINodeMap* map = MakeMap(3, 1);
+        map->Bake();
+        const auto left = map->GetNode(0, 0);
+        const auto right = map->GetNode(1, 0);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(AINodeMap::CanSee(left, right), c.seen);
+        EXPECT_EQ(AINodeMap::CanSee(right, left), c.seen);
+        EXPECT_EQ(Contains(left->neighbours, right->index), c.seen);
+    }
+}
+
 TEST_F(AINodeBakeTest, HandPlacedNodesJoinTheNeighbourGraphBothWaysAndAreNeverSeen) {
     Room(3, 3);
     CustomAINode* first = Marker("ledge", {1.5f, 2, 1.5f});
