@@ -31,6 +31,11 @@ public:
     static int SoundMask();
     static int NetworkPredictionMask();
 
+    // The layers an enemy brain moves its enemy onto, by their numbers in the layer table: "World" while the
+    // enemy deploys, and "Distortion" for a placed enemy that never deployed once it first leaves Idle.
+    static constexpr int EnemyDeployingLayer = 8;
+    static constexpr int EnemyUndeployedLayer = 14;
+
 private:
     friend void Framework::RegisterDataTypes();
     // Each engine start reads the layer table afresh on the next use.

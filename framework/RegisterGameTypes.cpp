@@ -3,6 +3,7 @@
 
 #include "audio/AudioTypes.h"
 #include "animation/AnimationTypes.h"
+#include "enemies/EnemyTypes.h"
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();
+    RegisterEnemyTypes();
     RegisterHudTypes();
     RegisterMenuTypes();
     RegisterServiceTypes();

@@ -1,0 +1,220 @@
+// The navigation grid's look-ups, closest-node search, visibility questions, occupants and closed-flag restore.
+#include "enemies/AINodeMap.h"
+
+#include <cmath>
+
+#include "engine/core/TypeInfo.h"
+#include "framework/DebugUtils.h"
+
+const Engine::TypeInfo& AINodeMap::Type() {
+    static const auto info = Engine::TypeInfo::Define<AINodeMap, Engine::Behaviour>("AINodeMap")
+                                 .Field("_nodes", &AINodeMap::_nodes)
+                                 .Field("_width", &AINodeMap::_width)
+                                 .Field("_length", &AINodeMap::_length)
+                                 .Field("_spacing", &AINodeMap::_spacing)
+                                 .Message("OnRestartLevel", &AINodeMap::OnRestartLevel);
+    return info;
+}
+
+void AINodeMap::Awake() {
+    SingletonBehaviour::Awake();
+    if (instance() == this) ResetOccupants();
+}
+
+void AINodeMap::LateUpdate() {
+    // By the end of the first frame every door of the level has closed the nodes it blocks at the start.
+    if (_levelStartRecorded) return;
+    _levelStartRecorded = true;
+    _levelStartClosed.clear();
+    for (const NodePtr& node : _nodes) _levelStartClosed.push_back(node && node->closed);
+}
+
+void AINodeMap::OnRestartLevel() {
+    if (!_levelStartRecorded) return;
+    for (std::size_t i = 0; i < _nodes.size() && i < _levelStartClosed.size(); ++i)
+        if (_nodes[i]) _nodes[i]->closed = _levelStartClosed[i];
+}
+
+void AINodeMap::ResetOccupants() {
+    for (const NodePtr& node : _nodes)
+        if (node) node->numOccupants = 0;
+}
+
+void AINodeMap::width(int value) {
+    if (value < 1 || value > MaxSide) {
+        DebugUtils::LogError("AINodeMap: a width of ", value, " is out of range; it stays ", _width);
+        return;
+    }
+    _width = value;
+}
+
+void AINodeMap::length(int value) {
+    if (value < 1 || value > MaxSide) {
+        DebugUtils::LogError("AINodeMap: a length of ", value, " is out of range; it stays ", _length);
+        return;
+    }
+    _length = value;
+}
+
+void AINodeMap::spacing(float value) {
+    if (!std::isfinite(value) || value <= 0) {
+        DebugUtils::LogError("AINodeMap: a spacing of ", value, " is out of range; it stays ", _spacing);
+        return;
+    }
+    _spacing = value;
+}
+
+bool AINodeMap::GridSizeValid() const {
+    return _width >= 1 && _width <= MaxSide && _length >= 1 && _length <= MaxSide && std::isfinite(_spacing) &&
+           _spacing > 0;
+}
+
+void AINodeMap::GenerateDictionary() const {
+    NodeDictionary& d = _nodeDictionary;
+    d.built = true;
+    d.grid.clear();
+    d.handPlaced.clear();
+    if (!GridSizeValid()) return;
+    d.grid.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_length), -1);
+    for (std::size_t i = 0; i < _nodes.size(); ++i) {
+        const AINode* node = _nodes[i].get();
+        if (!node) continue;
+        const auto position = static_cast<std::int32_t>(i);
+        // A repeated index keeps the first node that has it.
+        if (node->index >= 0) {
+            if (static_cast<std::size_t>(node->index) < d.grid.size() && d.grid[node->index] < 0)
+                d.grid[node->index] = position;
+        } else if (node->index <= -2) {
+            const std::size_t slot = static_cast<std::size_t>(-2 - static_cast<std::int64_t>(node->index));
+            if (slot >= _nodes.size()) continue;  // more hand-placed indices than nodes: not from a bake
+            if (d.handPlaced.size() <= slot) d.handPlaced.resize(slot + 1, -1);
+            if (d.handPlaced[slot] < 0) d.handPlaced[slot] = position;
+        }
+    }
+}
+
+AINode* AINodeMap::FindNode(int index) const {
+    if (!_nodeDictionary.built) GenerateDictionary();
+    const NodeDictionary& d = _nodeDictionary;
+    std::int32_t position = -1;
+    if (index >= 0) {
+        if (static_cast<std::size_t>(index) < d.grid.size()) position = d.grid[index];
+    } else if (index <= -2) {
+        const std::size_t slot = static_cast<std::size_t>(-2 - static_cast<std::int64_t>(index));
+        if (slot < d.handPlaced.size()) position = d.handPlaced[slot];
+    }
+    return position < 0 ? nullptr : _nodes[position].get();
+}
+
+AINode* AINodeMap::FindNode(int x, int z) const {
+    if (x < 0 || z < 0 || x >= _width || z >= _length) return nullptr;
+    return FindNode(x + z * _width);
+}
+
+AINodeMap::NodePtr AINodeMap::GetNode(int index) const {
+    if (!FindNode(index)) return nullptr;
+    const NodeDictionary& d = _nodeDictionary;
+    return index >= 0 ? _nodes[d.grid[index]] : _nodes[d.handPlaced[-2 - static_cast<std::int64_t>(index)]];
+}
+
+AINodeMap::NodePtr AINodeMap::GetNode(int x, int z) const {
+    if (x < 0 || z < 0 || x >= _width || z >= _length) return nullptr;
+    return GetNode(x + z * _width);
+}
+
+AINodeMap::NodePtr AINodeMap::GetNode(const Engine::Vector3& position) const {
+    return GetNode(PositionToIndex(position));
+}
+
+bool AINodeMap::RoundToCell(float value, int& cell) const {
+    constexpr double Farthest = 1 << 30;
+    // std::nearbyint rounds in the default mode: to the nearest integer, exact halves to the even one.
+    const double rounded = std::nearbyint(static_cast<double>(value) / static_cast<double>(_spacing));
+    if (!std::isfinite(rounded) || rounded > Farthest || rounded < -Farthest) return false;
+    cell = static_cast<int>(rounded);
+    return true;
+}
+
+int AINodeMap::PositionToIndex(const Engine::Vector3& position) const {
+    if (!GridSizeValid()) return -1;
+    int x = 0;
+    int z = 0;
+    if (!RoundToCell(position.x, x) || !RoundToCell(position.z, z)) return -1;
+    if (x < 0 || z < 0 || x >= _width || z >= _length) return -1;
+    return x + z * _width;
+}
+
+void AINodeMap::CheckClosestNode(AINode* toCheck, const Engine::Vector3& position, AINode*& closestNode,
+                                 float& closestNodeSqrDistance) const {
+    if (!toCheck) return;
+    const float sqrDistance = Engine::SqrMagnitude(toCheck->position - position);
+    if (!closestNode || sqrDistance < closestNodeSqrDistance) {
+        closestNode = toCheck;
+        closestNodeSqrDistance = sqrDistance;
+    }
+}
+
+AINodeMap::NodePtr AINodeMap::GetClosestNode(const Engine::Vector3& position) const {
+    if (NodePtr own = GetNode(position)) return own;
+    if (!GridSizeValid()) return nullptr;
+    int a = 0;
+    int b = 0;
+    if (!RoundToCell(position.x, a) || !RoundToCell(position.z, b)) return nullptr;
+    // The rings reach as far as the grid's longer side, so a grid longer than it is wide is searched whole.
+    const int rings = std::max(_width, _length) - 1;
+    for (int r = 1; r <= rings; ++r) {
+        AINode* best = nullptr;
+        float bestSqrDistance = 0;
+        for (int i = -r; i <= r; ++i) {
+            CheckClosestNode(FindNode(a + i, b - r), position, best, bestSqrDistance);
+            CheckClosestNode(FindNode(a + i, b + r), position, best, bestSqrDistance);
+            if (i > -r && i < r) {
+                CheckClosestNode(FindNode(a - r, b + i), position, best, bestSqrDistance);
+                CheckClosestNode(FindNode(a + r, b - i), position, best, bestSqrDistance);
+            }
+        }
+        if (best) return GetNode(best->index);
+    }
+    return nullptr;
+}
+
+bool AINodeMap::CanSee(const AINode* a, const AINode* b) {
+    if (!a || !b) return false;
+    for (const std::int32_t index : a->visibleNodes)
+        if (index == b->index) return true;
+    return false;
+}
+
+bool AINodeMap::HasSharedVisiblity(const AINode* a, const AINode* b) const {
+    if (!a || !b) return false;
+    // Marks a's visible grid cells, then looks for one of b's among them: linear in the two lists' lengths.
+    const std::size_t cells = GridSizeValid() ? static_cast<std::size_t>(_width) * _length : 0;
+    _sharedMarks.assign((cells + 63) / 64, 0);
+    for (const std::int32_t index : a->visibleNodes)
+        if (index >= 0 && static_cast<std::size_t>(index) < cells)
+            _sharedMarks[index / 64] |= std::uint64_t{1} << (index % 64);
+    for (const std::int32_t index : b->visibleNodes)
+        if (index >= 0 && static_cast<std::size_t>(index) < cells &&
+            (_sharedMarks[index / 64] >> (index % 64) & 1u))
+            return true;
+    return false;
+}
+
+bool AINodeMap::NodeCell(const AINode& node, int& x, int& z) const {
+    if (node.index >= 0) {
+        z = node.index / _width;
+        x = node.index - z * _width;
+        return true;
+    }
+    return RoundToCell(node.position.x, x) && RoundToCell(node.position.z, z);
+}
+
+void AINodeMap::Replace(int width, int length, float spacing, std::vector<NodePtr> nodes) {
+    _width = width;
+    _length = length;
+    _spacing = spacing;
+    _nodes = std::move(nodes);
+    _levelStartRecorded = false;
+    _levelStartClosed.clear();
+    GenerateDictionary();
+}

@@ -1,0 +1,125 @@
+// AINodeMap: the level's navigation grid: its nodes, the look-ups by index, cell and position, the closest-node
+// search, the precomputed visibility questions, and the bake that builds it all from the level's colliders.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "enemies/AINode.h"
+#include "engine/math/Math.h"
+#include "framework/SingletonBehaviour.h"
+
+namespace Engine {
+class TypeInfo;
+}
+
+class AINodeMapData;
+class AINodePath;
+
+// One per level. The level editor bakes it; during play it makes no physics queries. Brains keep occupant counts
+// on its nodes and doors set their `closed` flags; on a level restart the map puts every node's `closed` flag back
+// to what it was when the level had started (at the end of its first frame), so a door that closed a node at the
+// start and opened it during play blocks it again.
+class AINodeMap : public SingletonBehaviour<AINodeMap> {
+public:
+    using NodePtr = std::shared_ptr<AINode>;
+
+    // The largest number of columns or rows a grid may have; larger sizes (from a damaged level) bake nothing and
+    // answer no look-up.
+    static constexpr int MaxSide = 1024;
+    // The most hand-placed nodes a bake makes; markers beyond them are left out with an error.
+    static constexpr int MaxHandPlacedNodes = 4096;
+
+    // None for -1 and for an index the map does not hold.
+    NodePtr GetNode(int index) const;
+    // None outside the grid; otherwise the node of cell (x, z), if it holds one.
+    NodePtr GetNode(int x, int z) const;
+    // The node of the cell the position rounds to; the height is ignored.
+    NodePtr GetNode(const Engine::Vector3& position) const;
+    // The node of the position's own cell, else the best of the first ring of cells around it that holds any
+    // node; only ever a grid node. None when no node lies within max(width, length) - 1 rings.
+    NodePtr GetClosestNode(const Engine::Vector3& position) const;
+
+    // Whether b is in a's visible list; false when either is none. Not symmetric; a node never sees itself.
+    static bool CanSee(const AINode* a, const AINode* b);
+    static bool CanSee(const NodePtr& a, const NodePtr& b) { return CanSee(a.get(), b.get()); }
+    // Whether some node is in both visible lists; whether a sees b does not count.
+    bool HasSharedVisiblity(const AINode* a, const AINode* b) const;
+    bool HasSharedVisiblity(const NodePtr& a, const NodePtr& b) const { return HasSharedVisiblity(a.get(), b.get()); }
+
+    // Every node's occupant count back to 0; the match controller's level restart calls it.
+    void ResetOccupants();
+
+    // Rebuilds the grid from the World and Prop colliders and the scene's active `CustomAINode` markers. The
+    // notifier, when set, hears the progress from 0 to 1. The level editor runs it; nothing calls it during play.
+    void Bake(const std::function<void(float)>& progressNotifier = {});
+
+    // The nodes, grid nodes by increasing x then z, then the hand-placed ones.
+    const std::vector<NodePtr>& nodes() const { return _nodes; }
+    int width() const { return _width; }
+    int length() const { return _length; }
+    float spacing() const { return _spacing; }
+    // The lattice the next bake uses; a value out of range (sides 1 to MaxSide, a positive finite spacing) is
+    // refused with an error.
+    void width(int value);
+    void length(int value);
+    void spacing(float value);
+
+    // The message every scene object receives on a level restart: the closed flags as the level started.
+    void OnRestartLevel();
+
+    static const Engine::TypeInfo& Type();
+
+protected:
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    friend class AINodeMapData;
+    friend class AINodePath;
+    friend class AINodeChoice;
+
+    // Index lookup without a copy of the shared pointer, for the hot loops of paths and the ring search.
+    AINode* FindNode(int index) const;
+    AINode* FindNode(int x, int z) const;
+    int PositionToIndex(const Engine::Vector3& position) const;
+    // round(value / spacing), exact halves to the even integer; false for a value that is not finite or lies
+    // more than 2^30 cells away.
+    bool RoundToCell(float value, int& cell) const;
+    bool GridSizeValid() const;
+
+    bool RayHitsWall(const Engine::Vector3& position, const Engine::Vector3& direction) const;
+    void CreateSamplePositions(AINode& node, std::uint32_t layerMask) const;
+    bool IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDetail) const;
+    std::vector<AINode*> GetNeighbouringNodes(const AINode& node) const;
+    void GenerateDictionary() const;
+    void CheckClosestNode(AINode* toCheck, const Engine::Vector3& position, AINode*& closestNode,
+                          float& closestNodeSqrDistance) const;
+    // The cell of a node: from its index for a grid node, from its position for a hand-placed one; false when
+    // the position has none.
+    bool NodeCell(const AINode& node, int& x, int& z) const;
+    // Takes over a grid read from a level file; the caller has checked it.
+    void Replace(int width, int length, float spacing, std::vector<NodePtr> nodes);
+
+    std::vector<NodePtr> _nodes;
+    std::int32_t _width = 40;   // columns (x)
+    std::int32_t _length = 40;  // rows (z)
+    float _spacing = 3;         // metres between neighbouring cell centres
+
+    // The map from index to node: positions in `_nodes`, -1 for none. Grid nodes by index, hand-placed nodes by
+    // -2 - index. Built on the first look-up and at the end of a bake or a load.
+    struct NodeDictionary {
+        bool built = false;
+        std::vector<std::int32_t> grid;
+        std::vector<std::int32_t> handPlaced;
+    };
+    mutable NodeDictionary _nodeDictionary;
+    // Scratch marks of HasSharedVisiblity, one bit per grid cell.
+    mutable std::vector<std::uint64_t> _sharedMarks;
+
+    // Each node's closed flag at the end of the level's first frame, in `_nodes` order.
+    std::vector<bool> _levelStartClosed;
+    bool _levelStartRecorded = false;
+};

@@ -1,0 +1,4 @@
+// The enemies folder's registration.
+#pragma once
+
+void RegisterEnemyTypes();
