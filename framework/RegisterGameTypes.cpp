@@ -2,6 +2,7 @@
 #include "framework/RegisterGameTypes.h"
 
 #include "engine/core/EngineTypes.h"
+#include "enemies/EnemyTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
 #include "hud/HudTypes.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();
+    RegisterEnemyTypes();
     RegisterHudTypes();
     RegisterMenuTypes();
     RegisterServiceTypes();

@@ -1,0 +1,4 @@
+// Registers the enemies folder's types.
+#pragma once
+
+void RegisterEnemyTypes();
