@@ -45,6 +45,20 @@ public:
     }
 };
 
+// Counts the copies made of the template it sits on.
+class SpawnCounter : public Engine::Behaviour {
+public:
+    static inline int made = 0;
+
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<SpawnCounter, Engine::Behaviour>("SpawnCounter");
+        return info;
+    }
+
+protected:
+    void Awake() override { ++made; }
+};
+
 struct Target {
     Engine::SceneObject* object = nullptr;
     Engine::BoxCollider* box = nullptr;
@@ -56,6 +70,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Engine::RegisterType<HitRecorder>();
+        Engine::RegisterType<SpawnCounter>();
+        SpawnCounter::made = 0;
         GameTime::deltaTime();  // the game clock, as a running game has it from the start
     }
 
