@@ -25,6 +25,7 @@
 #include "player/AutoExploder.h"
 #include "player/CombatNetwork.h"
 #include "player/Explosion.h"
+#include "player/Lightning.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
 
@@ -74,6 +75,7 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<Explosion>();
     Engine::RegisterType<Tracer>();
     Engine::RegisterType<AutoExploder>();
+    Engine::RegisterType<Lightning>();
     Engine::RegisterType<PlayerInventory>();
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
