@@ -214,10 +214,9 @@ void Projectile::OnRemoteDetonate(Vector3 position) {
     CreateExplosion(position);
 }
 
-void Projectile::OnRemoteHitWall(Vector3 point, Vector3 normal) {
-    // The decal and the ricochet sound come with the rendering effects and the audio; the call keeps its place.
-    if (!IsFinite(point) || !IsFinite(normal)) return;
-    DebugUtils::Log("Wall hit at ", point.x, ", ", point.y, ", ", point.z);
+void Projectile::OnRemoteHitWall(Vector3, Vector3) {
+    // Its decal and ricochet sound belong to the rendering effects and the audio, which place and play them; the
+    // call keeps its place on the wire meanwhile.
 }
 
 const Engine::TypeInfo& Projectile::Type() {

@@ -317,6 +317,30 @@ TEST_F(WeaponTest, TheAimBendsAtMostFiveDegreesTowardTheConvergencePoint) {
     }
 }
 
+TEST_F(WeaponTest, APlayersShotBlockedByAWallTurnsToAnActorBesideTheLineOfFire) {
+    Wall({0, 0, 5.1f});
+    Engine::SceneObject* beside = Box("Enemy", {0.3f, 0, 4}, {0.5f, 0.5f, 0.5f}, LayerPresets::Monster());
+    beside->AddComponent<Actor>();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "a player's weapon" : "an enemy's weapon");
+        Actor* owner = player ? MakePlayer() : static_cast<Actor*>(MakeEnemy());
+        Weapon* weapon = MakeWeapon(owner, [](Weapon&) {});
+        Engine::Transform* muzzle = AddMuzzle(*weapon, {-0.3f, 0, 0.2f});
+        Vector3 position, vector;
+        weapon->GetShotPositionAndVector(position, vector, 0);
+        const Vector3 toActor = Engine::Normalize(Vector3{0.3f, 0, 4} - muzzle->position());
+        if (player) {
+            // The actor lies within 5 degrees of the line of fire: the shot goes straight at it, bend or not.
+            EXPECT_NEAR(Engine::Angle(vector, toActor), 0.0f, 1e-2f);
+            EXPECT_GT(Engine::Angle(vector, Engine::Vector3Forward), 5.0f);
+        } else {
+            EXPECT_LE(Engine::Angle(vector, Engine::Vector3Forward), 5.0f + 1e-3f);
+            EXPECT_GT(Engine::Angle(vector, toActor), 1.0f);
+        }
+        Engine::Object::DestroyImmediate(weapon->sceneObject());
+    }
+}
+
 TEST_F(WeaponTest, TheWobbleOfAVerticalShotStaysInsideTheCone) {
     Weapon* weapon = MakeWeapon(MakePlayer(), [](Weapon& w) { w._accuracyCone = 10; });
     for (const Vector3& v : {Engine::Vector3Up, Engine::Vector3Down, Engine::Vector3Forward}) {
