@@ -14,6 +14,7 @@
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "player/Actor.h"
+#include "player/CombatHelpers.h"
 #include "player/DamageInfo.h"
 #include "player/DamageReceiver.h"
 #include "player/Projectile.h"
@@ -21,11 +22,6 @@
 using Engine::Vector3;
 
 namespace {
-
-Vector3 AimPoint(const Actor& actor) {
-    const Engine::Transform* aim = actor.autoTargetPosition.get();
-    return aim ? aim->position() : actor.transform()->position();
-}
 
 template <class List>
 bool Holds(const List& list, const Actor* actor) {
@@ -80,7 +76,7 @@ void Lightning::Update() {
         strobe.timeToLive -= deltaTime;
         if (strobe.timeToLive <= 0) FindNewTarget(strobe);
         if (const Actor* target = strobe.target.get()) {
-            line->SetPosition(1, AimPoint(*target));
+            line->SetPosition(1, Combat::AimPoint(*target));
         } else if (Actor* free = FreeTarget()) {
             strobe.target = free;
             attacking.emplace_back(free);
@@ -101,7 +97,7 @@ void Lightning::Search() {
          Engine::Physics::OverlapSphere(position, Reach(), static_cast<std::uint32_t>(_targetLayerMask))) {
         Actor* actor = collider->GetComponent<Actor>();
         if (!actor || actor == shooter || Holds(enemyHits, actor)) continue;
-        const Vector3 toAim = AimPoint(*actor) - position;
+        const Vector3 toAim = Combat::AimPoint(*actor) - position;
         if (!Engine::Physics::Raycast(position, toAim, Engine::Magnitude(toAim),
                                       static_cast<std::uint32_t>(_blockingMask)))
             enemyHits.emplace_back(actor);

@@ -20,6 +20,7 @@
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/Actor.h"
+#include "player/CombatHelpers.h"
 #include "player/CombatNetwork.h"
 #include "player/DamageInfo.h"
 #include "player/DamageReceiver.h"
@@ -29,12 +30,6 @@ using Engine::SceneObject;
 using Engine::Vector3;
 
 namespace {
-
-bool IsSurface(int layer) {
-    return layer == LayerPresets::World() || layer == LayerPresets::Prop() || layer == LayerPresets::Door();
-}
-
-bool IsNetworkedSession() { return GameSession::hasInstance() && !GameSession::isOffline(); }
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -135,7 +130,7 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
     if (MultiplayerView* view = _multiplayerView.get()) {
         if (isNetworkClone) return;
         // Decals are placed by the rendering effects; the other peers are told of the wall hit all the same.
-        if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World() && IsNetworkedSession())
+        if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World() && Combat::IsNetworkedSession())
             view->RPC("OnRemoteHitWall", RemoteCallMode::Others, hit.point, hit.normal);
         // A shared projectile without an explosion flies on and may hit again until it detonates by time.
         if (_explosionTemplate)
@@ -145,7 +140,7 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
         return;
     }
     if (!isNetworkClone) DamageObject(hitObject);
-    if (_hitEffectTemplate && IsSurface(hitObject->layer()))
+    if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
     // A local projectile never makes its explosion on impact.
     _detonated = true;
@@ -167,7 +162,7 @@ void Projectile::Detonate() {
     const Vector3 position = transform()->position();
     // Only the owner's projectile tells the others; a copy's explosion is for show. Without an owner the game
     // controller would refuse it.
-    if (IsNetworkedSession() && !isNetworkClone && owner && CombatNetwork::createNetworkedExplosion)
+    if (Combat::IsNetworkedSession() && !isNetworkClone && owner && CombatNetwork::createNetworkedExplosion)
         CombatNetwork::createNetworkedExplosion(_explosionTemplate.get(), position, owner.get(), _damage, weaponIndex);
     MakeExplosion(position, isNetworkClone);
     if (isShared() && Multiplayer::isConnected() && CombatNetwork::networkDestroy)

@@ -22,6 +22,7 @@
 #include "game/GameSession.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/Actor.h"
+#include "player/CombatHelpers.h"
 #include "player/ActorHealth.h"
 #include "player/CombatNetwork.h"
 #include "player/DamageInfo.h"
@@ -47,22 +48,10 @@ Weapon::DamageMultiplierLookup& DamageMultiplierSource() {
 // Charge thresholds in whole units of ammunition, halves to the even integer.
 int RoundedAmmo(float amount) { return static_cast<int>(std::nearbyint(amount)); }
 
-bool IsSurface(int layer) {
-    return layer == LayerPresets::World() || layer == LayerPresets::Prop() || layer == LayerPresets::Door();
-}
-
 std::uint32_t Mask(int layerMask) { return static_cast<std::uint32_t>(layerMask); }
 
 std::uint32_t AssistMask() {
     return Mask(LayerPresets::MonsterMask() | LayerPresets::WorldMask() | LayerPresets::PropMask());
-}
-
-// A session that spans peers: one exists and it is not offline.
-bool IsNetworkedSession() { return GameSession::hasInstance() && !GameSession::isOffline(); }
-
-Vector3 AimPoint(const Actor& actor) {
-    const Transform* aim = actor.autoTargetPosition.get();
-    return aim ? aim->position() : actor.transform()->position();
 }
 
 }  // namespace
@@ -311,7 +300,7 @@ bool Weapon::FindAssistTarget(Vector3& targetPoint, SceneObject*& targetObject) 
         if (!actor) continue;
         if (Engine::Angle(collider->transform()->position() - origin, forward) >= 90.0f) continue;
         if (!blockedByLevel || lineObject == actor->sceneObject()) continue;
-        targetPoint = AimPoint(*actor);
+        targetPoint = Combat::AimPoint(*actor);
         targetObject = actor->sceneObject();
         return true;
     }
@@ -320,7 +309,7 @@ bool Weapon::FindAssistTarget(Vector3& targetPoint, SceneObject*& targetObject) 
     SceneObject* sweptObject = swept.sceneObject();
     Actor* actor = sweptObject ? sweptObject->GetComponent<Actor>() : nullptr;
     if (!actor || !blockedByLevel || lineObject == actor->sceneObject()) return false;
-    targetPoint = AimPoint(*actor);
+    targetPoint = Combat::AimPoint(*actor);
     targetObject = actor->sceneObject();
     return true;
 }
@@ -351,7 +340,7 @@ void Weapon::DoRaycast(const Vector3& shotStartPosition, const Vector3& shotVect
     if (!Engine::Physics::Raycast(shotStartPosition, direction, hit, _maxRange, Mask(_raycastLayers))) return;
     SceneObject* hitObject = hit.sceneObject();
     if (!hitObject) return;
-    if (_hitEffectTemplate && IsSurface(hitObject->layer()))
+    if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
     if (!_isNetworkClone) {
         if (DamageReceiver* receiver = DamageReceiver::GetDamageReceiver(hitObject)) {
@@ -389,7 +378,7 @@ void Weapon::DoProjectile(const Vector3& position, const Vector3& vector) {
     const SceneObject* projectileTemplate = _projectileTemplate.get();
     const Quaternion rotation = Engine::LookRotation(vector);
     SceneObject* made = nullptr;
-    if (projectileTemplate->GetComponent<MultiplayerView>() && IsNetworkedSession()) {
+    if (projectileTemplate->GetComponent<MultiplayerView>() && Combat::IsNetworkedSession()) {
         if (_isNetworkClone) return;
         if (!CombatNetwork::networkInstantiate) {
             Engine::Debug::LogError("No object manager to make " + projectileTemplate->name() + " on every peer");

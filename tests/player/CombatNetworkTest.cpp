@@ -12,6 +12,7 @@
 #include "game/GameSession.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerView.h"
+#include "player/CombatNetwork.h"
 #include "player/Explosion.h"
 #include "player/Projectile.h"
 #include "tests/multiplayer/MultiplayerFixture.h"
@@ -146,6 +147,37 @@ TEST_F(CombatNetworkTest, ADetonationFromAPeerThatDoesNotOwnTheProjectileIsDropp
     backend.Deliver(forged, other);
     EXPECT_EQ(Testing::SpawnCounter::made, 1);
     EXPECT_FALSE(copy->sceneObject()->isDestroyed()) << "the owner removes the projectile itself";
+}
+
+TEST_F(CombatNetworkTest, ASharedProjectileIsMadeOnEveryPeerByTheOwnersWeaponOnly) {
+    Engine::SceneObject* rocket = Engine::SceneObject::CreateTemplate("Rocket");
+    rocket->AddComponent<MultiplayerView>();
+    rocket->AddComponent<Projectile>()->_propelled = false;
+    std::vector<Engine::SceneObject*> made;
+    CombatNetwork::networkInstantiate = [&made](const Engine::SceneObject* original, const Vector3& position,
+                                                const Engine::Quaternion& rotation) {
+        made.push_back(Engine::Instantiate(original, position, rotation));
+        return made.back();
+    };
+    for (bool copy : {true, false}) {
+        Weapon* weapon = MakeWeapon(MakePlayer(), [&](Weapon& w) {
+            w._projectileTemplate = rocket;
+            w._isNetworkClone = copy;
+            w._weaponIndex = 5;
+        });
+        PastInitialLock();
+        weapon->isTriggerPulled = true;
+        Step();
+        weapon->isTriggerPulled = false;
+        Step();
+        EXPECT_EQ(made.size(), copy ? 0u : 1u) << (copy ? "a copy's weapon" : "the owner's weapon");
+    }
+    ASSERT_EQ(made.size(), 1u);
+    const Projectile* shot = made[0]->GetComponent<Projectile>();
+    EXPECT_EQ(shot->weaponIndex, 5);
+    EXPECT_NE(shot->owner, nullptr);
+    EXPECT_FLOAT_EQ(shot->damage(), 12);
+    EXPECT_TRUE(Engine::FindObjectsOfType<Projectile>().size() == 1u) << "nothing made outside the object manager";
 }
 
 TEST_F(CombatNetworkTest, EachPeersExplosionDamagesOnlyTheReceiversItOwns) {

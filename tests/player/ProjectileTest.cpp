@@ -6,6 +6,7 @@
 
 #include "CombatFixture.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/GameSession.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/CombatNetwork.h"
@@ -101,6 +102,33 @@ TEST_F(ProjectileTest, ItFliesThroughItsOwnerAndHitsWhatLiesBeyond) {
     EXPECT_EQ(hit.weaponIndex, 4);
     EXPECT_EQ(hit.hitColider, target.box);
     EXPECT_EQ(flying, nullptr) << "a local projectile is removed by its hit";
+}
+
+TEST_F(ProjectileTest, ItBouncesOffTheLevelOnlyWithARigidBody) {
+    Wall({0, 0, 3});
+    for (bool withBody : {true, false}) {
+        SCOPED_TRACE(withBody ? "a rigid body" : "no rigid body");
+        Engine::SceneObject* object = Engine::SceneObject::Create("Grenade");
+        object->SetActive(false);
+        if (withBody) object->AddComponent<Engine::Rigidbody>()->useGravity(false);
+        Projectile* projectile = object->AddComponent<Projectile>();
+        projectile->_propelled = !withBody;  // a body keeps the speed it was given; without one it is driven
+        projectile->_speed = 10;
+        projectile->_bounceProbability = 1;
+        projectile->_bounceFactor = 0.5f;
+        projectile->_collisionMask = LayerPresets::WorldMask();
+        object->SetActive(true);
+        Engine::Ref<Engine::SceneObject> flying = object;
+        StepFor(0.5f);
+        if (withBody) {
+            ASSERT_NE(flying, nullptr);
+            EXPECT_NEAR(object->GetComponent<Engine::Rigidbody>()->velocity().z, -5.0f, 1e-3f);
+            EXPECT_LT(object->transform()->position().z, 2.9f);
+            Engine::Object::DestroyImmediate(object);
+        } else {
+            EXPECT_EQ(flying, nullptr) << "a local projectile without a body is removed by its hit";
+        }
+    }
 }
 
 TEST_F(ProjectileTest, TheSizeFollowsTheDamage) {

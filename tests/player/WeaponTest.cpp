@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/rendering/LineRenderer.h"
 #include "game/GameSession.h"
+#include "player/ActorHealth.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
 
@@ -87,6 +88,37 @@ TEST_F(WeaponTest, AnEmptyWeaponFiresNothingAndAWeaponWithoutOwnerNeither) {
         EXPECT_EQ(shots, 0);
         EXPECT_TRUE(weapon->isReady()) << "the cooldown is not restarted";
         EXPECT_EQ(weapon->ammoCount, 0);
+    }
+}
+
+TEST_F(WeaponTest, ADeadOwnersShotIsSwallowedButSpendsAndCoolsDown) {
+    Engine::SceneObject* body = Engine::SceneObject::Create("Player");
+    body->SetActive(false);
+    Actor* owner = body->AddComponent<Actor>();
+    ActorHealth* health = body->AddComponent<ActorHealth>();
+    body->AddComponent<PlayerInventory>();
+    body->SetActive(true);
+    Target target = MakeTarget({0, 0, 5});
+    int shots = 0;
+    Weapon* weapon = MakeWeapon(owner, [](Weapon& w) {
+        w._type = Weapon::WeaponType::Raycast;
+        w._rateOfFire = 0.5f;
+    });
+    CountShots(*weapon, shots);
+    PastInitialLock();
+    for (bool downed : {false, true}) {
+        SCOPED_TRACE(downed ? "downed" : "dead");
+        health->isDead = !downed;
+        health->isDowned = downed;
+        const int before = weapon->ammoCount;
+        weapon->isTriggerPulled = true;
+        Step();
+        weapon->isTriggerPulled = false;
+        EXPECT_EQ(shots, 0);
+        EXPECT_TRUE(target.recorder->hits.empty());
+        EXPECT_EQ(weapon->ammoCount, before - 1);
+        EXPECT_FALSE(weapon->isReady());
+        StepFor(0.6f);
     }
 }
 
