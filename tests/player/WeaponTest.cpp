@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CombatFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/rendering/LineRenderer.h"
 #include "game/GameSession.h"
@@ -35,6 +36,25 @@ protected:
     }
     static int Tracers() { return static_cast<int>(Engine::FindObjectsOfType<Tracer>().size()); }
 };
+
+TEST_F(WeaponTest, ACopyOfAWeaponTemplateKeepsItsSettingsAndItsOwnMuzzles) {
+    Engine::SceneObject* original = Engine::SceneObject::Create("Shotgun");
+    Weapon* weapon = original->AddComponent<Weapon>();
+    weapon->_type = Weapon::WeaponType::Raycast;
+    weapon->_triggerType = Weapon::TriggerType::SingleShot;
+    weapon->_shotCount = 6;
+    weapon->_ricochetRange = {5, 9};
+    AddMuzzle(*weapon, {0.1f, 0, 0.4f});
+    Engine::SceneObject* copy = Engine::Instantiate(original);
+    const Weapon* made = copy->GetComponent<Weapon>();
+    EXPECT_EQ(made->type(), Weapon::WeaponType::Raycast);
+    EXPECT_EQ(made->triggerType(), Weapon::TriggerType::SingleShot);
+    EXPECT_EQ(made->_shotCount, 6);
+    EXPECT_EQ(made->_ricochetRange, (Engine::Vector2{5, 9}));
+    ASSERT_EQ(made->_muzzlePositions.size(), 1u);
+    EXPECT_EQ(made->_muzzlePositions[0]->parent(), copy->transform());
+    EXPECT_FALSE(log().Contains("", Engine::LogLevel::Error));
+}
 
 TEST_F(WeaponTest, NoWeaponFiresDuringItsFirstFifthOfASecond) {
     int shots = 0;
