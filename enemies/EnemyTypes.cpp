@@ -4,10 +4,12 @@
 #include "enemies/AINode.h"
 #include "enemies/AINodeMap.h"
 #include "enemies/CustomAINode.h"
+#include "enemies/Enemy.h"
 #include "engine/core/TypeInfo.h"
 
 void RegisterEnemyTypes() {
     Engine::RegisterType<AINode>();
     Engine::RegisterType<AINodeMap>();
     Engine::RegisterType<CustomAINode>();
+    Engine::RegisterType<Enemy>();
 }

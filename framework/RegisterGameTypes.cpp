@@ -5,6 +5,7 @@
 #include "animation/AnimationTypes.h"
 #include "enemies/EnemyTypes.h"
 #include "engine/core/EngineTypes.h"
+#include "enemies/EnemyTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
 #include "hud/HudTypes.h"

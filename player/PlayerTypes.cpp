@@ -22,6 +22,12 @@
 #include "player/PlayerManager.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
+#include "player/AutoExploder.h"
+#include "player/CombatNetwork.h"
+#include "player/Explosion.h"
+#include "player/Lightning.h"
+#include "player/Projectile.h"
+#include "player/Tracer.h"
 
 namespace {
 
@@ -55,7 +61,21 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<DamageReceiver>();
     Engine::RegisterType<ActorHealth>();
     Engine::RegisterType<Actor>();
+    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Weapon::WeaponType>("WeaponType")
+                                       .Value("Melee", Weapon::WeaponType::Melee)
+                                       .Value("Raycast", Weapon::WeaponType::Raycast)
+                                       .Value("Projectile", Weapon::WeaponType::Projectile));
+    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Weapon::TriggerType>("TriggerType")
+                                       .Value("SingleShot", Weapon::TriggerType::SingleShot)
+                                       .Value("Automatic", Weapon::TriggerType::Automatic)
+                                       .Value("Charge", Weapon::TriggerType::Charge));
     Engine::RegisterType<Weapon>();
+    Engine::RegisterType<WeaponModel>();
+    Engine::RegisterType<Projectile>();
+    Engine::RegisterType<Explosion>();
+    Engine::RegisterType<Tracer>();
+    Engine::RegisterType<AutoExploder>();
+    Engine::RegisterType<Lightning>();
     Engine::RegisterType<PlayerInventory>();
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
@@ -68,5 +88,7 @@ void RegisterPlayerTypes() {
     Engine::EngineLoop::AddReset([] {
         CameraController::ResetStatics();
         Actor::SetClosestNodeLookup(nullptr);
+        Weapon::SetDamageMultiplierLookup(nullptr);
+        CombatNetwork::Reset();
     });
 }
