@@ -5,9 +5,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 
 namespace Engine {
+
+const TypeInfo* Component::LookUpTypeInfo() const {
+    _typeInfo = TypeInfo::Of(*this);
+    _typeVersion = Detail::typeRegistryVersion;
+    return _typeInfo;
+}
 
 Transform* Component::transform() const { return _sceneObject->transform(); }
 const std::string& Component::tag() const { return _sceneObject->tag(); }

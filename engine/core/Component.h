@@ -13,6 +13,11 @@ class SceneObject;
 class Transform;
 class TypeInfo;
 
+namespace Detail {
+// Moves whenever a type table is registered (TypeInfo::registryVersion()).
+inline unsigned typeRegistryVersion = 0;
+}  // namespace Detail
+
 enum class SendMessageOptions { DontRequireReceiver, RequireReceiver };
 
 class Component : public Object {
@@ -41,6 +46,11 @@ public:
                             SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
 
     static const TypeInfo& Type();
+    // The registration table of this component's own type (null when it is not registered), looked up once and
+    // again only after more types are registered.
+    const TypeInfo* typeInfo() const {
+        return _typeVersion == Detail::typeRegistryVersion ? _typeInfo : LookUpTypeInfo();
+    }
 
 protected:
     Component() = default;
@@ -48,8 +58,16 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
-    SceneObject* _sceneObject = nullptr;
+    friend class Behaviour;
+    const TypeInfo* LookUpTypeInfo() const;
+    // First, so they share the object's first bytes with its going flag: the frame's check before each call reads
+    // one cache line. The last two are a behaviour's.
     bool _awoken = false;
+    bool _live = false;  // OnEnable called and OnDisable not yet
+    bool _started = false;
+    SceneObject* _sceneObject = nullptr;
+    mutable const TypeInfo* _typeInfo = nullptr;
+    mutable unsigned _typeVersion = ~0u;
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -71,50 +72,63 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     if (World::current()) World::Get().OnComponentAttached(raw);
 }
 
-bool SceneObject::Deliver(std::string_view name, const Argument& argument) {
-    return World::current() && World::Get().Deliver(this, name, argument);
+namespace {
+
+// The objects a send reaches, taken before any receiver runs.
+using Targets = Detail::SmallList<Ref<SceneObject>, 16>;
+
+bool DeliverToAll(Targets& targets, std::string_view name, const Argument& argument) {
+    World* world = World::current();
+    if (!world) return false;
+    const int id = MessageNameId(name);
+    if (id == NoMessageName) return false;
+    bool answered = false;
+    for (const auto& ref : targets)
+        if (SceneObject* o = ref.get()) answered = world->Deliver(o, name, id, argument) || answered;
+    return answered;
+}
+
+}  // namespace
+
+bool SceneObject::Deliver(std::string_view name, int nameId, const Argument& argument) {
+    return World::current() && World::Get().Deliver(this, name, nameId, argument);
 }
 
 void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    bool answered = Deliver(name, argument);
+    bool answered = Deliver(name, MessageNameId(name), argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    std::vector<Ref<SceneObject>> targets;
-    std::vector<const SceneObject*> stack{this};
+    Targets targets;
+    Detail::SmallList<const SceneObject*, 16> stack;
+    stack.push_back(this);
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
         if (!o->activeInHierarchy()) continue;
-        targets.emplace_back(const_cast<SceneObject*>(o));
+        targets.push_back(Ref<SceneObject>(const_cast<SceneObject*>(o)));
         const auto& children = o->_transform->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->sceneObject());
     }
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    std::vector<Ref<SceneObject>> targets;
-    for (SceneObject* o = this; o; o = o->parentObject()) targets.emplace_back(o);
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    Targets targets;
+    for (SceneObject* o = this; o; o = o->parentObject()) targets.push_back(Ref<SceneObject>(o));
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::SendMessageToAll(std::string_view name, const Argument& argument, SendMessageOptions options) {
     FAIL_IF(!World::current(), "SendMessageToAll called with no engine running");
     World& world = World::Get();
-    std::vector<Ref<SceneObject>> targets;
+    Targets targets;
     for (const auto& o : world.objects())
-        if (o && world.IsFindable(o.get())) targets.emplace_back(o.get());
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+        if (o && world.IsFindable(o.get())) targets.push_back(Ref<SceneObject>(o.get()));
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
