@@ -52,7 +52,7 @@ BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
 }
 
 void BitBuffer::Clear() {
-    std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(_size) - 1), std::uint64_t{0});
+    std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(_size) - 1), Word{0});
     Reserve(1);
     _size = 1;
     _bitLocation = 0;

@@ -86,13 +86,13 @@ private:
     // bits cross out of it; the words must be there. Consecutive fields land in the same aligned word.
     void Put(std::uint64_t value, int numBits) {
         if (numBits <= 0) return;
-        if (numBits < 64) value &= (std::uint64_t{1} << numBits) - 1;
+        const Word bits = numBits < 64 ? value & ((Word{1} << numBits) - 1) : value;
         const int offset = static_cast<int>(_bitLocation & 63);
         const auto index = static_cast<std::size_t>(_bitLocation >> 6);
-        std::uint64_t* words = _words.data();
+        Word* words = _words.data();
         // The next word takes what crosses out of this one, nothing when nothing does (no branch to mispredict).
-        words[index] |= value << offset;
-        words[index + 1] |= (value >> 1) >> (63 - offset);
+        words[index] |= bits << offset;
+        words[index + 1] |= (bits >> 1) >> (63 - offset);
         const std::int64_t end = _bitLocation + numBits;
         _bitLocation = end;
         if (end > _bitCount) _bitCount = end;
@@ -104,8 +104,8 @@ private:
         if (numBits <= 0) return 0;
         const int offset = static_cast<int>(_bitLocation & 63);
         const auto index = static_cast<std::size_t>(_bitLocation >> 6);
-        const std::uint64_t* words = _words.data();
-        std::uint64_t value = (words[index] >> offset) | ((words[index + 1] << 1) << (63 - offset));
+        const Word* words = _words.data();
+        const Word value = (words[index] >> offset) | ((words[index + 1] << 1) << (63 - offset));
         _bitLocation += numBits;
         return numBits < 64 ? value & ((std::uint64_t{1} << numBits) - 1) : value;
     }
@@ -118,9 +118,14 @@ private:
 
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(_words.data()); }
 
+    // A 64-bit word of another type than the positions and counts (std::int64_t, std::size_t), so a store into
+    // the words does not make the compiler read those again from memory.
+    using Word = unsigned long long;
+    static_assert(sizeof(Word) == 8);
+
     // The stream as little-endian 64-bit words, so a field is read or written with one or two whole words; one
     // zero word more than the bytes need. Every byte past _size is zero.
-    std::vector<std::uint64_t> _words;
+    std::vector<Word> _words;
     std::size_t _size = 0;          // the bytes the stream holds
     std::int64_t _bitLocation = 0;  // next bit to read or write
     std::int64_t _bitCount = 0;     // valid bits

@@ -37,6 +37,11 @@ public:
 
     static const TypeInfo& Type();
 
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size) noexcept;
+    using Component::operator new;
+    using Component::operator delete;
+
 protected:
     Behaviour() = default;
 

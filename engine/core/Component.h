@@ -1,6 +1,8 @@
 // Component: a part of a scene object. Behaviour adds the enabled flag and the lifecycle calls.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,15 @@ public:
                             SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
 
     static const TypeInfo& Type();
+
+    // Components of one size are carved from shared blocks, in the order they are made, so the frame's calls walk
+    // memory close to in order rather than all over the heap; behaviours have blocks of their own, so transforms
+    // do not sit between them. Freed places are reused; blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* pointer, std::size_t size, std::align_val_t alignment) noexcept;
+
     // The registration table of this component's own type (null when it is not registered), looked up once and
     // again only after more types are registered.
     const TypeInfo* typeInfo() const {

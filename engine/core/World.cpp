@@ -34,17 +34,6 @@ void Snapshot(const SceneObject* object, ComponentSnapshot& refs) {
     for (Component* c : object->components()) refs.push_back(Ref<Component>(c));
 }
 
-constexpr std::size_t PrefetchAhead = 8;
-
-// Asks for the first cache lines of an object: the check and, mostly, the fields its call uses.
-inline void Prefetch(const void* object) {
-    if (!object) return;
-    const char* p = static_cast<const char*>(object);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-}
-
 constexpr int FixedUpdateList = 0;
 constexpr int UpdateList = 1;
 constexpr int LateUpdateList = 2;
@@ -663,8 +652,6 @@ void World::CallStarted() {
     // By index: the list may grow while game code runs, and what is added this frame has not started.
     const auto& list = _callLists[List];
     for (std::size_t i = 0; i < list.size(); ++i) {
-        // The list is walked faster than memory answers: ask for the objects a few calls ahead.
-        if (i + PrefetchAhead < list.size()) Prefetch(list[i + PrefetchAhead]);
         Behaviour* b = list[i];
         if (!b || !b->_started || !b->_live || IsGoing(b)) continue;
         Call(b, [b] { (b->*Method)(); });

@@ -124,10 +124,12 @@ public:
 
     // Runs game code of a component, so destruction asked of its object waits for the call to return and an
     // escaping exception is logged rather than tearing the frame down.
-    // What runs is kept as a chain of frames on the C++ stack, innermost first.
+    // What runs is kept as a chain of frames on the C++ stack, innermost first. The outer frame is restored from a
+    // local rather than read back from the frame, which the processor would wait for.
     template <class F>
     void Call(Component* component, F&& f) {
-        CallFrame frame{component->sceneObject(), _executing};
+        CallFrame* const outer = _executing;
+        CallFrame frame{component->sceneObject(), outer};
         _executing = &frame;
         try {
             f();
@@ -136,8 +138,8 @@ public:
         } catch (...) {
             LogException(component, "unknown exception");
         }
-        _executing = frame.outer;
-        if (!_executing && !_deferredImmediate.empty()) FlushDeferredImmediate();
+        _executing = outer;
+        if (!outer && !_deferredImmediate.empty()) FlushDeferredImmediate();
     }
 
 private:
