@@ -1,6 +1,9 @@
 // Scene objects: creation, activation, finding and messages.
 #include "engine/core/SceneObject.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
@@ -74,10 +77,48 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 
 namespace {
 
-// The objects a send reaches, taken before any receiver runs.
-using Targets = Detail::SmallList<Ref<SceneObject>, 16>;
+// The objects a send reaches, taken before any receiver runs. The lists are kept for reuse, one per depth of sends
+// made from inside receivers, so a send allocates nothing once they have grown.
+class Targets {
+public:
+    Targets() : _list(Acquire()) {}
+    ~Targets() {
+        _list.clear();
+        --Depth();
+    }
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
 
-bool DeliverToAll(Targets& targets, std::string_view name, const Argument& argument) {
+    void push_back(SceneObject* object) { _list.emplace_back(object); }
+    auto begin() const { return _list.begin(); }
+    auto end() const { return _list.end(); }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<Ref<SceneObject>>>>& Lists() {
+        static std::vector<std::unique_ptr<std::vector<Ref<SceneObject>>>> lists;
+        return lists;
+    }
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    static std::vector<Ref<SceneObject>>& Acquire() {
+        auto& lists = Lists();
+        if (Depth() == lists.size()) lists.push_back(std::make_unique<std::vector<Ref<SceneObject>>>());
+        return *lists[Depth()++];
+    }
+
+    std::vector<Ref<SceneObject>>& _list;
+};
+
+// The object and its active descendants, depth first, each before its children.
+void CollectActive(SceneObject* object, Targets& targets) {
+    if (!object->activeInHierarchy()) return;
+    targets.push_back(object);
+    for (Transform* child : object->transform()->children()) CollectActive(child->sceneObject(), targets);
+}
+
+bool DeliverToAll(const Targets& targets, std::string_view name, const Argument& argument) {
     World* world = World::current();
     if (!world) return false;
     const int id = MessageNameId(name);
@@ -101,23 +142,14 @@ void SceneObject::SendMessage(std::string_view name, const Argument& argument, S
 
 void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
     Targets targets;
-    Detail::SmallList<const SceneObject*, 16> stack;
-    stack.push_back(this);
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        targets.push_back(Ref<SceneObject>(const_cast<SceneObject*>(o)));
-        const auto& children = o->_transform->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->sceneObject());
-    }
+    CollectActive(this, targets);
     bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
     Targets targets;
-    for (SceneObject* o = this; o; o = o->parentObject()) targets.push_back(Ref<SceneObject>(o));
+    for (SceneObject* o = this; o; o = o->parentObject()) targets.push_back(o);
     bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
@@ -127,7 +159,7 @@ void SceneObject::SendMessageToAll(std::string_view name, const Argument& argume
     World& world = World::Get();
     Targets targets;
     for (const auto& o : world.objects())
-        if (o && world.IsFindable(o.get())) targets.push_back(Ref<SceneObject>(o.get()));
+        if (o && world.IsFindable(o.get())) targets.push_back(o.get());
     bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
