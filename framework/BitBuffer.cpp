@@ -44,17 +44,21 @@ void StoreWord(std::uint8_t* p, std::uint64_t word) {
 
 }  // namespace
 
-BitBuffer::BitBuffer() : _words(InitialWords, 0), _size(1) {}
+BitBuffer::BitBuffer()
+    : _words(InitialWords, 0), _baseBytes(1), _limitBits(static_cast<std::int64_t>(InitialWords - 1) * 64) {}
 
 BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
-    : _words(WordsFor(data.size()), 0), _size(data.size()), _bitCount(static_cast<std::int64_t>(data.size()) * 8) {
+    : _words(WordsFor(data.size()), 0),
+      _baseBytes(data.size()),
+      _limitBits(static_cast<std::int64_t>(_words.size() - 1) * 64),
+      _bitCount(static_cast<std::int64_t>(data.size()) * 8) {
     if (!data.empty()) std::memcpy(_words.data(), data.data(), data.size());
 }
 
 void BitBuffer::Clear() {
-    std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(_size) - 1), Word{0});
+    std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(byteCount()) - 1), Word{0});
     Reserve(1);
-    _size = 1;
+    _baseBytes = 1;
     _bitLocation = 0;
     _bitCount = 0;
     _readPastEnd = false;
@@ -65,17 +69,16 @@ void BitBuffer::Reserve(std::size_t bytes) {
     if (words <= _words.size()) return;
     // Doubling, so a stream written a field at a time grows a logarithmic number of times.
     _words.resize(std::max(words, _words.size() * 2), 0);
+    _limitBits = static_cast<std::int64_t>(_words.size() - 1) * 64;
 }
 
 void BitBuffer::Grow(std::int64_t numBits) {
     const auto needed = static_cast<std::size_t>(BytesFor(_bitLocation + numBits));
-    if (needed <= _size) return;
     Reserve(needed);
-    _size = needed;
 }
 
 std::vector<std::uint8_t> BitBuffer::ToArray() const {
-    return std::vector<std::uint8_t>(bytes(), bytes() + _size);
+    return std::vector<std::uint8_t>(bytes(), bytes() + byteCount());
 }
 
 void BitBuffer::WriteRaw(std::uint64_t value, int numBits) {
@@ -139,7 +142,7 @@ void BitBuffer::Write(const BitBuffer& data) {
         WriteArray(copy, _bitCount);
         return;
     }
-    WriteArray(std::span<const std::uint8_t>(data.bytes(), data._size), data._bitCount);
+    WriteArray(std::span<const std::uint8_t>(data.bytes(), data.byteCount()), data._bitCount);
 }
 
 void BitBuffer::WriteBits(std::uint64_t value, int numBits) {
@@ -219,17 +222,17 @@ void BitBuffer::Seek(std::int64_t seekPosition) {
 }
 
 void BitBuffer::Dump() const {
-    DebugUtils::Log("Buffer length: ", _size);
+    DebugUtils::Log("Buffer length: ", byteCount());
     DebugUtils::Log("Bit location: ", _bitLocation);
     std::string text;
-    for (std::size_t i = 0; i < _size; ++i)
+    for (std::size_t i = 0, n = byteCount(); i < n; ++i)
         text += std::to_string(bytes()[i]) + ' ';
     DebugUtils::Log("buf: ", text);
     DebugUtils::Log("Hash: ", hash());
 }
 
 std::uint32_t BitBuffer::hash() const {
-    return SharedHasher().ComputeChecksum(std::span<const std::uint8_t>(bytes(), _size));
+    return SharedHasher().ComputeChecksum(std::span<const std::uint8_t>(bytes(), byteCount()));
 }
 
 }  // namespace Framework

@@ -65,7 +65,7 @@ public:
     std::int64_t seekPosition() const { return _bitLocation / 8; }
     std::int64_t bitCount() const { return _bitCount; }
     // The bits a read can still take: up to the end of the held bytes, fill bits of the last byte included.
-    std::int64_t bitsRemaining() const { return static_cast<std::int64_t>(_size) * 8 - _bitLocation; }
+    std::int64_t bitsRemaining() const { return static_cast<std::int64_t>(byteCount()) * 8 - _bitLocation; }
     // Set by any read that did not fit; stays set until Clear().
     bool readPastEnd() const { return _readPastEnd; }
     // The CRC-32 of ToArray().
@@ -79,9 +79,7 @@ private:
     std::uint64_t ReadBitsSlow(int numBits);
 
     // The common cases, inline: a field that lands in the words already held, and a read that fits.
-    bool FitsInPlace(int numBits) const {
-        return static_cast<std::size_t>((_bitLocation + numBits) >> 6) + 1 < _words.size();
-    }
+    bool FitsInPlace(int numBits) const { return _bitLocation + numBits < _limitBits; }
     // ORs the low numBits (0 to 64) bits of the value in at the position, into its word and the next one when the
     // bits cross out of it; the words must be there. Consecutive fields land in the same aligned word.
     void Put(std::uint64_t value, int numBits) {
@@ -96,8 +94,6 @@ private:
         const std::int64_t end = _bitLocation + numBits;
         _bitLocation = end;
         if (end > _bitCount) _bitCount = end;
-        const auto bytes = static_cast<std::size_t>((end + 7) >> 3);
-        if (bytes > _size) _size = bytes;
     }
     // Reads numBits (0 to 64) bits that the caller checked are there.
     std::uint64_t Take(int numBits) {
@@ -117,6 +113,11 @@ private:
     void ReadFailed();
 
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(_words.data()); }
+    // The bytes the stream holds: those it was made with, or as many as the highest bit written needs.
+    std::size_t byteCount() const {
+        const auto written = static_cast<std::size_t>((_bitCount + 7) >> 3);
+        return written > _baseBytes ? written : _baseBytes;
+    }
 
     // A 64-bit word of another type than the positions and counts (std::int64_t, std::size_t), so a store into
     // the words does not make the compiler read those again from memory.
@@ -124,9 +125,10 @@ private:
     static_assert(sizeof(Word) == 8);
 
     // The stream as little-endian 64-bit words, so a field is read or written with one or two whole words; one
-    // zero word more than the bytes need. Every byte past _size is zero.
+    // zero word more than the bytes need. Every byte past byteCount() is zero.
     std::vector<Word> _words;
-    std::size_t _size = 0;          // the bytes the stream holds
+    std::size_t _baseBytes = 0;     // the bytes the stream was made with
+    std::int64_t _limitBits = 0;    // a field that ends before this bit fits in the words held
     std::int64_t _bitLocation = 0;  // next bit to read or write
     std::int64_t _bitCount = 0;     // valid bits
     bool _readPastEnd = false;
