@@ -28,6 +28,7 @@ std::vector<std::uint8_t> RandomBytes(std::size_t size) {
 struct MixedFields {
     std::vector<int> widths;
     std::vector<std::uint32_t> values;
+    std::int64_t bytes = 0;  // the stream's length, for the figure in bytes per second
     MixedFields() {
         // Flags, small counts, bytes, ids and whole floats, as a state packet mixes them.
         const int pattern[] = {1, 3, 8, 1, 12, 32, 5, 16, 1, 7, 32, 20};
@@ -36,7 +37,9 @@ struct MixedFields {
             const int w = pattern[i % 12];
             widths.push_back(w);
             values.push_back(w == 32 ? random() : random() & ((1u << w) - 1));
+            bytes += w;
         }
+        bytes /= 8;
     }
 };
 
@@ -75,6 +78,7 @@ void BM_BitBufferWriteMixed(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.bitCount());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Fields);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.bytes);
 }
 BENCHMARK(BM_BitBufferWriteMixed)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +96,7 @@ void BM_BitBufferReadMixed(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Fields);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.bytes);
 }
 BENCHMARK(BM_BitBufferReadMixed)->Unit(benchmark::kMillisecond);
 
@@ -110,6 +115,7 @@ void BM_BitBufferReadMixedAsArrays(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Fields);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.bytes);
 }
 BENCHMARK(BM_BitBufferReadMixedAsArrays)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 #include "framework/BitBuffer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "framework/Crc32.h"
@@ -11,6 +13,10 @@ namespace Framework {
 namespace {
 
 constexpr std::size_t MaxZeroFilledFailure = 8;  // bytes a failed read still hands back, the widest number
+constexpr std::size_t InitialWords = 8;
+
+// Stream byte i is byte i of the word array in memory, which holds on little-endian machines only.
+static_assert(std::endian::native == std::endian::little, "the bit stream keeps its bytes in little-endian words");
 
 const Crc32& SharedHasher() {
     static const Crc32 hasher;
@@ -21,38 +27,64 @@ std::int64_t BytesFor(std::int64_t numBits) {
     return (numBits + 7) / 8;
 }
 
+// The words that hold the bytes, and the zero word after them.
+std::size_t WordsFor(std::size_t bytes) {
+    return (bytes + 7) / 8 + 1;
+}
+
+std::uint64_t LoadWord(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+void StoreWord(std::uint8_t* p, std::uint64_t word) {
+    std::memcpy(p, &word, sizeof word);
+}
+
 }  // namespace
 
-BitBuffer::BitBuffer() : _buffer(1, 0) {}
+BitBuffer::BitBuffer()
+    : _words(InitialWords, 0), _baseBytes(1), _limitBits(static_cast<std::int64_t>(InitialWords - 1) * 64) {}
 
 BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
-    : _buffer(data.begin(), data.end()), _bitCount(static_cast<std::int64_t>(data.size()) * 8) {}
+    : _words(WordsFor(data.size()), 0),
+      _baseBytes(data.size()),
+      _limitBits(static_cast<std::int64_t>(_words.size() - 1) * 64),
+      _bitCount(static_cast<std::int64_t>(data.size()) * 8) {
+    if (!data.empty()) std::memcpy(_words.data(), data.data(), data.size());
+}
 
 void BitBuffer::Clear() {
-    _buffer.assign(1, 0);
+    std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(byteCount()) - 1), Word{0});
+    Reserve(1);
+    _baseBytes = 1;
     _bitLocation = 0;
     _bitCount = 0;
     _readPastEnd = false;
 }
 
+void BitBuffer::Reserve(std::size_t bytes) {
+    const std::size_t words = WordsFor(bytes);
+    if (words <= _words.size()) return;
+    // Doubling, so a stream written a field at a time grows a logarithmic number of times.
+    _words.resize(std::max(words, _words.size() * 2), 0);
+    _limitBits = static_cast<std::int64_t>(_words.size() - 1) * 64;
+}
+
 void BitBuffer::Grow(std::int64_t numBits) {
     const auto needed = static_cast<std::size_t>(BytesFor(_bitLocation + numBits));
-    if (_buffer.size() < needed) _buffer.resize(needed, 0);
+    Reserve(needed);
+}
+
+std::vector<std::uint8_t> BitBuffer::ToArray() const {
+    return std::vector<std::uint8_t>(bytes(), bytes() + byteCount());
 }
 
 void BitBuffer::WriteRaw(std::uint64_t value, int numBits) {
-    if (numBits < 64) value &= (std::uint64_t{1} << numBits) - 1;
+    if (numBits <= 0) return;
     Grow(numBits);
-    while (numBits > 0) {
-        const int offset = static_cast<int>(_bitLocation & 7);
-        const int chunk = std::min(8 - offset, numBits);
-        // value holds no bits above numBits, so the byte takes exactly this chunk.
-        _buffer[static_cast<std::size_t>(_bitLocation >> 3)] |= static_cast<std::uint8_t>(value << offset);
-        value >>= chunk;
-        _bitLocation += chunk;
-        numBits -= chunk;
-    }
-    _bitCount = std::max(_bitCount, _bitLocation);
+    Put(value, numBits);
 }
 
 void BitBuffer::WriteZeros(std::int64_t numBits) {
@@ -64,7 +96,11 @@ void BitBuffer::WriteZeros(std::int64_t numBits) {
 
 void BitBuffer::WriteArray(std::span<const std::uint8_t> data, std::int64_t numBits) {
     numBits = std::min(numBits, static_cast<std::int64_t>(data.size()) * 8);
-    for (std::size_t i = 0; numBits > 0; ++i) {
+    if (numBits <= 0) return;
+    Grow(numBits);
+    std::size_t i = 0;
+    for (; numBits >= 64; i += 8, numBits -= 64) WriteRaw(LoadWord(data.data() + i), 64);
+    for (; numBits > 0; ++i) {
         const int chunk = static_cast<int>(std::min<std::int64_t>(8, numBits));
         WriteRaw(data[i], chunk);
         numBits -= chunk;
@@ -79,7 +115,7 @@ void BitBuffer::Write(std::uint8_t data, int numBits) {
     Write(std::uint32_t{data}, numBits);
 }
 
-void BitBuffer::Write(std::uint32_t value, int numBits) {
+void BitBuffer::WriteSlow(std::uint32_t value, int numBits) {
     if (numBits < 0) {
         DebugUtils::LogError("Cannot write a negative number of bits: ", numBits);
         return;
@@ -102,11 +138,11 @@ void BitBuffer::Write(std::span<const std::uint8_t> data) {
 
 void BitBuffer::Write(const BitBuffer& data) {
     if (&data == this) {
-        const std::vector<std::uint8_t> copy = _buffer;
+        const std::vector<std::uint8_t> copy = ToArray();
         WriteArray(copy, _bitCount);
         return;
     }
-    WriteArray(data._buffer, data._bitCount);
+    WriteArray(std::span<const std::uint8_t>(data.bytes(), data.byteCount()), data._bitCount);
 }
 
 void BitBuffer::WriteBits(std::uint64_t value, int numBits) {
@@ -117,27 +153,13 @@ void BitBuffer::WriteBits(std::uint64_t value, int numBits) {
     WriteRaw(value, numBits);
 }
 
-std::int64_t BitBuffer::bitsRemaining() const {
-    return static_cast<std::int64_t>(_buffer.size()) * 8 - _bitLocation;
-}
-
 void BitBuffer::ReadFailed() {
     DebugUtils::LogError("Read past end of buffer: ", _bitLocation);
     _readPastEnd = true;
 }
 
 std::uint64_t BitBuffer::ReadRaw(int numBits) {
-    std::uint64_t value = 0;
-    for (int done = 0; done < numBits;) {
-        const int offset = static_cast<int>(_bitLocation & 7);
-        const int chunk = std::min(8 - offset, numBits - done);
-        const std::uint64_t bits =
-            (_buffer[static_cast<std::size_t>(_bitLocation >> 3)] >> offset) & ((1u << chunk) - 1);
-        value |= bits << done;
-        done += chunk;
-        _bitLocation += chunk;
-    }
-    return value;
+    return Take(numBits);
 }
 
 bool BitBuffer::Read() {
@@ -165,7 +187,9 @@ std::vector<std::uint8_t> BitBuffer::Read(int numBits, int minBytes) {
         return std::vector<std::uint8_t>(size <= MaxZeroFilledFailure ? size : 0, 0);
     }
     std::vector<std::uint8_t> result(size, 0);
-    for (std::size_t i = 0; numBits > 0; ++i) {
+    std::size_t i = 0;
+    for (; numBits >= 64; i += 8, numBits -= 64) StoreWord(result.data() + i, ReadRaw(64));
+    for (; numBits > 0; ++i) {
         const int chunk = std::min(8, numBits);
         result[i] = static_cast<std::uint8_t>(ReadRaw(chunk));
         numBits -= chunk;
@@ -173,7 +197,7 @@ std::vector<std::uint8_t> BitBuffer::Read(int numBits, int minBytes) {
     return result;
 }
 
-std::uint64_t BitBuffer::ReadBits(int numBits) {
+std::uint64_t BitBuffer::ReadBitsSlow(int numBits) {
     if (numBits < 0 || numBits > 64) {
         DebugUtils::LogError("Cannot read ", numBits, " bits as a 64-bit value");
         return 0;
@@ -198,17 +222,17 @@ void BitBuffer::Seek(std::int64_t seekPosition) {
 }
 
 void BitBuffer::Dump() const {
-    DebugUtils::Log("Buffer length: ", _buffer.size());
+    DebugUtils::Log("Buffer length: ", byteCount());
     DebugUtils::Log("Bit location: ", _bitLocation);
-    std::string bytes;
-    for (std::uint8_t b : _buffer)
-        bytes += std::to_string(b) + ' ';
-    DebugUtils::Log("buf: ", bytes);
+    std::string text;
+    for (std::size_t i = 0, n = byteCount(); i < n; ++i)
+        text += std::to_string(bytes()[i]) + ' ';
+    DebugUtils::Log("buf: ", text);
     DebugUtils::Log("Hash: ", hash());
 }
 
 std::uint32_t BitBuffer::hash() const {
-    return SharedHasher().ComputeChecksum(_buffer);
+    return SharedHasher().ComputeChecksum(std::span<const std::uint8_t>(bytes(), byteCount()));
 }
 
 }  // namespace Framework

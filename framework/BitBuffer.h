@@ -29,7 +29,10 @@ public:
     void Write(bool bit);
     // The low numBits bits of the value, least significant first; bits beyond the value's width are written as 0.
     void Write(std::uint8_t data, int numBits);
-    void Write(std::uint32_t value, int numBits);
+    void Write(std::uint32_t value, int numBits) {
+        if (numBits >= 0 && numBits <= 32 && FitsInPlace(numBits)) Put(value, numBits);
+        else WriteSlow(value, numBits);
+    }
     // The first numBits bits of the bytes, byte 0 first; stops at the end of the bytes.
     void Write(std::span<const std::uint8_t> data, int numBits);
     void Write(std::span<const std::uint8_t> data);
@@ -45,13 +48,16 @@ public:
     std::vector<std::uint8_t> Read(int numBits);
     std::vector<std::uint8_t> Read(int numBits, int minBytes);
     // Reads numBits (0 to 64) bits as a number, zero-extended; 0 when they do not fit.
-    std::uint64_t ReadBits(int numBits);
+    std::uint64_t ReadBits(int numBits) {
+        if (numBits >= 0 && numBits <= 64 && numBits <= bitsRemaining()) return Take(numBits);
+        return ReadBitsSlow(numBits);
+    }
 
     // Moves to a bit position from 0 to bitCount(); anything else is logged and ignored.
     void Seek(std::int64_t seekPosition);
 
     // A copy of every byte, the partly filled last one included.
-    std::vector<std::uint8_t> ToArray() const { return _buffer; }
+    std::vector<std::uint8_t> ToArray() const;
     // Writes the length, position, bytes and hash to the development log.
     void Dump() const;
 
@@ -59,14 +65,46 @@ public:
     std::int64_t seekPosition() const { return _bitLocation / 8; }
     std::int64_t bitCount() const { return _bitCount; }
     // The bits a read can still take: up to the end of the held bytes, fill bits of the last byte included.
-    std::int64_t bitsRemaining() const;
+    std::int64_t bitsRemaining() const { return static_cast<std::int64_t>(byteCount()) * 8 - _bitLocation; }
     // Set by any read that did not fit; stays set until Clear().
     bool readPastEnd() const { return _readPastEnd; }
     // The CRC-32 of ToArray().
     std::uint32_t hash() const;
 
 private:
+    // Makes room for numBits more bits at the position; the byte count grows to cover them.
     void Grow(std::int64_t numBits);
+    void Reserve(std::size_t bytes);
+    void WriteSlow(std::uint32_t value, int numBits);
+    std::uint64_t ReadBitsSlow(int numBits);
+
+    // The common cases, inline: a field that lands in the words already held, and a read that fits.
+    bool FitsInPlace(int numBits) const { return _bitLocation + numBits < _limitBits; }
+    // ORs the low numBits (0 to 64) bits of the value in at the position, into its word and the next one when the
+    // bits cross out of it; the words must be there. Consecutive fields land in the same aligned word.
+    void Put(std::uint64_t value, int numBits) {
+        if (numBits <= 0) return;
+        const Word bits = numBits < 64 ? value & ((Word{1} << numBits) - 1) : value;
+        const int offset = static_cast<int>(_bitLocation & 63);
+        const auto index = static_cast<std::size_t>(_bitLocation >> 6);
+        Word* words = _words.data();
+        // The next word takes what crosses out of this one, nothing when nothing does (no branch to mispredict).
+        words[index] |= bits << offset;
+        words[index + 1] |= (bits >> 1) >> (63 - offset);
+        const std::int64_t end = _bitLocation + numBits;
+        _bitLocation = end;
+        if (end > _bitCount) _bitCount = end;
+    }
+    // Reads numBits (0 to 64) bits that the caller checked are there.
+    std::uint64_t Take(int numBits) {
+        if (numBits <= 0) return 0;
+        const int offset = static_cast<int>(_bitLocation & 63);
+        const auto index = static_cast<std::size_t>(_bitLocation >> 6);
+        const Word* words = _words.data();
+        const Word value = (words[index] >> offset) | ((words[index + 1] << 1) << (63 - offset));
+        _bitLocation += numBits;
+        return numBits < 64 ? value & ((std::uint64_t{1} << numBits) - 1) : value;
+    }
     void WriteRaw(std::uint64_t value, int numBits);
     void WriteZeros(std::int64_t numBits);
     void WriteArray(std::span<const std::uint8_t> data, std::int64_t numBits);
@@ -74,7 +112,23 @@ private:
     // Logs the failed read once and flags it.
     void ReadFailed();
 
-    std::vector<std::uint8_t> _buffer;
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(_words.data()); }
+    // The bytes the stream holds: those it was made with, or as many as the highest bit written needs.
+    std::size_t byteCount() const {
+        const auto written = static_cast<std::size_t>((_bitCount + 7) >> 3);
+        return written > _baseBytes ? written : _baseBytes;
+    }
+
+    // A 64-bit word of another type than the positions and counts (std::int64_t, std::size_t), so a store into
+    // the words does not make the compiler read those again from memory.
+    using Word = unsigned long long;
+    static_assert(sizeof(Word) == 8);
+
+    // The stream as little-endian 64-bit words, so a field is read or written with one or two whole words; one
+    // zero word more than the bytes need. Every byte past byteCount() is zero.
+    std::vector<Word> _words;
+    std::size_t _baseBytes = 0;     // the bytes the stream was made with
+    std::int64_t _limitBits = 0;    // a field that ends before this bit fits in the words held
     std::int64_t _bitLocation = 0;  // next bit to read or write
     std::int64_t _bitCount = 0;     // valid bits
     bool _readPastEnd = false;

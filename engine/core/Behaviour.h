@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace Engine {
 class Collider;
 class Collision;
 struct ControllerColliderHit;
+
+namespace Detail {
+struct FrameCallsOf;
+}
 
 class Behaviour : public Component {
 public:
@@ -31,6 +36,11 @@ public:
     void StopAllCoroutines();
 
     static const TypeInfo& Type();
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size) noexcept;
+    using Component::operator new;
+    using Component::operator delete;
 
 protected:
     Behaviour() = default;
@@ -63,12 +73,15 @@ protected:
 private:
     friend class World;
     friend class Scheduler;
+    friend struct Detail::FrameCallsOf;
+    static constexpr std::uint32_t NotListed = ~std::uint32_t{0};
     std::vector<std::shared_ptr<Detail::CoroutineState>> _coroutines;
     bool _enabled = true;
-    bool _live = false;  // OnEnable called and OnDisable not yet
-    bool _started = false;
     bool _startQueued = false;
-    std::size_t _slot = 0;  // index in the world's update list
+    std::uint32_t _slot = 0;  // index in the world's list of behaviours
+    // Index in the world's list of each frame call (FixedUpdate, Update, LateUpdate); NotListed when the type does
+    // not override that call.
+    std::uint32_t _callSlot[3] = {NotListed, NotListed, NotListed};
 };
 
 }  // namespace Engine

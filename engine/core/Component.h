@@ -1,6 +1,8 @@
 // Component: a part of a scene object. Behaviour adds the enabled flag and the lifecycle calls.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,11 @@ namespace Engine {
 class SceneObject;
 class Transform;
 class TypeInfo;
+
+namespace Detail {
+// Moves whenever a type table is registered (TypeInfo::registryVersion()).
+inline unsigned typeRegistryVersion = 0;
+}  // namespace Detail
 
 enum class SendMessageOptions { DontRequireReceiver, RequireReceiver };
 
@@ -42,14 +49,36 @@ public:
 
     static const TypeInfo& Type();
 
+    // Components of one size are carved from shared blocks, in the order they are made, so the frame's calls walk
+    // memory close to in order rather than all over the heap; behaviours have blocks of their own, so transforms
+    // do not sit between them. Freed places are reused; blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* pointer, std::size_t size, std::align_val_t alignment) noexcept;
+
+    // The registration table of this component's own type (null when it is not registered), looked up once and
+    // again only after more types are registered.
+    const TypeInfo* typeInfo() const {
+        return _typeVersion == Detail::typeRegistryVersion ? _typeInfo : LookUpTypeInfo();
+    }
+
 protected:
     Component() = default;
 
 private:
     friend class SceneObject;
     friend class World;
-    SceneObject* _sceneObject = nullptr;
+    friend class Behaviour;
+    const TypeInfo* LookUpTypeInfo() const;
+    // First, so they share the object's first bytes with its going flag: the frame's check before each call reads
+    // one cache line. The last two are a behaviour's.
     bool _awoken = false;
+    bool _live = false;  // OnEnable called and OnDisable not yet
+    bool _started = false;
+    SceneObject* _sceneObject = nullptr;
+    mutable const TypeInfo* _typeInfo = nullptr;
+    mutable unsigned _typeVersion = ~0u;
 };
 
 }  // namespace Engine

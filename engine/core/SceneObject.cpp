@@ -1,7 +1,11 @@
 // Scene objects: creation, activation, finding and messages.
 #include "engine/core/SceneObject.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Log.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -71,50 +75,92 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     if (World::current()) World::Get().OnComponentAttached(raw);
 }
 
-bool SceneObject::Deliver(std::string_view name, const Argument& argument) {
-    return World::current() && World::Get().Deliver(this, name, argument);
+namespace {
+
+// The objects a send reaches, taken before any receiver runs. The lists are kept for reuse, one per depth of sends
+// made from inside receivers, so a send allocates nothing once they have grown.
+class Targets {
+public:
+    Targets() : _list(Acquire()) {}
+    ~Targets() {
+        _list.clear();
+        --Depth();
+    }
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
+
+    void push_back(SceneObject* object) { _list.emplace_back(object); }
+    auto begin() const { return _list.begin(); }
+    auto end() const { return _list.end(); }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<Ref<SceneObject>>>>& Lists() {
+        static std::vector<std::unique_ptr<std::vector<Ref<SceneObject>>>> lists;
+        return lists;
+    }
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    static std::vector<Ref<SceneObject>>& Acquire() {
+        auto& lists = Lists();
+        if (Depth() == lists.size()) lists.push_back(std::make_unique<std::vector<Ref<SceneObject>>>());
+        return *lists[Depth()++];
+    }
+
+    std::vector<Ref<SceneObject>>& _list;
+};
+
+// The object and its active descendants, depth first, each before its children.
+void CollectActive(SceneObject* object, Targets& targets) {
+    if (!object->activeInHierarchy()) return;
+    targets.push_back(object);
+    for (Transform* child : object->transform()->children()) CollectActive(child->sceneObject(), targets);
+}
+
+bool DeliverToAll(const Targets& targets, std::string_view name, const Argument& argument) {
+    World* world = World::current();
+    if (!world) return false;
+    const int id = MessageNameId(name);
+    if (id == NoMessageName) return false;
+    bool answered = false;
+    for (const auto& ref : targets)
+        if (SceneObject* o = ref.get()) answered = world->Deliver(o, name, id, argument) || answered;
+    return answered;
+}
+
+}  // namespace
+
+bool SceneObject::Deliver(std::string_view name, int nameId, const Argument& argument) {
+    return World::current() && World::Get().Deliver(this, name, nameId, argument);
 }
 
 void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    bool answered = Deliver(name, argument);
+    bool answered = Deliver(name, MessageNameId(name), argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    std::vector<Ref<SceneObject>> targets;
-    std::vector<const SceneObject*> stack{this};
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        targets.emplace_back(const_cast<SceneObject*>(o));
-        const auto& children = o->_transform->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->sceneObject());
-    }
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    Targets targets;
+    CollectActive(this, targets);
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    std::vector<Ref<SceneObject>> targets;
-    for (SceneObject* o = this; o; o = o->parentObject()) targets.emplace_back(o);
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+    Targets targets;
+    for (SceneObject* o = this; o; o = o->parentObject()) targets.push_back(o);
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void SceneObject::SendMessageToAll(std::string_view name, const Argument& argument, SendMessageOptions options) {
     FAIL_IF(!World::current(), "SendMessageToAll called with no engine running");
     World& world = World::Get();
-    std::vector<Ref<SceneObject>> targets;
+    Targets targets;
     for (const auto& o : world.objects())
-        if (o && world.IsFindable(o.get())) targets.emplace_back(o.get());
-    bool answered = false;
-    for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = o->Deliver(name, argument) || answered;
+        if (o && world.IsFindable(o.get())) targets.push_back(o.get());
+    bool answered = DeliverToAll(targets, name, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 

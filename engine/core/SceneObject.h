@@ -125,8 +125,8 @@ private:
         for (Transform* child : _transform->children())
             child->sceneObject()->CollectInChildren(found, includeInactive);
     }
-    // Delivers to this object's components; returns whether any answered.
-    bool Deliver(std::string_view name, const Argument& argument);
+    // Delivers to this object's components; returns whether any answered. The id is MessageNameId(name).
+    bool Deliver(std::string_view name, int nameId, const Argument& argument);
 
     std::size_t _slot = 0;  // index in the world's object list
     std::string _tag = "Untagged";

@@ -38,6 +38,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     _parent = newParent;
+    Changed();
     if (newParent) {
         newParent->_children.push_back(this);
         SetScene(object, newParent->sceneObject()->_scene);
@@ -49,6 +50,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto divide = [](float a, float b) { return b == 0 ? a : a / b; };
         _localScale = Vector3(divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
                               divide(worldScale.z, parentScale.z));
+        Changed();
     }
     if (World::current() && wasActive != object->activeInHierarchy()) World::Get().RefreshSubtree(object);
 }
@@ -83,18 +85,23 @@ int Transform::GetSiblingIndex() const {
 }
 
 Vector3 Transform::localEulerAngles() const { return EulerAngles(_localRotation); }
-void Transform::localEulerAngles(const Vector3& degrees) { _localRotation = Euler(degrees); }
+void Transform::localEulerAngles(const Vector3& degrees) {
+    _localRotation = Euler(degrees);
+    Changed();
+}
 
 Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 
 void Transform::position(const Vector3& value) {
     _localPosition = _parent ? _parent->InverseTransformPoint(value) : value;
+    Changed();
 }
 
 Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
 
 void Transform::rotation(const Quaternion& value) {
     _localRotation = _parent ? Normalize(Inverse(_parent->rotation()) * value) : value;
+    Changed();
 }
 
 Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
@@ -149,12 +156,12 @@ void Transform::LookAt(const Transform& target, const Vector3& worldUp) { LookAt
 
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     Quaternion turn = Euler(eulerDegrees);
-    if (relativeTo == Space::Self) _localRotation = Normalize(_localRotation * turn);
+    if (relativeTo == Space::Self) localRotation(Normalize(_localRotation * turn));
     else rotation(Normalize(turn * rotation()));
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space relativeTo) {
-    if (relativeTo == Space::Self) _localRotation = Normalize(_localRotation * AngleAxis(degrees, axis));
+    if (relativeTo == Space::Self) localRotation(Normalize(_localRotation * AngleAxis(degrees, axis)));
     else rotation(Normalize(AngleAxis(degrees, axis) * rotation()));
 }
 

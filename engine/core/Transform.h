@@ -1,6 +1,7 @@
 // Transform: a scene object's place in the hierarchy and its pose, local and in the world.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -26,11 +27,20 @@ public:
     int GetSiblingIndex() const;
 
     Vector3 localPosition() const { return _localPosition; }
-    void localPosition(const Vector3& value) { _localPosition = value; }
+    void localPosition(const Vector3& value) {
+        _localPosition = value;
+        Changed();
+    }
     Quaternion localRotation() const { return _localRotation; }
-    void localRotation(const Quaternion& value) { _localRotation = value; }
+    void localRotation(const Quaternion& value) {
+        _localRotation = value;
+        Changed();
+    }
     Vector3 localScale() const { return _localScale; }
-    void localScale(const Vector3& value) { _localScale = value; }
+    void localScale(const Vector3& value) {
+        _localScale = value;
+        Changed();
+    }
     Vector3 localEulerAngles() const;
     void localEulerAngles(const Vector3& degrees);
 
@@ -64,11 +74,25 @@ public:
     void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
     void Translate(const Vector3& translation, Space relativeTo = Space::Self);
 
+    // Counts the changes of pose or parent of every transform (a parent change moves the children too): a reader
+    // that finds the count as it left it knows that nothing moved meanwhile.
+    static std::uint64_t changeCount() { return _changeCount; }
+    // Whether this transform or an ancestor changed pose or parent after changeCount() read that value.
+    bool ChangedSince(std::uint64_t count) const {
+        for (const Transform* t = this; t; t = t->_parent)
+            if (t->_changedAt > count) return true;
+        return false;
+    }
+
     static const TypeInfo& Type();
 
 private:
     friend class SceneObject;
     friend class World;
+    void Changed() { _changedAt = ++_changeCount; }
+
+    static inline std::uint64_t _changeCount = 0;
+    std::uint64_t _changedAt = 0;  // changeCount() at this transform's last change
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     Vector3 _localPosition{0, 0, 0};

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -40,10 +41,37 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return _base ? _base->FindField(fieldName) : nullptr;
 }
 
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+std::unordered_map<std::string, int, NameHash, std::equal_to<>>& MessageNames() {
+    static std::unordered_map<std::string, int, NameHash, std::equal_to<>> names;
+    return names;
+}
+
+}  // namespace
+
+int MessageNameId(std::string_view name) {
+    const auto& names = MessageNames();
+    auto it = names.find(name);
+    return it == names.end() ? NoMessageName : it->second;
+}
+
+int InternMessageName(std::string_view name) {
+    auto& names = MessageNames();
+    auto it = names.find(name);
+    if (it != names.end()) return it->second;
+    const int id = static_cast<int>(names.size());
+    names.emplace(std::string(name), id);
+    return id;
+}
+
 const MessageInfo* TypeInfo::FindMessage(std::string_view messageName) const {
-    for (const auto& m : _messages)
-        if (m.name == messageName) return &m;
-    return _base ? _base->FindMessage(messageName) : nullptr;
+    return FindMessage(MessageNameId(messageName));
 }
 
 std::vector<const RemoteInfo*> TypeInfo::AllRemotes() const {
@@ -68,7 +96,10 @@ void TypeInfo::Register(const TypeInfo& info) {
         return;
     }
     registry.byName.emplace(info.name(), &info);
+    if (added) ++Detail::typeRegistryVersion;
 }
+
+unsigned TypeInfo::registryVersion() { return Detail::typeRegistryVersion; }
 
 const TypeInfo* TypeInfo::Find(std::type_index type) {
     const auto& byType = Types().byType;

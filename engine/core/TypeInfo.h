@@ -19,6 +19,45 @@
 
 namespace Engine {
 
+class Behaviour;
+
+// The per-frame calls of a behaviour; a type's table says which of them it overrides, so the frame calls only those.
+enum class FrameCall : unsigned { FixedUpdate = 1, Update = 2, LateUpdate = 4 };
+constexpr unsigned AllFrameCalls = 7;
+
+namespace Detail {
+
+// Finds at compile time which frame calls a behaviour type overrides: naming T::Update finds Behaviour's own only
+// when no class between them declares one. A friend of Behaviour, so the protected base methods can be named; a
+// name the check cannot reach (an override declared private) counts as an override, so a call is never lost.
+struct FrameCallsOf {
+    template <class T>
+    static constexpr unsigned Of() {
+        unsigned calls = 0;
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
+                calls |= static_cast<unsigned>(FrameCall::FixedUpdate);
+        } else {
+            calls |= static_cast<unsigned>(FrameCall::FixedUpdate);
+        }
+        if constexpr (requires { &T::Update; }) {
+            if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>)
+                calls |= static_cast<unsigned>(FrameCall::Update);
+        } else {
+            calls |= static_cast<unsigned>(FrameCall::Update);
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
+                calls |= static_cast<unsigned>(FrameCall::LateUpdate);
+        } else {
+            calls |= static_cast<unsigned>(FrameCall::LateUpdate);
+        }
+        return calls;
+    }
+};
+
+}  // namespace Detail
+
 // Who may call a remote-callable method; the receiver drops calls from anyone else.
 enum class CallableBy { Host, Owner, Anyone };
 
@@ -45,6 +84,7 @@ struct FieldInfo {
 
 struct MessageInfo {
     std::string name;
+    int nameId = 0;  // MessageNameId(name)
     bool hasParameter = false;
     std::string parameterType;  // for error lines
     std::function<bool(const Argument&)> accepts;
@@ -69,6 +109,12 @@ struct RemoteInfo {
     std::function<void(Object*, const std::vector<std::any>&)> invoke;
 };
 
+// Message names are interned when receivers are registered: a send looks its name up once and then compares
+// numbers with each receiver's. A name no receiver has is NoMessageName.
+constexpr int NoMessageName = -1;
+int MessageNameId(std::string_view name);
+int InternMessageName(std::string_view name);
+
 class TypeInfo {
 public:
     template <class T>
@@ -92,10 +138,22 @@ public:
     const FieldInfo* FindField(std::string_view fieldName) const;
     // The type's own receiver of that name, else its base's.
     const MessageInfo* FindMessage(std::string_view messageName) const;
+    // The same, given the name's MessageNameId.
+    const MessageInfo* FindMessage(int nameId) const {
+        if (nameId == NoMessageName) return nullptr;
+        for (const TypeInfo* t = this; t; t = t->_base)
+            for (const auto& m : t->_messages)
+                if (m.nameId == nameId) return &m;
+        return nullptr;
+    }
     // Every remote-callable method, the type's own before its base's: this order is the wire index.
     std::vector<const RemoteInfo*> AllRemotes() const;
 
     bool IsA(const TypeInfo& other) const;
+
+    // Which frame calls (FrameCall bits) a behaviour type overrides, itself or through its bases; every call for a
+    // type that is not a behaviour's.
+    unsigned frameCalls() const { return _frameCalls; }
 
     // A fresh default-constructed object of this type; null for abstract or record types.
     std::unique_ptr<Object> CreateObject() const { return _createObject ? _createObject() : nullptr; }
@@ -106,6 +164,8 @@ public:
     static const TypeInfo* Find(std::string_view typeName);
     // The table of an object's own (most derived) type; null when that type is not registered.
     static const TypeInfo* Of(const Object& object);
+    // Changes whenever a table is registered, so a cached look-up knows when to look again.
+    static unsigned registryVersion();
 
     static void RegisterEnum(EnumInfo info);
 
@@ -116,6 +176,7 @@ protected:
     std::type_index _type;
     const TypeInfo* _base = nullptr;
     bool _isObjectType = false;
+    unsigned _frameCalls = AllFrameCalls;
     std::unique_ptr<Object> (*_createObject)() = nullptr;
     std::vector<FieldInfo> _fields;
     std::vector<MessageInfo> _messages;
@@ -147,6 +208,7 @@ public:
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
         MessageInfo m;
         m.name = std::move(messageName);
+        m.nameId = InternMessageName(m.name);
         m.accepts = [](const Argument&) { return true; };
         m.invoke = [method](Object* o, const Argument&) { (static_cast<T*>(o)->*method)(); };
         _messages.push_back(std::move(m));
@@ -158,6 +220,7 @@ public:
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<C, T>);
         MessageInfo m;
         m.name = std::move(messageName);
+        m.nameId = InternMessageName(m.name);
         m.hasParameter = true;
         m.parameterType = typeid(std::decay_t<P>).name();
         m.accepts = [](const Argument& a) { return a.template Accepts<P>(); };
@@ -211,6 +274,11 @@ TypeInfo::Builder<T> TypeInfo::Define(std::string name) {
     if constexpr (!std::is_void_v<Base>) {
         static_assert(std::is_base_of_v<Base, T>, "the base must be a base of the type");
         b._base = &Base::Type();
+    }
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        b._frameCalls = Detail::FrameCallsOf::Of<T>();
+        // A base's override (one the name lookup above cannot see past, such as a using-declaration) counts too.
+        if constexpr (std::is_base_of_v<Behaviour, Base>) b._frameCalls |= b._base->_frameCalls;
     }
     if constexpr (std::is_base_of_v<Object, T>) {
         b._isObjectType = true;

@@ -24,14 +24,20 @@ void CollectSubtree(SceneObject* root, std::vector<SceneObject*>& out) {
     for (Transform* child : root->transform()->children()) CollectSubtree(child->sceneObject(), out);
 }
 
-bool IsGoing(const Component* c) { return c->isDestroyed() || c->sceneObject()->isDestroyed(); }
+// A component reads as going once it or its object is: every part of a going object is marked with it.
+bool IsGoing(const Component* c) { return c->isDestroyed(); }
 
-std::vector<Ref<Component>> Snapshot(const SceneObject* object) {
-    std::vector<Ref<Component>> refs;
-    refs.reserve(object->components().size());
-    for (Component* c : object->components()) refs.emplace_back(c);
-    return refs;
+// The components of an object as they are now, for a walk that runs game code.
+using ComponentSnapshot = Detail::SmallList<Ref<Component>, 16>;
+
+void Snapshot(const SceneObject* object, ComponentSnapshot& refs) {
+    for (Component* c : object->components()) refs.push_back(Ref<Component>(c));
 }
+
+constexpr int FixedUpdateList = 0;
+constexpr int UpdateList = 1;
+constexpr int LateUpdateList = 2;
+constexpr FrameCall ListCalls[] = {FrameCall::FixedUpdate, FrameCall::Update, FrameCall::LateUpdate};
 
 }  // namespace
 
@@ -62,17 +68,37 @@ SceneObject* World::CreateObject(std::string name, int scene) {
     return raw;
 }
 
+// A behaviour joins the list of each frame call its type overrides (all of them when its type is not registered),
+// so the frame never calls an empty method.
 void World::AddBehaviour(Behaviour* b) {
-    b->_slot = _behaviours.size();
+    b->_slot = static_cast<std::uint32_t>(_behaviours.size());
     _behaviours.push_back(b);
+    const TypeInfo* info = b->typeInfo();
+    const unsigned calls = info ? info->frameCalls() : AllFrameCalls;
+    for (int k = 0; k < 3; ++k) {
+        if (!(calls & static_cast<unsigned>(ListCalls[k]))) continue;
+        b->_callSlot[k] = static_cast<std::uint32_t>(_callLists[k].size());
+        _callLists[k].push_back(b);
+    }
 }
 
 void World::RemoveBehaviour(Behaviour* b) {
     if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) _behaviours[b->_slot] = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = _callLists[k];
+        if (b->_callSlot[k] < list.size() && list[b->_callSlot[k]] == b) list[b->_callSlot[k]] = nullptr;
+    }
     _dirty = true;
 }
 
+void World::MarkGoing(SceneObject* object) {
+    object->_destroyRequested = true;
+    for (Component* c : object->_components) c->_destroyRequested = true;
+}
+
 void World::OnComponentAttached(Component* component) {
+    // A part added to a going object is going too.
+    if (component->sceneObject()->isDestroyed()) component->_destroyRequested = true;
     if (auto* b = dynamic_cast<Behaviour*>(component)) AddBehaviour(b);
     SceneObject* owner = component->sceneObject();
     if (!owner->activeInHierarchy()) return;
@@ -82,7 +108,9 @@ void World::OnComponentAttached(Component* component) {
 // Awake once on first activation, then OnEnable or OnDisable on each change of active-and-enabled. Each step
 // re-reads the state, since game code called here may deactivate, disable or destroy what comes next.
 void World::RefreshObject(SceneObject* object) {
-    for (const Ref<Component>& ref : Snapshot(object)) {
+    ComponentSnapshot snapshot;
+    Snapshot(object, snapshot);
+    for (const Ref<Component>& ref : snapshot) {
         Component* c = ref.get();
         if (!c || c->sceneObject() != object) continue;
         auto* b = dynamic_cast<Behaviour*>(c);
@@ -145,11 +173,9 @@ void World::Destroy(Object* object) {
         std::vector<SceneObject*> subtree;
         CollectSubtree(o, subtree);
         for (SceneObject* x : subtree) {
-            x->_destroyRequested = true;
-            for (Component* c : x->_components) {
-                c->_destroyRequested = true;  // each part of a going object reads as going too
+            MarkGoing(x);  // each part of a going object reads as going too
+            for (Component* c : x->_components)
                 if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
-            }
         }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         FAIL_IF(dynamic_cast<Transform*>(c), "A transform cannot be destroyed apart from its object");
@@ -162,8 +188,8 @@ void World::Destroy(Object* object) {
 }
 
 bool World::IsExecutingInside(const SceneObject* object) const {
-    for (const SceneObject* e : _executing)
-        for (const SceneObject* x = e; x; x = x->parentObject())
+    for (const CallFrame* f = _executing; f; f = f->outer)
+        for (const SceneObject* x = f->owner; x; x = x->parentObject())
             if (x == object) return true;
     return false;
 }
@@ -176,7 +202,8 @@ void World::DestroyImmediate(Object* object) {
     if (component) owner = component->sceneObject();
     if (IsExecutingInside(owner)) {
         // Never free an object under its own running code: finish the engine call first.
-        object->_destroyRequested = true;
+        if (component) component->_destroyRequested = true;
+        else MarkGoing(owner);
         _deferredImmediate.push_back(object->handle());
         return;
     }
@@ -219,13 +246,12 @@ void World::RealDestroy(SceneObject* object) {
         for (SceneObject* x : subtree) {
             if (std::find(done.begin(), done.end(), Ref<SceneObject>(x)) != done.end()) continue;
             more = true;
-            x->_destroyRequested = true;
+            MarkGoing(x);
             done.emplace_back(x);
-            for (const Ref<Component>& ref : Snapshot(x))
-                if (Component* c = ref.get()) {
-                    c->_destroyRequested = true;
-                    DestroyCallbacks(c);
-                }
+            ComponentSnapshot snapshot;
+            Snapshot(x, snapshot);
+            for (const Ref<Component>& ref : snapshot)
+                if (Component* c = ref.get()) DestroyCallbacks(c);
         }
         if (!Object::Resolve(object->handle())) return;
     }
@@ -233,6 +259,7 @@ void World::RealDestroy(SceneObject* object) {
         auto& siblings = parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object->transform()), siblings.end());
         object->transform()->_parent = nullptr;
+        object->transform()->Changed();
     }
     Free(object);
 }
@@ -248,6 +275,7 @@ void World::Free(SceneObject* object) {
         SceneObject* x = *it;
         if (x->_slot < _objects.size() && _objects[x->_slot].get() == x) _objects[x->_slot].reset();
     }
+    ++_frees;
     _dirty = true;
 }
 
@@ -264,6 +292,7 @@ void World::RealDestroy(Component* component) {
     auto& owned = owner->_owned;
     owned.erase(std::remove_if(owned.begin(), owned.end(), [component](const auto& p) { return p.get() == component; }),
                 owned.end());
+    ++_frees;
     _dirty = true;
 }
 
@@ -290,7 +319,12 @@ void World::Compact() {
     _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
     for (std::size_t i = 0; i < _objects.size(); ++i) _objects[i]->_slot = i;
     _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_slot = i;
+    for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_slot = static_cast<std::uint32_t>(i);
+    for (int k = 0; k < 3; ++k) {
+        auto& list = _callLists[k];
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->_callSlot[k] = static_cast<std::uint32_t>(i);
+    }
     _dirty = false;
 }
 
@@ -376,6 +410,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
         t->_localPosition = source->_transform->_localPosition;
         t->_localRotation = source->_transform->_localRotation;
         t->_localScale = source->_transform->_localScale;
+        t->Changed();
         if (source != original) {
             auto* copiedParent = static_cast<SceneObject*>(copies.Find(source->parentObject()));
             t->_parent = copiedParent->_transform;
@@ -387,7 +422,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
         copies.map[source->_transform] = t;
         for (Component* c : source->_components) {
             if (c == source->_transform) continue;
-            const TypeInfo* info = TypeInfo::Of(*c);
+            const TypeInfo* info = c->typeInfo();
             std::unique_ptr<Object> fresh = info ? info->CreateObject() : nullptr;
             auto* component = dynamic_cast<Component*>(fresh.get());
             if (!component) {
@@ -397,6 +432,8 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             }
             fresh.release();
             component->_sceneObject = copy;
+            component->_typeInfo = info;
+            component->_typeVersion = TypeInfo::registryVersion();
             copy->_components.push_back(component);
             copy->_owned.emplace_back(component);
             copies.map[c] = component;
@@ -404,7 +441,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
         }
     }
     for (auto [copy, source] : made) {
-        const TypeInfo* info = TypeInfo::Of(*source);
+        const TypeInfo* info = source->typeInfo();
         for (const FieldInfo* f : info->AllFields()) {
             if (!f->addressInObject || !f->type->assign) continue;
             void* to = f->addressInObject(copy);
@@ -420,6 +457,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
     if (parent) {
         if (position || !worldPositionStays) {
             t->_parent = parent;
+            t->Changed();
             parent->_children.push_back(t);
         } else {
             t->SetParent(parent, true);
@@ -437,14 +475,23 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
 
 // Messages.
 
-bool World::Deliver(SceneObject* object, std::string_view name, const Argument& argument) {
-    if (!object->activeInHierarchy()) return false;
+bool World::Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
+    if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
     bool answered = false;
-    for (const Ref<Component>& ref : Snapshot(object)) {
-        Component* c = ref.get();
-        if (!c) continue;
-        const TypeInfo* info = TypeInfo::Of(*c);
-        const MessageInfo* m = info ? info->FindMessage(name) : nullptr;
+    // Receivers run game code that may free the components after them: those are looked up again by handle, but
+    // only once something has been freed.
+    struct Entry {
+        Component* component;
+        ObjectHandle handle;
+    };
+    Detail::SmallList<Entry, 16> snapshot;
+    for (Component* c : object->components()) snapshot.push_back({c, c->handle()});
+    const std::uint64_t frees = _frees;
+    for (const Entry& entry : snapshot) {
+        Component* c = entry.component;
+        if (_frees != frees && !Object::Resolve(entry.handle)) continue;
+        const TypeInfo* info = c->typeInfo();
+        const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
         if (!m) continue;
         answered = true;
         if (!m->accepts(argument)) {
@@ -600,11 +647,12 @@ void World::RunStarts() {
     }
 }
 
-template <void (Behaviour::*Method)()>
+template <int List, void (Behaviour::*Method)()>
 void World::CallStarted() {
     // By index: the list may grow while game code runs, and what is added this frame has not started.
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
+    const auto& list = _callLists[List];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
         if (!b || !b->_started || !b->_live || IsGoing(b)) continue;
         Call(b, [b] { (b->*Method)(); });
     }
@@ -617,7 +665,7 @@ void World::RunFixedSteps(float scaledSeconds) {
         _fixedAccumulator -= time.fixedDeltaTime;
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedTimeStep = true;
-        CallStarted<&Behaviour::FixedUpdate>();
+        CallStarted<FixedUpdateList, &Behaviour::FixedUpdate>();
         RunPhase(FramePhase::Fixed);  // physics
         _scheduler->RunFixedPass();
         time.inFixedTimeStep = false;
@@ -639,10 +687,10 @@ void World::RunFrame(float realSeconds) {
     RunStarts();
     RunPhase(FramePhase::Start);
     RunFixedSteps(time.deltaTime);
-    CallStarted<&Behaviour::Update>();
+    CallStarted<UpdateList, &Behaviour::Update>();
     _scheduler->RunUpdatePass();
     RunPhase(FramePhase::Update);
-    CallStarted<&Behaviour::LateUpdate>();
+    CallStarted<LateUpdateList, &Behaviour::LateUpdate>();
     RunPhase(FramePhase::LateUpdate);
     RunPhase(FramePhase::Render);
     time.renderedFrameCount += 1;
@@ -676,12 +724,15 @@ void World::Shutdown() {
     }
     _scheduler->StopEverything();
     _objects.clear();
+    ++_frees;
     _behaviours.clear();
+    for (auto& list : _callLists) list.clear();
 }
 
 void World::LogException(Component* component, const char* what) {
-    Debug::LogError(std::string("Exception in ") + Debug::TypeName(typeid(*component)) + " on " +
-                    component->sceneObject()->name() + ": " + what);
+    const TypeInfo* info = component->typeInfo();
+    Debug::LogError(std::string("Exception in ") + (info ? info->name() : Debug::TypeName(typeid(*component))) +
+                    " on " + component->sceneObject()->name() + ": " + what);
 }
 
 }  // namespace Engine

@@ -2,6 +2,9 @@
 // reaches it through SceneObject, Component, Behaviour, Object and EngineLoop.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,49 @@
 namespace Engine {
 
 class Scheduler;
+
+namespace Detail {
+
+// A list that keeps its first N entries inside itself, so the short receiver lists of a message need no heap.
+template <class T, std::size_t N>
+class SmallList {
+public:
+    SmallList() = default;
+    SmallList(const SmallList&) = delete;
+    SmallList& operator=(const SmallList&) = delete;
+
+    void push_back(const T& value) {
+        if (!_spilled && _size < N) {
+            _inline[_size++] = value;
+            return;
+        }
+        if (!_spilled) {
+            _heap.assign(_inline.begin(), _inline.begin() + static_cast<std::ptrdiff_t>(_size));
+            _spilled = true;
+        }
+        _heap.push_back(value);
+        ++_size;
+    }
+    void pop_back() {
+        if (_spilled) _heap.pop_back();
+        --_size;
+    }
+    T& back() { return data()[_size - 1]; }
+    bool empty() const { return _size == 0; }
+    std::size_t size() const { return _size; }
+    T* begin() { return data(); }
+    T* end() { return data() + _size; }
+
+private:
+    T* data() { return _spilled ? _heap.data() : _inline.data(); }
+
+    std::array<T, N> _inline;  // not cleared: only the first _size entries are ever read
+    std::vector<T> _heap;
+    std::size_t _size = 0;
+    bool _spilled = false;
+};
+
+}  // namespace Detail
 
 class World {
 public:
@@ -54,8 +100,8 @@ public:
     void RefreshSubtree(SceneObject* root);
     void OnEnabledChanged(Behaviour* behaviour);
 
-    // Messages.
-    bool Deliver(SceneObject* object, std::string_view name, const Argument& argument);
+    // Messages: the name comes with its MessageNameId, looked up once per send.
+    bool Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument);
     static void ReportNoReceiver(std::string_view name);
 
     // Scenes.
@@ -78,10 +124,13 @@ public:
 
     // Runs game code of a component, so destruction asked of its object waits for the call to return and an
     // escaping exception is logged rather than tearing the frame down.
+    // What runs is kept as a chain of frames on the C++ stack, innermost first. The outer frame is restored from a
+    // local rather than read back from the frame, which the processor would wait for.
     template <class F>
     void Call(Component* component, F&& f) {
-        SceneObject* owner = component->sceneObject();
-        _executing.push_back(owner);
+        CallFrame* const outer = _executing;
+        CallFrame frame{component->sceneObject(), outer};
+        _executing = &frame;
         try {
             f();
         } catch (const std::exception& e) {
@@ -89,15 +138,15 @@ public:
         } catch (...) {
             LogException(component, "unknown exception");
         }
-        _executing.pop_back();
-        if (_executing.empty() && !_deferredImmediate.empty()) FlushDeferredImmediate();
+        _executing = outer;
+        if (!outer && !_deferredImmediate.empty()) FlushDeferredImmediate();
     }
 
 private:
     void RunPhase(FramePhase phase);
     void RunStarts();
     void RunFixedSteps(float scaledSeconds);
-    template <void (Behaviour::*Method)()>
+    template <int List, void (Behaviour::*Method)()>
     void CallStarted();
     void RunDestroyQueue();
     void Compact();
@@ -111,10 +160,16 @@ private:
     void AddBehaviour(Behaviour* behaviour);
     void RemoveBehaviour(Behaviour* behaviour);
     void QueueStart(Behaviour* behaviour);
+    static void MarkGoing(SceneObject* object);
     void LogException(Component* component, const char* what);
     void ProcessSceneLoads();
     void LoadSceneNow(const std::string& name, LoadSceneMode mode);
     void DestroyRoots(bool (*which)(const SceneObject&));
+
+    struct CallFrame {
+        SceneObject* owner;
+        CallFrame* outer;
+    };
 
     struct PendingLoad {
         std::string name;
@@ -131,13 +186,17 @@ private:
     std::unique_ptr<Scheduler> _scheduler;
     std::vector<std::unique_ptr<SceneObject>> _objects;  // creation order; null where destroyed until compacted
     std::vector<Behaviour*> _behaviours;                 // creation order; null where destroyed until compacted
+    // Per frame call (FixedUpdate, Update, LateUpdate): the behaviours whose type overrides it, as above.
+    std::vector<Behaviour*> _callLists[3];
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<ObjectHandle> _destroyQueue;
     std::vector<ObjectHandle> _deferredImmediate;
-    std::vector<SceneObject*> _executing;
+    CallFrame* _executing = nullptr;
     std::vector<SceneRecord> _scenes;
     int _activeScene = 0;
     int _nextScene = 3;
+    std::uint64_t _frees = 0;  // counts the frees of components and objects: a walk over a snapshot of raw pointers
+                               // looks each up again only once this has moved
     bool _dirty = false;
     bool _shuttingDown = false;
     double _fixedAccumulator = 0;

@@ -512,9 +512,11 @@ void PhysicsWorld::Impl::Sync(bool fullStep) {
         for (std::size_t i = 0; i < colliders.size(); ++i)
             if (colliders[i]->shapeDirty) RebuildShape(*colliders[i]);
     }
-    // Every query comes here first, so the common case, nothing moved, reads only the tracked list and the
-    // transforms: a root's world pose is its local one.
-    for (std::size_t i = 0; i < tracked.size(); ++i) {
+    // Every query comes here first. When no transform changed since the last look, none is read; otherwise only
+    // those that changed (or whose ancestors did) are: a root's world pose is its local one.
+    const std::uint64_t changes = Transform::changeCount();
+    const bool anyMoved = changes != syncedAt;
+    for (std::size_t i = 0; (anyMoved || fullStep) && i < tracked.size(); ++i) {
         Detail::Tracked& entry = tracked[i];
         const Transform* t = entry.transform;
         const Transform* parent = t->parent();
@@ -524,6 +526,7 @@ void PhysicsWorld::Impl::Sync(bool fullStep) {
             Attach(*entry.record);
             entry.parent = parent;
         }
+        if (!t->ChangedSince(syncedAt)) continue;
         if (!parent) {
             if (t->localPosition() == entry.position && t->localRotation() == entry.rotation &&
                 t->localScale() == entry.scale)
@@ -537,6 +540,7 @@ void PhysicsWorld::Impl::Sync(bool fullStep) {
             Follow(entry, position, rotation, scale);
         }
     }
+    syncedAt = changes;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyRecord& record = *bodies[i];
         const Transform* t = record.body->transform();

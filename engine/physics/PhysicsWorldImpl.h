@@ -199,6 +199,7 @@ struct PhysicsWorld::Impl {
     std::map<Detail::PairKey, Detail::ContactPair> contactPairs;
     Vector3 gravity{0, -9.81f, 0};
     bool autoSyncTransforms = true;
+    std::uint64_t syncedAt = 0;  // Transform::changeCount() when the tracked transforms were last read
 
     // Membership and shapes (PhysicsWorld.cpp).
     Detail::BodyRecord* FindBody(const Collider* collider) const;

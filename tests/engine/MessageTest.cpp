@@ -154,3 +154,20 @@ TEST_F(MessageTest, AReceiverMayDestroyOrAddDuringDelivery) {
     EXPECT_EQ(Trace(), (std::vector<std::string>{"root:OnPing", "probe:Awake", "probe:OnEnable", "second:OnPing"}))
         << "delivery runs over the components present at the send; a doomed one still answers";
 }
+
+TEST_F(MessageTest, AComponentFreedByAnEarlierReceiverIsNotCalled) {
+    // Sent from outside any engine call, the first receiver's DestroyImmediate takes effect as soon as its own
+    // call returns: before the second receiver's turn.
+    Probe* first = root->GetComponent<Probe>();
+    auto* second = root->AddComponent<Probe>();
+    second->label = "second";
+    auto* third = root->AddComponent<Probe>();
+    third->label = "third";
+    first->onEvent = [second](Probe&, const std::string& e) {
+        if (e == "OnPing") Engine::Object::DestroyImmediate(second);
+    };
+    Trace().clear();
+    root->SendMessage("OnPing");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"root:OnPing", "second:OnDisable", "second:OnDestroy",
+                                                 "third:OnPing"}));
+}

@@ -335,3 +335,57 @@ TEST_F(BitBufferTest, DumpWritesLengthPositionBytesAndHash) {
     EXPECT_EQ(log().entries()[2].text, "buf: 255 1 ");
     EXPECT_EQ(log().entries()[3].text, "Hash: " + std::to_string(Crc32().ComputeChecksum(Bytes{255, 1})));
 }
+
+// Random writes (any width, at any bit, also over earlier bits after a seek) and reads, each checked against a
+// plain model of the stream kept one bit at a time: word boundaries and growth must not show.
+TEST_F(BitBufferTest, RandomWritesSeeksAndReadsAgreeWithABitByBitModel) {
+    std::mt19937_64 random(11);
+    for (int round = 0; round < 50; ++round) {
+        BitBuffer buffer;
+        std::vector<bool> model;  // the stream's bits
+        std::int64_t position = 0;
+        for (int op = 0; op < 200; ++op) {
+            const int width = static_cast<int>(random() % 65);
+            const std::uint64_t value = random();
+            if (random() % 8 == 0 && !model.empty()) {
+                position = static_cast<std::int64_t>(random() % (model.size() + 1));
+                buffer.Seek(position);
+            }
+            buffer.WriteBits(value, width);
+            for (int i = 0; i < width; ++i, ++position) {
+                const bool bit = width - i > 0 && i < 64 && ((value >> i) & 1);
+                if (static_cast<std::size_t>(position) >= model.size()) model.resize(static_cast<std::size_t>(position) + 1);
+                model[static_cast<std::size_t>(position)] = model[static_cast<std::size_t>(position)] || bit;
+            }
+        }
+        ASSERT_EQ(buffer.bitCount(), static_cast<std::int64_t>(model.size()));
+        const Bytes bytes = buffer.ToArray();
+        ASSERT_EQ(bytes.size(), std::max<std::size_t>(1, (model.size() + 7) / 8));
+        for (std::size_t n = 0; n < model.size(); ++n) ASSERT_EQ(BitAt(bytes, static_cast<int>(n)), model[n]) << n;
+        for (std::size_t n = model.size(); n < bytes.size() * 8; ++n) ASSERT_FALSE(BitAt(bytes, static_cast<int>(n)));
+
+        // Read back from random places in random widths, through both read forms.
+        BitBuffer reader(bytes);
+        for (int op = 0; op < 200; ++op) {
+            const auto start = static_cast<std::int64_t>(random() % (model.size() + 1));
+            const int width = static_cast<int>(random() % 65);
+            if (start + width > static_cast<std::int64_t>(bytes.size() * 8)) continue;
+            reader.Seek(std::min<std::int64_t>(start, reader.bitCount()));
+            std::uint64_t expected = 0;
+            for (int i = 0; i < width; ++i) {
+                const auto n = static_cast<std::size_t>(start + i);
+                if (n < model.size() && model[n]) expected |= std::uint64_t{1} << i;
+            }
+            if (op % 2 == 0) {
+                ASSERT_EQ(reader.ReadBits(width), expected) << "at " << start << ", " << width << " bits";
+            } else {
+                const Bytes read = reader.Read(width);
+                std::uint64_t got = 0;
+                for (std::size_t i = 0; i < read.size(); ++i) got |= std::uint64_t{read[i]} << (8 * i);
+                ASSERT_EQ(got, expected) << "as bytes at " << start << ", " << width << " bits";
+            }
+            ASSERT_EQ(reader.seekPosition(), (start + width) / 8);
+        }
+        ASSERT_FALSE(reader.readPastEnd());
+    }
+}

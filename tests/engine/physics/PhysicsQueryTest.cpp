@@ -336,3 +336,55 @@ TEST_F(PhysicsQueryTest, ACopyOfATemplateJoinsTheWorldWithItsColliderValues) {
     EXPECT_NEAR(hit.distance, 4, Exact);
     EXPECT_TRUE(hit.isTrigger());
 }
+
+// Every way of moving a transform, on the collider's own object or on an ancestor, reaches the next query.
+TEST_F(PhysicsQueryTest, EveryKindOfMoveReachesTheNextQuery) {
+    struct Case {
+        const char* name;
+        void (*move)(Engine::Transform* own, Engine::Transform* parent, Engine::Transform* grandparent);
+        float distance;  // of the ray from the origin along +Z to the 1 m box, after the move; -1: it misses
+    };
+    const Case cases[] = {
+        {"own position", [](auto* own, auto*, auto*) { own->position({0, 0, 8}); }, 7.5f},
+        {"own local position", [](auto* own, auto*, auto*) { own->localPosition({0, 0, 3}); }, 6.5f},
+        {"own translation", [](auto* own, auto*, auto*) { own->Translate({0, 0, 2}); }, 6.5f},
+        {"own scale", [](auto* own, auto*, auto*) { own->localScale({1, 1, 3}); }, 3.5f},
+        {"parent position", [](auto*, auto* parent, auto*) { parent->localPosition({0, 0, 3}); }, 5.5f},
+        {"grandparent position", [](auto*, auto*, auto* grandparent) { grandparent->position({0, 0, 4}); },
+         6.5f},
+        {"grandparent scale", [](auto*, auto*, auto* grandparent) { grandparent->localScale({2, 2, 2}); }, 7.0f},
+        {"parent turned about Y", [](auto*, auto* parent, auto*) { parent->Rotate({0, 180, 0}); }, 2.5f},
+        {"parent turned by Euler angles", [](auto*, auto* parent, auto*) { parent->localEulerAngles({0, 90, 0}); },
+         -1},
+        {"reparented to the root without keeping the world pose",
+         [](auto* own, auto*, auto*) { own->SetParent(nullptr, false); }, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The box sits at z = 5 (world): grandparent at z = 2, parent at local z = 2, the box at local z = 1.
+        Engine::SceneObject* grandparent = Engine::SceneObject::Create("grandparent");
+        grandparent->transform()->position({0, 0, 2});
+        Engine::SceneObject* parent = Engine::SceneObject::Create("parent");
+        parent->transform()->SetParent(grandparent->transform(), false);
+        parent->transform()->localPosition({0, 0, 2});
+        Engine::BoxCollider* box = Box("box", {0, 0, 0}, {1, 1, 1});
+        box->transform()->SetParent(parent->transform(), false);
+        box->transform()->localPosition({0, 0, 1});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+        ASSERT_NEAR(hit.distance, 4.5f, Exact);
+
+        c.move(box->transform(), parent->transform(), grandparent->transform());
+        const bool seen = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit);
+        if (c.distance < 0) {
+            EXPECT_FALSE(seen) << "turned about its parent, the box lies beside the ray";
+        } else {
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(hit.collider(), box);
+            EXPECT_NEAR(hit.distance, c.distance, Exact);
+        }
+        Engine::Ref<Engine::SceneObject> boxObject(box->sceneObject());
+        Engine::Object::DestroyImmediate(grandparent);
+        if (boxObject) Engine::Object::DestroyImmediate(boxObject.get());
+    }
+}
