@@ -34,10 +34,6 @@ using Engine::Vector3;
 
 namespace {
 
-constexpr const char* OuyaPlatform = "OUYA";
-
-bool IsOuyaBuild() { return BuildPrefs::GetString("platform", "") == OuyaPlatform; }
-
 Engine::SceneObject* ObjectOf(const Engine::GuiButton* button) { return button ? button->sceneObject() : nullptr; }
 
 void SetActiveIfSet(Engine::SceneObject* object, bool active) {
@@ -201,6 +197,12 @@ int TouchScreenInput::CheckForWeaponSwitcherDirection(Vector2 screenPosition) co
 }
 
 // ---- Coordinate transforms
+
+// The build settings do not change during a run: read once, not on every reset under a menu.
+bool TouchScreenInput::IsOuyaBuild() const {
+    if (!_isOuyaBuild) _isOuyaBuild = BuildPrefs::GetString("platform", "") == "OUYA";
+    return *_isOuyaBuild;
+}
 
 bool TouchScreenInput::isTabletSplitScreen() {
     const GameSession* session = GameSession::instance();

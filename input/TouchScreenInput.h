@@ -2,6 +2,7 @@
 // weapon switcher, the score tab and the pause button, read from the engine's touches each frame.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -120,6 +121,9 @@ private:
     Engine::Vector3 _moveButtonOriginalLocation{0, 0, 0};
     Engine::Vector3 _fireButtonOriginalLocation{0, 0, 0};
 
+    mutable std::optional<bool> _isOuyaBuild;  // the build setting "platform" is "OUYA", once read
+
+    bool IsOuyaBuild() const;
     static bool isTabletSplitScreen();
     // True when a menu other than the score menu is shown over the player.
     bool IsBlockedByMenu(const Player& player) const;

@@ -2,10 +2,13 @@
 // switcher, menu gating with fingers lifted under a menu, the revive swap and the tablet split-screen transforms.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "TouchFixture.h"
 #include "engine/core/Application.h"
+#include "engine/core/Resources.h"
+#include "input/RInput.h"
 
 namespace {
 
@@ -386,6 +389,48 @@ TEST_F(TouchControlsTest, TheFireButtonsPointerHandlerFollowsPressAndRelease) {
         touch->ShootButtonDelegate(Engine::PointerEvent{kind, FireAt});
         EXPECT_EQ(touch->isTriggerPulled(), pulled) << static_cast<int>(kind);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class OuyaTouchControlsTest : public Testing::TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        const std::filesystem::path resources = dataFolder() / "assets" / "Resources";
+        std::filesystem::create_directories(resources / "Configs");
+        Engine::Resources::SetRoot(dataFolder() / "assets");
+        std::ofstream(resources / "BuildPrefs.json") << R"({"type": "BuildPrefs", "_currentConfig": "Configs/Ouya"})";
+        std::ofstream(resources / "Configs" / "Ouya.json")
+            << R"({"type": "BuildConfig", "_name": "Ouya", "_items": [{"key": "platform", "val": "OUYA"}]})";
+    }
+};
+
+TEST_F(OuyaTouchControlsTest, TheControlsStartOffWithThePauseButtonHiddenButLookingWorks) {
+    MakeControls();
+    EXPECT_FALSE(touch->touchControlsEnabled());
+    EXPECT_FALSE(pause->activeSelf());
+    Down(1, FireAt);
+    EXPECT_FALSE(touch->isTriggerPulled());
+    EXPECT_TRUE(touch->isLookFingerActive());
+    Drag(1, FireAt + Vector2(13.2f, 0));
+    Step();
+    ExpectNear(touch->lookDelta(), {0.03f, 0}, "looking by finger");
+}
+
+TEST_F(TouchControlsTest, RInputReadsTheEngineTouches) {
+    Engine::Input::QueueTouch(Engine::Touch{1, {10, 20}, Engine::TouchPhase::Ended});
+    Engine::Input::QueueTouch(Engine::Touch{2, {30, 40}, Engine::TouchPhase::Canceled});
+    Step();
+    ASSERT_EQ(RInput::touchCount(), 2);
+    EXPECT_EQ(RInput::GetTouchPosition(0), Vector3(10, 20, 0));
+    EXPECT_TRUE(RInput::GetTouchEnded(0));
+    EXPECT_FALSE(RInput::GetTouchEnded(1)) << "a cancelled touch has not ended";
+    EXPECT_FALSE(RInput::GetTouchEnded(2));
+    Step();
+    EXPECT_EQ(RInput::touchCount(), 0);
 }
 
 }  // namespace
