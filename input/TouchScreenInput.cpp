@@ -164,32 +164,35 @@ void TouchScreenInput::PausePressed() {
 
 // ---- Hit tests
 
-bool TouchScreenInput::FirstHitIs(const Engine::SceneObject* target, Vector2 screenPosition, Vector3* point) const {
-    if (!target || !_hudCamera) return false;
+const Engine::Collider* TouchScreenInput::FirstColliderHit(Vector2 screenPosition, Vector3* point) const {
+    if (!_hudCamera) return nullptr;
     const Engine::Camera& camera = *_hudCamera;
     const Engine::Ray ray = camera.ScreenPointToRay(Vector3(screenPosition.x, screenPosition.y, 0));
     Engine::RaycastHit hit;
     // What the HUD camera draws, as far as it draws.
     if (!Engine::Physics::Raycast(ray.origin, ray.direction, hit, camera.farClipPlane - camera.nearClipPlane,
                                   camera.cullingMask))
-        return false;
-    const Engine::Collider* collider = hit.collider();
-    if (!collider || collider->sceneObject() != target) return false;
+        return nullptr;
     if (point) *point = hit.point;
-    return true;
+    return hit.collider();
 }
 
-bool TouchScreenInput::CheckForButtonPressed(const Engine::SceneObject* button, Vector2 screenPosition) const {
+bool TouchScreenInput::IsButtonHit(const Engine::SceneObject* button, const Engine::Collider* firstHit) {
     if (!button || !button->activeSelf() || !button->activeInHierarchy()) return false;
     if (const auto* renderer = button->GetComponent<Engine::Renderer>(); renderer && !renderer->enabled())
         return false;
-    return FirstHitIs(button, screenPosition, nullptr);
+    return firstHit && firstHit->sceneObject() == button;
+}
+
+bool TouchScreenInput::CheckForButtonPressed(const Engine::SceneObject* button, Vector2 screenPosition) const {
+    return IsButtonHit(button, FirstColliderHit(screenPosition, nullptr));
 }
 
 int TouchScreenInput::CheckForWeaponSwitcherDirection(Vector2 screenPosition) const {
     Vector3 point;
     const Engine::SceneObject* switcher = _weaponSwitcherButton.get();
-    if (!FirstHitIs(switcher, screenPosition, &point)) return 0;
+    const Engine::Collider* firstHit = FirstColliderHit(screenPosition, &point);
+    if (!switcher || !firstHit || firstHit->sceneObject() != switcher) return 0;
     const Engine::Transform& strip = *switcher->transform();
     const Vector3 offset = point - strip.position();
     if (Engine::SqrMagnitude(offset) == 0) return -1;
@@ -339,15 +342,17 @@ void TouchScreenInput::TouchBegan(const Engine::Touch& touch, Vector2 w) {
     if (w.x < 0 || w.y < 0 || w.x > _windowWidth || w.y > _windowHeight) return;
     const int finger = touch.fingerId;
     const Vector2 screen = touch.position;
+    // Every button below tests the same ray: it is cast once.
+    const Engine::Collider* firstHit = FirstColliderHit(screen, nullptr);
     if (_touchControlsEnabled) {
-        if (_shootButtonFingerIndex == -1 && CheckForButtonPressed(ObjectOf(_shootButton.get()), screen)) {
+        if (_shootButtonFingerIndex == -1 && IsButtonHit(ObjectOf(_shootButton.get()), firstHit)) {
             _shootButtonFingerIndex = finger;
             _isTriggerPulled = true;
         }
         if (_moveFingerIndex == -1 && finger != _shootButtonFingerIndex) {
             const GlobalSaveData* settings = PlayerSettings();
             if (settings && settings->useStaticMoveStick) {
-                if (CheckForButtonPressed(_virtualMoveBase.get(), screen)) {
+                if (IsButtonHit(_virtualMoveBase.get(), firstHit)) {
                     _moveFingerIndex = finger;
                     if (_moveButton && _hudCamera) {
                         const Vector3 centre = _hudCamera->WorldToScreenPoint(_moveButton->position());
@@ -369,14 +374,14 @@ void TouchScreenInput::TouchBegan(const Engine::Touch& touch, Vector2 w) {
         _lookFingerIndex = finger;
         _lastLookFingerPosition = screen;
     }
-    if (_touchControlsEnabled && _scoreTabFingerIndex == -1 && CheckForButtonPressed(_scoreTabButton.get(), screen)) {
+    if (_touchControlsEnabled && _scoreTabFingerIndex == -1 && IsButtonHit(_scoreTabButton.get(), firstHit)) {
         _scoreTabFingerIndex = finger;
         _scoreTabPressed = true;
     }
-    if (CheckForButtonPressed(_pauseButton.get(), screen)) PausePressed();
-    if (_touchControlsEnabled && CheckForButtonPressed(ObjectOf(_reviveButton.get()), screen))
+    if (IsButtonHit(_pauseButton.get(), firstHit)) PausePressed();
+    if (_touchControlsEnabled && IsButtonHit(ObjectOf(_reviveButton.get()), firstHit))
         _reviveButtonFingerIndex = finger;
-    if (_weaponSwitcherFingerIndex == -1 && CheckForButtonPressed(_weaponSwitcherButton.get(), screen)) {
+    if (_weaponSwitcherFingerIndex == -1 && IsButtonHit(_weaponSwitcherButton.get(), firstHit)) {
         _weaponSwitcherFingerIndex = finger;
         _weaponSwitcherFingerStartPosition = screen;
     }

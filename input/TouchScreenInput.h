@@ -14,6 +14,7 @@ struct GlobalSaveData;
 
 namespace Engine {
 class Camera;
+class Collider;
 class GuiButton;
 class PackedSprite;
 class SceneObject;
@@ -136,6 +137,8 @@ private:
     void TouchEnded(const Engine::Touch& touch);
     void ReleaseLook();
     void ReleaseStick();
-    bool FirstHitIs(const Engine::SceneObject* target, Engine::Vector2 screenPosition, Engine::Vector3* point) const;
+    // The first collider the HUD camera's ray through the screen point meets (and where), or null.
+    const Engine::Collider* FirstColliderHit(Engine::Vector2 screenPosition, Engine::Vector3* point) const;
+    static bool IsButtonHit(const Engine::SceneObject* button, const Engine::Collider* firstHit);
     const GlobalSaveData* PlayerSettings() const;
 };

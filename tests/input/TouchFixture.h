@@ -53,7 +53,7 @@ private:
 };
 
 class TouchFixture : public Engine::Testing::EngineTest {
-protected:
+public:  // the cases of table-driven tests reach the elements too
     using Vector2 = Engine::Vector2;
     using Vector3 = Engine::Vector3;
 

@@ -434,3 +434,73 @@ TEST_F(TouchControlsTest, RInputReadsTheEngineTouches) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HitCase {
+    const char* name;
+    void (*change)(Testing::TouchFixture&);
+    bool hit;
+};
+
+class ButtonHitTest : public Testing::TouchFixture, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(ButtonHitTest, AButtonAnswersOnlyWhenShownAndFirstUnderTheFinger) {
+    MakeControls();
+    GetParam().change(*this);
+    Step();
+    EXPECT_EQ(touch->CheckForButtonPressed(fireObject, FireAt), GetParam().hit);
+    Down(1, FireAt);
+    EXPECT_EQ(touch->isTriggerPulled(), GetParam().hit);
+    EXPECT_FALSE(touch->CheckForButtonPressed(fireObject, {500, 400})) << "a miss";
+}
+
+const HitCase hitCases[] = {
+    {"AsBuilt", [](Testing::TouchFixture&) {}, true},
+    {"RendererDisabled",
+     [](Testing::TouchFixture& f) { f.fireObject->GetComponent<Engine::Renderer>()->enabled(false); }, false},
+    {"ObjectInactive", [](Testing::TouchFixture& f) { f.fireObject->SetActive(false); }, false},
+    {"ParentInactive",
+     [](Testing::TouchFixture& f) {
+         Engine::SceneObject* parent = Engine::SceneObject::Create("Panel");
+         f.fireObject->transform()->SetParent(parent->transform());
+         parent->SetActive(false);
+     },
+     false},
+    {"AnotherColliderInFront",
+     [](Testing::TouchFixture&) {
+         TouchFixture::Box("Cover", TouchFixture::FireAt, {20, 20}, false)
+             ->transform()
+             ->position(Vector3(TouchFixture::FireAt.x, TouchFixture::FireAt.y, -2));
+     },
+     false},
+    {"AColliderBehind",
+     [](Testing::TouchFixture&) {
+         TouchFixture::Box("Backdrop", TouchFixture::FireAt, {300, 300})
+             ->transform()
+             ->position(Vector3(TouchFixture::FireAt.x, TouchFixture::FireAt.y, 5));
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonHitTest, ::testing::ValuesIn(hitCases),
+                         [](const ::testing::TestParamInfo<HitCase>& info) { return info.param.name; });
+
+TEST_F(TouchControlsTest, AFingerLiftedWhileThePlayerHasNoBodyLetsGoOfTheTrigger) {
+    MakeControls();
+    Down(1, FireAt);
+    ASSERT_TRUE(touch->isTriggerPulled());
+    std::shared_ptr<PlayerInfo> info = PlayerManager::instance()->GetAllPlayerInfos()[0];
+    Engine::Ref<Player> player = info->player;
+    info->player = nullptr;
+    Up(1, FireAt);
+    EXPECT_TRUE(touch->isTriggerPulled()) << "without a player the frame changes nothing";
+    Step();
+    EXPECT_FALSE(touch->isTriggerPulled()) << "once the finger is gone, its role is too";
+    info->player = player;
+    Step();
+    EXPECT_FALSE(touch->isTriggerPulled());
+    EXPECT_FALSE(touch->isLookFingerActive());
+}
+
+}  // namespace
