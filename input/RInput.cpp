@@ -3,7 +3,9 @@
 
 #include "engine/input/Input.h"
 
-int RInput::touchCount() { return Engine::Input::touchCount(); }
+int RInput::touchCount() {
+    return Engine::Input::touchCount();
+}
 
 Engine::Vector3 RInput::GetTouchPosition(int i) {
     const Engine::Vector2 p = Engine::Input::GetTouch(i).position;

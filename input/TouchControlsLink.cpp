@@ -20,11 +20,17 @@ MenuManager* TouchControlsLink::playerMenu(const Player&, int localPlayerIndex) 
     return factory ? factory->GetMenuManager(localPlayerIndex) : nullptr;
 }
 
-bool TouchControlsLink::CanPerformRevive(const Player&) const { return false; }
+bool TouchControlsLink::CanPerformRevive(const Player&) const {
+    return false;
+}
 
-bool TouchControlsLink::isOpen(const MenuManager&) const { return false; }
+bool TouchControlsLink::isOpen(const MenuManager&) const {
+    return false;
+}
 
-bool TouchControlsLink::isShowingScoreMenu(const MenuManager&) const { return false; }
+bool TouchControlsLink::isShowingScoreMenu(const MenuManager&) const {
+    return false;
+}
 
 void TouchControlsLink::ShowPauseMenu(MenuManager&) const {}
 
@@ -34,4 +40,6 @@ const TouchControlsLink& TouchControlsLink::current() {
     return link ? *link : defaultLink;
 }
 
-void TouchControlsLink::Install(std::unique_ptr<TouchControlsLink> link) { Installed() = std::move(link); }
+void TouchControlsLink::Install(std::unique_ptr<TouchControlsLink> link) {
+    Installed() = std::move(link);
+}

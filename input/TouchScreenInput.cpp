@@ -34,7 +34,9 @@ using Engine::Vector3;
 
 namespace {
 
-Engine::SceneObject* ObjectOf(const Engine::GuiButton* button) { return button ? button->sceneObject() : nullptr; }
+Engine::SceneObject* ObjectOf(const Engine::GuiButton* button) {
+    return button ? button->sceneObject() : nullptr;
+}
 
 void SetActiveIfSet(Engine::SceneObject* object, bool active) {
     if (object) object->SetActive(active);
@@ -112,7 +114,8 @@ void TouchScreenInput::OnEnable() {
 void TouchScreenInput::SetTouchControlsEnabled(bool controlsEnabled) {
     if (controlsEnabled == _touchControlsEnabled) return;
     _touchControlsEnabled = controlsEnabled;
-    for (const auto& element : _elementsToDisable) SetActiveIfSet(element.get(), controlsEnabled);
+    for (const auto& element : _elementsToDisable)
+        SetActiveIfSet(element.get(), controlsEnabled);
     Reset();
 }
 
@@ -179,8 +182,7 @@ const Engine::Collider* TouchScreenInput::FirstColliderHit(Vector2 screenPositio
 
 bool TouchScreenInput::IsButtonHit(const Engine::SceneObject* button, const Engine::Collider* firstHit) {
     if (!button || !button->activeSelf() || !button->activeInHierarchy()) return false;
-    if (const auto* renderer = button->GetComponent<Engine::Renderer>(); renderer && !renderer->enabled())
-        return false;
+    if (const auto* renderer = button->GetComponent<Engine::Renderer>(); renderer && !renderer->enabled()) return false;
     return firstHit && firstHit->sceneObject() == button;
 }
 
@@ -234,11 +236,16 @@ Vector2 TouchScreenInput::TransformDelta(Vector2 d) const {
 void TouchScreenInput::ShootButtonDelegate(const Engine::PointerEvent& pointer) {
     using K = Engine::PointerEventKind;
     switch (pointer.kind) {
-        case K::Press: _isTriggerPulled = true; break;
+        case K::Press:
+            _isTriggerPulled = true;
+            break;
         case K::Release:
         case K::Tap:
-        case K::ReleaseOff: _isTriggerPulled = false; break;
-        default: break;
+        case K::ReleaseOff:
+            _isTriggerPulled = false;
+            break;
+        default:
+            break;
     }
 }
 
@@ -329,11 +336,17 @@ void TouchScreenInput::ProcessTouches(const Player& player) {
         const Engine::Touch touch = Engine::Input::GetTouch(i);
         const Vector2 window = ScreenToWindowPosition(touch.position);
         switch (touch.phase) {
-            case Engine::TouchPhase::Began: TouchBegan(touch, window); break;
+            case Engine::TouchPhase::Began:
+                TouchBegan(touch, window);
+                break;
             case Engine::TouchPhase::Moved:
-            case Engine::TouchPhase::Stationary: TouchMoved(touch, window); break;
+            case Engine::TouchPhase::Stationary:
+                TouchMoved(touch, window);
+                break;
             case Engine::TouchPhase::Ended:
-            case Engine::TouchPhase::Canceled: TouchEnded(touch); break;
+            case Engine::TouchPhase::Canceled:
+                TouchEnded(touch);
+                break;
         }
     }
 }
@@ -396,7 +409,8 @@ void TouchScreenInput::TouchMoved(const Engine::Touch& touch, Vector2 w) {
         if (distance >= StickDeadRadius)
             v = (d / distance) *
                 Engine::Clamp01((distance - StickDeadRadius) / (StickFullDeflection - StickDeadRadius));
-        if (_virtualMoveStick) _virtualMoveStick->transform()->localPosition(Vector3(KnobTravel * v.x, KnobTravel * v.y, -1));
+        if (_virtualMoveStick)
+            _virtualMoveStick->transform()->localPosition(Vector3(KnobTravel * v.x, KnobTravel * v.y, -1));
         _movement = v;
     } else if (finger == _lookFingerIndex) {
         if (_smoothingHistory.size() >= static_cast<std::size_t>(_smoothingHistorySize)) {

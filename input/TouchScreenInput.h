@@ -26,11 +26,11 @@ struct Touch;
 
 class TouchScreenInput : public Engine::Behaviour {
 public:
-    static constexpr int _smoothingHistorySize = 3;  // look samples averaged
-    static constexpr float StickDeadRadius = 10;     // window units
-    static constexpr float StickFullDeflection = 50; // window units from the centre
-    static constexpr float KnobTravel = 40;          // knob's local offset at full deflection
-    static constexpr float SwipeThreshold = 5;       // window units along x for a switcher swipe
+    static constexpr int _smoothingHistorySize = 3;   // look samples averaged
+    static constexpr float StickDeadRadius = 10;      // window units
+    static constexpr float StickFullDeflection = 50;  // window units from the centre
+    static constexpr float KnobTravel = 40;           // knob's local offset at full deflection
+    static constexpr float SwipeThreshold = 5;        // window units along x for a switcher swipe
 
     // Scene references and tunables.
     Engine::Ref<Engine::GuiButton> _shootButton;

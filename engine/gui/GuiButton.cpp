@@ -8,9 +8,13 @@
 
 namespace Engine {
 
-Collider* GuiButton::collider() const { return sceneObject()->GetComponent<Collider>(); }
+Collider* GuiButton::collider() const {
+    return sceneObject()->GetComponent<Collider>();
+}
 
-Renderer* GuiButton::renderer() const { return sceneObject()->GetComponent<Renderer>(); }
+Renderer* GuiButton::renderer() const {
+    return sceneObject()->GetComponent<Renderer>();
+}
 
 const TypeInfo& GuiButton::Type() {
     static const auto info = TypeInfo::Define<GuiButton, Behaviour>("GuiButton");

@@ -7,10 +7,13 @@
 
 namespace Engine {
 
-Renderer* PackedSprite::renderer() const { return sceneObject()->GetComponent<Renderer>(); }
+Renderer* PackedSprite::renderer() const {
+    return sceneObject()->GetComponent<Renderer>();
+}
 
 const TypeInfo& PackedSprite::Type() {
-    static const auto info = TypeInfo::Define<PackedSprite, Behaviour>("PackedSprite").Field("_color", &PackedSprite::_color);
+    static const auto info =
+        TypeInfo::Define<PackedSprite, Behaviour>("PackedSprite").Field("_color", &PackedSprite::_color);
     return info;
 }
 

@@ -38,12 +38,12 @@ TEST_F(TouchControlsTest, TheFloatingStickDeflectsFromWhereTheFingerCameDown) {
     EXPECT_FALSE(touch->isLookFingerActive()) << "the stick finger does not look";
 
     const StickCase cases[] = {
-        {{106, 108}, {0, 0}},       // distance 10: still inside the dead radius
-        {{105, 100}, {0, 0}},       // well inside
-        {{130, 140}, {0.6f, 0.8f}}, // distance 50: full deflection
-        {{160, 180}, {0.6f, 0.8f}}, // beyond: clamped
-        {{120, 100}, {0.25f, 0}},   // distance 20: a quarter of the way
-        {{100, 70}, {0, -0.5f}},    // below the centre reads negative y
+        {{106, 108}, {0, 0}},        // distance 10: still inside the dead radius
+        {{105, 100}, {0, 0}},        // well inside
+        {{130, 140}, {0.6f, 0.8f}},  // distance 50: full deflection
+        {{160, 180}, {0.6f, 0.8f}},  // beyond: clamped
+        {{120, 100}, {0.25f, 0}},    // distance 20: a quarter of the way
+        {{100, 70}, {0, -0.5f}},     // below the centre reads negative y
     };
     for (const StickCase& c : cases) {
         Drag(1, c.dragTo);
@@ -123,8 +123,8 @@ TEST_F(TouchControlsTest, OnAndroidAJumpOfMoreThanAQuarterScreenIsASampleOfZero)
     ASSERT_EQ(Engine::Application::platform(), Engine::RuntimePlatform::Android);
     MakeControls();
     Down(1, {520, 300});
-    Drag(1, {800, 300});    // 280 pixels > 256: a glitch
-    Drag(1, {813.2f, 300}); // measured from 800
+    Drag(1, {800, 300});     // 280 pixels > 256: a glitch
+    Drag(1, {813.2f, 300});  // measured from 800
     Step();
     ExpectNear(touch->lookDelta(), {0.015f, 0}, "the mean of a zero sample and 0.03");
 
@@ -190,7 +190,7 @@ TEST_F(TouchControlsTest, AMenuOtherThanTheScoreMenuReleasesEverythingButTheScor
     EXPECT_TRUE(scoreTab->GetComponent<Engine::Renderer>()->enabled());
     Down(1, {100, 100});  // stick
     Drag(1, {130, 140});
-    Down(2, FireAt);      // fire and look
+    Down(2, FireAt);  // fire and look
     Down(3, ScoreTabAt);
     EXPECT_TRUE(touch->scoreTabPressed());
     world.menuOpen = world.scoreMenuShown = true;
@@ -343,13 +343,9 @@ TEST_F(TouchControlsTest, TabletSplitScreenTurnsEachHalfIntoAWindowOfItsOwn) {
     EXPECT_FLOAT_EQ(touch->windowHeight(), 512);
     EXPECT_FLOAT_EQ(touch->windowDPI(), 66);
     const TabletCase cases[] = {
-        {0, {1024, 0}, {0, 0}},
-        {0, {512, 768}, {384, 512}},
-        {0, {768, 384}, {192, 256}},
+        {0, {1024, 0}, {0, 0}},      {0, {512, 768}, {384, 512}}, {0, {768, 384}, {192, 256}},
         {0, {100, 384}, {192, 924}},  // the other half: outside the window
-        {1, {0, 768}, {0, 0}},
-        {1, {512, 0}, {384, 512}},
-        {1, {256, 192}, {288, 256}},
+        {1, {0, 768}, {0, 0}},       {1, {512, 0}, {384, 512}},   {1, {256, 192}, {288, 256}},
     };
     for (const TabletCase& c : cases) {
         touch->playerIndex = c.player;
@@ -381,10 +377,9 @@ TEST_F(TouchControlsTest, OutsideTabletSplitScreenTheWindowIsTheScreen) {
 TEST_F(TouchControlsTest, TheFireButtonsPointerHandlerFollowsPressAndRelease) {
     MakeControls();
     using K = Engine::PointerEventKind;
-    const std::pair<K, bool> events[] = {{K::Press, true},   {K::Move, true},        {K::MoveOff, true},
-                                         {K::Release, false}, {K::Press, true},      {K::ReleaseOff, false},
-                                         {K::Press, true},    {K::Tap, false},       {K::Drag, false},
-                                         {K::NoChange, false}};
+    const std::pair<K, bool> events[] = {
+        {K::Press, true},       {K::Move, true},  {K::MoveOff, true}, {K::Release, false}, {K::Press, true},
+        {K::ReleaseOff, false}, {K::Press, true}, {K::Tap, false},    {K::Drag, false},    {K::NoChange, false}};
     for (const auto& [kind, pulled] : events) {
         touch->ShootButtonDelegate(Engine::PointerEvent{kind, FireAt});
         EXPECT_EQ(touch->isTriggerPulled(), pulled) << static_cast<int>(kind);
