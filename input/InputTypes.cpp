@@ -8,6 +8,7 @@
 #include "input/OVJoypadEvent.h"
 #include "input/OVJoypadManager.h"
 #include "input/OrvaneGamepadBackend.h"
+#include "input/TouchScreenInput.h"
 
 void RegisterInputTypes() {
     using Engine::EnumInfo;
@@ -15,6 +16,7 @@ void RegisterInputTypes() {
     Engine::RegisterType<OVJoypadManager>();
     Engine::RegisterType<OrvaneGamepadBackend>();
     Engine::RegisterType<EngineGamepadBackend>();
+    Engine::RegisterType<TouchScreenInput>();
     using B = Gamepad::Button;
     TypeInfo::RegisterEnum(EnumInfo::Define<B>("Gamepad::Button")
                                .Value("NullButton", B::NullButton)

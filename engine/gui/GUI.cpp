@@ -7,6 +7,7 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/gui/GuiToolkit.h"
 
 namespace Engine {
 namespace {
@@ -140,6 +141,7 @@ void GUI::RunPass() {
 void RegisterGuiTypes() {
     static const bool resetAdded = (EngineLoop::AddReset([] { State() = GuiState{}; }), true);
     (void)resetAdded;
+    RegisterGuiToolkitTypes();
 }
 
 }  // namespace Engine
