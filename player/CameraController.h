@@ -20,6 +20,10 @@ public:
 
     // Runs the action on every local player's HUD that exists, in local index order.
     void EachHUD(const std::function<void(HUD&)>& action) const;
+    // Makes each local player's HUD (at x = 5000 x the index, with its dialog box); the player cameras join them
+    // with the rendering's cameras.
+    void CreatePlayerCameras();
+    void DestroyPlayerCameras();
 
     static const Engine::TypeInfo& Type();
 };
