@@ -1,0 +1,177 @@
+// The match state machine on the sample scenes: the timing of its states, the continue buttons and the advert
+// between levels, a duplicate controller, the level-start report and a level reached through a cutscene.
+#include <memory>
+
+#include "framework/SaveGameManager.h"
+#include "game/Door.h"
+#include "game/EndOfLevelController.h"
+#include "game/KVDialogSystem.h"
+#include "game/LevelManager.h"
+#include "hud/HUD.h"
+#include "menus/DialogController.h"
+#include "player/Player.h"
+#include "player/PlayerInventory.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
+#include "services/Ads.h"
+#include "tests/game/CampaignRoadFixture.h"
+
+namespace {
+
+using State = GameController::State;
+
+TEST(LevelStartReport, OnlyAnENameWithANumberFromItsFourthCharacterParses) {
+    struct Case {
+        const char* name;
+        bool parses;
+        int number;
+    };
+    const Case cases[] = {{"E1M1", true, 1}, {"E1M12", true, 12}, {"E1M", false, 0}, {"E1", false, 0},
+                          {"E", false, 0},   {"E1Mx", false, 0},   {"E1M1b", false, 0}, {"MP01", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int number = 0;
+        EXPECT_EQ(GameController::ParseLevelNumber(c.name, number), c.parses);
+        if (c.parses) {
+            EXPECT_EQ(number, c.number);
+        }
+    }
+}
+
+class MatchStateTest : public CampaignRoadTest {
+protected:
+    void StartCampaign(bool coop = false) {
+        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    }
+
+    // Frames until the condition holds, or -1.
+    template <class Condition>
+    int FramesUntil(Condition condition, int limit = 1200) {
+        for (int frames = 0; frames <= limit; ++frames) {
+            if (condition()) return frames;
+            Step();
+        }
+        return -1;
+    }
+
+    // Through the exit and the end-of-level screens into the next level's Starting state.
+    void FinishFirstLevel() {
+        for (Player* player : PlayerManager::instance()->GetLocalPlayers())
+            player->transform()->position({0, 0, 29});
+        ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
+        Step();
+        MenuManagerFactory::instance()->ForEachMenuManager(
+            [](MenuManager& manager) { manager.endOfLevelController->FinishEndOfLevelScreen(); });
+        ASSERT_TRUE(StepUntil(State::Starting, "E1M2"));
+        Step(3);
+    }
+};
+
+TEST_F(MatchStateTest, EachStageTakesTheTimeItsRoutinesWait) {
+    StartCampaign();
+    Door* entrance = LevelManager::GetDoorWithTag("Entrance");
+    struct Stage {
+        const char* name;
+        void (*begin)();
+        bool (*reached)();
+        int minFrames;  // 1/60 s each
+        int maxFrames;
+    };
+    const Stage stages[] = {
+        {"restart: the entrance opens at once", [] { GameController::instance()->RestartLevel(); },
+         [] { return LevelManager::GetDoorWithTag("Entrance")->isOpen(); }, 1, 3},
+        {"end: the exit ride of 3 s and 2 s, then the scores", [] { GameController::instance()->EndLevel(); },
+         [] { return GameController::instance()->state() == State::DisplayScores; }, 300, 304},
+    };
+    ASSERT_GE(FramesUntil([&] { return entrance->isOpen(); }), 0) << "the ride in ends first";
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        LevelManager::GetDoorWithTag("Entrance")->Close();
+        stage.begin();
+        const int frames = FramesUntil(stage.reached);
+        EXPECT_GE(frames, stage.minFrames);
+        EXPECT_LE(frames, stage.maxFrames);
+    }
+}
+
+TEST_F(MatchStateTest, TheRideInOpensTheEntranceAfterTheIntroLine) {
+    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    Door* entrance = LevelManager::GetDoorWithTag("Entrance");
+    const int frames = FramesUntil([&] { return entrance->isOpen(); });
+    EXPECT_GE(frames, 179) << "2 s + 0.5 s + 0.5 s";
+    EXPECT_LE(frames, 182);
+    const Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player->playerHUD.get(), nullptr);
+    EXPECT_EQ(player->playerHUD->dialogSystem->currentCharacter(), KVDialogSystem::Character::Agent)
+        << "E1M1's intro line is said by its character";
+}
+
+TEST_F(MatchStateTest, CoopPlayersEachPressContinueAndTheFirstWaitsForTheOther) {
+    StartCampaign(true);
+    FinishFirstLevel();
+    MenuManager* first = Manager(0);
+    MenuManager* second = Manager(1);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->endOfLevelController->isShowingContinueButton());
+    ASSERT_TRUE(second->endOfLevelController->isShowingContinueButton());
+    first->endOfLevelController->PressContinue();
+    Step(5);
+    EXPECT_EQ(State(), State::Starting);
+    EXPECT_TRUE(first->dialogController->Shown());
+    EXPECT_EQ(first->dialogController->dialogText(), "UI_WAITING_FOR_PLAYERS");
+    EXPECT_EQ(first->dialogController->dialogType(), DialogController::DialogType::None);
+    second->endOfLevelController->PressContinue();
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3)) << "no advert in co-op";
+}
+
+TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
+    StartCampaign();
+    FinishFirstLevel();
+    Ads::OnAdStarted();
+    Manager(0)->endOfLevelController->PressContinue();
+    Step(30);
+    EXPECT_EQ(State(), State::Starting) << "held while the advert shows";
+    Ads::OnAdFinished();
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3));
+}
+
+TEST_F(MatchStateTest, ADuplicateControllerDrivesNothingAndGoes) {
+    StartCampaign();
+    GameController* registered = GameController::instance();
+    Engine::SceneObject* extra = Engine::SceneObject::Create("Extra");
+    GameController* duplicate = extra->AddComponent<GameController>();
+    EXPECT_EQ(duplicate->stateMachine, nullptr);
+    Step(2);
+    EXPECT_EQ(GameController::instance(), registered);
+    EXPECT_EQ(State(), State::Playing);
+    EXPECT_EQ(Engine::SceneObject::Find("Extra"), nullptr);
+}
+
+TEST_F(MatchStateTest, ALevelReachedThroughACutsceneKeepsWhatThePlayersCarried) {
+    LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
+    auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
+    cutscene->sceneName = "E1C1";
+    cutscene->isCutscene = true;
+    auto& levels = metadata->episodes.front().levels;
+    levels.insert(levels.begin() + 1, cutscene);
+    StartCampaign();
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    Weapon* shotgun = player->inventory->selectableWeapons[1].get();
+    shotgun->isHeld = true;
+    shotgun->ammoCount = 12;
+    SaveGameManager::instance()->Save(cutscene);  // what the level before the cutscene saves
+
+    Starter()->LoadLevel("E1M2");  // the cutscene's end loads the level after it
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2"));
+    const Player* arrived = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(arrived, nullptr);
+    const Weapon* carried = arrived->inventory->selectableWeapons[1].get();
+    EXPECT_TRUE(carried->isHeld);
+    EXPECT_EQ(carried->ammoCount, 12);
+    EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1M2");
+}
+
+}  // namespace
