@@ -24,6 +24,10 @@ public:
 
     static const Engine::TypeInfo& Type();
 
+protected:
+    // The title's music starts with the title.
+    void Start() override;
+
 private:
     Engine::Enumerator ElevatorRoutine(Action onFinish);
 

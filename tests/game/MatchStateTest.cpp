@@ -9,6 +9,7 @@
 #include "game/LevelManager.h"
 #include "hud/HUD.h"
 #include "menus/DialogController.h"
+#include "menus/Menu.h"
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
@@ -136,6 +137,27 @@ TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
     EXPECT_EQ(State(), State::Starting) << "held while the advert shows";
     Ads::OnAdFinished();
     ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3));
+}
+
+TEST_F(MatchStateTest, GoingToTheBackgroundOpensThePauseMenuOfEveryPlayerWithoutOne) {
+    StartCampaign(true);
+    MenuManager* first = Manager(0);
+    MenuManager* second = Manager(1);
+    first->Show(first->scoreMenu.get());
+    Engine::SceneObject::SendMessageToAll("OnApplicationPause", true);
+    EXPECT_EQ(first->currentMenu(), first->scoreMenu.get()) << "a player in a menu keeps it";
+    EXPECT_EQ(second->currentMenu(), second->pauseMenu.get());
+    second->Hide();
+    Engine::SceneObject::SendMessageToAll("OnApplicationPause", false);
+    EXPECT_FALSE(second->isOpen()) << "coming back does nothing";
+}
+
+TEST_F(MatchStateTest, AMapVoteResultOutsideTheScoresIsRefused) {
+    StartCampaign();
+    GameController::instance()->OnMapVotingResults(1);
+    EXPECT_EQ(LinesContaining("Received results from a map vote but not in display scores?", Engine::LogLevel::Error),
+              1);
+    EXPECT_EQ(State(), State::Playing);
 }
 
 TEST_F(MatchStateTest, ADuplicateControllerDrivesNothingAndGoes) {
