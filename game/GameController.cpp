@@ -244,18 +244,19 @@ Engine::Enumerator GameController::StartingRoutine() {
         co_return;
     }
 
-    // A campaign level reached from the previous one: every local player presses continue.
-    int continues = 0;
+    // A campaign level reached from the previous one: every local player presses continue. The count is shared
+    // with the buttons, which may be pressed after this routine is gone.
+    auto continues = std::make_shared<int>(0);
     const int managers = MenuManagerCount();
-    ForEachMenuManager([&continues, managers](MenuManager& manager) {
+    ForEachMenuManager([continues, managers](MenuManager& manager) {
         EndOfLevelController* endOfLevel = manager.endOfLevelController.get();
         if (!endOfLevel) {
-            ++continues;  // a manager without the screen cannot hold the others up
+            ++*continues;  // a manager without the screen cannot hold the others up
             return;
         }
         const Engine::Ref<MenuManager> self(&manager);
-        endOfLevel->ShowContinueButton([&continues, managers, self] {
-            ++continues;
+        endOfLevel->ShowContinueButton([continues, managers, self] {
+            ++*continues;
             MenuManager* pressed = self.get();
             DialogController* dialog = pressed ? pressed->dialogController.get() : nullptr;
             if (managers > 1 && dialog)
@@ -264,7 +265,7 @@ Engine::Enumerator GameController::StartingRoutine() {
                                    Option::DoNotBringInLogo);
         });
     });
-    while (continues < MenuManagerCount()) co_yield nullptr;
+    while (*continues < MenuManagerCount()) co_yield nullptr;
 
     if (GameKind() == GameSession::GameMode::SinglePlayer) {
         Ads::ShowAd();
@@ -391,16 +392,16 @@ Engine::Enumerator GameController::DisplayScoresRoutine() {
         while (true) co_yield nullptr;
     }
 
-    int finished = 0;
-    ForEachMenuManager([&finished](MenuManager& manager) {
+    auto finished = std::make_shared<int>(0);
+    ForEachMenuManager([finished](MenuManager& manager) {
         EndOfLevelController* endOfLevel = manager.endOfLevelController.get();
         if (!endOfLevel) {
-            ++finished;
+            ++*finished;
             return;
         }
-        endOfLevel->ShowEndOfLevelScreen([&finished] { ++finished; });
+        endOfLevel->ShowEndOfLevelScreen([finished] { ++*finished; });
     });
-    while (finished < MenuManagerCount()) co_yield nullptr;
+    while (*finished < MenuManagerCount()) co_yield nullptr;
     SetState(State::LoadingNextLevel);
 }
 
@@ -575,7 +576,7 @@ void GameController::GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerI
     if (IsCoopGame()) {
         int index = 0;
         if (const PlayerManager* players = PlayerManager::instance()) {
-            const auto& all = const_cast<PlayerManager*>(players)->GetAllPlayerInfos();
+            const auto& all = players->GetAllPlayerInfos();
             for (std::size_t i = 0; i < all.size(); ++i)
                 if (all[i] == playerInfo) index = static_cast<int>(i);
         }

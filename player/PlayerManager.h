@@ -22,6 +22,7 @@ public:
 
     // The registry's own list, in the order the records were added; callers may add to it.
     std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() { return _playerInfos; }
+    const std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() const { return _playerInfos; }
 
     // The record of local player `index` (0 to 3), counted over the local records in order; null when there is none.
     std::shared_ptr<PlayerInfo> GetLocalPlayerInfo(int index) const;
