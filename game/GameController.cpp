@@ -459,7 +459,14 @@ Engine::Enumerator GameController::LoadingNextLevelRoutine() {
 
     DebugUtils::Log("Loading next level: ", sceneName);
     const std::shared_ptr<Engine::AsyncOperation> load = Engine::SceneManager::LoadSceneAsync(sceneName);
-    if (load) co_yield load;
+    if (!load) {
+        // The players would wait in the empty transition scene for ever: back to the title instead.
+        DebugUtils::LogError("The next level ", sceneName, " could not be loaded; returning to the title");
+        MenuManager* manager = MenuManager0();
+        if (GameStarter* starter = manager ? manager->gameStarter.get() : nullptr) starter->LoadTitleScreen(false);
+        while (true) co_yield nullptr;
+    }
+    co_yield load;
     SetState(IsMultiplayerGame() ? State::Initialising : State::Starting);
 }
 

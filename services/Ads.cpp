@@ -4,11 +4,22 @@
 #include "engine/core/EngineLoop.h"
 #include "framework/DebugUtils.h"
 
-void Ads::ShowAd() {
-    static const bool resetRegistered = [] {
+void Ads::ResetWithEngine() {
+    static const bool registered = [] {
         Engine::EngineLoop::AddReset([] { _isAdShowing = false; });
         return true;
     }();
-    static_cast<void>(resetRegistered);
+    static_cast<void>(registered);
+}
+
+void Ads::ShowAd() {
+    ResetWithEngine();
     DebugUtils::Log("Advert requested");
 }
+
+void Ads::OnAdStarted() {
+    ResetWithEngine();
+    _isAdShowing = true;
+}
+
+void Ads::OnAdFinished() { _isAdShowing = false; }

@@ -3,13 +3,16 @@
 
 class Ads {
 public:
-    // Marks an advert as showing and asks the kit to show one. Without the kit (our machines) none shows.
+    // Asks the kit to show an advert. Without the kit (our machines) none shows and the flag stays clear.
     static void ShowAd();
     static bool isAdShowing() { return _isAdShowing; }
     // The kit's reports.
-    static void OnAdStarted() { _isAdShowing = true; }
-    static void OnAdFinished() { _isAdShowing = false; }
+    static void OnAdStarted();
+    static void OnAdFinished();
 
 private:
+    // The flag starts clear with every engine.
+    static void ResetWithEngine();
+
     static inline bool _isAdShowing = false;
 };

@@ -197,3 +197,77 @@ TEST_F(MatchStateTest, ALevelReachedThroughACutsceneKeepsWhatThePlayersCarried) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MatchStateTest, AMatchFromARunningCampaignAsksAboutUnsavedProgress) {
+    const auto map = LevelMetadata::instance()->GetMultiplayerDetails("MP01");
+    ASSERT_NE(map, nullptr);
+    auto startMatch = [&map] {
+        Starter()->StartNewMultiplayerGame(GameSession::Connectivity::Offline, GameSession::GameMode::Multiplayer,
+                                           GameSession::MultiplayerMode::Deathmatch, 1, 3, 15, *map);
+    };
+    StartCampaign();
+    startMatch();
+    DialogController* dialog = Manager(0)->dialogController.get();
+    ASSERT_TRUE(dialog->Shown());
+    EXPECT_EQ(dialog->dialogText(), "UI_UNSAVED_PROGRESS");
+    dialog->BackPressed();
+    Step(5);
+    EXPECT_EQ(GameSession::instance()->gameMode, GameSession::GameMode::SinglePlayer) << "Back changes nothing";
+    EXPECT_EQ(Scene(), "E1M1");
+
+    startMatch();
+    dialog->OkPressed();
+    ASSERT_TRUE(StepUntil(State::Playing, "MP01"));
+    EXPECT_EQ(GameSession::instance()->numBots, 3);
+
+    dialog->HideDialog();
+    log().Clear();
+    startMatch();  // from a running match: at once, no question
+    EXPECT_FALSE(dialog->Shown());
+    EXPECT_EQ(LinesContaining("Starting multiplayer game Multiplayer", Engine::LogLevel::Log), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatchStateTest, ALevelBeforeACutsceneSkipsTheScreensAndSavesTheCutscene) {
+    LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
+    auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
+    cutscene->sceneName = "E1C1";
+    cutscene->isCutscene = true;
+    auto& levels = metadata->episodes.front().levels;
+    levels.insert(levels.begin() + 1, cutscene);
+    Engine::SceneManager::Register("E1C1", [] { Engine::SceneObject::Create("Shot"); });
+    StartCampaign(true);
+    GameController::instance()->EndLevel();
+    for (int i = 0; i < 120 && Scene() != "E1C1"; ++i) {
+        Step();
+        if (GameController::hasInstance()) {
+            EXPECT_NE(State(), State::DisplayScores) << "no end-of-level screens before a cutscene";
+        }
+    }
+    ASSERT_EQ(Scene(), "E1C1");
+    EXPECT_EQ(MenuManagerFactory::instance()->Count(), 1) << "only the first player's loading screen";
+    const auto save = SaveGameManager::instance()->currentMultiplayerSave();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->currentLevel, "E1C1");
+    EXPECT_EQ(LinesContaining("Finished the game on Medium difficulty", Engine::LogLevel::Log), 1);
+}
+
+TEST_F(MatchStateTest, ANextLevelThatCannotLoadReturnsToTheTitle) {
+    LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
+    metadata->episodes.front().levels[1]->sceneName = "E1M9";  // no such scene
+    StartCampaign();
+    GameController::instance()->EndLevel();
+    ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
+    Step();
+    Manager(0)->endOfLevelController->FinishEndOfLevelScreen();
+    for (int i = 0; i < 300 && (Scene() != "MainMenu" || Starter()->isLoading); ++i) Step();
+    EXPECT_EQ(Scene(), "MainMenu");
+    EXPECT_EQ(LinesContaining("The next level E1M9 could not be loaded", Engine::LogLevel::Error), 1);
+}
+
+}  // namespace

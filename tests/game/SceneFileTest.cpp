@@ -6,7 +6,10 @@
 #include "engine/core/SceneObject.h"
 #include "framework/FrameworkTypes.h"
 #include "engine/core/Layers.h"
+#include "framework/BuildPrefs.h"
+#include "game/CutsceneController.h"
 #include "game/Door.h"
+#include "game/IntroLogoSetup.h"
 #include "game/GameController.h"
 #include "game/LevelExit.h"
 #include "player/Player.h"
@@ -109,6 +112,26 @@ TEST_F(SceneFileTest, NamesThatCouldLeaveTheSceneFolderAreNoSceneFiles) {
         EXPECT_FALSE(Engine::SceneManager::Exists(name));
     }
     EXPECT_TRUE(Engine::SceneManager::Exists("E1M1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, TheIntroShotIsNamedByThePublisherSetting) {
+    const std::string scene = R"({"objects":[{"name":"Intro","components":[
+        {"type":"CutsceneController","_cutsceneShots":[{"name":"Logo","time":4},{"name":"Title","time":3}]},
+        {"type":"IntroLogoSetup"}]}]})";
+    Engine::SceneManager::Register("Intro", [scene] { Engine::SceneFile::BuildFromText(scene, "Scenes/Intro.json"); });
+    Engine::SceneManager::LoadScene("Intro");
+    Step();
+    const CutsceneController* cutscene = CutsceneController::instance();
+    ASSERT_NE(cutscene, nullptr);
+    auto& shots = const_cast<CutsceneController*>(cutscene)->cutsceneShots();
+    ASSERT_EQ(shots.size(), 2u);
+    const bool marrowick = BuildPrefs::GetString("publisher", "") == IntroLogoSetup::MarrowickPublisher;
+    EXPECT_EQ(shots[0].name, marrowick ? "Game Intro" : "Game Intro_NO_MW");
+    EXPECT_EQ(shots[1].name, "Title") << "only the first shot is renamed";
 }
 
 }  // namespace
