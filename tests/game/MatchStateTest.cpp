@@ -57,6 +57,17 @@ protected:
         return -1;
     }
 
+    // The sample episode with a cutscene entry "E1C1" between its two levels.
+    static std::shared_ptr<LevelMetadata::LevelDetails> InsertCutsceneAfterFirstLevel() {
+        auto* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
+        auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
+        cutscene->sceneName = "E1C1";
+        cutscene->isCutscene = true;
+        auto& levels = metadata->episodes.front().levels;
+        levels.insert(levels.begin() + 1, cutscene);
+        return cutscene;
+    }
+
     // Through the exit and the end-of-level screens into the next level's Starting state.
     void FinishFirstLevel() {
         for (Player* player : PlayerManager::instance()->GetLocalPlayers())
@@ -173,12 +184,7 @@ TEST_F(MatchStateTest, ADuplicateControllerDrivesNothingAndGoes) {
 }
 
 TEST_F(MatchStateTest, ALevelReachedThroughACutsceneKeepsWhatThePlayersCarried) {
-    LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
-    auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
-    cutscene->sceneName = "E1C1";
-    cutscene->isCutscene = true;
-    auto& levels = metadata->episodes.front().levels;
-    levels.insert(levels.begin() + 1, cutscene);
+    const auto cutscene = InsertCutsceneAfterFirstLevel();
     StartCampaign();
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     Weapon* shotgun = player->inventory->selectableWeapons[1].get();
@@ -234,12 +240,7 @@ TEST_F(MatchStateTest, AMatchFromARunningCampaignAsksAboutUnsavedProgress) {
 namespace {
 
 TEST_F(MatchStateTest, ALevelBeforeACutsceneSkipsTheScreensAndSavesTheCutscene) {
-    LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
-    auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
-    cutscene->sceneName = "E1C1";
-    cutscene->isCutscene = true;
-    auto& levels = metadata->episodes.front().levels;
-    levels.insert(levels.begin() + 1, cutscene);
+    const auto cutscene = InsertCutsceneAfterFirstLevel();
     Engine::SceneManager::Register("E1C1", [] { Engine::SceneObject::Create("Shot"); });
     StartCampaign(true);
     GameController::instance()->EndLevel();
