@@ -190,7 +190,11 @@ TEST_F(CampaignRoadTest, TheTitleReturnFromASecondPlayersMenuReachesTheTitle) {
     Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     ASSERT_NE(Starter(1), nullptr) << "co-op has a second menu manager";
-    EXPECT_EQ(PlayerManager::instance()->GetLocalPlayers().size(), 2u);
+    const auto players = PlayerManager::instance()->GetLocalPlayers();
+    ASSERT_EQ(players.size(), 2u);
+    // Spread about the spawn point, which faces +z: player 1 behind and to the left, player 2 to the right.
+    EXPECT_NEAR(Engine::Distance(players[0]->transform()->position(), {-1.499f, 0, -1.499f}), 0.0f, 1e-4f);
+    EXPECT_NEAR(Engine::Distance(players[1]->transform()->position(), {1.501f, 0, -1.499f}), 0.0f, 1e-4f);
     Starter(1)->LoadTitleScreen(false);
     for (int i = 0; i < 300 && (Scene() != "MainMenu" || Starter()->isLoading); ++i) Step();
     EXPECT_EQ(Scene(), "MainMenu");

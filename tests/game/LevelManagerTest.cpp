@@ -16,6 +16,9 @@
 #include "game/MusicManager.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
 #include "tests/game/GameFlowTest.h"
 
 namespace {
@@ -103,6 +106,39 @@ TEST_F(LevelManagerTest, AMatchTurnsEachSpawnPointTowardItsLongestClearView) {
     EXPECT_NEAR(yaw(east), 90.0f, 1e-3f);
     EXPECT_NEAR(std::fmod(yaw(tie), 360.0f), 0.0f, 1e-3f) << "an equal distance keeps the smaller angle";
     EXPECT_NEAR(std::fmod(yaw(open), 360.0f), 0.0f, 1e-3f) << "rays that hit nothing do not count";
+}
+
+TEST_F(LevelManagerTest, AMatchSpawnsOutOfSightAndNotTwiceAtTheSamePoint) {
+    GameSession* session = Engine::SceneObject::Create("Session")->AddComponent<GameSession>();
+    session->SetupSessionForMultiplayer(GameSession::GameMode::Multiplayer, GameSession::MultiplayerMode::Deathmatch,
+                                        GameSession::Connectivity::Offline, 2, 0, 10);
+    // A living player at the origin sees the point 10 m east; a wall hides the one 10 m west.
+    PlayerManager* players = Engine::SceneObject::Create("Players")->AddComponent<PlayerManager>();
+    Engine::SceneObject* body = Engine::SceneObject::Create("Body");
+    body->AddComponent<Player>();
+    auto watcher = std::make_shared<PlayerInfo>();
+    watcher->playerObject = body;
+    watcher->localPlayerIndex = 1;
+    players->GetAllPlayerInfos().push_back(watcher);
+    Engine::SceneObject* visible = Tagged("Visible", LevelManager::SpawnPointTag, {10, 0, 0});
+    Engine::SceneObject* hidden = Tagged("Hidden", LevelManager::SpawnPointTag, {-10, 0, 0});
+    Engine::SceneObject* wall = Engine::SceneObject::Create("Wall");
+    wall->layer(LayerPresets::World());
+    wall->transform()->position({-5, 1, 0});
+    wall->AddComponent<Engine::BoxCollider>()->size({0.5f, 6, 6});
+    Step();
+    level->Reset();
+
+    auto spawner = std::make_shared<PlayerInfo>();
+    spawner->localPlayerIndex = 0;
+    EXPECT_EQ(level->GetSpawnPosition(spawner), hidden->transform());
+    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Log), 0);
+    // Asked again, the hidden point is its own last one: every point is refused and the furthest is taken.
+    Engine::Transform* again = level->GetSpawnPosition(spawner);
+    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Log), 1);
+    EXPECT_TRUE(again == visible->transform() || again == hidden->transform());
+    level->Reset();
+    EXPECT_EQ(level->GetSpawnPosition(spawner), hidden->transform()) << "a reset forgets the last points";
 }
 
 TEST_F(LevelManagerTest, TheAlarmGoesOffOnce) {
