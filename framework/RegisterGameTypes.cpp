@@ -2,6 +2,7 @@
 #include "framework/RegisterGameTypes.h"
 
 #include "audio/AudioTypes.h"
+#include "animation/AnimationTypes.h"
 #include "engine/core/EngineTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     Engine::RegisterTypes();
     Framework::RegisterTypes();
     RegisterInputTypes();
+    RegisterAnimationTypes();
     RegisterMultiplayerTypes();
     RegisterGameFlowTypes();
     RegisterPlayerTypes();

@@ -1,13 +1,39 @@
-// AnimationClip: a named clip with a real length, as the clip animation player plays it.
+// AnimationClip: a named clip with a length, a frame rate, a wrap mode, timed events and keyed bone tracks.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 
 namespace Engine {
 
 enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
+
+// A message sent to the player's object when automatic playback passes the event's time.
+struct AnimationEvent {
+    float time = 0;  // seconds
+    std::string functionName;
+    std::string stringParameter;
+};
+
+struct Keyframe {
+    float time = 0;  // seconds
+    Vector3 position{0.0f};
+    Quaternion rotation = QuaternionIdentity;
+};
+
+// The keys of one bone, found by the bone's name under the player's object. Keys are kept sorted by time.
+struct BoneTrack {
+    std::string bone;
+    std::vector<Keyframe> keys;
+
+    // Lerp of positions and slerp of rotations between the keys around t; before the first key the first, after
+    // the last the last. A track without keys gives the zero offset and identity.
+    void Sample(float t, Vector3& position, Quaternion& rotation) const;
+};
 
 class AnimationClip : public Object {
 public:
@@ -17,9 +43,16 @@ public:
         name(std::move(clipName));
     }
 
-    float length = 1;       // seconds
-    float frameRate = 30;   // frames per second
+    float length = 1;      // seconds
+    float frameRate = 30;  // frames per second
     WrapMode wrapMode = WrapMode::Once;
+    std::vector<AnimationEvent> events;
+    std::vector<BoneTrack> tracks;
+
+    void AddEvent(AnimationEvent event);
+    // Replaces the bone's track, or adds it; the keys are sorted by time.
+    void SetTrack(std::string bone, std::vector<Keyframe> keys);
+    const BoneTrack* FindTrack(std::string_view bone) const;
 
     static const class TypeInfo& Type();
 };

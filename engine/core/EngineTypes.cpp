@@ -73,6 +73,9 @@ void RegisterTypes() {
                                .Value("Loop", WrapMode::Loop)
                                .Value("PingPong", WrapMode::PingPong)
                                .Value("ClampForever", WrapMode::ClampForever));
+    TypeInfo::RegisterEnum(EnumInfo::Define<AnimationBlendMode>("AnimationBlendMode")
+                               .Value("Blend", AnimationBlendMode::Blend)
+                               .Value("Additive", AnimationBlendMode::Additive));
 }
 
 }  // namespace Engine

@@ -1,0 +1,75 @@
+// The node base: the weight rule, re-parenting and registration with the tree.
+#include "animation/AT_Node.h"
+
+#include <cmath>
+
+#include "animation/AT_ContainerNode.h"
+#include "animation/AnimationTree.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
+#include "framework/DebugUtils.h"
+
+namespace {
+
+float ClampWeight(float weight) {
+    if (!(weight > 0)) return 0;  // not a number reads 0
+    return weight > 1 ? 1 : weight;
+}
+
+}  // namespace
+
+const Engine::TypeInfo& AT_Node::Type() {
+    static const auto info = Engine::TypeInfo::Define<AT_Node, Engine::Behaviour>("AT_Node")
+                                 .Field("NodeType", &AT_Node::NodeType)
+                                 .Field("m_ParentTree", &AT_Node::m_ParentTree)
+                                 .Field("Parent", &AT_Node::_parent);
+    return info;
+}
+
+void AT_Node::parentBlendWeight(float weight) {
+    if (weight == m_parentBlendWeight) return;
+    m_parentBlendWeight = ClampWeight(weight);
+    RecalculateGlobalBlendWeight();
+}
+
+void AT_Node::localBlendWeight(float weight) {
+    if (weight == m_localBlendWeight) return;
+    m_localBlendWeight = ClampWeight(weight);
+    RecalculateGlobalBlendWeight();
+}
+
+AnimationTree* AT_Node::ParentTree() const {
+    return m_ParentTree.get();
+}
+
+void AT_Node::ParentTree(AnimationTree* tree) {
+    m_ParentTree = tree;
+}
+
+AT_ContainerNode* AT_Node::Parent() const {
+    return _parent.get();
+}
+
+void AT_Node::IsDirty(bool value) {
+    _isDirty = value;
+    if (value)
+        if (AnimationTree* tree = m_ParentTree.get()) tree->IsDirty(true);
+}
+
+void AT_Node::SetParent(AT_ContainerNode* node) {
+    if (node == this) {
+        DebugUtils::LogWarning("AT_Node: Failed to parent node because node and parent are the same node");
+        return;
+    }
+    if (AT_ContainerNode* former = _parent.get()) former->RemoveChild(this);
+    _parent = node;
+    sceneObject()->transform()->SetParent(node ? node->sceneObject()->transform() : nullptr, false);
+}
+
+void AT_Node::Start() {
+    if (AnimationTree* tree = m_ParentTree.get()) tree->RegisterNode(this);
+}
+
+void AT_Node::OnDestroy() {
+    if (AnimationTree* tree = m_ParentTree.get()) tree->DeregisterNode(this);
+}

@@ -1,0 +1,4 @@
+// The animation folder's registration.
+#pragma once
+
+void RegisterAnimationTypes();

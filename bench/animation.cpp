@@ -1,0 +1,200 @@
+// The animation graph's cost: ticking 100 trees of a player-like graph (a state-machine root with fire and death
+// transitions, a locomotion blend on "forward", a loop condition back from firing) stepped, unstepped and by hand.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/AT_AnimationState.h"
+#include "animation/AT_Blend.h"
+#include "animation/AT_ControlVariables.h"
+#include "animation/AT_Factory.h"
+#include "animation/AT_StateMachine.h"
+#include "animation/AT_StateTransition.h"
+#include "animation/AT_TransitionCondition.h"
+#include "animation/AnimationTree.h"
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
+#include "framework/RegisterGameTypes.h"
+#include "framework/SteppedUpdateManager.h"
+
+namespace {
+
+constexpr int Trees = 100;
+
+struct Engine_ {
+    Engine_() {
+        RegisterGameTypes();
+        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+        Engine::EngineLoop::Initialize();
+    }
+    ~Engine_() { Engine::EngineLoop::Shutdown(); }
+};
+
+struct PlayerModel {
+    AnimationTree* tree = nullptr;
+    AT_ControlVariables* variables = nullptr;
+};
+
+// Clips shared by every model, each moving the hips between two keys.
+struct Clips {
+    std::vector<std::unique_ptr<Engine::AnimationClip>> all;
+    Clips() {
+        const std::pair<const char*, float> made[] = {{"Idle", 1.0f}, {"Run", 0.5f}, {"Fire", 0.35f}, {"Die", 1.0f}};
+        for (const auto& [name, length] : made) {
+            all.push_back(std::make_unique<Engine::AnimationClip>(name, length, Engine::WrapMode::Loop));
+            for (const char* bone : {"Hips", "Spine", "Head"})
+                all.back()->SetTrack(bone, {{0, Engine::Vector3(0), Engine::QuaternionIdentity},
+                                            {length, Engine::Vector3(1, 0, 0), Engine::AngleAxis(20, Engine::Vector3Up)}});
+        }
+    }
+};
+
+template <class T>
+T* Node(const std::string& name, AT_ContainerNode* parent, AnimationTree* tree, bool inSlot = true) {
+    T* node = AT_Factory::CreateNode<T>(name, parent, tree);
+    if (parent && inSlot) parent->AddChild(node, false);
+    return node;
+}
+
+AT_Animation* ClipNode(const std::string& clip, AT_ContainerNode* parent, AnimationTree* tree, bool inSlot) {
+    auto* node = Node<AT_Animation>(clip, parent, tree, inSlot);
+    node->m_subject = tree->m_subject;
+    node->SetAnimation(clip);
+    return node;
+}
+
+AT_AnimationState* ClipState(const std::string& clip, AT_StateMachine* machine, AnimationTree* tree) {
+    auto* state = Node<AT_AnimationState>(clip, machine, tree);
+    state->m_animation = ClipNode(clip, state, tree, false);
+    return state;
+}
+
+void OnRequest(AT_StateMachine* root, AT_State* from, AT_State* to, float time, const std::string& request) {
+    AT_StateTransition* t = root->AddTransition(from, to);
+    t->m_transitionTime = time;
+    auto* condition = Engine::SceneObject::Create("Request")->AddComponent<AT_RequestCondition>();
+    condition->m_request = request;
+    t->AddCondition(condition);
+}
+
+PlayerModel MakePlayer(const Clips& clips, int numFramesBetweenUpdates) {
+    Engine::SceneObject* model = Engine::SceneObject::Create("Player");
+    auto* player = model->AddComponent<Engine::Animation>();
+    player->sampleLogLimit = 0;
+    for (const auto& clip : clips.all) player->AddClip(clip.get());
+    Engine::Transform* parent = model->transform();
+    Engine::Transform* hips = nullptr;
+    for (const char* bone : {"Hips", "Spine", "Head"}) {
+        Engine::SceneObject* b = Engine::SceneObject::Create(bone);
+        b->transform()->SetParent(parent, false);
+        parent = b->transform();
+        if (!hips) hips = parent;
+    }
+    auto* tree = model->AddComponent<AnimationTree>();
+    tree->m_subject = player;
+    tree->_rootBone = hips;
+    tree->numFramesBetweenUpdates(numFramesBetweenUpdates);
+
+    auto* variables = Node<AT_ControlVariables>("Variables", nullptr, tree);
+    tree->m_controlVarsNode = variables;
+    ControlVariable* forward = variables->AddVariable();
+    variables->RenameVariable(forward, "forward");
+
+    auto* root = Node<AT_StateMachine>("Root", nullptr, tree);
+    root->sceneObject()->transform()->SetParent(model->transform(), false);
+    tree->Root(root);
+    root->m_transitionsParent = Engine::SceneObject::Create("Transitions");
+    auto* locomotion = Node<AT_BlendContainer>("Locomotion", root, tree);
+    auto* blend = Node<AT_Blend>("Blend", nullptr, tree);
+    locomotion->AddChild(blend, false);
+    blend->m_controlVariable = forward;
+    blend->InsertChild(ClipNode("Idle", blend, tree, false), 0);
+    blend->InsertChild(ClipNode("Run", blend, tree, false), 1);
+    AT_AnimationState* fire = ClipState("Fire", root, tree);
+    AT_AnimationState* death = ClipState("Die", root, tree);
+    death->m_animation->m_wrapMode = Engine::WrapMode::ClampForever;
+    death->m_animation->Init();
+    root->m_startUpState = locomotion;
+
+    OnRequest(root, locomotion, fire, 0.2f, "WeaponFire");
+    AT_StateTransition* back = root->AddTransition(fire, locomotion);
+    back->m_transitionTime = 0.2f;
+    auto* loop = Engine::SceneObject::Create("Loop")->AddComponent<AT_AnimLoopCondition>();
+    loop->animationName("Fire");
+    back->AddCondition(loop);
+    OnRequest(root, locomotion, death, 0.3f, "ToDeath");
+    OnRequest(root, fire, death, 0.3f, "ToDeath");
+    return {tree, variables};
+}
+
+// Moves, fires now and then: the graph keeps changing state as in play.
+void Drive(std::vector<PlayerModel>& players, int frame) {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        players[i].variables->SetValue("forward", static_cast<float>((frame + i) % 60) / 60.0f);
+        if ((frame + i) % 45 == 0) players[i].tree->SendRequest("WeaponFire");
+    }
+}
+
+void SetPerTreeTick(benchmark::State& state, int ticksPerIteration) {
+    state.counters["per tree tick"] = benchmark::Counter(static_cast<double>(ticksPerIteration),
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
+// One frame in which the stepped update ticks every tree (spacing 1): the frame's whole cost over the tree count.
+void FrameOfSteppedTrees(benchmark::State& state) {
+    Engine_ engine;
+    Clips clips;
+    Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
+    std::vector<PlayerModel> players;
+    for (int i = 0; i < Trees; ++i) players.push_back(MakePlayer(clips, 1));
+    Engine::EngineLoop::RunFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        Drive(players, ++frame);
+        Engine::EngineLoop::RunFrame();
+    }
+    SetPerTreeTick(state, Trees);
+}
+BENCHMARK(FrameOfSteppedTrees)->Unit(benchmark::kMicrosecond);
+
+// The same with no stepped update: every tree ticks itself in the late phase.
+void FrameOfUnsteppedTrees(benchmark::State& state) {
+    Engine_ engine;
+    Clips clips;
+    std::vector<PlayerModel> players;
+    for (int i = 0; i < Trees; ++i) players.push_back(MakePlayer(clips, 0));
+    Engine::EngineLoop::RunFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        Drive(players, ++frame);
+        Engine::EngineLoop::RunFrame();
+    }
+    SetPerTreeTick(state, Trees);
+}
+BENCHMARK(FrameOfUnsteppedTrees)->Unit(benchmark::kMicrosecond);
+
+// The ticks alone, outside a frame: what one tree tick costs.
+void TreeTicksByHand(benchmark::State& state) {
+    Engine_ engine;
+    Clips clips;
+    std::vector<PlayerModel> players;
+    for (int i = 0; i < Trees; ++i) {
+        players.push_back(MakePlayer(clips, 0));
+        players.back().tree->enabled(false);
+    }
+    Engine::EngineLoop::RunFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        Drive(players, ++frame);
+        for (PlayerModel& p : players) p.tree->ForceUpdateAnimation(1 / 60.0f);
+    }
+    SetPerTreeTick(state, Trees);
+}
+BENCHMARK(TreeTicksByHand)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
