@@ -33,6 +33,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 #include "services/Ads.h"
+#include "services/Orvane.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ Engine::Enumerator GameController::InitialisingRoutine() {
 
 Engine::Enumerator GameController::StartingRoutine() {
     DebugUtils::Log("Game controller starting routine begin");
+    Orvane::LogEvent("play", 0, 0, 0, "", "", "");
     if (LevelManager* level = LevelManager::instance()) level->Reset();
     if (const auto current = CurrentLevel()) ReportLevelStart(current->sceneName);
 
@@ -549,9 +551,17 @@ void GameController::ReportLevelStart(std::string_view levelName) {
         int number = 0;
         if (!ParseLevelNumber(levelName, number)) return;
         DebugUtils::Log("Reporting level start: Level Started ", number);
+        Orvane::LogEvent("Level Started", number, 0, 0, "", "", "");
         return;
     }
     DebugUtils::Log("Reporting level start: Multiplayer Started");
+    // There is no room service yet: offline, and so always, this peer is in no room.
+    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(false, false), "", "");
+}
+
+std::string GameController::RoomKind(bool inRoom, bool roomIsListed) {
+    if (!inRoom) return "Bot";
+    return roomIsListed ? "Automatch" : "Invite";
 }
 
 void GameController::RequestSpawnPoint(std::shared_ptr<PlayerInfo> playerInfo, SpawnCallback onRequestFulfilled) {

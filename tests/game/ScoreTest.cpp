@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/rendering/Camera.h"
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
 #include "hud/HUD.h"
 #include "menus/Menu.h"
 #include "player/CameraController.h"
 #include "player/PlayerInfo.h"
+#include "player/Player.h"
 #include "player/PlayerManager.h"
 #include "services/Ads.h"
 #include "tests/game/CampaignRoadFixture.h"
@@ -33,6 +35,7 @@ protected:
         one = PlayerManager::instance()->GetLocalPlayerInfo(0);
         two = PlayerManager::instance()->GetLocalPlayerInfo(1);
         ASSERT_TRUE(one && two);
+        ASSERT_EQ(CameraController::instance()->playerHUDs.size(), 2u) << "the map's HUD template is set";
     }
 
     std::vector<std::string> FragsLeftShown() {
@@ -44,6 +47,25 @@ protected:
     ScoreController* scores = nullptr;
     std::shared_ptr<PlayerInfo> one, two;
 };
+
+TEST_F(OfflineMatchTest, EachLocalPlayerGetsItsHudAndCameraOnItsHalfAndTheMatchStartIsReported) {
+    StartMatch();
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_EQ(cameras->playerCameras().size(), 2u);
+    // Two local players share the device side by side: player 1 on the right half, player 2 on the left.
+    const Engine::Rect halves[] = {{0.5f, 0, 0.5f, 1}, {0, 0, 0.5f, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Engine::Camera* camera = cameras->GetPlayerCamera(i);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->rect(), halves[i]);
+        const HUD* hud = cameras->playerHUDs[static_cast<std::size_t>(i)].get();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_NE(hud->dialogSystem.get(), nullptr);
+        EXPECT_EQ(PlayerManager::instance()->GetLocalPlayer(i)->playerHUD.get(), hud);
+    }
+    EXPECT_EQ(KitEvents(), (std::vector<KitEvent>{{"play"}, {"Multiplayer Started", 0, "Bot"}}));
+}
 
 TEST_F(OfflineMatchTest, TheFragLimitEndsTheMatchAndEachWarningIsShownOnce) {
     StartMatch();
