@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/input/Input.h"
 #include "framework/DebugUtils.h"
 #include "framework/ObjectTracker.h"
 #include "framework/Routine.h"
@@ -149,6 +150,22 @@ void GameController::Awake() {
     stateMachine->onStateUpdate[State::WaitingForSync] = {this, &GameController::WaitingForSyncRoutine};
     _spawnPositionRequests.clear();
     _isRestartingLevel = false;
+    AttachLevelToCameras();
+}
+
+void GameController::AttachLevelToCameras() {
+    // Missing spawn points keep their place in the list: the transition shots count through all of them.
+    CameraController::level.spawnPoints = [] {
+        std::vector<Engine::Transform*> points;
+        if (const LevelManager* level = LevelManager::instance())
+            for (const auto& point : level->spawnPoints())
+                points.push_back(point ? point->transform() : nullptr);
+        return points;
+    };
+    CameraController::level.isMatchPlaying = [] {
+        const GameController* controller = instance();
+        return !controller || controller->state() == State::Playing;
+    };
 }
 
 void GameController::Start() {
@@ -157,7 +174,10 @@ void GameController::Start() {
     StartCoroutine(stateMachine->UpdateRoutine());
 }
 
-void GameController::OnDestroy() { SingletonBehaviour::OnDestroy(); }
+void GameController::OnDestroy() {
+    if (instance() == this) CameraController::level = {};
+    SingletonBehaviour::OnDestroy();
+}
 
 void GameController::SetState(State value) {
     if (stateMachine) stateMachine->state(value);
@@ -167,7 +187,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
     DebugUtils::Log("Game controller state changed from ", StateName(oldState), " to ", StateName(newState));
     switch (newState) {
         case State::WaitingForPlayers:
-            // The transition view of the player cameras comes with the networked match.
+            if (CameraController* cameras = CameraController::instance()) cameras->ShowTransitionCamera();
             ForEachMenuManager([](MenuManager& manager) { manager.Hide(); });
             ForEachMenuManager([](MenuManager& manager) {
                 manager.Show(manager.loadingMenu.get(),
@@ -179,6 +199,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
             if (IsMultiplayerGame()) {
                 ScoreController* scores = ScoreController::instance();
                 if (Multiplayer::isHost() && scores) scores->SendScoresToAllPlayers();
+                if (CameraController* cameras = CameraController::instance()) cameras->ShowTransitionCamera();
                 if (oldState != State::WaitingForSync) {
                     const std::string title = "#!" + (scores ? scores->GetWinnerName() : std::string()) +
                                               Language::Get("UI_MULTIPLAYER_WINNER");
@@ -189,6 +210,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
                         }
                     });
                 }
+                Engine::Input::cursorLockState(Engine::CursorLockMode::None);
             }
             break;
         case State::Playing:

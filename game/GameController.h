@@ -91,6 +91,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Tells the camera controller's transition view where the level's spawn points are and whether play runs.
+    static void AttachLevelToCameras();
     void OnStateEnter(State oldState, State newState);
     void SetState(State value);
 
