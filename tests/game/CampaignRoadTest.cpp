@@ -7,6 +7,7 @@
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/rendering/Camera.h"
 
 #include "framework/GameTime.h"
 #include "framework/SaveGameManager.h"
@@ -15,7 +16,9 @@
 #include "game/EndSwitch.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
+#include "hud/HUD.h"
 #include "menus/TitleMenu.h"
+#include "player/CameraController.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
@@ -167,6 +170,13 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
 
     endOfLevel->PressContinue();
     ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 10));
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_NE(cameras->_mainCamera.get(), nullptr) << "the main camera travels with LevelCommon";
+    ASSERT_EQ(cameras->playerHUDs.size(), 1u);
+    EXPECT_EQ(player->playerHUD.get(), cameras->playerHUDs[0].get()) << "so does the HUD";
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0) << "the music of both levels was found and stopped";
 }
 
 TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {
