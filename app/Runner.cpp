@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/InputScript.h"
+#include "app/CampaignJob.h"
 #include "app/LifecycleLogger.h"
 #include "engine/core/Application.h"
 #include "engine/core/EngineLoop.h"
@@ -55,7 +56,6 @@ int Runner::Run(const RunnerOptions& options) {
         return 2;
     }
     RegisterGameTypes();
-    RegisterRunnerScenes();
 
     Engine::Debug::SetMinimumLevel(options.logLevel);
     Engine::Debug::SetSink([](const Engine::LogEntry& entry) {
@@ -67,11 +67,19 @@ int Runner::Run(const RunnerOptions& options) {
     settings.assetsFolder = options.assetsFolder;
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
+    // After the engine has found the asset root, so a scene file of the main menu is seen.
+    RegisterRunnerScenes();
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
         Engine::Debug::Log("frame " + std::to_string(Engine::Time::frameCount()) + ": scene '" + scene.name() +
                            "' loaded");
     });
 
+    if (options.job == "campaign") {
+        const int result = CampaignJob::Run(options);
+        Engine::EngineLoop::Shutdown();
+        Engine::Debug::SetSink(nullptr);
+        return result;
+    }
     Engine::SceneManager::LoadScene(options.job == "boot" ? BootScene : LifecycleScene);
     int frames = 0;
     auto next = std::chrono::steady_clock::now();

@@ -31,6 +31,7 @@ const char* RunnerOptions::Usage() {
            "\n"
            "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
            "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
+           "                     campaign: a new campaign game from the title into the first level's play\n"
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
@@ -93,8 +94,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
-            if (v != "boot" && v != "lifecycle") {
-                error = "--job takes boot or lifecycle, not '" + v + "'";
+            if (v != "boot" && v != "lifecycle" && v != "campaign") {
+                error = "--job takes boot, lifecycle or campaign, not '" + v + "'";
                 return std::nullopt;
             }
             options.job = v;

@@ -3,7 +3,20 @@
 
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
+#include "game/AlarmSiren.h"
+#include "game/CutsceneController.h"
+#include "game/Door.h"
+#include "game/EndOfLevelController.h"
+#include "game/EndSwitch.h"
+#include "game/GameController.h"
 #include "game/GameModeMetadata.h"
+#include "game/GameStarter.h"
+#include "game/IntroLogoSetup.h"
+#include "game/LevelExit.h"
+#include "game/LevelManager.h"
+#include "game/MusicManager.h"
+#include "game/ScoreController.h"
+#include "game/SecretDoor.h"
 #include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
 #include "game/LevelMetadata.h"
@@ -40,6 +53,16 @@ void RegisterEnums() {
                                .Value("Medium", Difficulty::Medium)
                                .Value("Hard", Difficulty::Hard)
                                .Value("Nightmare", Difficulty::Nightmare));
+    using State = GameController::State;
+    TypeInfo::RegisterEnum(EnumInfo::Define<State>("GameController::State")
+                               .Value("Initialising", State::Initialising)
+                               .Value("Starting", State::Starting)
+                               .Value("Playing", State::Playing)
+                               .Value("Finishing", State::Finishing)
+                               .Value("DisplayScores", State::DisplayScores)
+                               .Value("LoadingNextLevel", State::LoadingNextLevel)
+                               .Value("WaitingForPlayers", State::WaitingForPlayers)
+                               .Value("WaitingForSync", State::WaitingForSync));
     using Invite = GameSession::InviteStatus;
     TypeInfo::RegisterEnum(EnumInfo::Define<Invite>("GameSession::InviteStatus")
                                .Value("None", Invite::None)
@@ -60,4 +83,19 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<GameModeMetadata::GameModeDetails>();
     Engine::RegisterType<GameModeMetadata>();
     Engine::RegisterType<GameSession>();
+    Engine::RegisterType<GameController>();
+    Engine::RegisterType<GameStarter>();
+    Engine::RegisterType<CutsceneController::CutsceneShot>();
+    Engine::RegisterType<CutsceneController>();
+    Engine::RegisterType<IntroLogoSetup>();
+    Engine::RegisterType<LevelManager>();
+    Engine::RegisterType<ScoreController>();
+    Engine::RegisterType<MusicManager>();
+    Engine::RegisterType<EndOfLevelController>();
+    Engine::RegisterType<Door>();
+    Engine::RegisterType<EndSwitch>();
+    Engine::RegisterType<LevelExit>();
+    Engine::RegisterType<AlarmSiren>();
+    Engine::RegisterType<SecretDoor>();
+    // The sound controller's least form lives with the audio folder until that folder registers its own types.
 }

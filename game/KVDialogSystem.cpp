@@ -1,4 +1,4 @@
-// KVDialogSystem's registration.
+// KVDialogSystem: its registration and the line it says.
 #include "game/KVDialogSystem.h"
 
 #include "engine/core/TypeInfo.h"
@@ -6,4 +6,9 @@
 const Engine::TypeInfo& KVDialogSystem::Type() {
     static const auto info = Engine::TypeInfo::Define<KVDialogSystem, Engine::Behaviour>("KVDialogSystem");
     return info;
+}
+
+void KVDialogSystem::SayOneOff(std::string message, Character character, bool, bool) {
+    _currentLine = std::move(message);
+    _currentCharacter = character;
 }

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "engine/core/Time.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "game/KVDialogSystem.h"
 #include "hud/Language.h"
 
 namespace {
@@ -19,7 +21,8 @@ std::string ReplacePlaceholder(std::string text, std::string_view placeholder, c
 }  // namespace
 
 const Engine::TypeInfo& HUD::Type() {
-    static const auto info = Engine::TypeInfo::Define<HUD, Engine::Behaviour>("HUD");
+    static const auto info =
+        Engine::TypeInfo::Define<HUD, Engine::Behaviour>("HUD").Field("dialogSystem", &HUD::dialogSystem);
     return info;
 }
 
@@ -29,8 +32,33 @@ void HUD::DisplayFragsToWinText(int frags) {
     _fragsToWinTimeLeft = FragsToWinBlinks * FragsToWinBlinkSeconds;
 }
 
+void HUD::ShowCenterMessage(std::string message, float time, Engine::Color colour) {
+    _centerMessage = std::move(message);
+    _centerColour = colour;
+    _centerTimeLeft = time;
+}
+
+void HUD::ShowGenericMessage(std::string message, std::vector<Engine::Ref<Engine::SceneObject>> iconTemplates) {
+    if (message.find("RGBA(") == std::string::npos) message = "RGBA(1.000, 0.922, 0.016, 1.000)" + message;
+    _genericMessages.push_back({std::move(message), std::move(iconTemplates), GenericMessageSeconds});
+}
+
+void HUD::DisplayFragsLeftText(int left) {
+    _fragsLeftText =
+        std::to_string(left) + " " + Language::Get(left < 2 ? "UI_MULTIPLAYER_FRAG_LEFT" : "UI_MULTIPLAYER_FRAGS_LEFT");
+    _fragsLeftTimeLeft = FragsLeftSeconds;
+}
+
 void HUD::Update() {
-    if (_fragsToWinTimeLeft <= 0) return;
-    _fragsToWinTimeLeft -= Engine::Time::deltaTime();
-    if (_fragsToWinTimeLeft <= 0) _fragsToWinText.clear();
+    const float delta = Engine::Time::deltaTime();
+    auto countDown = [delta](float& timeLeft, std::string& text) {
+        if (timeLeft <= 0) return;
+        timeLeft -= delta;
+        if (timeLeft <= 0) text.clear();
+    };
+    countDown(_fragsToWinTimeLeft, _fragsToWinText);
+    countDown(_centerTimeLeft, _centerMessage);
+    countDown(_fragsLeftTimeLeft, _fragsLeftText);
+    for (GenericMessage& line : _genericMessages) line.timeLeft -= delta;
+    std::erase_if(_genericMessages, [](const GenericMessage& line) { return line.timeLeft <= 0; });
 }

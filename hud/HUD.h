@@ -2,10 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+
+class KVDialogSystem;
 
 #include "engine/core/Behaviour.h"
 
 namespace Engine {
+class SceneObject;
 class TypeInfo;
 }
 
@@ -13,6 +20,30 @@ class HUD : public Engine::Behaviour {
 public:
     static constexpr int FragsToWinBlinks = 3;
     static constexpr float FragsToWinBlinkSeconds = 1;
+    static constexpr float FragsLeftSeconds = 3;
+    static constexpr float GenericMessageSeconds = 5;
+
+    // One line of the top-left message list.
+    struct GenericMessage {
+        std::string text;
+        std::vector<Engine::Ref<Engine::SceneObject>> icons;  // drawn where "[ICON]" stands
+        float timeLeft = GenericMessageSeconds;                 // seconds of game time
+    };
+
+    Engine::Ref<KVDialogSystem> dialogSystem;
+
+    // Replaces the centre message and restarts its timer.
+    void ShowCenterMessage(std::string message, float time, Engine::Color colour);
+    // A line without a colour tag gets a yellow one in front.
+    void ShowGenericMessage(std::string message, std::vector<Engine::Ref<Engine::SceneObject>> iconTemplates);
+    // Blinks "N frags left" for 3 seconds.
+    void DisplayFragsLeftText(int left);
+
+    const std::string& centerMessage() const { return _centerMessage; }
+    Engine::Color centerMessageColour() const { return _centerColour; }
+    float centerMessageTimeLeft() const { return _centerTimeLeft; }
+    const std::vector<GenericMessage>& genericMessages() const { return _genericMessages; }
+    const std::string& fragsLeftText() const { return _fragsLeftText; }
 
     // Blinks the localised "first to N wins" message, N in place of its placeholder {0}.
     void DisplayFragsToWinText(int frags);
@@ -27,5 +58,11 @@ protected:
 
 private:
     std::string _fragsToWinText;
+    std::string _centerMessage;
+    Engine::Color _centerColour{1, 1, 1, 1};
+    float _centerTimeLeft = 0;  // seconds of game time
+    std::vector<GenericMessage> _genericMessages;
+    std::string _fragsLeftText;
+    float _fragsLeftTimeLeft = 0;  // seconds of game time
     float _fragsToWinTimeLeft = 0;  // seconds of game time
 };

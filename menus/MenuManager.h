@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
 class DialogController;
+class EndOfLevelController;
+class GameStarter;
+class Menu;
 class MultiplayMenuController;
 
 namespace Engine {
@@ -29,8 +34,29 @@ public:
         DoNotRecordHistory = 9,
     };
 
+    using Action = std::function<void()>;
+
     Engine::Ref<DialogController> dialogController;  // the manager's modal dialog
     Engine::Ref<MultiplayMenuController> multiplayerMenuController;
+    Engine::Ref<EndOfLevelController> endOfLevelController;
+    Engine::Ref<GameStarter> gameStarter;
+    Engine::Ref<Menu> loadingMenu;
+    Engine::Ref<Menu> pauseMenu;
+    Engine::Ref<Menu> scoreMenu;
+    Engine::Ref<Menu> votingMenu;
+    Engine::Ref<Menu> botmatchMapMenu;
+    Engine::Ref<Menu> splitScreenDeathmatchMenu;
+    // One-shot: run and cleared once the next menu is in, or once the current one is dismissed.
+    Action menuBroughtInTempAction;
+    Action menuDismissedTempAction;
+
+    Menu* currentMenu() const;
+    bool isOpen() const { return currentMenu() != nullptr; }
+    // Makes the menu current; nothing when it already is. Transitions complete at once so far.
+    void Show(Menu* menu, const std::vector<MenuChangeOption>& options = {});
+    void Hide(const std::vector<MenuChangeOption>& options = {});
+    // Brings the loading menu in; onFinish runs once it is in.
+    void ShowLoadingScreen(Action onFinish, bool showBlurredShot);
 
     // The local player served, 0 to 3; -1 until Init.
     int playerIndex() const { return _playerIndex; }
@@ -44,4 +70,5 @@ protected:
 
 private:
     int _playerIndex = -1;
+    Engine::Ref<Menu> _currentMenu;
 };

@@ -4,11 +4,15 @@
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
 #include "menus/DialogController.h"
+#include "menus/Menu.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "menus/TitleMenu.h"
 
 void RegisterMenuTypes() {
+    Engine::RegisterType<Menu>();
+    Engine::RegisterType<TitleMenu>();
     Engine::RegisterType<MenuManager>();
     Engine::RegisterType<MenuManagerFactory>();
     Engine::RegisterType<DialogController>();

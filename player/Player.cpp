@@ -1,8 +1,15 @@
-// The player's registration and what it writes into a saved game.
+// The player's registration, what it writes into and reads from a saved game, and its view shake.
 #include "player/Player.h"
 
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "hud/HUD.h"
 #include "player/ActorHealth.h"
+#include "player/CameraController.h"
+#include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
 
@@ -10,13 +17,16 @@ const Engine::TypeInfo& Player::Type() {
     static const auto info = Engine::TypeInfo::Define<Player, Engine::Behaviour>("Player")
                                  .Field("actorHealth", &Player::actorHealth)
                                  .Field("inventory", &Player::inventory)
-                                 .Field("currentWeapon", &Player::currentWeapon);
+                                 .Field("currentWeapon", &Player::currentWeapon)
+                                 .Message("OnObjectSpawned", &Player::OnObjectSpawned);
     return info;
 }
 
+Engine::Vector3 Player::eyePosition() const { return transform()->position() + Engine::Vector3Up * EyeHeight; }
+
 void Player::PopulateSaveData(SaveGame::PlayerSave& playerSave) const {
     const ActorHealth* health = actorHealth.get();
-    playerSave.playerHealth = health ? health->health : 0.0f;
+    playerSave.playerHealth = std::max(MinSavedHealth, health ? health->health : MinSavedHealth);
     const PlayerInventory* weapons = inventory.get();
     playerSave.currentWeaponIndex = weapons ? weapons->GetWeaponIndex(currentWeapon.get()) : 0;
     playerSave.inventoryDetails.clear();
@@ -29,4 +39,42 @@ void Player::PopulateSaveData(SaveGame::PlayerSave& playerSave) const {
         }
         playerSave.inventoryDetails.push_back(item);
     }
+}
+
+void Player::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
+    if (ActorHealth* health = actorHealth.get()) health->health = playerSave.playerHealth;
+    PlayerInventory* weapons = inventory.get();
+    if (!weapons) return;
+    const std::size_t count = std::min(weapons->selectableWeapons.size(), playerSave.inventoryDetails.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (Weapon* weapon = weapons->selectableWeapons[i].get()) {
+            weapon->isHeld = playerSave.inventoryDetails[i].available;
+            weapon->ammoCount = playerSave.inventoryDetails[i].ammoCount;
+        }
+    const int index = playerSave.currentWeaponIndex;
+    if (index >= 0 && static_cast<std::size_t>(index) < weapons->selectableWeapons.size())
+        currentWeapon = weapons->selectableWeapons[static_cast<std::size_t>(index)];
+}
+
+void Player::ShakeScreen(float intensity, float duration) {
+    const float running = _shakeDuration > 0 ? _shakeIntensity * _shakeDuration * (_shakeTimeLeft / _shakeDuration) : 0;
+    if (running > intensity * duration) return;
+    _shakeIntensity = intensity;
+    _shakeDuration = duration;
+    _shakeTimeLeft = duration;
+}
+
+void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
+    playerInfo = std::move(info);
+    if (!playerInfo) return;
+    playerInfo->player = this;
+    const CameraController* cameras = CameraController::instance();
+    const auto index = static_cast<std::size_t>(playerInfo->localPlayerIndex);
+    if (playerInfo->isLocal && cameras && index < cameras->playerHUDs.size()) playerHUD = cameras->playerHUDs[index];
+}
+
+void Player::Update() {
+    if (_shakeTimeLeft <= 0) return;
+    _shakeTimeLeft -= Engine::Time::deltaTime();
+    if (_shakeTimeLeft <= 0) _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;
 }

@@ -1,13 +1,18 @@
-// Player: a participant's player character; so far what the saved games read of it.
+// Player: a participant's player character; so far what the saved games, the level flow and the scores read.
 #pragma once
+
+#include <memory>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 #include "framework/SaveGame.h"
 
 class ActorHealth;
+class HUD;
 class PlayerInventory;
 class Weapon;
+struct PlayerInfo;
 
 namespace Engine {
 class TypeInfo;
@@ -15,13 +20,39 @@ class TypeInfo;
 
 class Player : public Engine::Behaviour {
 public:
+    static constexpr float EyeHeight = 1.6f;  // metres above the object's position
+    static constexpr float MinSavedHealth = 1;
+
     Engine::Ref<ActorHealth> actorHealth;
     Engine::Ref<PlayerInventory> inventory;
     Engine::Ref<Weapon> currentWeapon;  // null when nothing is equipped
+    Engine::Ref<HUD> playerHUD;         // null for remote copies and bots
+    std::shared_ptr<PlayerInfo> playerInfo;
+
+    bool isMutant() const { return _isMutant; }
+    Engine::Vector3 eyePosition() const;
 
     // Fills one player's entry of a saved game: health, the equipped weapon's index and one inventory entry per
-    // selectable weapon, in the inventory's order.
+    // selectable weapon, in the inventory's order. A downed or dead player is saved with 1 health, so the slot
+    // stays a valid save.
     void PopulateSaveData(SaveGame::PlayerSave& playerSave) const;
+    // Restores health and the inventory and equips the saved weapon; entries beyond the inventory are ignored.
+    void LoadFromSaveData(const SaveGame::PlayerSave& playerSave);
+    // Starts a view shake unless a running one is still stronger (strength x length x fraction left).
+    void ShakeScreen(float intensity, float duration);
+    float shakeIntensity() const { return _shakeIntensity; }
+
+    // Sent by the player manager once the copy is made.
+    void OnObjectSpawned(std::shared_ptr<PlayerInfo> info);
 
     static const Engine::TypeInfo& Type();
+
+protected:
+    void Update() override;
+
+private:
+    bool _isMutant = false;
+    float _shakeIntensity = 0;
+    float _shakeDuration = 0;
+    float _shakeTimeLeft = 0;  // seconds of game time
 };

@@ -1,14 +1,17 @@
-// PlayerInfo: one participant's record; so far what the player registry and the saved games read.
+// PlayerInfo: one participant's record: local or remote, its local index, its session player and its player.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Argument.h"
 #include "engine/core/Ref.h"
 
+class MultiplayerPlayer;
 class Player;
 
 namespace Engine {
+class SceneObject;
 class TypeInfo;
 }
 
@@ -16,6 +19,11 @@ struct PlayerInfo : Engine::SharedRecord {
     bool isLocal = false;
     int localPlayerIndex = 0;  // 0 to 3, for local players
     Engine::Ref<Player> player;  // null while the participant has no spawned player
+    Engine::Ref<Engine::SceneObject> playerObject;  // the spawned object, null when none
+    std::shared_ptr<MultiplayerPlayer> multiplayerPlayer;  // null offline
+
+    // The participant's name when networked, else "Player " and the local number.
+    std::string name() const;
 
     static const Engine::TypeInfo& Type();
 };

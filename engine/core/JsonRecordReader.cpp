@@ -313,6 +313,10 @@ bool JsonRecordReader::ReadReference(const Json& value, void* storage, const Val
 
 bool JsonRecordReader::Skip(std::string_view problem) {
     ++_warnings;
+    if (_onProblem) {
+        _onProblem(FieldPath(), std::string(problem));
+        return false;
+    }
     const std::string field = _path.empty() ? std::string("the value") : "field " + FieldPath();
     Debug::LogWarning(_where + ": " + field + " " + std::string(problem) + "; it keeps its value");
     return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -46,6 +47,11 @@ public:
 
     int warningCount() const { return _warnings; }
 
+    // Takes each problem (the field's path and what is wrong) instead of the log, for readers that refuse a file
+    // with one error of their own rather than keep defaults.
+    using ProblemHandler = std::function<void(const std::string& fieldPath, const std::string& problem)>;
+    void OnProblem(ProblemHandler handler) { _onProblem = std::move(handler); }
+
 private:
     bool ReadFields(const nlohmann::json& value, const TypeInfo& type, void* record, Object* object);
     bool ReadArray(const nlohmann::json& value, void* storage, const ValueType& type);
@@ -56,6 +62,7 @@ private:
 
     std::string _where;
     ReferenceResolver _resolver;
+    ProblemHandler _onProblem;
     std::vector<std::string> _path;  // field names and [indices] down to the value being read
     int _depth = 0;
     int _warnings = 0;

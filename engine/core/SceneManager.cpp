@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -14,15 +15,27 @@ std::map<std::string, SceneManager::Builder, std::less<>>& Scenes() {
     return scenes;
 }
 
+// Builders of the scenes read from files, made when a name is first asked for.
+std::map<std::string, SceneManager::Builder, std::less<>>& FileScenes() {
+    static std::map<std::string, SceneManager::Builder, std::less<>> scenes;
+    return scenes;
+}
+
 }  // namespace
 
 void SceneManager::Register(std::string name, Builder builder) { Scenes()[std::move(name)] = std::move(builder); }
 
-bool SceneManager::Exists(std::string_view name) { return Scenes().count(name) != 0; }
+bool SceneManager::Exists(std::string_view name) { return Scenes().count(name) != 0 || SceneFile::Exists(name); }
 
+// A registered builder first; else the scene file of that name, read anew at every load.
 const SceneManager::Builder* SceneManager::FindBuilder(std::string_view name) {
-    auto it = Scenes().find(name);
-    return it == Scenes().end() ? nullptr : &it->second;
+    if (auto it = Scenes().find(name); it != Scenes().end()) return &it->second;
+    if (!SceneFile::Exists(name)) return nullptr;
+    auto& files = FileScenes();
+    auto it = files.find(name);
+    if (it == files.end())
+        it = files.emplace(std::string(name), [file = std::string(name)] { SceneFile::Build(file); }).first;
+    return &it->second;
 }
 
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {

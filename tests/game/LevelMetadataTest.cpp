@@ -53,13 +53,14 @@ TEST_F(GameFlowTest, TheSampleLevelMetadataLoadsWhole) {
 
     ASSERT_EQ(metadata->episodes.size(), 1u);
     const auto& levels = metadata->episodes[0].levels;
-    ASSERT_GE(levels.size(), 3u);
+    ASSERT_EQ(levels.size(), 2u);
     for (const auto& level : levels) {
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->sceneName.rfind("E1", 0), 0u) << level->sceneName;
     }
-    EXPECT_EQ(levels[0]->sceneName, "E1M0");
-    EXPECT_EQ(levels[1]->dialogCharacter, KVDialogSystem::Character::Agent);
+    EXPECT_EQ(levels[0]->sceneName, "E1M1");
+    EXPECT_EQ(levels[0]->dialogCharacter, KVDialogSystem::Character::Agent);
+    EXPECT_EQ(levels[1]->sceneName, "E1M2");
     EXPECT_FALSE(levels[1]->isCutscene);
     EXPECT_EQ(metadata->titleScreenSceneName, "MainMenu");
 
@@ -162,7 +163,7 @@ TEST_F(GameFlowTest, TheLoadedSceneGivesTheCurrentEntryAndEpisode) {
 
     Engine::SceneManager::LoadScene("e1m1");
     Step();
-    EXPECT_EQ(metadata->currentLevelDetails(), metadata->episodes[0].levels[1]);
+    EXPECT_EQ(metadata->currentLevelDetails(), metadata->episodes[0].levels[0]);
     const auto episode = metadata->currentEpisodeDetails();
     ASSERT_TRUE(episode.has_value());
     EXPECT_EQ(episode->levels.front(), metadata->episodes[0].levels.front());

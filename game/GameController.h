@@ -1,0 +1,115 @@
+// GameController: the match and level state machine on the level's persistent "LevelCommon" object, which carries
+// a campaign from level to level.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+#include "framework/FSM.h"
+#include "framework/SingletonBehaviour.h"
+
+class MultiplayerView;
+struct PlayerInfo;
+
+namespace Engine {
+class TypeInfo;
+}
+
+class GameController : public SingletonBehaviour<GameController> {
+public:
+    // The numbers travel between peers as integers: they are fixed.
+    enum class State : std::int32_t {
+        Initialising = 0,
+        Starting = 1,
+        Playing = 2,
+        Finishing = 3,
+        DisplayScores = 4,
+        LoadingNextLevel = 5,
+        WaitingForPlayers = 6,
+        WaitingForSync = 7,
+    };
+
+    using SpawnCallback = std::function<void(const Engine::Vector3& position, const Engine::Quaternion& rotation)>;
+
+    // A client's spawn-point request waiting for the host's answer.
+    struct SpawnRequest {
+        std::shared_ptr<PlayerInfo> playerInfo;
+        SpawnCallback onRequestFulfilled;
+    };
+
+    static constexpr float FreeForAllMessageSeconds = 3;
+    static constexpr float DisplayScoresWaitSeconds = 5;  // scaled game time before a match's advert and vote
+
+    // Made when the registered controller wakes; null on a duplicate.
+    std::unique_ptr<FSM<State>> stateMachine;
+    std::shared_ptr<PlayerInfo> currentMutantInfo;
+
+    bool isRestartingLevel() const { return _isRestartingLevel; }
+    void isRestartingLevel(bool value) { _isRestartingLevel = value; }
+    // The current state; Initialising before the machine exists.
+    State state() const { return stateMachine ? stateMachine->state() : State::Initialising; }
+    // The state's name, as the log writes it.
+    static std::string_view StateName(State state);
+
+    void EndLevel();
+    void RestartLevel();
+    void GameOver();
+    void ContinueNextLevel();
+    void CreateSaveGame();
+    // Reports a level's or match's start to the publisher's service kit: "Level Started" with the number of an
+    // "E" level, nothing for an "E" name without one, "Multiplayer Started" with the room kind for any other name.
+    static void ReportLevelStart(std::string_view levelName);
+    // How the kit's match event names this peer's network room: "Bot" outside a room, "Automatch" in a room open
+    // to matchmaking, "Invite" in a hidden one.
+    static std::string RoomKind(bool inRoom, bool roomIsListed);
+    // The level number of a campaign scene name ("E" then a number from its fourth character on, as "E1M2" gives
+    // 2); false for a name too short or without a number there.
+    static bool ParseLevelNumber(std::string_view levelName, int& number);
+    void OnMapVotingResults(int result);
+
+    // Offline and on the host the callback runs before this returns; a networked client's request goes to the
+    // host, which the match networking answers.
+    void RequestSpawnPoint(std::shared_ptr<PlayerInfo> playerInfo, SpawnCallback onRequestFulfilled);
+    void GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerInfo, Engine::Vector3& position,
+                          Engine::Quaternion& rotation) const;
+
+    // The platform sends the game to the background or back.
+    void OnApplicationPause(bool paused);
+
+    static const Engine::TypeInfo& Type();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    // Tells the camera controller's transition view where the level's spawn points are and whether play runs.
+    static void AttachLevelToCameras();
+    void OnStateEnter(State oldState, State newState);
+    void SetState(State value);
+
+    Engine::Enumerator InitialisingRoutine();
+    Engine::Enumerator StartingRoutine();
+    Engine::Enumerator PlayingRoutine();
+    Engine::Enumerator FinishingRoutine();
+    Engine::Enumerator DisplayScoresRoutine();
+    Engine::Enumerator LoadingNextLevelRoutine();
+    Engine::Enumerator WaitingForPlayersRoutine();
+    Engine::Enumerator WaitingForSyncRoutine();
+
+    // A finished campaign level with no entry after it: one loading screen, then the title.
+    void ReturnToTitleForMissingNextLevel();
+
+    bool _isRestartingLevel = false;
+    State _previousState = State::Initialising;
+    Engine::Ref<MultiplayerView> _multiplayerView;
+    std::vector<SpawnRequest> _spawnPositionRequests;
+};

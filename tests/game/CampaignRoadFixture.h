@@ -1,0 +1,46 @@
+// The fixture of the campaign road on the sample scenes: the title scene from its file, its menus, and helpers to
+// start a game and step until the match reaches a state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "game/GameController.h"
+#include "game/GameStarter.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "tests/game/GameFlowTest.h"
+
+class CampaignRoadTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        Engine::SceneManager::LoadScene("MainMenu");
+        Step(2);
+    }
+
+    static MenuManager* Manager(int index) {
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        return factory ? factory->GetMenuManager(index) : nullptr;
+    }
+    static GameStarter* Starter(int index = 0) {
+        MenuManager* manager = Manager(index);
+        return manager ? manager->gameStarter.get() : nullptr;
+    }
+    static std::string Scene() { return Engine::SceneManager::GetActiveScene().name(); }
+    static GameController::State State() {
+        const GameController* controller = GameController::instance();
+        return controller ? controller->state() : GameController::State::Initialising;
+    }
+
+    // Steps until the match is in the state in the scene; false after the frames run out.
+    bool StepUntil(GameController::State state, const std::string& scene, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (GameController::hasInstance() && State() == state && Scene() == scene) return true;
+            Step();
+        }
+        return false;
+    }
+};

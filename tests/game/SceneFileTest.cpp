@@ -1,0 +1,150 @@
+// Scene and template files: the sample scenes build, and a bad file is one clear error with nothing left behind.
+#include <string>
+
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "framework/FrameworkTypes.h"
+#include "engine/core/Layers.h"
+#include "framework/BuildPrefs.h"
+#include "game/CutsceneController.h"
+#include "game/Door.h"
+#include "game/IntroLogoSetup.h"
+#include "game/GameController.h"
+#include "game/LevelExit.h"
+#include "engine/rendering/Camera.h"
+#include "hud/HUD.h"
+#include "player/CameraController.h"
+#include "player/Player.h"
+#include "player/Weapon.h"
+#include "player/PlayerManager.h"
+#include "tests/game/GameFlowTest.h"
+
+namespace {
+
+class SceneFileTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        Framework::RegisterTypes();
+    }
+
+    // Builds the text as the scene "Bad" and returns the errors logged.
+    int BuildBad(const std::string& text) {
+        Engine::SceneManager::Register("Bad", [text] { Engine::SceneFile::BuildFromText(text, "Scenes/Bad.json"); });
+        Engine::SceneManager::LoadScene("Bad");
+        Step();
+        return log().Count(Engine::LogLevel::Error);
+    }
+
+    std::string FirstError() {
+        for (const auto& entry : log().entries())
+            if (entry.level == Engine::LogLevel::Error) return entry.text;
+        return {};
+    }
+};
+
+TEST_F(SceneFileTest, TheSampleLevelBuildsWithItsReferencesSet) {
+    Engine::SceneManager::LoadScene("E1M1");
+    Step();
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0);
+    Engine::SceneObject* entrance = Engine::SceneObject::FindWithTag("Entrance");
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_NE(entrance->GetComponent<Door>(), nullptr);
+    EXPECT_EQ(entrance->layer(), Engine::Layers::NameToLayer("Door"));
+    EXPECT_FLOAT_EQ(entrance->transform()->position().z, 3.0f);
+    EXPECT_TRUE(Engine::FindObjectOfType<LevelExit>());
+    ASSERT_TRUE(GameController::hasInstance());
+    EXPECT_TRUE(PlayerManager::hasInstance());
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->_mainCamera.get(), nullptr);
+    EXPECT_EQ(cameras->_mainCamera->sceneObject()->tag(), Engine::Camera::MainCameraTag);
+    EXPECT_EQ(cameras->_mainCamera->transform()->parent(), cameras->transform()) << "it travels with the level";
+    EXPECT_NE(cameras->_startingCameraTransform.get(), nullptr);
+    const HUD* hud = cameras->_HUDtemplate.get();
+    ASSERT_NE(hud, nullptr) << "the HUD template";
+    EXPECT_NE(hud->dialogSystem.get(), nullptr);
+    EXPECT_NE(hud->sceneObject()->GetComponentInChildren<Engine::Camera>(true), nullptr) << "the HUD's own camera";
+}
+
+TEST_F(SceneFileTest, ATemplateKeepsReferencesInsideItsCopies) {
+    Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isTemplate());
+    EXPECT_EQ(Engine::SceneFile::LoadTemplate("Players/Player"), player) << "read once, then kept";
+    Engine::SceneObject* copy = Engine::Instantiate(player);
+    ASSERT_NE(copy, nullptr);
+    const Player* component = copy->GetComponent<Player>();
+    ASSERT_NE(component, nullptr);
+    ASSERT_NE(component->currentWeapon.get(), nullptr);
+    EXPECT_EQ(component->currentWeapon->sceneObject()->transform()->root(), copy->transform())
+        << "the copy's weapon, not the template's";
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;
+    const char* mentions;  // a part of the error that names what is wrong
+};
+
+TEST_F(SceneFileTest, ABadFileIsOneErrorAndNothingOfItIsLoaded) {
+    const BadFile cases[] = {
+        {"bad field",
+         R"({"objects":[{"name":"Keep","components":[{"type":"Door"}]},
+                        {"name":"Gate","components":[{"type":"Door","isLocked":"yes"}]}]})",
+         "object \"Gate\", component Door, field \"isLocked\""},
+        {"unknown component", R"({"objects":[{"name":"Keep"},{"name":"Thing","components":[{"type":"Teleporter"}]}]})",
+         "object \"Thing\" has a component of the type \"Teleporter\", which is not registered"},
+        {"dangling reference",
+         R"({"objects":[{"name":"Keep","children":[{"name":"Menu","components":[
+              {"type":"MenuManager","loadingMenu":{"object":"Keep/Nowhere"}}]}]}]})",
+         "object \"Keep/Menu\", component MenuManager, field \"loadingMenu\" names the object \"Keep/Nowhere\""},
+        {"unknown field", R"({"objects":[{"name":"Keep","components":[{"type":"Door","isLokced":true}]}]})",
+         "has no field \"isLokced\""},
+        {"unknown key", R"({"objects":[{"name":"Keep","postion":{"x":1}}]})", "unknown key \"postion\""},
+        {"not JSON", R"({"objects":[)", "is not valid JSON"},
+    };
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        log().Clear();
+        EXPECT_EQ(BuildBad(bad.text), 1);
+        const std::string error = FirstError();
+        EXPECT_NE(error.find("Scenes/Bad.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(bad.mentions), std::string::npos) << error;
+        EXPECT_EQ(Engine::SceneObject::Find("Keep"), nullptr) << "the file does not half-apply";
+        EXPECT_EQ(Engine::FindObjectsOfType<Door>().size(), 0u);
+    }
+}
+
+TEST_F(SceneFileTest, NamesThatCouldLeaveTheSceneFolderAreNoSceneFiles) {
+    for (const char* name : {"../Resources/LevelMetadata", "Scenes/E1M1", "", ".hidden", "E1M1\\x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Engine::SceneFile::Exists(name));
+        EXPECT_FALSE(Engine::SceneManager::Exists(name));
+    }
+    EXPECT_TRUE(Engine::SceneManager::Exists("E1M1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, TheIntroShotIsNamedByThePublisherSetting) {
+    const std::string scene = R"({"objects":[{"name":"Intro","components":[
+        {"type":"CutsceneController","_cutsceneShots":[{"name":"Logo","time":4},{"name":"Title","time":3}]},
+        {"type":"IntroLogoSetup"}]}]})";
+    Engine::SceneManager::Register("Intro", [scene] { Engine::SceneFile::BuildFromText(scene, "Scenes/Intro.json"); });
+    Engine::SceneManager::LoadScene("Intro");
+    Step();
+    const CutsceneController* cutscene = CutsceneController::instance();
+    ASSERT_NE(cutscene, nullptr);
+    auto& shots = const_cast<CutsceneController*>(cutscene)->cutsceneShots();
+    ASSERT_EQ(shots.size(), 2u);
+    const bool marrowick = BuildPrefs::GetString("publisher", "") == IntroLogoSetup::MarrowickPublisher;
+    EXPECT_EQ(shots[0].name, marrowick ? "Game Intro" : "Game Intro_NO_MW");
+    EXPECT_EQ(shots[1].name, "Title") << "only the first shot is renamed";
+}
+
+}  // namespace
