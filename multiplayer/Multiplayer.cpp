@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/Random.h"
 #include "engine/core/TypeInfo.h"
 #include "multiplayer/IMultiplayerBackend.h"
 #include "multiplayer/MultiplayerBuffer.h"
@@ -54,6 +55,12 @@ std::vector<std::shared_ptr<MultiplayerPlayer>> Multiplayer::players() {
 std::shared_ptr<MultiplayerPlayer> Multiplayer::GetPlayerFromIndex(int index) {
     IMultiplayerBackend* active = backend();
     return active ? active->GetPlayerByIndex(index) : nullptr;
+}
+
+std::string Multiplayer::GenerateRoomName() {
+    std::string name(4, 'A');
+    for (char& c : name) c = static_cast<char>('A' + Engine::Random::Range(0, 26));
+    return name;
 }
 
 void Multiplayer::Disconnect() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -57,6 +58,9 @@ public:
     static std::vector<std::shared_ptr<MultiplayerPlayer>> players();
     // The participant with the player index, or none (always none without a backend).
     static std::shared_ptr<MultiplayerPlayer> GetPlayerFromIndex(int index);
+
+    // A new private room code: four random capital letters.
+    static std::string GenerateRoomName();
 
     // Pass on to the backend; nothing without one.
     static void Disconnect();
