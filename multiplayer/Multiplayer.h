@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/Argument.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "framework/SingletonBehaviour.h"
@@ -62,6 +64,28 @@ public:
     // A new private room code: four random capital letters.
     static std::string GenerateRoomName();
 
+    // Whether no view is registered under the id (asked quietly: allocation must not flood the log).
+    static bool IsViewIDAvailable(int viewID);
+    // A free view id from 0 to 65533, or -1 (logged) when random draws find none; 65534 and 65535 are never drawn.
+    static int AllocateViewID();
+    static constexpr int ViewIDDraws = 65534;
+
+    // Delivers the message by method name to every active scene object; no receiver is required.
+    static void SendMessageToAll(std::string_view methodName, const Engine::Argument& argument = {});
+
+    // The session events' handlers, subscribed to the active backend: each logs, does the front's bookkeeping, then
+    // sends its message to every scene object ("OnMultiplayerConnected", "OnMultiplayerDisconnected",
+    // "OnMultiplayerPlayerWaitingToJoin", "OnMultiplayerPlayerJoined", "OnMultiplayerPlayerLeft",
+    // "OnMultiplayerHostMigrated"). A participant is reported as left once, though both the hand-over and the
+    // backend's departure report it.
+    static void OnConnected();
+    static void OnDisconnected(Error error);
+    static void OnPlayerWaitingToJoin(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnPlayerJoined(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnPlayerLeft(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnHostMigration(const std::shared_ptr<MultiplayerPlayer>& oldHost,
+                                const std::shared_ptr<MultiplayerPlayer>& newHost);
+
     // Pass on to the backend; nothing without one.
     static void Disconnect();
     static void RequestJoin();
@@ -87,6 +111,8 @@ private:
     // Set when the backend is an engine object, so a destroyed one reads as none.
     static inline Engine::Ref<Engine::Object> _backendObject;
     static inline bool _backendIsObject = false;
+    // The participants already reported as left in this session.
+    static inline std::vector<std::weak_ptr<MultiplayerPlayer>> _leftReported;
 
     std::shared_ptr<MultiplayerPlayer> _player;
     bool _isInstance = false;
