@@ -6,6 +6,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "game/NameSanitizer.h"
 #include "multiplayer/IMultiplayerBackend.h"
@@ -201,6 +202,10 @@ void Multiplayer::OnPacketReceived(const std::vector<std::uint8_t>& bytes,
         return;
     }
     if (!isConnected()) return;
+    // A peer can stream packets for ids nobody has: one line a second of real time at the most.
+    const float now = Engine::Time::realtimeSinceStartup();
+    if (_lastUnknownViewLog >= 0 && now - _lastUnknownViewLog < 1) return;
+    _lastUnknownViewLog = now;
     bool isRemoteCall = false;
     buffer.Serialize(isRemoteCall);
     // One line where there were two, so a stream of stale packets costs one line each.
@@ -228,6 +233,7 @@ void Multiplayer::ResetStatics() {
     _backendIsObject = false;
     allowHostMigration = false;
     _leftReported.clear();
+    _lastUnknownViewLog = -1;
 }
 
 const Engine::TypeInfo& Multiplayer::Type() {

@@ -93,8 +93,8 @@ public:
 
     // The packet handler subscribed to the backend: reads the view id and hands the rest, with the sender, to the
     // view registered under it. A packet from no known participant, one too short for a view id, or one for an id
-    // nothing has registered is dropped; the last is logged (once) only while connected, since packets still in
-    // flight for an object the receiver has destroyed are normal.
+    // nothing has registered is dropped; the last is logged (once, and at most once a second) only while connected,
+    // since packets still in flight for an object the receiver has destroyed are normal.
     static void OnPacketReceived(const std::vector<std::uint8_t>& bytes,
                                  const std::shared_ptr<MultiplayerPlayer>& sender);
 
@@ -113,6 +113,7 @@ private:
     static inline bool _backendIsObject = false;
     // The participants already reported as left in this session.
     static inline std::vector<std::weak_ptr<MultiplayerPlayer>> _leftReported;
+    static inline float _lastUnknownViewLog = -1;  // real time of the last unknown-view line
 
     std::shared_ptr<MultiplayerPlayer> _player;
     bool _isInstance = false;
