@@ -1,9 +1,14 @@
 // The session front: the active backend, the session queries and the routing of received packets.
 #include "multiplayer/Multiplayer.h"
 
+#include <iterator>
 #include <string>
 
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "game/NameSanitizer.h"
 #include "multiplayer/IMultiplayerBackend.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerLog.h"
@@ -15,15 +20,115 @@ IMultiplayerBackend* Multiplayer::backend() {
     return _backend;
 }
 
+namespace {
+
+using PlayerPtr = std::shared_ptr<MultiplayerPlayer>;
+
+// Subscribes (or unsubscribes) the front's seven handlers, in the interface's order.
+void Subscribe(IMultiplayerBackend& backend, bool add) {
+    using Packet = Engine::Event<const std::vector<std::uint8_t>&, const PlayerPtr&>::Listener;
+    using Connected = Engine::Event<>::Listener;
+    using Disconnected = Engine::Event<Multiplayer::Error>::Listener;
+    using PlayerEvent = Engine::Event<const PlayerPtr&>::Listener;
+    using Migration = Engine::Event<const PlayerPtr&, const PlayerPtr&>::Listener;
+    auto apply = [add](auto& event, auto listener) {
+        if (add)
+            event += listener;
+        else
+            event -= listener;
+    };
+    apply(backend.PacketReceivedEvent, Packet(&Multiplayer::OnPacketReceived));
+    apply(backend.OnConnectedEvent, Connected(&Multiplayer::OnConnected));
+    apply(backend.OnDisconnectedEvent, Disconnected(&Multiplayer::OnDisconnected));
+    apply(backend.OnPlayerWaitingToJoinEvent, PlayerEvent(&Multiplayer::OnPlayerWaitingToJoin));
+    apply(backend.OnPlayerJoinedEvent, PlayerEvent(&Multiplayer::OnPlayerJoined));
+    apply(backend.OnPlayerLeftEvent, PlayerEvent(&Multiplayer::OnPlayerLeft));
+    apply(backend.OnHostMigrationEvent, Migration(&Multiplayer::OnHostMigration));
+}
+
+const char* ErrorName(Multiplayer::Error error) {
+    static constexpr const char* Names[] = {"NoError",           "FailedToConnect",  "ConnectionLost",
+                                            "NetworkUnavailable", "FailedToAuthenticate", "RoomAlreadyExists",
+                                            "TooManyConnected",  "RoomDoesntExist"};
+    const auto i = static_cast<std::size_t>(error);
+    return i < std::size(Names) ? Names[i] : "Unknown";
+}
+
+std::string NameOf(const PlayerPtr& player) { return player ? NameSanitizer::Sanitize(player->name) : "(none)"; }
+
+}  // namespace
+
 void Multiplayer::SwitchBackend(IMultiplayerBackend* newBackend) {
-    using PacketHandler =
-        Engine::Event<const std::vector<std::uint8_t>&, const std::shared_ptr<MultiplayerPlayer>&>::Listener;
-    if (IMultiplayerBackend* old = backend()) old->PacketReceivedEvent -= PacketHandler(&Multiplayer::OnPacketReceived);
+    if (IMultiplayerBackend* old = backend()) Subscribe(*old, false);
     _backend = newBackend;
     auto* object = dynamic_cast<Engine::Object*>(newBackend);
     _backendIsObject = object != nullptr;
     _backendObject = object;
-    if (newBackend) newBackend->PacketReceivedEvent += PacketHandler(&Multiplayer::OnPacketReceived);
+    if (newBackend) Subscribe(*newBackend, true);
+}
+
+bool Multiplayer::IsViewIDAvailable(int viewID) { return MultiplayerView::Registered(viewID) == nullptr; }
+
+int Multiplayer::AllocateViewID() {
+    for (int draw = 0; draw < ViewIDDraws; ++draw) {
+        const int id = Engine::Random::Range(0, ViewIDDraws);
+        if (IsViewIDAvailable(id)) return id;
+    }
+    MultiplayerLog::LogError("Could not make a unique view id!");
+    return MultiplayerView::unallocatedID;
+}
+
+void Multiplayer::SendMessageToAll(std::string_view methodName, const Engine::Argument& argument) {
+    Engine::SceneObject::SendMessageToAll(methodName, argument, Engine::SendMessageOptions::DontRequireReceiver);
+}
+
+void Multiplayer::OnConnected() {
+    _leftReported.clear();
+    const PlayerPtr host = hostPlayer();
+    for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>()) view->owner(host);
+    MultiplayerLog::Log("Multiplayer is now connected");
+    SendMessageToAll("OnMultiplayerConnected");
+}
+
+void Multiplayer::OnDisconnected(Error error) {
+    MultiplayerLog::Log("Multiplayer disconnected with error code: ", ErrorName(error));
+    SendMessageToAll("OnMultiplayerDisconnected", error);
+}
+
+void Multiplayer::OnPlayerWaitingToJoin(const PlayerPtr& player) {
+    if (!player) return;
+    MultiplayerLog::Log("Player ", player->playerIndex, " is waiting to join");
+    SendMessageToAll("OnMultiplayerPlayerWaitingToJoin", player);
+}
+
+void Multiplayer::OnPlayerJoined(const PlayerPtr& player) {
+    if (!player) return;
+    MultiplayerLog::Log("Player ", player->playerIndex, " joined");
+    SendMessageToAll("OnMultiplayerPlayerJoined", player);
+}
+
+void Multiplayer::OnPlayerLeft(const PlayerPtr& player) {
+    if (!player) return;
+    MultiplayerLog::Log("Player ", player->playerIndex, " left");
+    for (const auto& left : _leftReported)
+        if (left.lock() == player) return;
+    _leftReported.push_back(player);
+    SendMessageToAll("OnMultiplayerPlayerLeft", player);
+}
+
+void Multiplayer::OnHostMigration(const PlayerPtr& oldHost, const PlayerPtr& newHost) {
+    MultiplayerLog::Log("Host changed from ", NameOf(oldHost), " to ", NameOf(newHost));
+    // A peer that had seen no admission knows no old host: there is nobody's views to hand over or departure to
+    // report.
+    if (oldHost)
+        for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>())
+            if (view->owner() == oldHost) view->owner(newHost);
+    SendMessageToAll("OnMultiplayerHostMigrated", newHost);
+    if (!oldHost || oldHost == newHost) return;
+    for (const auto& left : _leftReported)
+        if (left.lock() == oldHost) return;
+    _leftReported.push_back(oldHost);
+    SendMessageToAll("OnMultiplayerPlayerLeft", oldHost);
 }
 
 Multiplayer::ConnectionState Multiplayer::connectionState() {
@@ -54,6 +159,12 @@ std::vector<std::shared_ptr<MultiplayerPlayer>> Multiplayer::players() {
 std::shared_ptr<MultiplayerPlayer> Multiplayer::GetPlayerFromIndex(int index) {
     IMultiplayerBackend* active = backend();
     return active ? active->GetPlayerByIndex(index) : nullptr;
+}
+
+std::string Multiplayer::GenerateRoomName() {
+    std::string name(4, 'A');
+    for (char& c : name) c = static_cast<char>('A' + Engine::Random::Range(0, 26));
+    return name;
 }
 
 void Multiplayer::Disconnect() {
@@ -91,6 +202,10 @@ void Multiplayer::OnPacketReceived(const std::vector<std::uint8_t>& bytes,
         return;
     }
     if (!isConnected()) return;
+    // A peer can stream packets for ids nobody has: one line a second of real time at the most.
+    const float now = Engine::Time::realtimeSinceStartup();
+    if (_lastUnknownViewLog >= 0 && now - _lastUnknownViewLog < 1) return;
+    _lastUnknownViewLog = now;
     bool isRemoteCall = false;
     buffer.Serialize(isRemoteCall);
     // One line where there were two, so a stream of stale packets costs one line each.
@@ -117,6 +232,8 @@ void Multiplayer::ResetStatics() {
     _backendObject = nullptr;
     _backendIsObject = false;
     allowHostMigration = false;
+    _leftReported.clear();
+    _lastUnknownViewLog = -1;
 }
 
 const Engine::TypeInfo& Multiplayer::Type() {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/Argument.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "framework/SingletonBehaviour.h"
@@ -58,6 +61,31 @@ public:
     // The participant with the player index, or none (always none without a backend).
     static std::shared_ptr<MultiplayerPlayer> GetPlayerFromIndex(int index);
 
+    // A new private room code: four random capital letters.
+    static std::string GenerateRoomName();
+
+    // Whether no view is registered under the id (asked quietly: allocation must not flood the log).
+    static bool IsViewIDAvailable(int viewID);
+    // A free view id from 0 to 65533, or -1 (logged) when random draws find none; 65534 and 65535 are never drawn.
+    static int AllocateViewID();
+    static constexpr int ViewIDDraws = 65534;
+
+    // Delivers the message by method name to every active scene object; no receiver is required.
+    static void SendMessageToAll(std::string_view methodName, const Engine::Argument& argument = {});
+
+    // The session events' handlers, subscribed to the active backend: each logs, does the front's bookkeeping, then
+    // sends its message to every scene object ("OnMultiplayerConnected", "OnMultiplayerDisconnected",
+    // "OnMultiplayerPlayerWaitingToJoin", "OnMultiplayerPlayerJoined", "OnMultiplayerPlayerLeft",
+    // "OnMultiplayerHostMigrated"). A participant is reported as left once, though both the hand-over and the
+    // backend's departure report it.
+    static void OnConnected();
+    static void OnDisconnected(Error error);
+    static void OnPlayerWaitingToJoin(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnPlayerJoined(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnPlayerLeft(const std::shared_ptr<MultiplayerPlayer>& player);
+    static void OnHostMigration(const std::shared_ptr<MultiplayerPlayer>& oldHost,
+                                const std::shared_ptr<MultiplayerPlayer>& newHost);
+
     // Pass on to the backend; nothing without one.
     static void Disconnect();
     static void RequestJoin();
@@ -65,8 +93,8 @@ public:
 
     // The packet handler subscribed to the backend: reads the view id and hands the rest, with the sender, to the
     // view registered under it. A packet from no known participant, one too short for a view id, or one for an id
-    // nothing has registered is dropped; the last is logged (once) only while connected, since packets still in
-    // flight for an object the receiver has destroyed are normal.
+    // nothing has registered is dropped; the last is logged (once, and at most once a second) only while connected,
+    // since packets still in flight for an object the receiver has destroyed are normal.
     static void OnPacketReceived(const std::vector<std::uint8_t>& bytes,
                                  const std::shared_ptr<MultiplayerPlayer>& sender);
 
@@ -83,6 +111,9 @@ private:
     // Set when the backend is an engine object, so a destroyed one reads as none.
     static inline Engine::Ref<Engine::Object> _backendObject;
     static inline bool _backendIsObject = false;
+    // The participants already reported as left in this session.
+    static inline std::vector<std::weak_ptr<MultiplayerPlayer>> _leftReported;
+    static inline float _lastUnknownViewLog = -1;  // real time of the last unknown-view line
 
     std::shared_ptr<MultiplayerPlayer> _player;
     bool _isInstance = false;

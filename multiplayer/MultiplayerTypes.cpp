@@ -4,6 +4,9 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/network/RoomService.h"
+#include "multiplayer/EngineMatchmaker.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerPlayer.h"
@@ -16,6 +19,8 @@ void RegisterMultiplayerTypes() {
     using Engine::TypeInfo;
     Engine::RegisterType<Multiplayer>();
     Engine::RegisterType<MultiplayerView>();
+    Engine::RegisterType<EngineMatchmaker>();
+    Engine::RegisterType<EngineMultiplayerBackend>();
 
     TypeInfo::RegisterEnum(EnumInfo::Define<RemoteCallMode>("RemoteCallMode")
                                .Value("Server", RemoteCallMode::Server)
@@ -57,6 +62,7 @@ void RegisterMultiplayerTypes() {
     if (resetsAdded) return;
     resetsAdded = true;
     Engine::EngineLoop::AddReset([] {
+        Engine::RoomService::Reset();
         Multiplayer::ResetStatics();
         MultiplayerView::ResetStatics();
     });

@@ -9,11 +9,13 @@
 #include <typeindex>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "multiplayer/IMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerLog.h"
 #include "multiplayer/MultiplayerPlayer.h"
+#include "multiplayer/MultiplayerSerializable.h"
 
 namespace {
 
@@ -430,8 +432,89 @@ void MultiplayerView::OnPacketReceived(MultiplayerBuffer& buffer, const PlayerPt
         MultiplayerLog::LogError("Packet for view ", _viewID, " ends before its kind");
         return;
     }
-    if (isRemoteCall) ReceiveRemoteCall(buffer, from);
-    // State packets are not read yet: nothing observes a view's state so far.
+    if (isRemoteCall)
+        ReceiveRemoteCall(buffer, from);
+    else
+        ReceiveState(buffer, from);
+}
+
+void MultiplayerView::Start() { _lastSendTime = Engine::Time::time(); }
+
+void MultiplayerView::Update() {
+    const float now = Engine::Time::time();
+    if (now - _lastSendTime <= SendInterval) return;
+    _lastSendTime = now;
+    SendState();
+}
+
+void MultiplayerView::SendState() {
+    if (!Multiplayer::isConnected() || !isMine() || stateSynchronization == ViewSyncMode::Off) return;
+    if (!_owner || !_owner->isConnected()) return;
+    auto* serializable = dynamic_cast<MultiplayerSerializable*>(observed.get());
+    if (!serializable) return;
+    MultiplayerBuffer& buffer = _syncBuffer;
+    buffer.Clear();
+    buffer.mode(MultiplayerBuffer::SerializeMode::Writing);
+    std::int32_t id = _viewID;
+    bool isRemoteCall = false;
+    buffer.Serialize(id);
+    buffer.Serialize(isRemoteCall);
+    if (stateSynchronization == ViewSyncMode::Unreliable) {
+        std::uint8_t frame = _currentFrame++;
+        buffer.Serialize(frame);
+    }
+    serializable->OnSerializeMultiplayerView(buffer);
+    SendSyncPacket(GetOtherPlayersMask());
+}
+
+void MultiplayerView::SendSyncPacket(std::uint32_t targetPlayersMask) {
+    IMultiplayerBackend* active = Multiplayer::backend();
+    if (!active) return;
+    const std::vector<std::uint8_t> bytes = _syncBuffer.data();
+    const std::uint32_t mask = targetPlayersMask & _scopeMask;
+    if (stateSynchronization != ViewSyncMode::ReliableOnChange) {
+        active->Send(mask, bytes, false);
+        return;
+    }
+    if (_sentReliable && mask == _lastReliableMask && bytes == _lastReliablePacket) return;
+    active->Send(mask, bytes, true);
+    _lastReliablePacket = bytes;
+    _lastReliableMask = mask;
+    _sentReliable = true;
+}
+
+void MultiplayerView::ReceiveState(MultiplayerBuffer& buffer, const PlayerPtr& from) {
+    // Only the owner's peer writes a view's state; anyone else's packet would take the object over.
+    if (!from || from != _owner) {
+        MultiplayerLog::LogError("Sync packet for view ", _viewID, " from player ", from ? from->playerIndex : -1,
+                                 ", who does not own it, dropped");
+        return;
+    }
+    if (stateSynchronization == ViewSyncMode::Unreliable) {
+        std::uint8_t frame = 0;
+        buffer.Serialize(frame);
+        if (buffer.readFailed()) {
+            MultiplayerLog::LogError("Sync packet for view ", _viewID, " ends before its frame");
+            return;
+        }
+        if (_frameReceived) {
+            const int d = static_cast<int>(frame) - static_cast<int>(_currentFrame);
+            if (d >= -LateFrameWindow && d <= 0) {
+                MultiplayerLog::LogWarning("Out of order frame: ", static_cast<int>(_currentFrame), " -> ",
+                                           static_cast<int>(frame), " = ", d);
+                return;
+            }
+        }
+        _currentFrame = frame;
+        _frameReceived = true;
+    }
+    auto* serializable = dynamic_cast<MultiplayerSerializable*>(observed.get());
+    if (!serializable) return;
+    buffer.mode(MultiplayerBuffer::SerializeMode::Reading);
+    serializable->OnSerializeMultiplayerView(buffer);
+    if (buffer.readFailed())
+        MultiplayerLog::LogError("Sync packet for view ", _viewID, " from player ", from->playerIndex,
+                                 " is short; its state was not applied");
 }
 
 void MultiplayerView::ReceiveRemoteCall(MultiplayerBuffer& buffer, const PlayerPtr& from) {

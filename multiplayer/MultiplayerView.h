@@ -32,10 +32,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeInfo.h"
+#include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/RemoteCallMode.h"
 #include "multiplayer/ViewSyncMode.h"
 
-class MultiplayerBuffer;
 class MultiplayerPlayer;
 
 class MultiplayerView : public Engine::Behaviour {
@@ -106,12 +106,19 @@ public:
     // The remote-callable methods in wire order, gathered on first use and kept.
     const std::vector<RemoteMethod>& remoteMethods();
 
+    // State sync: the rate of sync packets, and the frame window of Unreliable mode (a frame f is late when
+    // -LateFrameWindow <= f - current <= 0, both read as 0 to 255).
+    static constexpr float SendInterval = 1.0f / 20;  // seconds of scaled time
+    static constexpr int LateFrameWindow = 127;
+
     static const Engine::TypeInfo& Type();
     // Clears the class-wide state for a fresh engine.
     static void ResetStatics();
 
 protected:
     void Awake() override;
+    void Start() override;
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -156,7 +163,19 @@ private:
                 const std::shared_ptr<MultiplayerPlayer>& caller);
     Engine::SceneObject* methodsObject() const;
 
+    // Writes the observed component's state and sends it to the other participants, as the mode says.
+    void SendState();
+    void SendSyncPacket(std::uint32_t targetPlayersMask);
+    void ReceiveState(MultiplayerBuffer& buffer, const std::shared_ptr<MultiplayerPlayer>& from);
+
     int _viewID = unallocatedID;
+    float _lastSendTime = 0;
+    std::uint8_t _currentFrame = 0;
+    bool _frameReceived = false;
+    MultiplayerBuffer _syncBuffer;  // reused for every sync packet of the view
+    std::vector<std::uint8_t> _lastReliablePacket;
+    std::uint32_t _lastReliableMask = 0;
+    bool _sentReliable = false;
     std::uint32_t _scopeMask = DefaultScopeMask;
     std::shared_ptr<MultiplayerPlayer> _owner;
     std::vector<RemoteMethod> _remoteMethods;

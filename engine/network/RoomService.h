@@ -1,0 +1,29 @@
+// RoomService: where the game reaches the networking service: the local peer's client and the application's pause.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Event.h"
+#include "engine/network/RoomClient.h"
+
+namespace Engine {
+
+class InProcessRoomService;
+
+class RoomService {
+public:
+    // The local peer's client. Unless a client was installed, the first client of a fresh in-process service.
+    static RoomClient& client();
+    // Makes the client the local peer's one (a relay client, say); none goes back to the in-process default.
+    static void Install(std::shared_ptr<RoomClient> client);
+    // The in-process service behind the default client, created on first use; tests add scripted members to it.
+    static InProcessRoomService& inProcess();
+
+    // Raised with true when the application goes to the background and with false when it comes back.
+    static inline Event<bool> applicationPause;
+
+    // A fresh service for a fresh engine.
+    static void Reset();
+};
+
+}  // namespace Engine
