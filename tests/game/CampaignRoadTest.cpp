@@ -9,8 +9,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/rendering/Camera.h"
 
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "framework/GameTime.h"
 #include "framework/SaveGameManager.h"
 #include "game/Door.h"
@@ -145,10 +143,7 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     player->actorHealth->health = 0;  // downed in the exit: still saved as a valid slot
-    if (!player->sceneObject()->GetComponent<Engine::Collider>()) {  // the exit's volume needs a body to feel
-        player->sceneObject()->AddComponent<Engine::SphereCollider>()->radius(0.4f);
-        player->sceneObject()->AddComponent<Engine::Rigidbody>()->isKinematic(true);
-    }
+    GiveBody(player->sceneObject());
     // In the elevator, one metre to its left as it faces the exit door, and facing that door.
     player->transform()->SetPositionAndRotation({1, 0, 29}, Engine::LookRotation(Engine::Vector3Back));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1", 600));

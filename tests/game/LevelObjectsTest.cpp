@@ -12,7 +12,6 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
@@ -87,10 +86,8 @@ protected:
 
     // A small kinematic body on a layer, standing in for whatever walks into volumes.
     static Engine::Rigidbody* Body(Engine::SceneObject* object) {
-        object->AddComponent<Engine::SphereCollider>()->radius(0.4f);
-        auto* body = object->AddComponent<Engine::Rigidbody>();
-        body->isKinematic(true);
-        return body;
+        GiveBody(object);
+        return object->GetComponent<Engine::Rigidbody>();
     }
     static Engine::Rigidbody* Visitor(const std::string& name, int layer, const Engine::Vector3& at = Far) {
         Engine::SceneObject* object = Engine::SceneObject::Create(name);
