@@ -466,3 +466,41 @@ TEST_F(LevelObjectsTest, AMessageTriggerTellsItsTargetOfPlayersAndBotsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each level object alone, without the level's managers, its clips, sources, effects or tracker: every step that
+// needs a missing part is skipped and the object's own state still changes.
+class LoneLevelObjectTest : public GameFlowTest {};
+
+TEST_F(LoneLevelObjectTest, EachObjectWorksWithoutTheParts) {
+    auto* endSwitch = Engine::SceneObject::Create("Switch")->AddComponent<EndSwitch>();
+    endSwitch->_objectsToDisable.emplace_back();  // an empty entry
+    auto* door = Engine::SceneObject::Create("Door")->AddComponent<Door>();
+    door->isLocked = true;
+    auto* wall = Engine::SceneObject::Create("Wall")->AddComponent<SecretDoor>();
+    auto* siren = Engine::SceneObject::Create("Siren")->AddComponent<AlarmSiren>();
+    auto* exit = Engine::SceneObject::Create("Exit")->AddComponent<LevelExit>();
+    Step();
+
+    endSwitch->Press();
+    door->Open(false);
+    wall->InflictDamage(std::make_shared<DamageInfo>(nullptr, nullptr, 25.0f, Engine::Vector3(0), Engine::Vector3(0),
+                                                     Engine::Vector3(0), false, false, 0));
+    siren->Activate();
+    exit->CheckForAllPlayers();
+    Step(40);
+    EXPECT_TRUE(endSwitch->isPressed());
+    EXPECT_TRUE(door->isOpen());
+    EXPECT_TRUE(wall->opened());
+    EXPECT_TRUE(siren->isActivated);
+
+    Engine::SceneObject::SendMessageToAll("OnRestartLevel");
+    EXPECT_FALSE(endSwitch->isPressed());
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_FALSE(wall->opened());
+    EXPECT_FALSE(siren->isActivated);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+}  // namespace
