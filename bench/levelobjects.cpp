@@ -66,6 +66,24 @@ void BM_DoorsWithVisitorsPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DoorsWithVisitorsPerFrame)->Arg(16)->Arg(64);
 
+// Open doors with nobody near, counting toward a close that never comes: the doors' own per-frame work, per door.
+void BM_OpenDoorsCountingPerFrame(benchmark::State& state) {
+    Engine_ engine;
+    const int doors = static_cast<int>(state.range(0));
+    for (int i = 0; i < doors; ++i) {
+        Engine::SceneObject* object = Engine::SceneObject::Create("Door");
+        object->SetActive(false);
+        Door* door = object->AddComponent<Door>();
+        door->_minOpenTime = 1e9f;
+        object->SetActive(true);
+        door->Open(true);
+    }
+    Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+    state.SetItemsProcessed(state.iterations() * doors);
+}
+BENCHMARK(BM_OpenDoorsCountingPerFrame)->Arg(64)->Arg(256);
+
 // The record a door's lock makes when it closes or opens its node.
 void BM_NodeBlockSetClosed(benchmark::State& state) {
     std::vector<LevelNodeBlocks::Node> nodes;
