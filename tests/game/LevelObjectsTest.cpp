@@ -1,5 +1,6 @@
 // The level objects on the sample level "E1M1": the exit, the end switch and the alarm, doors, the secret wall,
 // the siren and message triggers, and what a level restart puts back.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
 #include "framework/LayerPresets.h"
+#include "framework/TriggerTracker.h"
 #include "game/AlarmSiren.h"
 #include "game/Door.h"
 #include "game/EndSwitch.h"
@@ -501,6 +503,41 @@ TEST_F(LoneLevelObjectTest, EachObjectWorksWithoutTheParts) {
     EXPECT_FALSE(wall->opened());
     EXPECT_FALSE(siren->isActivated);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SampleLevelObjectsTest : public GameFlowTest {};
+
+// Both campaign levels hold the level objects wired to their parts, and build without a line of complaint.
+TEST_F(SampleLevelObjectsTest, BothLevelsHoldTheirWiredLevelObjects) {
+    for (const char* level : {"E1M1", "E1M2"}) {
+        SCOPED_TRACE(level);
+        log().Clear();
+        Engine::SceneManager::LoadScene(level);
+        Step();
+        EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+        const auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
+        ASSERT_NE(endSwitch, nullptr);
+        EXPECT_NE(endSwitch->_audioSource, nullptr);
+        EXPECT_EQ(endSwitch->_objectsToDisable.size(), 1u);
+        const auto doors = Engine::FindObjectsOfType<Door>();
+        EXPECT_EQ(std::ranges::count_if(doors, [](const Door* d) { return d->isLocked; }), 1);
+        const auto* wall = Engine::FindObjectOfType<SecretDoor>();
+        ASSERT_NE(wall, nullptr);
+        EXPECT_NE(wall->_triggerTracker, nullptr);
+        EXPECT_NE(wall->_customAINode, nullptr);
+        const auto* siren = Engine::FindObjectOfType<AlarmSiren>();
+        ASSERT_NE(siren, nullptr);
+        EXPECT_NE(siren->_popoutAnimation, nullptr);
+        const auto* exit = Engine::FindObjectOfType<LevelExit>();
+        ASSERT_NE(exit, nullptr);
+        const auto* volume = exit->sceneObject()->GetComponent<Engine::Collider>();
+        ASSERT_NE(volume, nullptr);
+        EXPECT_TRUE(volume->isTrigger());
+    }
 }
 
 }  // namespace
