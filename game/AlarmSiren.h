@@ -1,21 +1,37 @@
-// AlarmSiren: a siren that comes out and sounds when the level's alarm goes off.
+// AlarmSiren: a siren that the level's alarm pops out and sets sounding; a level restart retracts and silences it.
 #pragma once
 
-#include "engine/core/Behaviour.h"
+#include <vector>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+class MultiAudioSource;
 namespace Engine {
+class Animation;
+class SceneObject;
 class TypeInfo;
-}
+}  // namespace Engine
 
 class AlarmSiren : public Engine::Behaviour {
 public:
-    bool isActive() const { return _isActive; }
+    std::vector<Engine::Ref<Engine::SceneObject>> _effectObjects;  // on only while the siren runs
+    Engine::Ref<Engine::Animation> _popoutAnimation;
+    bool isActivated = false;
+
+    bool isActive() const { return isActivated; }
     void Activate();
-    // Retracted and silent again.
     void OnRestartLevel();
 
     static const Engine::TypeInfo& Type();
 
+protected:
+    void Awake() override;
+    void Start() override;
+
 private:
-    bool _isActive = false;
+    void SwitchEffects(bool on);
+
+    Engine::Ref<Engine::Animation> _animation;
+    Engine::Ref<MultiAudioSource> _audioSource;
 };

@@ -1,23 +1,126 @@
-// The door's registration, opening and shutting.
+// The door's opening and shutting, its visitors, its timer and its navigation node.
 #include "game/Door.h"
 
+#include "audio/MultiAudioSource.h"
+#include "engine/animation/Animation.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/physics/Collider.h"
+#include "framework/LayerPresets.h"
+#include "framework/TriggerTracker.h"
 #include "framework/DebugUtils.h"
+#include "game/GameController.h"
 
 const Engine::TypeInfo& Door::Type() {
     static const auto info = Engine::TypeInfo::Define<Door, Engine::Behaviour>("Door")
+                                 .Field("_tracker", &Door::_tracker)
                                  .Field("isLocked", &Door::isLocked)
+                                 .Field("_openSound", &Door::_openSound)
+                                 .Field("_closeSound", &Door::_closeSound)
+                                 .Field("_errorSound", &Door::_errorSound)
+                                 .Field("_minOpenTime", &Door::_minOpenTime)
+                                 .Field("_crossFadeTime", &Door::_crossFadeTime)
+                                 .Field("_displayObject", &Door::_displayObject)
                                  .Message("OnRestartLevel", &Door::OnRestartLevel);
     return info;
 }
 
+void Door::Awake() {
+    _startedLocked = isLocked;
+    _animation = sceneObject()->GetComponent<Engine::Animation>();
+    _audioSource = sceneObject()->GetComponent<MultiAudioSource>();
+    _openTimer = Framework::GameTimer(_minOpenTime);
+}
+
+void Door::Start() {
+    _isOpen = false;
+    _blockedNode = LevelNodeBlocks::ClosestNode(transform()->position());
+    if (isLocked) BlockNode(true);
+}
+
+void Door::BlockNode(bool closed) {
+    if (!_blockedNode) return;
+    LevelNodeBlocks::SetClosed(_blockedNode, closed);
+    _nodeClosed = closed;
+}
+
+bool Door::AnimationPlaying() const {
+    const Engine::Animation* animation = _animation.get();
+    return animation && animation->isPlaying();
+}
+
+void Door::PlaySound(Engine::AudioClip* clip) {
+    if (MultiAudioSource* source = _audioSource.get(); source && clip) source->PlayOneShot(clip);
+}
+
 void Door::Open(bool silent) {
     if (_isOpen) return;
+    if (!silent) PlaySound(_openSound.get());
+    if (Engine::SceneObject* display = _displayObject.get()) display->SetActive(false);
+    if (Engine::Animation* animation = _animation.get()) animation->Play(OpenClip);
     _isOpen = true;
+    _openTimer.Reset();
+    if (isLocked) BlockNode(false);
     DebugUtils::Log("Door ", sceneObject()->name(), " opens", silent ? " silently" : "");
 }
 
-void Door::Close() { _isOpen = false; }
+void Door::OpenFromPartiallyClosed() {
+    if (_isOpen) return;
+    PlaySound(_openSound.get());
+    if (Engine::Animation* animation = _animation.get()) animation->CrossFade(OpenClip, _crossFadeTime);
+    _isOpen = true;
+    _openTimer.Reset();
+}
 
-void Door::OnRestartLevel() { _isOpen = false; }
+void Door::Close() {
+    if (!_isOpen) return;
+    if (Engine::Animation* animation = _animation.get()) animation->Play(CloseClip);
+    _isOpen = false;
+    PlaySound(_closeSound.get());
+}
+
+void Door::OpenForVisitor() {
+    if (AnimationPlaying())
+        OpenFromPartiallyClosed();
+    else
+        Open(false);
+}
+
+void Door::OnTriggerEnter(Engine::Collider* other) {
+    const GameController* controller = GameController::instance();
+    if (!other || !controller || controller->state() != GameController::State::Playing || _isOpen) return;
+    if (!isLocked) {
+        OpenForVisitor();
+        return;
+    }
+    if (other->sceneObject()->layer() == LayerPresets::Player()) PlaySound(_errorSound.get());
+}
+
+void Door::OnTriggerStay(Engine::Collider*) {
+    if (_isOpen)
+        _openTimer.Reset();
+    else if (!isLocked)
+        OpenForVisitor();
+}
+
+void Door::Update() {
+    if (!_isOpen || isLocked) return;
+    if (_openTimer.Update(Engine::Time::deltaTime()) && !AnimationPlaying()) Close();
+}
+
+void Door::OnRestartLevel() {
+    if (Engine::Animation* animation = _animation.get()) {
+        // Played from its start and sampled there: the door stands shut.
+        if (animation->Play(OpenClip)) animation->Sample();
+        animation->Stop();
+    }
+    _isOpen = false;
+    if (Engine::SceneObject* display = _displayObject.get()) display->SetActive(true);
+    // A script may have locked or unlocked the door during the level; its node follows the lock it had at the start.
+    isLocked = _startedLocked;
+    if (isLocked)
+        BlockNode(true);
+    else if (_nodeClosed)
+        BlockNode(false);
+}

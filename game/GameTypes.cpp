@@ -12,11 +12,13 @@
 #include "game/GameModeMetadata.h"
 #include "game/GameStarter.h"
 #include "game/IntroLogoSetup.h"
+#include "game/LevelBounds.h"
 #include "game/LevelExit.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
 #include "game/ScoreController.h"
 #include "game/SecretDoor.h"
+#include "game/SendMessageOnTrigger.h"
 #include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
 #include "game/LevelMetadata.h"
@@ -97,5 +99,7 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<LevelExit>();
     Engine::RegisterType<AlarmSiren>();
     Engine::RegisterType<SecretDoor>();
+    Engine::RegisterType<LevelBounds>();
+    Engine::RegisterType<SendMessageOnTrigger>();
     // The sound controller's least form lives with the audio folder until that folder registers its own types.
 }

@@ -1,22 +1,32 @@
-// LevelExit: the elevator box at a level's end; the level ends once every player stands inside it.
+// LevelExit: the trigger volume in the exit elevator; the level ends once every participant's player stands inside.
 #pragma once
 
-#include "engine/core/Behaviour.h"
-#include "engine/math/Math.h"
+#include <vector>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+
+class Player;
 namespace Engine {
 class TypeInfo;
 }
 
 class LevelExit : public Engine::Behaviour {
 public:
-    Engine::Vector3 size{3, 3, 3};  // metres, the box around the object's position in its own axes
-
-    // Whether the point lies in the box.
-    bool Contains(const Engine::Vector3& point) const;
+    // Ends the level (in Playing only) when every player is listed inside; downed and dead ones count too.
+    void CheckForAllPlayers();
+    const std::vector<Engine::Ref<Player>>& playersInExit() const { return _playersInExit; }
 
     static const Engine::TypeInfo& Type();
 
 protected:
-    void Update() override;
+    void Awake() override;
+    void OnTriggerEnter(Engine::Collider* other) override;
+    void OnTriggerExit(Engine::Collider* other) override;
+
+private:
+    bool Listed(const Player* player) const;
+
+    // Kept across a level restart: the players leaving the volume take themselves off.
+    std::vector<Engine::Ref<Player>> _playersInExit;
 };

@@ -1,20 +1,54 @@
-// SecretDoor: a breakable wall hiding a secret area; the level counts them.
+// SecretDoor: a breakable wall in front of a secret area; enough damage breaks it, and the first player to enter the
+// area behind it finds the secret.
 #pragma once
 
-#include "engine/core/Behaviour.h"
+#include <memory>
 
+#include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
+#include "game/LevelNodeBlocks.h"
+#include "player/DamageReceiver.h"
+
+class TriggerTracker;
 namespace Engine {
+class Collider;
+class ParticleSystem;
+class SceneObject;
 class TypeInfo;
-}
+}  // namespace Engine
 
-class SecretDoor : public Engine::Behaviour {
+class SecretDoor : public DamageReceiver {
 public:
-    bool isFound() const { return _isFound; }
-    // Whole and not found again.
+    static constexpr const char* FoundMessageKey = "HUD_SECRET_AREA_FOUND";
+    static constexpr const char* FoundSoundEvent = "Found_Secret";
+
+    Engine::Ref<Engine::ParticleSystem> _destroyEffect;
+    // A placed point behind the wall; the navigation node closest to it stays closed while the wall stands.
+    Engine::Ref<Engine::SceneObject> _customAINode;
+    float _startingHealth = 20;
+    Engine::Ref<TriggerTracker> _triggerTracker;  // its volume covers the secret area
+
+    bool opened() const { return _opened; }
+    bool doorFoundByAPlayer() const { return _doorFoundByAPlayer; }
+    float health() const { return _health; }
+
+    // Any hit counts, enemies' and explosions' too; a broken wall ignores them.
+    void InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) override;
+    // Whole, standing and not found again, its node closed again.
     void OnRestartLevel();
 
     static const Engine::TypeInfo& Type();
 
+protected:
+    void Start() override;
+
 private:
-    bool _isFound = false;
+    Engine::Enumerator OpenRoutine();
+    void OnAreaEntered(Engine::Collider* collider);
+    void ShowWall(bool shown);
+
+    bool _opened = false;
+    float _health = 20;
+    bool _doorFoundByAPlayer = false;
+    LevelNodeBlocks::Node _node;
 };

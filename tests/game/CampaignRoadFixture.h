@@ -7,6 +7,9 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/GameController.h"
 #include "game/GameStarter.h"
 #include "menus/MenuManager.h"
@@ -33,6 +36,13 @@ protected:
     static GameController::State State() {
         const GameController* controller = GameController::instance();
         return controller ? controller->state() : GameController::State::Initialising;
+    }
+
+    // Trigger volumes (the level exit's) feel only bodies: a small kinematic one for an object that has no collider.
+    static void GiveBody(Engine::SceneObject* object) {
+        if (object->GetComponent<Engine::Collider>()) return;
+        object->AddComponent<Engine::SphereCollider>()->radius(0.4f);
+        object->AddComponent<Engine::Rigidbody>()->isKinematic(true);
     }
 
     // Steps until the match is in the state in the scene; false after the frames run out.

@@ -121,6 +121,7 @@ TEST_F(CampaignRoadTest, ARestartKeepsThePlayersAndReloadsThemFromTheSave) {
     player->actorHealth->health = 0;  // dead, waiting to restart
     auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
     endSwitch->Press();
+    Step(31);  // the alarm follows the switch by half a second
     ASSERT_TRUE(LevelManager::instance()->isAlarmTriggered);
 
     GameController::instance()->RestartLevel();
@@ -142,6 +143,7 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     player->actorHealth->health = 0;  // downed in the exit: still saved as a valid slot
+    GiveBody(player->sceneObject());
     // In the elevator, one metre to its left as it faces the exit door, and facing that door.
     player->transform()->SetPositionAndRotation({1, 0, 29}, Engine::LookRotation(Engine::Vector3Back));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1", 600));

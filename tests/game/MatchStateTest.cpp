@@ -100,8 +100,10 @@ protected:
 
     // Through the exit and the end-of-level screens into the next level's Starting state.
     void FinishFirstLevel() {
-        for (Player* player : PlayerManager::instance()->GetLocalPlayers())
+        for (Player* player : PlayerManager::instance()->GetLocalPlayers()) {
+            GiveBody(player->sceneObject());
             player->transform()->position({0, 0, 29});
+        }
         ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
         Step();
         MenuManagerFactory::instance()->ForEachMenuManager(

@@ -1,0 +1,543 @@
+// The level objects on the sample level "E1M1": the exit, the end switch and the alarm, doors, the secret wall,
+// the siren and message triggers, and what a level restart puts back.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiAudioSource.h"
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioLog.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/Renderer.h"
+#include "framework/LayerPresets.h"
+#include "framework/TriggerTracker.h"
+#include "game/AlarmSiren.h"
+#include "game/Door.h"
+#include "game/EndSwitch.h"
+#include "game/LevelExit.h"
+#include "game/LevelManager.h"
+#include "game/LevelNodeBlocks.h"
+#include "game/ScoreController.h"
+#include "game/SecretDoor.h"
+#include "game/SendMessageOnTrigger.h"
+#include "hud/HUD.h"
+#include "hud/Language.h"
+#include "player/Actor.h"
+#include "player/ActorHealth.h"
+#include "player/DamageInfo.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "tests/game/CampaignRoadFixture.h"
+
+namespace {
+
+// A navigation grid of one node per place asked about, standing in for the level's grid.
+struct FakeNode {
+    Engine::Vector3 at{0, 0, 0};
+    bool closed = false;
+};
+
+class FakeGrid {
+public:
+    FakeGrid() {
+        LevelNodeBlocks::InstallGrid({[this](const Engine::Vector3& at) { return NodeAt(at); },
+                                      [](AINode& node, bool closed) { Fake(node).closed = closed; }});
+    }
+    ~FakeGrid() { LevelNodeBlocks::Clear(); }
+
+    // The node made for the place nearest to the point, null when none was asked for within a metre.
+    const FakeNode* Near(const Engine::Vector3& at) const {
+        for (const auto& node : _nodes)
+            if (Engine::Distance(node->at, at) < 1) return node.get();
+        return nullptr;
+    }
+
+private:
+    static FakeNode& Fake(AINode& node) { return *reinterpret_cast<FakeNode*>(&node); }
+    LevelNodeBlocks::Node NodeAt(const Engine::Vector3& at) {
+        auto node = std::make_shared<FakeNode>(FakeNode{at, false});
+        _nodes.push_back(node);
+        // The grid's node type stays opaque to the level objects: they only hand the pointer back.
+        return LevelNodeBlocks::Node(node, reinterpret_cast<AINode*>(node.get()));
+    }
+    std::vector<std::shared_ptr<FakeNode>> _nodes;
+};
+
+class LevelObjectsTest : public CampaignRoadTest {
+protected:
+    void StartLevel(bool coop = false) {
+        if (coop)
+            Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+        else
+            Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+        // The level's positional sounds need the split-screen manager; sources made before it get theirs now.
+        Engine::SceneObject::Create("Split audio")->AddComponent<MultiAudioManager>();
+        for (MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())
+            if (!source->_audioSource) source->CreateAudioSource();
+    }
+
+    void Seconds(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
+
+    // A small kinematic body on a layer, standing in for whatever walks into volumes.
+    static Engine::Rigidbody* Body(Engine::SceneObject* object) {
+        GiveBody(object);
+        return object->GetComponent<Engine::Rigidbody>();
+    }
+    static Engine::Rigidbody* Visitor(const std::string& name, int layer, const Engine::Vector3& at = Far) {
+        Engine::SceneObject* object = Engine::SceneObject::Create(name);
+        object->layer(layer);
+        object->transform()->position(at);
+        return Body(object);
+    }
+    void Place(Engine::Rigidbody* body, const Engine::Vector3& at, int frames = 2) {
+        body->position(at);
+        Step(frames);
+    }
+
+    static std::vector<Player*> Players() { return PlayerManager::instance()->GetLocalPlayers(); }
+    static Engine::SceneObject* Object(const char* name) { return Engine::SceneObject::Find(name); }
+    template <class T>
+    static T* Part(const char* name) {
+        Engine::SceneObject* object = Object(name);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+
+    static int Played(const std::string& clip) {
+        int count = 0;
+        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == clip;
+        return count;
+    }
+
+    static std::shared_ptr<DamageInfo> Hit(Actor* attacker, float amount) {
+        auto info = std::make_shared<DamageInfo>();
+        info->attackingActor = attacker;
+        info->damageAmount = amount;
+        return info;
+    }
+
+    Engine::AudioClip* Sound(const std::string& name) {
+        sounds.push_back(std::make_unique<Engine::AudioClip>(name, 0.5f));
+        return sounds.back().get();
+    }
+    Engine::AnimationClip* Clip(const std::string& name) {
+        clips.push_back(std::make_unique<Engine::AnimationClip>(name, 1.0f));
+        return clips.back().get();
+    }
+
+    // The switch's panel with a glowing material of its own kind; returns the shared material.
+    Engine::Material* GlowingPanel() {
+        panelMaterial = std::make_unique<Engine::Material>("Panel glow");
+        panelMaterial->SetFloat(EndSwitch::IllumTexture, 1);
+        Part<Engine::MeshRenderer>("Panel")->sharedMaterial(panelMaterial.get());
+        return panelMaterial.get();
+    }
+    static float PanelGlow() {
+        return Part<Engine::MeshRenderer>("Panel")->material()->GetFloat(EndSwitch::IllumTexture);
+    }
+
+    std::unique_ptr<Engine::Material> panelMaterial;
+    std::vector<std::unique_ptr<Engine::AudioClip>> sounds;
+    std::vector<std::unique_ptr<Engine::AnimationClip>> clips;
+
+    static inline const Engine::Vector3 Far{0, 1, -40};
+    static inline const Engine::Vector3 InExit{0, 0.5f, 29};
+    static inline const Engine::Vector3 AtSwitch{4, 1, 20};
+    static inline const Engine::Vector3 AtLockedDoor{0, 1, 14};
+    static inline const Engine::Vector3 InSecretArea{5, 1, 8};
+};
+
+TEST_F(LevelObjectsTest, TheCoopLevelEndsOnlyWhileBothPlayersStandInTheExit) {
+    StartLevel(true);
+    const auto players = Players();
+    ASSERT_EQ(players.size(), 2u);
+    Engine::Rigidbody* first = Body(players[0]->sceneObject());
+    Engine::Rigidbody* second = Body(players[1]->sceneObject());
+    Engine::Rigidbody* enemy = Visitor("Enemy", LayerPresets::Monster());
+    Step();
+
+    Place(first, InExit);
+    Place(enemy, InExit + Engine::Vector3(1, 0, 0));
+    EXPECT_EQ(State(), GameController::State::Playing) << "one player and an enemy are not everyone";
+    Place(first, Far);
+    Place(second, InExit);
+    EXPECT_EQ(State(), GameController::State::Playing) << "the first left before the second came";
+    const LevelExit* exit = Engine::FindObjectOfType<LevelExit>();
+    ASSERT_EQ(exit->playersInExit().size(), 1u);
+    players[0]->actorHealth->health = 0;  // downed players count like the others
+    Place(first, InExit - Engine::Vector3(1, 0, 0), 1);
+    EXPECT_EQ(State(), GameController::State::Finishing);
+}
+
+TEST_F(LevelObjectsTest, EnteringTheExitOutsidePlayingEndsNothing) {
+    StartLevel();
+    Engine::Rigidbody* player = Body(Players()[0]->sceneObject());
+    GameController::instance()->EndLevel();
+    ASSERT_EQ(State(), GameController::State::Finishing);
+    Place(player, InExit);
+    EXPECT_EQ(State(), GameController::State::Finishing);
+}
+
+TEST_F(LevelObjectsTest, AShotFromAPlayerBlowsTheSwitchAndTheAlarmFollowsHalfASecondLater) {
+    StartLevel();
+    auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
+    Actor* shooter = Players()[0]->sceneObject()->AddComponent<Actor>();
+    Actor* enemy = Engine::SceneObject::Create("Enemy")->AddComponent<Actor>();
+    Engine::SceneObject* core = Object("Core");
+    ASSERT_NE(core, nullptr);
+    const Engine::Material* shared = GlowingPanel();
+
+    endSwitch->InflictDamage(Hit(enemy, 50));
+    endSwitch->InflictDamage(Hit(nullptr, 50));
+    endSwitch->InflictDamage(nullptr);
+    EXPECT_FALSE(endSwitch->isPressed()) << "only a player's hit presses it";
+
+    endSwitch->InflictDamage(Hit(shooter, 1));
+    EXPECT_TRUE(endSwitch->isPressed());
+    EXPECT_FALSE(core->activeSelf()) << "it blows at once";
+    EXPECT_TRUE(Part<Engine::ParticleSystem>("Explosion")->isPlaying());
+    EXPECT_FLOAT_EQ(PanelGlow(), 0);
+    EXPECT_FLOAT_EQ(shared->GetFloat(EndSwitch::IllumTexture), 1) << "only the panel's own copy loses its glow";
+    Seconds(0.25f);
+    endSwitch->Press();  // a second press changes nothing, not even the delay
+    Seconds(0.2f);
+    EXPECT_FALSE(LevelManager::instance()->isAlarmTriggered);
+    Seconds(0.1f);
+    EXPECT_TRUE(LevelManager::instance()->isAlarmTriggered);
+    EXPECT_TRUE(Part<Door>("LockedDoor")->isOpen()) << "the alarm opens the locked door toward the exit";
+    EXPECT_TRUE(Part<AlarmSiren>("AlarmSiren")->isActivated);
+    EXPECT_TRUE(Object("Light")->activeSelf());
+}
+
+TEST_F(LevelObjectsTest, OnlyAPlayerTouchingTheSwitchPressesIt) {
+    StartLevel();
+    auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
+    Place(Visitor("Enemy", LayerPresets::Monster()), AtSwitch);
+    EXPECT_FALSE(endSwitch->isPressed());
+    Place(Body(Players()[0]->sceneObject()), AtSwitch);
+    EXPECT_TRUE(endSwitch->isPressed());
+}
+
+TEST_F(LevelObjectsTest, ALockedDoorSoundsItsErrorOncePerEntryOfAPlayerAndStaysShut) {
+    StartLevel();
+    auto* door = Part<Door>("LockedDoor");
+    door->_errorSound = Sound("Door_Locked");
+    Engine::Rigidbody* player = Body(Players()[0]->sceneObject());
+    Engine::Rigidbody* enemy = Visitor("Enemy", LayerPresets::Monster());
+    Step();
+
+    Place(enemy, AtLockedDoor);
+    EXPECT_EQ(Played("Door_Locked"), 0) << "an enemy makes no sound";
+    Place(player, AtLockedDoor + Engine::Vector3(0.5f, 0, 0), 30);
+    EXPECT_EQ(Played("Door_Locked"), 1) << "once per entry, not while staying";
+    Place(player, Far);
+    Place(player, AtLockedDoor);
+    EXPECT_EQ(Played("Door_Locked"), 2);
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_TRUE(Object("LockDisplay")->activeSelf());
+}
+
+// An unlocked door with one-second clips, its sounds and a volume, placed away from the level's own objects.
+class DoorTest : public LevelObjectsTest {
+protected:
+    void SetUp() override {
+        LevelObjectsTest::SetUp();
+        StartLevel();
+        Engine::SceneObject* object = Engine::SceneObject::Create("Test door");
+        object->SetActive(false);
+        object->transform()->position(DoorAt);
+        auto* volume = object->AddComponent<Engine::BoxCollider>();
+        volume->size({3, 3, 3});
+        volume->isTrigger(true);
+        animation = object->AddComponent<Engine::Animation>();
+        animation->playAutomatically = false;
+        animation->AddClip(Clip(Door::OpenClip), Door::OpenClip);
+        animation->AddClip(Clip(Door::CloseClip), Door::CloseClip);
+        object->AddComponent<MultiAudioSource>();
+        display = Engine::SceneObject::Create("Test display");
+        door = object->AddComponent<Door>();
+        door->_openSound = Sound("Door_Open");
+        door->_closeSound = Sound("Door_Close");
+        door->_displayObject = display;
+        object->SetActive(true);
+        Step();
+        visitor = Visitor("Visitor", LayerPresets::Monster());
+        Step();
+    }
+
+    static inline const Engine::Vector3 DoorAt{0, 1, 60};
+    Engine::Animation* animation = nullptr;
+    Engine::SceneObject* display = nullptr;
+    Door* door = nullptr;
+    Engine::Rigidbody* visitor = nullptr;
+};
+
+TEST_F(DoorTest, ItClosesThreeSecondsAfterTheLastStayAndTurnsBackForSomeoneWhoComesWhileItCloses) {
+    Place(visitor, DoorAt);
+    EXPECT_TRUE(door->isOpen());
+    EXPECT_TRUE(animation->IsPlaying(Door::OpenClip));
+    EXPECT_EQ(Played("Door_Open"), 1);
+    EXPECT_FALSE(display->activeSelf());
+    Seconds(5);
+    EXPECT_TRUE(door->isOpen()) << "it stays open while someone is inside";
+
+    Place(visitor, Far, 1);
+    Seconds(2.9f);
+    EXPECT_TRUE(door->isOpen());
+    Seconds(0.2f);
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_TRUE(animation->IsPlaying(Door::CloseClip));
+    EXPECT_EQ(Played("Door_Close"), 1);
+
+    Seconds(0.3f);
+    Place(visitor, DoorAt);
+    EXPECT_TRUE(door->isOpen()) << "it turns back while closing";
+    EXPECT_EQ(Played("Door_Open"), 2);
+    Seconds(0.15f);
+    EXPECT_TRUE(animation->IsPlaying(Door::OpenClip));
+    EXPECT_FALSE(animation->IsPlaying(Door::CloseClip)) << "the cross-fade of 0.1 s has ended the closing clip";
+}
+
+TEST_F(DoorTest, ItNeverClosesBeforeItsOpeningClipHasEnded) {
+    animation->GetClip(Door::OpenClip)->length = 4;
+    door->Open(true);
+    EXPECT_EQ(Played("Door_Open"), 0) << "silent";
+    Seconds(3.5f);
+    EXPECT_TRUE(door->isOpen()) << "its time is up but the door is still opening";
+    Seconds(0.6f);
+    EXPECT_FALSE(door->isOpen());
+}
+
+TEST_F(LevelObjectsTest, TheSecretWallBreaksAtFifteenAndTenAndItsAreaIsFoundOnce) {
+    StartLevel(true);
+    auto* wall = Part<SecretDoor>("SecretWall");
+    ASSERT_NE(wall, nullptr);
+    Actor* enemy = Engine::SceneObject::Create("Enemy")->AddComponent<Actor>();
+    wall->InflictDamage(Hit(enemy, 15));
+    EXPECT_FALSE(wall->opened());
+    wall->InflictDamage(Hit(nullptr, 10));
+    EXPECT_TRUE(wall->opened()) << "any hit counts";
+    auto* renderer = wall->sceneObject()->GetComponent<Engine::Renderer>();
+    EXPECT_TRUE(renderer->enabled()) << "it breaks up one frame later";
+    Step();
+    EXPECT_TRUE(wall->sceneObject()->activeSelf());
+    EXPECT_FALSE(renderer->enabled());
+    EXPECT_FALSE(wall->sceneObject()->GetComponent<Engine::Collider>()->enabled());
+    EXPECT_TRUE(Part<Engine::ParticleSystem>("Debris")->isPlaying());
+    wall->InflictDamage(Hit(enemy, 100));
+    EXPECT_FLOAT_EQ(wall->health(), -5) << "a broken wall ignores hits";
+
+    const auto players = Players();
+    HUD* hud = Engine::SceneObject::Create("HUD")->AddComponent<HUD>();
+    players[0]->playerHUD = hud;
+    players[1]->playerHUD = nullptr;  // as a remote player's copy
+    Engine::Rigidbody* second = Body(players[1]->sceneObject());
+    Engine::Rigidbody* first = Body(players[0]->sceneObject());
+    Place(Visitor("Enemy body", LayerPresets::Monster()), InSecretArea);
+    EXPECT_FALSE(wall->doorFoundByAPlayer());
+    Place(second, InSecretArea);
+    EXPECT_TRUE(wall->doorFoundByAPlayer());
+    EXPECT_EQ(ScoreController::instance()->secretsFound, 1);
+    Place(first, InSecretArea);
+    EXPECT_EQ(ScoreController::instance()->secretsFound, 1) << "counted once";
+    EXPECT_TRUE(hud->genericMessages().empty()) << "the remote find showed nothing here";
+}
+
+TEST_F(LevelObjectsTest, ALocalPlayerFindingTheSecretSeesTheMessage) {
+    StartLevel();
+    Player* player = Players()[0];
+    HUD* hud = Engine::SceneObject::Create("HUD")->AddComponent<HUD>();
+    player->playerHUD = hud;
+    Place(Body(player->sceneObject()), InSecretArea);
+    ASSERT_EQ(hud->genericMessages().size(), 1u);
+    EXPECT_NE(hud->genericMessages()[0].text.find(Language::Get(SecretDoor::FoundMessageKey)), std::string::npos);
+    EXPECT_EQ(LinesContaining("Firing sound event that doesn't exist", Engine::LogLevel::Warning), 0)
+        << "the event list has the find's sound";
+}
+
+class RestartTest : public LevelObjectsTest {
+protected:
+    FakeGrid grid;  // installed before the level loads, so its doors and wall take their nodes
+};
+
+TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
+    StartLevel();
+    auto* door = Part<Door>("LockedDoor");
+    auto* wall = Part<SecretDoor>("SecretWall");
+    auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
+    auto* siren = Part<AlarmSiren>("AlarmSiren");
+    // Switched-off objects are not found by name: held from their owners.
+    Engine::SceneObject* light = siren->_effectObjects.at(0).get();
+    Engine::SceneObject* core = endSwitch->_objectsToDisable.at(0).get();
+    const FakeNode* doorNode = grid.Near(door->transform()->position());
+    const FakeNode* wallNode = grid.Near(Object("Node")->transform()->position());
+    ASSERT_NE(doorNode, nullptr);
+    ASSERT_NE(wallNode, nullptr);
+    EXPECT_TRUE(doorNode->closed);
+    EXPECT_TRUE(wallNode->closed);
+    EXPECT_FALSE(light->activeSelf()) << "the siren's light is off until the alarm";
+
+    GlowingPanel();
+    endSwitch->Press();
+    wall->InflictDamage(Hit(nullptr, 20));
+    Seconds(1);
+    ASSERT_TRUE(door->isOpen());
+    EXPECT_FALSE(doorNode->closed);
+    EXPECT_FALSE(wallNode->closed);
+    EXPECT_FALSE(LevelNodeBlocks::IsClosed(door->blockedNode().get()));
+    Seconds(5);
+    EXPECT_TRUE(door->isOpen()) << "an opened locked door never closes by itself";
+    door->isLocked = false;  // as a script might
+
+    GameController::instance()->RestartLevel();
+    EXPECT_FALSE(endSwitch->isPressed());
+    EXPECT_TRUE(core->activeSelf());
+    EXPECT_FALSE(Part<Engine::ParticleSystem>("Explosion")->isPlaying());
+    EXPECT_FLOAT_EQ(PanelGlow(), 0) << "the glow stays removed";
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_TRUE(door->isLocked) << "the lock it started with";
+    EXPECT_TRUE(doorNode->closed) << "nothing walks through the shut door";
+    EXPECT_TRUE(door->_displayObject->activeSelf());
+    EXPECT_FALSE(wall->opened());
+    EXPECT_FLOAT_EQ(wall->health(), 20);
+    EXPECT_TRUE(wall->sceneObject()->GetComponent<Engine::Renderer>()->enabled());
+    EXPECT_TRUE(wall->sceneObject()->GetComponent<Engine::Collider>()->enabled());
+    EXPECT_FALSE(Part<Engine::ParticleSystem>("Debris")->isPlaying());
+    EXPECT_TRUE(wallNode->closed);
+    EXPECT_FALSE(siren->isActivated);
+    EXPECT_FALSE(light->activeSelf());
+
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 60));
+    endSwitch->Press();
+    Seconds(1);
+    EXPECT_TRUE(door->isOpen()) << "the switch can be pressed again and the alarm opens the door again";
+    EXPECT_TRUE(siren->isActivated);
+}
+
+TEST_F(LevelObjectsTest, ADoorWithoutAGridBlocksNothing) {
+    StartLevel();
+    EXPECT_EQ(Part<Door>("LockedDoor")->blockedNode(), nullptr);
+    EXPECT_EQ(LevelNodeBlocks::closedCount(), 0u);
+}
+
+// Records the messages a trigger delivers.
+class MessageReceiver : public Engine::Behaviour {
+public:
+    void OnCheckpoint(Engine::SceneObject* visitor) { visitors.push_back(visitor->name()); }
+    std::vector<std::string> visitors;
+
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<MessageReceiver, Engine::Behaviour>("MessageReceiver")
+                                     .Message("OnCheckpoint", &MessageReceiver::OnCheckpoint);
+        return info;
+    }
+};
+
+TEST_F(LevelObjectsTest, AMessageTriggerTellsItsTargetOfPlayersAndBotsOnly) {
+    StartLevel();
+    Engine::RegisterType<MessageReceiver>();
+    auto* receiver = Engine::SceneObject::Create("Receiver")->AddComponent<MessageReceiver>();
+    Engine::SceneObject* volume = Engine::SceneObject::Create("Checkpoint");
+    volume->transform()->position({0, 1, 70});
+    auto* box = volume->AddComponent<Engine::BoxCollider>();
+    box->size({2, 2, 2});
+    box->isTrigger(true);
+    auto* trigger = volume->AddComponent<SendMessageOnTrigger>();
+    trigger->targetObject = receiver->sceneObject();
+    trigger->message = "OnCheckpoint";
+    Engine::Rigidbody* bot = Visitor("Bot", LayerPresets::Player());
+    bot->sceneObject()->AddComponent<Player>();
+    Engine::Rigidbody* projectile = Visitor("Projectile", LayerPresets::Prop());
+    Step();
+
+    Place(projectile, {0, 1, 70});
+    Place(bot, {0, 1, 70});
+    EXPECT_EQ(receiver->visitors, std::vector<std::string>{"Bot"});
+    trigger->message.clear();
+    Place(bot, Far);
+    Place(bot, {0, 1, 70});
+    EXPECT_EQ(receiver->visitors.size(), 1u) << "an empty message goes nowhere";
+    EXPECT_EQ(LinesContaining("has no receiver", Engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each level object alone, without the level's managers, its clips, sources, effects or tracker: every step that
+// needs a missing part is skipped and the object's own state still changes.
+class LoneLevelObjectTest : public GameFlowTest {};
+
+TEST_F(LoneLevelObjectTest, EachObjectWorksWithoutTheParts) {
+    auto* endSwitch = Engine::SceneObject::Create("Switch")->AddComponent<EndSwitch>();
+    endSwitch->_objectsToDisable.emplace_back();  // an empty entry
+    auto* door = Engine::SceneObject::Create("Door")->AddComponent<Door>();
+    door->isLocked = true;
+    auto* wall = Engine::SceneObject::Create("Wall")->AddComponent<SecretDoor>();
+    auto* siren = Engine::SceneObject::Create("Siren")->AddComponent<AlarmSiren>();
+    auto* exit = Engine::SceneObject::Create("Exit")->AddComponent<LevelExit>();
+    Step();
+
+    endSwitch->Press();
+    door->Open(false);
+    wall->InflictDamage(std::make_shared<DamageInfo>(nullptr, nullptr, 25.0f, Engine::Vector3(0), Engine::Vector3(0),
+                                                     Engine::Vector3(0), false, false, 0));
+    siren->Activate();
+    exit->CheckForAllPlayers();
+    Step(40);
+    EXPECT_TRUE(endSwitch->isPressed());
+    EXPECT_TRUE(door->isOpen());
+    EXPECT_TRUE(wall->opened());
+    EXPECT_TRUE(siren->isActivated);
+
+    Engine::SceneObject::SendMessageToAll("OnRestartLevel");
+    EXPECT_FALSE(endSwitch->isPressed());
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_FALSE(wall->opened());
+    EXPECT_FALSE(siren->isActivated);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SampleLevelObjectsTest : public GameFlowTest {};
+
+// Both campaign levels hold the level objects wired to their parts, and build without a line of complaint.
+TEST_F(SampleLevelObjectsTest, BothLevelsHoldTheirWiredLevelObjects) {
+    for (const char* level : {"E1M1", "E1M2"}) {
+        SCOPED_TRACE(level);
+        log().Clear();
+        Engine::SceneManager::LoadScene(level);
+        Step();
+        EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+        const auto* endSwitch = Engine::FindObjectOfType<EndSwitch>();
+        ASSERT_NE(endSwitch, nullptr);
+        EXPECT_NE(endSwitch->_audioSource, nullptr);
+        EXPECT_EQ(endSwitch->_objectsToDisable.size(), 1u);
+        const auto doors = Engine::FindObjectsOfType<Door>();
+        EXPECT_EQ(std::ranges::count_if(doors, [](const Door* d) { return d->isLocked; }), 1);
+        const auto* wall = Engine::FindObjectOfType<SecretDoor>();
+        ASSERT_NE(wall, nullptr);
+        EXPECT_NE(wall->_triggerTracker, nullptr);
+        EXPECT_NE(wall->_customAINode, nullptr);
+        const auto* siren = Engine::FindObjectOfType<AlarmSiren>();
+        ASSERT_NE(siren, nullptr);
+        EXPECT_NE(siren->_popoutAnimation, nullptr);
+        const auto* exit = Engine::FindObjectOfType<LevelExit>();
+        ASSERT_NE(exit, nullptr);
+        const auto* volume = exit->sceneObject()->GetComponent<Engine::Collider>();
+        ASSERT_NE(volume, nullptr);
+        EXPECT_TRUE(volume->isTrigger());
+    }
+}
+
+}  // namespace
