@@ -7,7 +7,7 @@
 
 #include "engine/math/Math.h"
 
-class AINode;
+struct AINode;
 
 // Level objects never touch a node's own flag: they ask here, which records what they asked for and hands it to the
 // grid when one is installed. The grid installs itself while it exists and reads IsClosed when it plans.

@@ -6,6 +6,14 @@
 #include "engine/input/Input.h"
 #include "input/GamepadUtils.h"
 
+namespace {
+
+// "Joy j Axis a" for joysticks 1 to 4 and axes 1 to 10, made once. It lives here rather than as an inline static
+// member because clang 14 crashes parsing an inline static array of strings sized by the class's own constants.
+std::array<std::array<std::string, 10>, 4> AxisNames;
+
+}  // namespace
+
 using Engine::KeyCode;
 using A = Gamepad::AnalogAxis;
 using B = Gamepad::Button;
@@ -29,9 +37,10 @@ void EngineGamepadBackend::Awake() {
 }
 
 void EngineGamepadBackend::CreateAxisNames() {
+    static_assert(AxisNames.size() == _numberOfJoysticks && AxisNames[0].size() == _numberOfAxes);
     for (int j = 1; j <= _numberOfJoysticks; ++j)
         for (int a = 1; a <= _numberOfAxes; ++a)
-            _axisNames[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(a - 1)] =
+            AxisNames[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(a - 1)] =
                 "Joy " + std::to_string(j) + " Axis " + std::to_string(a);
 }
 
@@ -39,7 +48,7 @@ const std::string& EngineGamepadBackend::GetAxisName(int joystickNumber, int axi
     static const std::string none;
     if (joystickNumber < 1 || joystickNumber > _numberOfJoysticks || axisNumber < 1 || axisNumber > _numberOfAxes)
         return none;
-    return _axisNames[static_cast<std::size_t>(joystickNumber - 1)][static_cast<std::size_t>(axisNumber - 1)];
+    return AxisNames[static_cast<std::size_t>(joystickNumber - 1)][static_cast<std::size_t>(axisNumber - 1)];
 }
 
 const GamepadMapping::Map* EngineGamepadBackend::GetButtonMapping(int playerNumber) {

@@ -54,5 +54,4 @@ private:
     std::array<const GamepadMapping::Map*, maxControllers> _gamepadMapping{};
     std::array<float, maxControllers> _lastMappingCheck{};
     std::vector<float> _axisCache;
-    static inline std::array<std::array<std::string, _numberOfAxes>, _numberOfJoysticks> _axisNames{};
 };

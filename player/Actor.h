@@ -11,7 +11,7 @@
 #include "engine/math/Math.h"
 
 class ActorHealth;
-class AINode;
+struct AINode;
 class MultiplayerPlayer;
 struct PlayerInfo;
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,9 +102,32 @@ public:
     AnimationState* GetState(std::string_view name) const;
     // The clip of the state of that name; null when there is none.
     AnimationClip* GetClip(std::string_view name) const;
-    auto states() const {
-        return _states | std::views::transform([](const auto& s) -> const AnimationState& { return *s; });
-    }
+    // The states in order, read as references (a plain range: clang 14's ranges reject libstdc++ 12's views).
+    class StateRange {
+    public:
+        using Inner = std::vector<std::shared_ptr<AnimationState>>::const_iterator;
+        class iterator {
+        public:
+            explicit iterator(Inner at) : _at(at) {}
+            const AnimationState& operator*() const { return **_at; }
+            iterator& operator++() {
+                ++_at;
+                return *this;
+            }
+            bool operator==(const iterator& other) const { return _at == other._at; }
+            bool operator!=(const iterator& other) const { return _at != other._at; }
+
+        private:
+            Inner _at;
+        };
+        StateRange(Inner first, Inner last) : _first(first), _last(last) {}
+        iterator begin() const { return iterator(_first); }
+        iterator end() const { return iterator(_last); }
+
+    private:
+        Inner _first, _last;
+    };
+    StateRange states() const { return StateRange(_states.begin(), _states.end()); }
     int GetClipCount() const { return static_cast<int>(_states.size()); }
 
     // Plays the state from its start at full weight, stopping the others of its layer. False when there is no
