@@ -1,0 +1,71 @@
+// The enemies' look-ups of the game flow and the participant registry, reset with every engine.
+#include "enemies/EnemyWorld.h"
+
+#include "engine/core/EngineLoop.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
+
+namespace {
+
+struct Lookups {
+    EnemyWorld::PlayerObjectsLookup players;
+    EnemyWorld::FlagLookup playing;
+    EnemyWorld::FlagLookup alarm;
+    EnemyWorld::FlagLookup bossLevel;
+};
+
+Lookups& Installed() {
+    static Lookups lookups;
+    static const bool resetRegistered = [] {
+        Engine::EngineLoop::AddReset([] { lookups = Lookups{}; });
+        return true;
+    }();
+    (void)resetRegistered;
+    return lookups;
+}
+
+}  // namespace
+
+std::vector<Engine::SceneObject*> EnemyWorld::GetPlayerObjects() {
+    if (const auto& lookup = Installed().players) return lookup();
+    std::vector<Engine::SceneObject*> objects;
+    if (!PlayerManager::hasInstance()) return objects;
+    for (const auto& info : PlayerManager::instance()->GetAllPlayerInfos())
+        if (info)
+            if (Player* player = info->player.get()) objects.push_back(player->sceneObject());
+    return objects;
+}
+
+bool EnemyWorld::isPlaying() {
+    const auto& lookup = Installed().playing;
+    return lookup ? lookup() : true;
+}
+
+bool EnemyWorld::isAlarmTriggered() {
+    const auto& lookup = Installed().alarm;
+    return lookup ? lookup() : false;
+}
+
+bool EnemyWorld::isBossLevel() {
+    const auto& lookup = Installed().bossLevel;
+    return lookup ? lookup() : false;
+}
+
+bool EnemyWorld::IsNearToPlayers(const Engine::Vector3& position, float distance) {
+    for (Engine::SceneObject* object : GetPlayerObjects()) {
+        if (!object) continue;
+        const ActorHealth* health = object->GetComponent<ActorHealth>();
+        if (health && health->isDead) continue;
+        if (Engine::SqrMagnitude(object->transform()->position() - position) <= distance * distance) return true;
+    }
+    return false;
+}
+
+void EnemyWorld::SetPlayerObjectsLookup(PlayerObjectsLookup lookup) { Installed().players = std::move(lookup); }
+void EnemyWorld::SetPlayingLookup(FlagLookup lookup) { Installed().playing = std::move(lookup); }
+void EnemyWorld::SetAlarmLookup(FlagLookup lookup) { Installed().alarm = std::move(lookup); }
+void EnemyWorld::SetBossLevelLookup(FlagLookup lookup) { Installed().bossLevel = std::move(lookup); }
