@@ -102,29 +102,13 @@ bool AIBase::HasFineLineOfSight() const {
 }
 
 bool AIBase::FindTarget(bool loseCurrentTarget) {
+    // Once the alarm is on, every standing player is a candidate wherever they are.
     const bool alarm = EnemyWorld::isAlarmTriggered();
     Enemy* enemy = _enemy.get();
     std::shared_ptr<AINode> ownNode;
     if (!alarm && enemy) ownNode = enemy->GetClosestNode();
-    const Vector3 eye = transform()->position() + Vector3(0, 0.5f, 0);
-    Actor* best = nullptr;
-    float bestDistance = 0;
-    for (Engine::SceneObject* object : EnemyWorld::GetPlayerObjects()) {
-        Actor* actor = object ? object->GetComponent<Actor>() : nullptr;
-        if (!IsStandingAlive(actor)) continue;
-        if (!alarm && !AINodeMap::CanSee(ownNode, actor->GetClosestNode())) continue;
-        const Vector3 aim = actor->transform()->position() + Vector3(0, 0.5f, 0);
-        const float distance = Engine::Distance(eye, aim);
-        if (!alarm && distance > 0 &&
-            Engine::Physics::Raycast(eye, (aim - eye) / distance, distance,
-                                     LayerPresets::WorldMask() | LayerPresets::DoorMask()))
-            continue;
-        if (!best || distance < bestDistance) {
-            best = actor;
-            bestDistance = distance;
-        }
-    }
-    if (best) {
+    const Vector3 eye = transform()->position() + Vector3(0, EyeHeight, 0);
+    if (Actor* best = EnemyWorld::NearestStandingPlayer(ownNode.get(), eye, EyeHeight, !alarm)) {
         currentTarget = best;
         return true;
     }

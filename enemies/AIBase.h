@@ -38,6 +38,8 @@ public:
         static const Engine::TypeInfo& Type();
     };
 
+    static constexpr float EyeHeight = 0.5f;  // metres above the enemy and the players for the target choice
+
     Engine::Ref<Actor> currentTarget;  // read by anyone; the brains set it
     BehaviourWeights _weights;
     bool _highCeilingOnly = false;

@@ -76,23 +76,7 @@ bool EnemySpawner::CheckForActivators() {
     const AINodeMap* map = AINodeMap::instance();
     _sightCheck = map ? map->GetClosestNode(point) : nullptr;
     const Vector3 eye = point + Vector3(0, EyeHeight, 0);
-    Actor* best = nullptr;
-    float bestDistance = 0;
-    for (Engine::SceneObject* object : EnemyWorld::GetPlayerObjects()) {
-        Actor* actor = object ? object->GetComponent<Actor>() : nullptr;
-        const ActorHealth* health = actor ? actor->health() : nullptr;
-        if (!health || health->isDead || health->isDowned) continue;
-        if (!AINodeMap::CanSee(_sightCheck, actor->GetClosestNode())) continue;
-        const Vector3 aim = actor->transform()->position() + Vector3(0, EyeHeight, 0);
-        const float distance = Engine::Distance(eye, aim);
-        if (distance > 0 && Engine::Physics::Raycast(eye, (aim - eye) / distance, distance,
-                                                     LayerPresets::WorldMask() | LayerPresets::DoorMask()))
-            continue;
-        if (!best || distance < bestDistance) {
-            best = actor;
-            bestDistance = distance;
-        }
-    }
+    Actor* best = EnemyWorld::NearestStandingPlayer(_sightCheck.get(), eye, EyeHeight, true);
     if (!best) return false;
     _activator = best;
     _activated = true;

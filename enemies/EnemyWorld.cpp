@@ -2,8 +2,12 @@
 #include "enemies/EnemyWorld.h"
 
 #include "engine/core/EngineLoop.h"
+#include "enemies/AINodeMap.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "framework/LayerPresets.h"
+#include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
@@ -63,6 +67,29 @@ bool EnemyWorld::IsNearToPlayers(const Engine::Vector3& position, float distance
         if (Engine::SqrMagnitude(object->transform()->position() - position) <= distance * distance) return true;
     }
     return false;
+}
+
+Actor* EnemyWorld::NearestStandingPlayer(const AINode* fromNode, const Engine::Vector3& eye, float aimHeight,
+                                         bool checkSight) {
+    Actor* best = nullptr;
+    float bestDistance = 0;
+    for (Engine::SceneObject* object : GetPlayerObjects()) {
+        Actor* actor = object ? object->GetComponent<Actor>() : nullptr;
+        const ActorHealth* health = actor ? actor->health() : nullptr;
+        if (!health || health->isDead || health->isDowned) continue;
+        if (checkSight && !AINodeMap::CanSee(fromNode, actor->GetClosestNode().get())) continue;
+        const Engine::Vector3 aim = actor->transform()->position() + Engine::Vector3(0, aimHeight, 0);
+        const float distance = Engine::Distance(eye, aim);
+        if (checkSight && distance > 0 &&
+            Engine::Physics::Raycast(eye, (aim - eye) / distance, distance,
+                                     LayerPresets::WorldMask() | LayerPresets::DoorMask()))
+            continue;
+        if (!best || distance < bestDistance) {
+            best = actor;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void EnemyWorld::SetPlayerObjectsLookup(PlayerObjectsLookup lookup) { Installed().players = std::move(lookup); }

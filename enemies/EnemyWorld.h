@@ -7,6 +7,9 @@
 
 #include "engine/math/Math.h"
 
+struct AINode;
+class Actor;
+
 namespace Engine {
 class SceneObject;
 }
@@ -27,6 +30,12 @@ public:
     static bool isBossLevel();
     // Whether a player who is not dead stands within the distance of the position.
     static bool IsNearToPlayers(const Engine::Vector3& position, float distance);
+
+    // Of the players neither dead nor downed, the one nearest the eye, the earlier on equal distances. With
+    // `checkSight`, only players whose closest node `fromNode` sees and whom a ray from the eye reaches past the
+    // World and Door layers; their aim point is their position raised by `aimHeight`. Null when none qualifies.
+    static Actor* NearestStandingPlayer(const AINode* fromNode, const Engine::Vector3& eye, float aimHeight,
+                                        bool checkSight);
 
     static void SetPlayerObjectsLookup(PlayerObjectsLookup lookup);
     static void SetPlayingLookup(FlagLookup lookup);
