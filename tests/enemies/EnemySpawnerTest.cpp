@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "EnemyFixture.h"
+#include "engine/animation/Animation.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -123,6 +124,18 @@ TEST_F(EnemySpawnerTest, ASeenPlayerActivatesItAndEnemiesComeOnePerIntervalAimed
     Step(60 * 10);
     EXPECT_EQ(Spawned().size(), 5u);
     EXPECT_EQ(spawner->numToSpawn(), 0);
+}
+
+TEST_F(EnemySpawnerTest, BehindADoorEnemiesComeAsItOpensAboutEveryTwoSeconds) {
+    AddPlayer(Vector3(6, 0, 0));
+    EnemySpawner* spawner = MakeSpawner();
+    spawner->_doorAnimation = spawner->sceneObject()->AddComponent<Engine::Animation>();
+    Step(66);  // 1.1 s: the door opens and the first one comes
+    EXPECT_EQ(Spawned().size(), 1u);
+    Step(108);  // 2.9 s: the door's open second and the interval after it
+    EXPECT_EQ(Spawned().size(), 1u);
+    Step(12);  // 3.1 s
+    EXPECT_EQ(Spawned().size(), 2u);
 }
 
 TEST_F(EnemySpawnerTest, ADownedOrDeadPlayerAndALockedSpawnerActivateNothing) {
