@@ -170,7 +170,7 @@ TEST_F(EnemyAITest, ARestartReturnsItToIdleAndTheNextWakeIsAnnouncedAgain) {
     Step(2);
     ASSERT_EQ(counter->wakes, 1);
     auto node = brain->currentNode();
-    brain->OnRestartLevel();
+    brain->sceneObject()->SendMessage("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
     EXPECT_EQ(brain->stateMachine.state(), State::Idle);
     EXPECT_EQ(brain->currentTarget.get(), nullptr);
     ASSERT_NE(node, nullptr);
