@@ -5,6 +5,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
+#include "player/Actor.h"
 
 const Engine::TypeInfo& AINodeMap::Type() {
     static const auto info = Engine::TypeInfo::Define<AINodeMap, Engine::Behaviour>("AINodeMap")
@@ -18,7 +19,13 @@ const Engine::TypeInfo& AINodeMap::Type() {
 
 void AINodeMap::Awake() {
     SingletonBehaviour::Awake();
-    if (instance() == this) ResetOccupants();
+    if (instance() != this) return;
+    ResetOccupants();
+    // Actors ask whichever map is the level's at the time; without one their closest node is none.
+    Actor::SetClosestNodeLookup([](const Engine::Vector3& position) -> NodePtr {
+        const AINodeMap* map = instance();
+        return map ? map->GetClosestNode(position) : nullptr;
+    });
 }
 
 void AINodeMap::LateUpdate() {

@@ -1,15 +1,106 @@
-// The enemy actor's registration and the arming of its weapon.
+// The enemy actor: arming, difficulty scaling, death, the Nightmare respawn and the restart to its starting pose.
 #include "enemies/Enemy.h"
 
+#include "enemies/EnemyMovement.h"
+#include "enemies/EnemySpawner.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/physics/Rigidbody.h"
+#include "framework/DebugUtils.h"
+#include "framework/ObjectTracker.h"
+#include "framework/RoutineUtils.h"
+#include "game/GameSession.h"
+#include "player/ActorHealth.h"
 #include "player/Weapon.h"
+
+template <class T>
+void Enemy::SetComponentEnabled(bool enabled) {
+    if (T* component = GetComponent<T>()) component->enabled(enabled);
+}
+
+void Enemy::SetComponentsEnabled(bool enabled) {
+    SetComponentEnabled<EnemyMovement>(enabled);
+    if (Engine::Rigidbody* body = GetComponent<Engine::Rigidbody>()) {
+        if (enabled)
+            body->WakeUp();
+        else
+            body->Sleep();
+    }
+}
 
 void Enemy::Start() {
     Actor::Start();
-    if (Weapon* held = weapon.get()) held->Init(this, isNetworkClone());
+    if (Weapon* held = weapon.get()) {
+        held->Init(this, isNetworkClone());
+        _startRateOfFire = held->rateOfFire();
+    }
+    _startingPosition = transform()->position();
+    _startingRotation = transform()->rotation();
+    ResetDifficultyVariables();
+}
+
+void Enemy::OnSceneLoaded(Engine::Scene) { ResetDifficultyVariables(); }
+
+void Enemy::ResetDifficultyVariables() {
+    Weapon* held = weapon.get();
+    if (!held || _startRateOfFire == -1) return;
+    held->rateOfFire(_startRateOfFire * GameSession::CurrentDifficultyMultipliers().rangedRateOfFire);
+}
+
+void Enemy::CreateExplosions() {
+    const Engine::Transform* point = _explosionEffectTransform.get();
+    const Engine::Vector3 at =
+        point ? point->position() : transform()->position() + Engine::Vector3(0, ExplosionHeight, 0);
+    for (const auto& explosion : _explosionTemplates)
+        if (const Engine::SceneObject* t = explosion.get())
+            ObjectTracker::TrackedInstantiate(t, at, t->transform()->rotation());
+}
+
+void Enemy::OnDeath() {
+    CreateExplosions();
+    if (_destroyObjectOnDeath) {
+        Engine::Ref<Engine::SceneObject> self = sceneObject();
+        StartCoroutine(RoutineUtils::OnNextFrame([self] {
+            if (Engine::SceneObject* object = self.get()) ObjectTracker::TrackedDestroy(object);
+        }));
+    }
+    if (EnemySpawner* spawner = spawnedFrom.get()) {
+        spawner->OnSpawnedEnemyDeath();
+        return;
+    }
+    const GameSession* session = GameSession::instance();
+    if (!session || session->difficulty != GameSession::Difficulty::Nightmare) return;
+    DebugUtils::Log("Respawning");
+    Engine::Ref<Enemy> self = this;
+    RoutineUtils::AfterGameSecondsRoutine(nightmareRespawnTime, [self] {
+        if (Enemy* enemy = self.get()) enemy->Respawn();
+    });
+}
+
+void Enemy::Respawn() {
+    ActorHealth* actorHealth = health();
+    if (!actorHealth || !actorHealth->isDead) return;
+    actorHealth->Resurrect(_startingPosition, _startingRotation, false);
+    sceneObject()->SetActive(true);
+    sceneObject()->SendMessage("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
+}
+
+void Enemy::OnRestartLevel() {
+    ResetDifficultyVariables();
+    transform()->SetPositionAndRotation(_startingPosition, _startingRotation);
 }
 
 const Engine::TypeInfo& Enemy::Type() {
-    static const auto info = Engine::TypeInfo::Define<Enemy, Actor>("Enemy").Field("weapon", &Enemy::weapon);
+    static const auto info = Engine::TypeInfo::Define<Enemy, Actor>("Enemy")
+                                 .Field("weapon", &Enemy::weapon)
+                                 .Field("_explosionTemplates", &Enemy::_explosionTemplates)
+                                 .Field("_explosionEffectTransform", &Enemy::_explosionEffectTransform)
+                                 .Field("_destroyObjectOnDeath", &Enemy::_destroyObjectOnDeath)
+                                 .Field("nightmareRespawnTime", &Enemy::nightmareRespawnTime)
+                                 .Field("usePathToFacePlayer", &Enemy::usePathToFacePlayer)
+                                 .Field("spawnedFrom", &Enemy::spawnedFrom)
+                                 .Message("OnDeath", &Enemy::OnDeath)
+                                 .Message("OnRestartLevel", &Enemy::OnRestartLevel);
     return info;
 }

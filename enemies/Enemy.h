@@ -1,22 +1,54 @@
-// Enemy: the actor of an enemy; so far what its weapon asks of it: it arms its weapon when it starts.
+// Enemy: the actor of an enemy: it arms its weapon and scales its rate of fire by the difficulty, and on death it
+// explodes, leaves the level, tells its spawner, and on Nightmare comes back where it started.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "player/Actor.h"
 
+class EnemySpawner;
 class Weapon;
 
 namespace Engine {
+class SceneObject;
 class TypeInfo;
-}
+}  // namespace Engine
 
 class Enemy : public Actor {
 public:
+    static constexpr float ExplosionHeight = 1;  // metres above the enemy, without an explosion point
+
     Engine::Ref<Weapon> weapon;  // set in the template; may be absent
+    std::vector<Engine::Ref<Engine::SceneObject>> _explosionTemplates;
+    Engine::Ref<Engine::Transform> _explosionEffectTransform;
+    bool _destroyObjectOnDeath = true;
+    float nightmareRespawnTime = 20;  // seconds of game time
+    bool usePathToFacePlayer = true;
+    Engine::Ref<EnemySpawner> spawnedFrom;  // set by the spawner that made this enemy
+
+    // Enables or disables the mover (and the body animations and sound once they exist); wakes the rigid body or
+    // puts it to sleep.
+    void SetComponentsEnabled(bool enabled);
+    template <class T>
+    void SetComponentEnabled(bool enabled);
+    // The weapon's rate of fire from the one it had at start, times the difficulty's; repeated calls do not compound.
+    void ResetDifficultyVariables();
+    void CreateExplosions();
+
+    void OnDeath();
+    void OnRestartLevel();
 
     static const Engine::TypeInfo& Type();
 
 protected:
-    // Gives the weapon this enemy as its owner.
     void Start() override;
+    void OnSceneLoaded(Engine::Scene scene) override;
+
+private:
+    void Respawn();
+
+    float _startRateOfFire = -1;
+    Engine::Vector3 _startingPosition{0, 0, 0};
+    Engine::Quaternion _startingRotation = Engine::QuaternionIdentity;
 };

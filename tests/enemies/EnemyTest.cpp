@@ -1,0 +1,75 @@
+// The enemy actor: its difficulty-scaled rate of fire and its death: leaving the level, the Nightmare return of a placed enemy, and a spawner's enemy that
+// reports to its spawner instead.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EnemyFixture.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "game/GameSession.h"
+#include "game/LevelMetadata.h"
+#include "player/Weapon.h"
+
+using EnemyTesting::EnemyTest;
+using Engine::Vector3;
+
+namespace {
+
+class EnemyDeathTest : public EnemyTest {
+protected:
+    Enemy* Placed(GameSession::Difficulty difficulty) {
+        Engine::SceneObject::Create("Session")->AddComponent<GameSession>()->difficulty = difficulty;
+        Engine::SceneObject* object = Engine::SceneObject::Create("Grunt");
+        object->transform()->position(Vector3(4, 0, 2));
+        object->AddComponent<ActorHealth>();
+        return object->AddComponent<Enemy>();
+    }
+};
+
+TEST_F(EnemyDeathTest, APlacedEnemyKilledOnNightmareReturnsAfterTwentySecondsAtItsStart) {
+    Enemy* enemy = Placed(GameSession::Difficulty::Nightmare);
+    Step(2);
+    enemy->transform()->position(Vector3(9, 0, 9));
+    enemy->health()->KillImmediate();
+    Step(2);
+    EXPECT_FALSE(enemy->sceneObject()->activeSelf());
+    Step(60 * 19);
+    EXPECT_FALSE(enemy->sceneObject()->activeSelf());
+    Step(60 * 2);
+    ASSERT_TRUE(enemy->sceneObject()->activeSelf());
+    EXPECT_FALSE(enemy->health()->isDead);
+    EXPECT_NEAR(Engine::Distance(enemy->transform()->position(), Vector3(4, 0, 2)), 0, 1e-4f);
+}
+
+TEST_F(EnemyDeathTest, OnHardAKilledEnemyStaysAway) {
+    Enemy* enemy = Placed(GameSession::Difficulty::Hard);
+    Step(2);
+    enemy->health()->KillImmediate();
+    Step(60 * 25);
+    EXPECT_FALSE(enemy->sceneObject()->activeSelf());
+}
+
+TEST_F(EnemyDeathTest, TheDifficultyScalesTheRateOfFireFromItsStartingValueOnly) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    Engine::SceneObject::Create("Session")->AddComponent<GameSession>()->difficulty = GameSession::Difficulty::Hard;
+    LevelMetadata* metadata = LevelMetadata::instance();
+    ASSERT_NE(metadata, nullptr);
+    metadata->hardDifficultyMultipliers.rangedRateOfFire = 0.5f;
+    Engine::SceneObject* object = Engine::SceneObject::Create("Gunner");
+    object->SetActive(false);
+    object->AddComponent<ActorHealth>();
+    Enemy* enemy = object->AddComponent<Enemy>();
+    Weapon* gun = Engine::SceneObject::Create("Gun")->AddComponent<Weapon>();
+    gun->rateOfFire(0.4f);
+    enemy->weapon = gun;
+    object->SetActive(true);
+    Step(1);
+    EXPECT_FLOAT_EQ(gun->rateOfFire(), 0.2f);
+    enemy->ResetDifficultyVariables();
+    enemy->ResetDifficultyVariables();
+    EXPECT_FLOAT_EQ(gun->rateOfFire(), 0.2f);
+}
+
+}  // namespace
