@@ -5,6 +5,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
+#include "game/LevelNodeBlocks.h"
 #include "player/Actor.h"
 
 const Engine::TypeInfo& AINodeMap::Type() {
@@ -26,6 +27,12 @@ void AINodeMap::Awake() {
         const AINodeMap* map = instance();
         return map ? map->GetClosestNode(position) : nullptr;
     });
+    // Doors and walls close and reopen nodes through the level's blocks, which hand them to the level's map.
+    LevelNodeBlocks::InstallGrid({[](const Engine::Vector3& position) -> NodePtr {
+                                      const AINodeMap* map = instance();
+                                      return map ? map->GetClosestNode(position) : nullptr;
+                                  },
+                                  [](AINode& node, bool closed) { node.closed = closed; }});
 }
 
 void AINodeMap::LateUpdate() {

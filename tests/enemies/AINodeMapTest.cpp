@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "NavigationFixture.h"
+#include "game/LevelNodeBlocks.h"
 
 using Engine::Vector3;
 using NavigationTesting::GridSpec;
@@ -217,6 +218,20 @@ TEST_F(AINodeMapTest, ALevelRestartPutsTheClosedFlagsBackAsTheLevelStarted) {
     door->Open();
     Engine::SceneObject::SendMessageToAll("OnRestartLevel");
     EXPECT_TRUE(doorway->closed);
+}
+
+TEST_F(AINodeMapTest, TheLevelsBlocksCloseAndReopenTheMapsNodes) {
+    // What a door asked before the map woke is handed to it; later asks reach the node at once.
+    const Vector3 doorway{3.2f, 0, 3};
+    EXPECT_EQ(LevelNodeBlocks::ClosestNode(doorway), nullptr) << "no map yet";
+    AINodeMap* map = Load(GridSpec::Open(3, 3));
+    const auto node = LevelNodeBlocks::ClosestNode(doorway);
+    ASSERT_EQ(node, map->GetNode(1, 1));
+    LevelNodeBlocks::SetClosed(node, true);
+    EXPECT_TRUE(node->closed);
+    EXPECT_TRUE(LevelNodeBlocks::IsClosed(node.get()));
+    LevelNodeBlocks::SetClosed(node, false);
+    EXPECT_FALSE(node->closed);
 }
 
 TEST_F(AINodeMapTest, AMarkerAnswersNoneWithoutAMapOrAnIndex) {
