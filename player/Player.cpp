@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/GameController.h"
+#include "game/GameSession.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "hud/HUD.h"
@@ -73,7 +76,37 @@ void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     if (playerInfo->isLocal && cameras && index < cameras->playerHUDs.size()) playerHUD = cameras->playerHUDs[index];
 }
 
+bool Player::IsOutsideLevelBounds() {
+    if (!_levelBoundsInitialized) {
+        _levelBoundsInitialized = true;
+        if (const Engine::SceneObject* object = Engine::SceneObject::Find("LevelBounds"))
+            if (const Engine::BoxCollider* box = object->GetComponent<Engine::BoxCollider>()) {
+                _levelBounds = box->bounds();
+                _hasLevelBounds = true;
+            }
+    }
+    if (!_hasLevelBounds) return false;
+    return !_levelBounds.Contains(transform()->position());
+}
+
+void Player::CheckOutOfBounds() {
+    GameController* controller = GameController::instance();
+    const GameSession* session = GameSession::instance();
+    if (!controller || !session || session->connectivity == GameSession::Connectivity::Offline) return;
+    if (_spawnRequestPending || !playerInfo) return;
+    if (transform()->position().y >= KillHeight && !IsOutsideLevelBounds()) return;
+    _spawnRequestPending = true;
+    const Engine::Ref<Player> self(this);
+    controller->RequestSpawnPoint(playerInfo, [self](const Engine::Vector3& position, const Engine::Quaternion&) {
+        Player* player = self.get();
+        if (!player) return;
+        player->_spawnRequestPending = false;
+        player->transform()->position(position);
+    });
+}
+
 void Player::Update() {
+    CheckOutOfBounds();
     if (_shakeTimeLeft <= 0) return;
     _shakeTimeLeft -= Engine::Time::deltaTime();
     if (_shakeTimeLeft <= 0) _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;

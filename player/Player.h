@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Bounds.h"
 #include "framework/SaveGame.h"
 
 class ActorHealth;
@@ -29,7 +30,15 @@ public:
     Engine::Ref<HUD> playerHUD;         // null for remote copies and bots
     std::shared_ptr<PlayerInfo> playerInfo;
 
+    float damageMultiplier = 1;
+    float speedMultiplier = 1;
+
     bool isMutant() const { return _isMutant; }
+    // The co-op partner is downed and this player is reviving it.
+    bool isReviving() const { return false; }
+    // The position is outside the level's "LevelBounds" box (faces inside); without one, nothing is outside.
+    bool IsOutsideLevelBounds();
+    bool spawnRequestPending() const { return _spawnRequestPending; }
     Engine::Vector3 eyePosition() const;
 
     // Fills one player's entry of a saved game: health, the equipped weapon's index and one inventory entry per
@@ -51,7 +60,16 @@ protected:
     void Update() override;
 
 private:
+    // In a networked match a player that fell below the level or left its bounds asks for a spawn point and is
+    // moved there; one request at a time, not one a frame.
+    void CheckOutOfBounds();
+
+    static constexpr float KillHeight = -1;
     bool _isMutant = false;
+    bool _levelBoundsInitialized = false;
+    bool _hasLevelBounds = false;
+    Engine::Bounds _levelBounds;
+    bool _spawnRequestPending = false;
     float _shakeIntensity = 0;
     float _shakeDuration = 0;
     float _shakeTimeLeft = 0;  // seconds of game time

@@ -20,6 +20,9 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerMovement.h"
+#include "multiplayer/PlayerBot.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
 
@@ -60,6 +63,9 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
     Engine::RegisterType<PlayerManager>();
+    Engine::RegisterType<PlayerControls>();
+    Engine::RegisterType<PlayerMovement>();
+    Engine::RegisterType<PlayerBot>();  // the bot brain's least, until the bots' own registration lists it
 
     // Registration may run more than once; the reset is added once.
     static bool resetAdded = false;
