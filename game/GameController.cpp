@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/input/Input.h"
 #include "framework/DebugUtils.h"
 #include "framework/ObjectTracker.h"
 #include "framework/Routine.h"
@@ -33,6 +34,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 #include "services/Ads.h"
+#include "services/Orvane.h"
 
 namespace {
 
@@ -148,6 +150,22 @@ void GameController::Awake() {
     stateMachine->onStateUpdate[State::WaitingForSync] = {this, &GameController::WaitingForSyncRoutine};
     _spawnPositionRequests.clear();
     _isRestartingLevel = false;
+    AttachLevelToCameras();
+}
+
+void GameController::AttachLevelToCameras() {
+    // Missing spawn points keep their place in the list: the transition shots count through all of them.
+    CameraController::level.spawnPoints = [] {
+        std::vector<Engine::Transform*> points;
+        if (const LevelManager* level = LevelManager::instance())
+            for (const auto& point : level->spawnPoints())
+                points.push_back(point ? point->transform() : nullptr);
+        return points;
+    };
+    CameraController::level.isMatchPlaying = [] {
+        const GameController* controller = instance();
+        return !controller || controller->state() == State::Playing;
+    };
 }
 
 void GameController::Start() {
@@ -156,7 +174,10 @@ void GameController::Start() {
     StartCoroutine(stateMachine->UpdateRoutine());
 }
 
-void GameController::OnDestroy() { SingletonBehaviour::OnDestroy(); }
+void GameController::OnDestroy() {
+    if (instance() == this) CameraController::level = {};
+    SingletonBehaviour::OnDestroy();
+}
 
 void GameController::SetState(State value) {
     if (stateMachine) stateMachine->state(value);
@@ -166,7 +187,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
     DebugUtils::Log("Game controller state changed from ", StateName(oldState), " to ", StateName(newState));
     switch (newState) {
         case State::WaitingForPlayers:
-            // The transition view of the player cameras comes with the networked match.
+            if (CameraController* cameras = CameraController::instance()) cameras->ShowTransitionCamera();
             ForEachMenuManager([](MenuManager& manager) { manager.Hide(); });
             ForEachMenuManager([](MenuManager& manager) {
                 manager.Show(manager.loadingMenu.get(),
@@ -178,6 +199,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
             if (IsMultiplayerGame()) {
                 ScoreController* scores = ScoreController::instance();
                 if (Multiplayer::isHost() && scores) scores->SendScoresToAllPlayers();
+                if (CameraController* cameras = CameraController::instance()) cameras->ShowTransitionCamera();
                 if (oldState != State::WaitingForSync) {
                     const std::string title = "#!" + (scores ? scores->GetWinnerName() : std::string()) +
                                               Language::Get("UI_MULTIPLAYER_WINNER");
@@ -188,6 +210,7 @@ void GameController::OnStateEnter(State oldState, State newState) {
                         }
                     });
                 }
+                Engine::Input::cursorLockState(Engine::CursorLockMode::None);
             }
             break;
         case State::Playing:
@@ -211,6 +234,7 @@ Engine::Enumerator GameController::InitialisingRoutine() {
 
 Engine::Enumerator GameController::StartingRoutine() {
     DebugUtils::Log("Game controller starting routine begin");
+    Orvane::LogEvent("play", 0, 0, 0, "", "", "");
     if (LevelManager* level = LevelManager::instance()) level->Reset();
     if (const auto current = CurrentLevel()) ReportLevelStart(current->sceneName);
 
@@ -549,9 +573,17 @@ void GameController::ReportLevelStart(std::string_view levelName) {
         int number = 0;
         if (!ParseLevelNumber(levelName, number)) return;
         DebugUtils::Log("Reporting level start: Level Started ", number);
+        Orvane::LogEvent("Level Started", number, 0, 0, "", "", "");
         return;
     }
     DebugUtils::Log("Reporting level start: Multiplayer Started");
+    // There is no room service yet: offline, and so always, this peer is in no room.
+    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(false, false), "", "");
+}
+
+std::string GameController::RoomKind(bool inRoom, bool roomIsListed) {
+    if (!inRoom) return "Bot";
+    return roomIsListed ? "Automatch" : "Invite";
 }
 
 void GameController::RequestSpawnPoint(std::shared_ptr<PlayerInfo> playerInfo, SpawnCallback onRequestFulfilled) {

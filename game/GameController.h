@@ -63,7 +63,12 @@ public:
     void GameOver();
     void ContinueNextLevel();
     void CreateSaveGame();
+    // Reports a level's or match's start to the publisher's service kit: "Level Started" with the number of an
+    // "E" level, nothing for an "E" name without one, "Multiplayer Started" with the room kind for any other name.
     static void ReportLevelStart(std::string_view levelName);
+    // How the kit's match event names this peer's network room: "Bot" outside a room, "Automatch" in a room open
+    // to matchmaking, "Invite" in a hidden one.
+    static std::string RoomKind(bool inRoom, bool roomIsListed);
     // The level number of a campaign scene name ("E" then a number from its fourth character on, as "E1M2" gives
     // 2); false for a name too short or without a number there.
     static bool ParseLevelNumber(std::string_view levelName, int& number);
@@ -86,6 +91,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Tells the camera controller's transition view where the level's spawn points are and whether play runs.
+    static void AttachLevelToCameras();
     void OnStateEnter(State oldState, State newState);
     void SetState(State value);
 

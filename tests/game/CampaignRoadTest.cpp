@@ -1,6 +1,13 @@
 // The campaign road on the sample scenes: the title to the first level, restarts, the level's end, the carry-over
 // into the next level and the faults of the starter.
 #include <algorithm>
+#include <string>
+
+#include "audio/SoundController.h"
+#include "audio/TovikSoundManager.h"
+#include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/rendering/Camera.h"
 
 #include "framework/GameTime.h"
 #include "framework/SaveGameManager.h"
@@ -9,7 +16,9 @@
 #include "game/EndSwitch.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
+#include "hud/HUD.h"
 #include "menus/TitleMenu.h"
+#include "player/CameraController.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
@@ -52,6 +61,28 @@ TEST_F(CampaignRoadTest, ANewGameRidesFromTheTitleIntoPlayWithLoadingSetThrougho
     const auto save = SaveGameManager::instance()->currentSingleplayerSave();
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->currentLevel, "E1M1");
+}
+
+TEST_F(CampaignRoadTest, TheTitlesMusicGivesWayToTheLevelsOnTheSoundManagersChannels) {
+    ASSERT_TRUE(TovikSoundManager::hasInstance());
+    ASSERT_TRUE(SoundController::hasInstance());
+    const auto playing = [](const std::string& clip) {
+        const MusicManager* music = MusicManager::instance();
+        const AudioChannelPtr channel = music ? SoundController::GetAudioChannel(music->musicId()) : nullptr;
+        const Engine::AudioSource* source = channel ? channel->m_source.get() : nullptr;
+        return source && source->isPlaying() && source->clip && source->clip->name() == clip;
+    };
+    EXPECT_TRUE(playing("Music_MainMenu"));
+
+    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    EXPECT_TRUE(playing("Music_Level1"));
+    const auto& plays = Engine::AudioLog::entries();
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(plays.back().clip, "Music_Level1");
+    EXPECT_TRUE(plays.back().loop);
+    EXPECT_EQ(LinesContaining("Couldn't find sound", Engine::LogLevel::Warning), 0);
+    EXPECT_EQ(LinesContaining("hasn't been stored", Engine::LogLevel::Warning), 0);
 }
 
 TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) {
@@ -139,6 +170,13 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
 
     endOfLevel->PressContinue();
     ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 10));
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_NE(cameras->_mainCamera.get(), nullptr) << "the main camera travels with LevelCommon";
+    ASSERT_EQ(cameras->playerHUDs.size(), 1u);
+    EXPECT_EQ(player->playerHUD.get(), cameras->playerHUDs[0].get()) << "so does the HUD";
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0) << "the music of both levels was found and stopped";
 }
 
 TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {

@@ -225,11 +225,13 @@ TEST_F(LevelManagerTest, AMenuOverALevelFadesTheMusicAndItsReturnKnowsTheAlarm) 
 }
 
 TEST_F(LevelManagerTest, TheSoundControllerHandsTheIdBackForAnUnknownEvent) {
-    EXPECT_EQ(SoundController::FireEvent("Music_Level1_Start", 7), 7) << "no controller: the id back, no line";
+    // A music name the sample event list lacks (a level whose music has no events).
+    EXPECT_EQ(SoundController::FireEvent("Music_Nowhere_Start", 7), 7) << "no controller: the id back, no line";
     EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0);
     Engine::SceneObject::Create("Sound")->AddComponent<SoundController>();
-    EXPECT_EQ(SoundController::FireEvent("Music_Level1_Start", -1), -1);
-    EXPECT_EQ(LinesContaining("Warning: Firing sound event that doesn't exist - Music_Level1_Start",
+    ASSERT_NE(SoundController::instance()->FindEvent("Music_Level1_Start"), nullptr) << "the sample list is loaded";
+    EXPECT_EQ(SoundController::FireEvent("Music_Nowhere_Start", 7), 7);
+    EXPECT_EQ(LinesContaining("Warning: Firing sound event that doesn't exist - Music_Nowhere_Start",
                               Engine::LogLevel::Warning),
               1);
 }

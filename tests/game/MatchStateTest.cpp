@@ -1,6 +1,7 @@
 // The match state machine on the sample scenes: the timing of its states, the continue buttons and the advert
 // between levels, a duplicate controller, the level-start report and a level reached through a cutscene.
 #include <memory>
+#include <vector>
 
 #include "framework/SaveGameManager.h"
 #include "game/Door.h"
@@ -36,6 +37,35 @@ TEST(LevelStartReport, OnlyAnENameWithANumberFromItsFourthCharacterParses) {
         if (c.parses) {
             EXPECT_EQ(number, c.number);
         }
+    }
+}
+
+TEST(LevelStartReport, TheRoomKindNamesNoRoomAListedRoomAndAHiddenOne) {
+    EXPECT_EQ(GameController::RoomKind(false, false), "Bot");
+    EXPECT_EQ(GameController::RoomKind(false, true), "Bot");
+    EXPECT_EQ(GameController::RoomKind(true, true), "Automatch");
+    EXPECT_EQ(GameController::RoomKind(true, false), "Invite");
+}
+
+class LevelStartReportTest : public GameFlowTest {};
+
+TEST_F(LevelStartReportTest, EachNameSendsItsKitEventOrNone) {
+    struct Case {
+        const char* name;
+        std::vector<KitEvent> sent;
+    };
+    const Case cases[] = {
+        {"E1M2", {{"Level Started", 2}}},
+        {"E2M10", {{"Level Started", 10}}},
+        {"E1Mx", {}},
+        {"E1", {}},
+        {"MP01", {{"Multiplayer Started", 0, "Bot"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        GameController::ReportLevelStart(c.name);
+        EXPECT_EQ(KitEvents(), c.sent);
     }
 }
 
@@ -119,6 +149,17 @@ TEST_F(MatchStateTest, TheRideInOpensTheEntranceAfterTheIntroLine) {
     ASSERT_NE(player->playerHUD.get(), nullptr);
     EXPECT_EQ(player->playerHUD->dialogSystem->currentCharacter(), KVDialogSystem::Character::Agent)
         << "E1M1's intro line is said by its character";
+}
+
+TEST_F(MatchStateTest, ALevelStartSendsPlayThenItsNumberToTheKitOncePerStart) {
+    StartCampaign();
+    const std::vector<KitEvent> start{{"play"}, {"Level Started", 1}};
+    EXPECT_EQ(KitEvents(), start);
+    GameController::instance()->RestartLevel();
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    std::vector<KitEvent> twice = start;
+    twice.insert(twice.end(), start.begin(), start.end());
+    EXPECT_EQ(KitEvents(), twice) << "a restart starts the level again";
 }
 
 TEST_F(MatchStateTest, CoopPlayersEachPressContinueAndTheFirstWaitsForTheOther) {

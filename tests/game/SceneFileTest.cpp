@@ -12,6 +12,9 @@
 #include "game/IntroLogoSetup.h"
 #include "game/GameController.h"
 #include "game/LevelExit.h"
+#include "engine/rendering/Camera.h"
+#include "hud/HUD.h"
+#include "player/CameraController.h"
 #include "player/Player.h"
 #include "player/Weapon.h"
 #include "player/PlayerManager.h"
@@ -54,6 +57,16 @@ TEST_F(SceneFileTest, TheSampleLevelBuildsWithItsReferencesSet) {
     EXPECT_TRUE(Engine::FindObjectOfType<LevelExit>());
     ASSERT_TRUE(GameController::hasInstance());
     EXPECT_TRUE(PlayerManager::hasInstance());
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->_mainCamera.get(), nullptr);
+    EXPECT_EQ(cameras->_mainCamera->sceneObject()->tag(), Engine::Camera::MainCameraTag);
+    EXPECT_EQ(cameras->_mainCamera->transform()->parent(), cameras->transform()) << "it travels with the level";
+    EXPECT_NE(cameras->_startingCameraTransform.get(), nullptr);
+    const HUD* hud = cameras->_HUDtemplate.get();
+    ASSERT_NE(hud, nullptr) << "the HUD template";
+    EXPECT_NE(hud->dialogSystem.get(), nullptr);
+    EXPECT_NE(hud->sceneObject()->GetComponentInChildren<Engine::Camera>(true), nullptr) << "the HUD's own camera";
 }
 
 TEST_F(SceneFileTest, ATemplateKeepsReferencesInsideItsCopies) {

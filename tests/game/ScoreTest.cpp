@@ -1,15 +1,20 @@
 // Scores: the frag limit and its warnings on an offline match, the kill feed, the ranking, the winner, and a
 // client that takes scores from the host only.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/rendering/Camera.h"
+#include "game/LevelManager.h"
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
 #include "hud/HUD.h"
 #include "menus/Menu.h"
 #include "player/CameraController.h"
 #include "player/PlayerInfo.h"
+#include "player/Player.h"
 #include "player/PlayerManager.h"
 #include "services/Ads.h"
 #include "tests/game/CampaignRoadFixture.h"
@@ -33,6 +38,7 @@ protected:
         one = PlayerManager::instance()->GetLocalPlayerInfo(0);
         two = PlayerManager::instance()->GetLocalPlayerInfo(1);
         ASSERT_TRUE(one && two);
+        ASSERT_EQ(CameraController::instance()->playerHUDs.size(), 2u) << "the map's HUD template is set";
     }
 
     std::vector<std::string> FragsLeftShown() {
@@ -44,6 +50,25 @@ protected:
     ScoreController* scores = nullptr;
     std::shared_ptr<PlayerInfo> one, two;
 };
+
+TEST_F(OfflineMatchTest, EachLocalPlayerGetsItsHudAndCameraOnItsHalfAndTheMatchStartIsReported) {
+    StartMatch();
+    const CameraController* cameras = CameraController::instance();
+    ASSERT_EQ(cameras->playerCameras().size(), 2u);
+    // Two local players share the device side by side: player 1 on the right half, player 2 on the left.
+    const Engine::Rect halves[] = {{0.5f, 0, 0.5f, 1}, {0, 0, 0.5f, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Engine::Camera* camera = cameras->GetPlayerCamera(i);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->rect(), halves[i]);
+        const HUD* hud = cameras->playerHUDs[static_cast<std::size_t>(i)].get();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_NE(hud->dialogSystem.get(), nullptr);
+        EXPECT_EQ(PlayerManager::instance()->GetLocalPlayer(i)->playerHUD.get(), hud);
+    }
+    EXPECT_EQ(KitEvents(), (std::vector<KitEvent>{{"play"}, {"Multiplayer Started", 0, "Bot"}}));
+}
 
 TEST_F(OfflineMatchTest, TheFragLimitEndsTheMatchAndEachWarningIsShownOnce) {
     StartMatch();
@@ -100,6 +125,46 @@ TEST_F(OfflineMatchTest, AFinishedOfflineMatchShowsItsMapMenuAfterTheScores) {
     ASSERT_NE(manager->currentMenu(), nullptr);
     EXPECT_EQ(manager->currentMenu(), manager->splitScreenDeathmatchMenu.get())
         << "no bots: the split-screen map menu";
+}
+
+TEST_F(OfflineMatchTest, TheScoresShowTheTurningTransitionViewAboveASpawnPointAndFreeTheCursor) {
+    StartMatch();
+    Engine::Input::cursorLockState(Engine::CursorLockMode::Locked);
+    Engine::Camera* main = CameraController::instance()->_mainCamera.get();
+    ASSERT_NE(main, nullptr);
+    const Engine::Quaternion duringPlay = main->transform()->rotation();
+    Step(30);
+    EXPECT_EQ(main->transform()->rotation(), duringPlay) << "no transition turn while the match is played";
+
+    for (int i = 0; i < 10; ++i) scores->ScoreKill(one, two, nullptr);
+    ASSERT_TRUE(StepUntil(State::DisplayScores, "MP01", 10));
+    EXPECT_TRUE(main->sceneObject()->activeInHierarchy());
+    const Engine::Vector3 at = main->transform()->position();
+    bool aboveASpawnPoint = false;
+    for (const auto& point : LevelManager::instance()->spawnPoints()) {
+        const Engine::Vector3 p = point->transform()->position();
+        aboveASpawnPoint = aboveASpawnPoint || (std::abs(p.x - at.x) < 1e-4f && std::abs(p.z - at.z) < 1e-4f);
+    }
+    EXPECT_TRUE(aboveASpawnPoint) << at.x << ", " << at.z;
+    EXPECT_EQ(Engine::Input::cursorLockState(), Engine::CursorLockMode::None);
+    const Engine::Quaternion shown = main->transform()->rotation();
+    Step(30);
+    EXPECT_NE(main->transform()->rotation(), shown) << "the view turns while nobody plays";
+}
+
+TEST_F(OfflineMatchTest, AnOnlineMatchWaitsForItsPlayersOnTheTransitionView) {
+    const auto map = LevelMetadata::instance()->GetMultiplayerDetails("MP01");
+    ASSERT_NE(map, nullptr);
+    Starter()->StartNewMultiplayerGame(GameSession::Connectivity::Online, GameSession::GameMode::Multiplayer,
+                                       GameSession::MultiplayerMode::Deathmatch, 1, 0, 10, *map);
+    ASSERT_TRUE(StepUntil(State::WaitingForPlayers, "MP01"));
+    const Engine::Camera* main = CameraController::instance()->_mainCamera.get();
+    ASSERT_NE(main, nullptr);
+    const Engine::Vector3 at = main->transform()->position();
+    const Engine::Vector3 first = LevelManager::instance()->spawnPoints().front()->transform()->position();
+    EXPECT_FLOAT_EQ(at.x, first.x);
+    EXPECT_FLOAT_EQ(at.z, first.z);
+    EXPECT_EQ(Manager(0)->currentMenu(), Manager(0)->loadingMenu.get());
 }
 
 TEST_F(OfflineMatchTest, ASuicideCostsAFragAndShowsOnlyItsLine) {
