@@ -174,8 +174,10 @@ void PlayerControls::Update() {
     if (record && record->isLocal) {
         const int localIndex = record->localPlayerIndex;
         if (IsMenuBlocking(localIndex)) {
-            // The buffer keeps what was gathered; it is zeroed when the menu opens (below), not every frame.
+            // A kept look rate would go on turning the player behind the menu, and gathered look would turn it
+            // at once when the menu closes: the buffer is emptied too.
             ClearFrameInput();
+            _lookDeltaBuffer = {0, 0};
             return;
         }
         const std::shared_ptr<GlobalSaveData> settings = SettingsOf(localIndex);

@@ -7,6 +7,9 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Time.h"
 #include "framework/SaveGameManager.h"
+#include "menus/Menu.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 #include "tests/player/PlayerFixture.h"
 
 namespace {
@@ -144,6 +147,57 @@ TEST_F(PlayerControlsTest, RateLookTurnsByPhysicsTime) {
     Step(40);
     EXPECT_NEAR(Yaw(player) - yawStart, (Engine::Time::fixedTime() - start) * rate * PlayerMovement::RadiansToDegrees,
                 1e-2f);
+}
+
+}  // namespace
+
+namespace {
+
+// Player 1's menu manager with a pause menu and a score menu, made by the menu factory from a template.
+MenuManager* MakeMenus() {
+    Engine::SceneObject* menuTemplate = Engine::SceneObject::CreateTemplate("MenuManager");
+    auto* manager = menuTemplate->AddComponent<MenuManager>();
+    for (const char* name : {"PauseMenu", "ScoreMenu"}) {
+        Engine::SceneObject* child = Engine::SceneObject::CreateTemplate(name);
+        child->transform()->SetParent(menuTemplate->transform(), false);
+        Menu* menu = child->AddComponent<Menu>();
+        menu->menuManager = manager;
+        (std::string(name) == "PauseMenu" ? manager->pauseMenu : manager->scoreMenu) = menu;
+    }
+    auto* factory = Engine::SceneObject::Create("Menus")->AddComponent<MenuManagerFactory>();
+    const Engine::FieldInfo* field = MenuManagerFactory::Type().FindField("_menuManagerTemplate");
+    *static_cast<Engine::Ref<MenuManager>*>(field->addressInObject(factory)) = manager;
+    factory->RegenerateMenuManagers(1);
+    return factory->GetMenuManager(0);
+}
+
+// A menu opening mid-turn stops the turn at once: nothing kept in the look buffer turns the player behind it.
+TEST_F(PlayerControlsTest, AnOpenMenuStopsTheLookAndTheMovement) {
+    MakeFloor();
+    Player* player = MakePlayer({0, 0, 0}, true);
+    MenuManager* menus = MakeMenus();
+    ASSERT_NE(menus, nullptr);
+    StandInPad& stick = UsePad();
+    stick.right = {1, 0};
+    stick.left = {0, -1};
+    Step(10);
+    ASSERT_GT(std::fabs(Yaw(player)), 1);
+    menus->Show(menus->pauseMenu.get(), {});
+    Step(1);
+    const float yaw = Yaw(player);
+    const Engine::Vector3 position = player->transform()->position();
+    Step(20);
+    EXPECT_FLOAT_EQ(Yaw(player), yaw);
+    EXPECT_EQ(controls->movement, Vector2(0, 0));
+    EXPECT_EQ(controls->lookDelta, Vector2(0, 0));
+    EXPECT_LT(Engine::Distance(player->transform()->position(), position), 1.2f) << "only sliding to a stop";
+    EXPECT_LT(Engine::Magnitude(movement->velocity), 0.5f);
+
+    // The score menu does not take the controls.
+    menus->Show(menus->scoreMenu.get(), {});
+    Step(2);
+    EXPECT_EQ(controls->movement, Vector2(0, 1));
+    EXPECT_NE(Yaw(player), yaw);
 }
 
 }  // namespace
