@@ -22,6 +22,8 @@
 #include "player/PlayerManager.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerMovement.h"
+#include "multiplayer/BotData.h"
+#include "multiplayer/BotInfo.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
@@ -65,6 +67,8 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerManager>();
     Engine::RegisterType<PlayerControls>();
     Engine::RegisterType<PlayerMovement>();
+    Engine::RegisterType<BotInfo>();
+    Engine::RegisterType<BotData>();
     Engine::RegisterType<PlayerBot>();  // the bot brain's least, until the bots' own registration lists it
 
     // Registration may run more than once; the reset is added once.
