@@ -12,12 +12,17 @@
 #include "framework/GenericExtensions.h"
 #include "multiplayer/BotData.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerPlayer.h"
+#include "multiplayer/MultiplayerView.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Player.h"
 
 const Engine::TypeInfo& PlayerManager::Type() {
     static const auto info = Engine::TypeInfo::Define<PlayerManager, Engine::Behaviour>("PlayerManager")
-                                 .Field("_playerTemplate", &PlayerManager::_playerTemplate);
+                                 .Field("_playerTemplate", &PlayerManager::_playerTemplate)
+                                 .Remote("OnPlayerSpawned", &PlayerManager::OnPlayerSpawned, Engine::CallableBy::Host)
+                                 .Remote("OnReceiveGameStateRequest", &PlayerManager::OnReceiveGameStateRequest,
+                                         Engine::CallableBy::Anyone);
     return info;
 }
 
@@ -142,4 +147,14 @@ void PlayerManager::DestroyPlayerObjects() {
         info->playerObject = nullptr;
         info->player = nullptr;
     }
+}
+
+void PlayerManager::OnPlayerSpawned(std::shared_ptr<MultiplayerPlayer>, int) {}
+
+void PlayerManager::OnReceiveGameStateRequest(std::shared_ptr<MultiplayerPlayer>) {
+    const std::shared_ptr<MultiplayerPlayer>& caller = MultiplayerView::sender();
+    const GameController* controller = GameController::instance();
+    DebugUtils::Log("Received game state request from ", caller ? caller->name : std::string("nobody"),
+                    " and replying with ",
+                    controller ? std::string(GameController::StateName(controller->state())) : std::string("none"));
 }

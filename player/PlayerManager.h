@@ -10,6 +10,7 @@
 #include "player/PlayerInfo.h"
 
 struct BotInfo;
+class MultiplayerPlayer;
 class Player;
 
 namespace Engine {
@@ -44,6 +45,11 @@ public:
     // match controller gives; a bot's copy gets its brain switched on.
     void SpawnLocalPlayers();
     void DestroyPlayerObjects();
+
+    // Remote calls, kept in their wire places though nothing sends them. A spawn notice does nothing: it would let
+    // a peer re-point a record at any view. A game-state request is only logged, under the caller's real name.
+    void OnPlayerSpawned(std::shared_ptr<MultiplayerPlayer> player, int viewId);
+    void OnReceiveGameStateRequest(std::shared_ptr<MultiplayerPlayer> sender);
 
     static const Engine::TypeInfo& Type();
 
