@@ -2,6 +2,7 @@
 #include "player/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -12,6 +13,7 @@
 #include "hud/HUD.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
+#include "player/DamageInfo.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
@@ -21,7 +23,9 @@ const Engine::TypeInfo& Player::Type() {
                                  .Field("actorHealth", &Player::actorHealth)
                                  .Field("inventory", &Player::inventory)
                                  .Field("currentWeapon", &Player::currentWeapon)
-                                 .Message("OnObjectSpawned", &Player::OnObjectSpawned);
+                                 .Message("OnObjectSpawned", &Player::OnObjectSpawned)
+                                 .Message("OnDamageInflicted", &Player::OnDamageInflicted)
+                                 .Message("OnHealthRewarded", &Player::OnHealthRewarded);
     return info;
 }
 
@@ -59,13 +63,37 @@ void Player::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
         currentWeapon = weapons->selectableWeapons[static_cast<std::size_t>(index)];
 }
 
+float Player::shakeStrength() const {
+    return _shakeTimeLeft > 0 && _shakeDuration > 0 ? _shakeIntensity * _shakeDuration * (_shakeTimeLeft / _shakeDuration)
+                                                    : 0;
+}
+
 void Player::ShakeScreen(float intensity, float duration) {
-    const float running = _shakeDuration > 0 ? _shakeIntensity * _shakeDuration * (_shakeTimeLeft / _shakeDuration) : 0;
-    if (running > intensity * duration) return;
+    if (!std::isfinite(intensity) || !std::isfinite(duration) || intensity <= shakeStrength()) return;
     _shakeIntensity = intensity;
     _shakeDuration = duration;
     _shakeTimeLeft = duration;
 }
+
+void Player::ShakeFromPosition(const Engine::Vector3& position, float intensity, float duration, float maxDistance) {
+    const float distance = Engine::Distance(transform()->position(), position);
+    const float share = maxDistance > 0 ? Engine::Clamp01(distance / maxDistance) : 1.0f;
+    const float weakened = Engine::Lerp(intensity, 0.0f, share);
+    if (weakened > 0) ShakeScreen(weakened, duration);
+}
+
+void Player::UpdateSaturation() {
+    if (const ActorHealth* health = actorHealth.get()) _saturation = SaturationFor(health->health);
+}
+
+void Player::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
+    const ActorHealth* health = actorHealth.get();
+    if (!info || (health && health->isDead)) return;
+    ShakeScreen(Engine::Clamp01(info->damageAmount * 0.1f), std::clamp(info->damageAmount * 0.01f, 0.1f, 0.25f));
+    UpdateSaturation();
+}
+
+void Player::OnHealthRewarded(int) { UpdateSaturation(); }
 
 void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     playerInfo = std::move(info);
