@@ -2,6 +2,7 @@
 #include "app/CampaignJob.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,7 +11,9 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/GameStarter.h"
@@ -18,11 +21,54 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "app/InputScript.h"
 
 namespace {
 
 constexpr const char* TitleScene = "MainMenu";
 constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bounds a stuck one
+constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
+constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
+constexpr int FramesPerSecond = 60;
+
+Player* LocalPlayer() {
+    const PlayerManager* players = PlayerManager::instance();
+    return players ? players->GetLocalPlayer(0) : nullptr;
+}
+
+// Plays the walk: the script's frame 1 is the first frame of play. Prints the player's position each second and
+// judges where it ended against the exit door ("Exit" tag). 0 when it ends within reach, facing the door.
+int Walk(InputScript& script, int lastFrame) {
+    for (int frame = 1; frame <= lastFrame; ++frame) {
+        script.QueueFrame(frame);
+        Engine::EngineLoop::RunFrame();
+        if (frame % FramesPerSecond == 0)
+            if (const Player* player = LocalPlayer()) {
+                const Engine::Vector3 p = player->transform()->position();
+                std::printf("campaign: second %d: player at (%.2f, %.2f, %.2f)\n", frame / FramesPerSecond, p.x, p.y,
+                            p.z);
+            }
+    }
+    const Player* player = LocalPlayer();
+    const Engine::SceneObject* door = Engine::SceneObject::FindWithTag("Exit");
+    if (!player || !door) {
+        std::printf("campaign: the walk has %s\n", player ? "no exit door" : "no player");
+        return 1;
+    }
+    const Engine::Vector3 eye = player->eyePosition();
+    const Engine::Vector3 toDoor = door->transform()->position() - eye;
+    const float distance = Engine::Magnitude(toDoor);
+    Engine::Vector3 forward = player->transform()->forward();
+    Engine::Vector3 flat{toDoor.x, 0, toDoor.z};
+    forward.y = 0;
+    const float facing = Engine::Magnitude(flat) > 0 && Engine::Magnitude(forward) > 0
+                             ? Engine::Dot(Engine::Normalize(flat), Engine::Normalize(forward))
+                             : 1.0f;
+    std::printf("campaign: the walk ended %.2f m from the exit door, facing it by %.2f\n", distance, facing);
+    return distance <= DoorReach && facing >= FacingCosine ? 0 : 1;
+}
 
 GameStarter* TitleStarter() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -93,7 +139,16 @@ int CampaignJob::Run(const RunnerOptions& options) {
         }
         if (hasState && state == GameController::State::Playing && !firstLevel.empty() && scene == firstLevel) {
             std::printf("campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
-            return 0;
+            if (options.inputFile.empty()) return 0;
+            std::string error;
+            std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
+            if (!script) {
+                std::printf("campaign: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
+                return 2;
+            }
+            // The walk runs a second past the script's last event, so the player comes to rest.
+            std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(), script->lastFrame());
+            return Walk(*script, script->lastFrame() + FramesPerSecond);
         }
     }
     std::printf("campaign: the road broke: %s, last scene %s, match state %s\n",

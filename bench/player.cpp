@@ -15,6 +15,13 @@
 #include "player/ActorHealth.h"
 #include "player/DamageInfo.h"
 #include "player/DamageReceiver.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "multiplayer/PlayerBot.h"
+#include "player/Player.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerMovement.h"
 
 namespace {
 
@@ -26,6 +33,30 @@ struct Engine_ {
     }
     ~Engine_() { Engine::EngineLoop::Shutdown(); }
 };
+
+void AddBox(const Engine::Vector3& position, const Engine::Vector3& size) {
+    Engine::SceneObject* box = Engine::SceneObject::Create("Wall");
+    box->layer(Engine::Layers::NameToLayer("World"));
+    box->transform()->position(position);
+    box->AddComponent<Engine::BoxCollider>()->size(size);
+}
+
+// A player driven by a bot brain that walks diagonally and turns, so it keeps meeting the walls.
+void AddWalkingPlayer(const Engine::Vector3& position, float turn) {
+    Engine::SceneObject* object = Engine::SceneObject::Create("Player");
+    object->transform()->position(position);
+    auto* controller = object->AddComponent<Engine::CharacterController>();
+    controller->center({0, 0.9f, 0});
+    controller->radius(0.4f);
+    controller->height(1.8f);
+    object->AddComponent<Player>()->actorHealth = object->AddComponent<ActorHealth>();
+    object->AddComponent<Actor>();
+    auto* bot = object->AddComponent<PlayerBot>();
+    bot->movement = {1, 1};
+    bot->lookDelta = {turn, 0};
+    object->AddComponent<PlayerControls>();
+    object->AddComponent<PlayerMovement>();
+}
 
 // An actor with its health at the root and a limb five levels below it.
 Engine::SceneObject* MakeActor(Engine::SceneObject** limb) {
@@ -89,6 +120,30 @@ void FrameOfIdleActorHealths(benchmark::State& state) {
                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(FrameOfIdleActorHealths)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+
+
+// One physics step (one frame of one fixed step) of four players moving by their controls in a walled room; the
+// figure per player is the time per iteration divided by 4.
+void FourPlayersMovingOneStep(benchmark::State& state) {
+    RegisterGameTypes();
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    Engine::EngineSettings settings;
+    settings.frameTime = 0.02f;  // the fixed step, so each frame runs exactly one
+    Engine::EngineLoop::Initialize(settings);
+    AddBox({0, -0.5f, 0}, {20, 1, 20});
+    AddBox({10, 1.5f, 0}, {0.5f, 3, 20});
+    AddBox({-10, 1.5f, 0}, {0.5f, 3, 20});
+    AddBox({0, 1.5f, 10}, {20, 3, 0.5f});
+    AddBox({0, 1.5f, -10}, {20, 3, 0.5f});
+    AddBox({3, 1.5f, 3}, {2, 3, 2});
+    for (int i = 0; i < 4; ++i) AddWalkingPlayer({-6.0f + 4 * i, 0, -4}, 0.002f * (i + 1));
+    for (int i = 0; i < 10; ++i) Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+    state.SetItemsProcessed(state.iterations() * 4);
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(FourPlayersMovingOneStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

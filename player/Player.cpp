@@ -2,13 +2,18 @@
 #include "player/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/GameController.h"
+#include "game/GameSession.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "hud/HUD.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
+#include "player/DamageInfo.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
@@ -18,7 +23,9 @@ const Engine::TypeInfo& Player::Type() {
                                  .Field("actorHealth", &Player::actorHealth)
                                  .Field("inventory", &Player::inventory)
                                  .Field("currentWeapon", &Player::currentWeapon)
-                                 .Message("OnObjectSpawned", &Player::OnObjectSpawned);
+                                 .Message("OnObjectSpawned", &Player::OnObjectSpawned)
+                                 .Message("OnDamageInflicted", &Player::OnDamageInflicted)
+                                 .Message("OnHealthRewarded", &Player::OnHealthRewarded);
     return info;
 }
 
@@ -56,13 +63,37 @@ void Player::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
         currentWeapon = weapons->selectableWeapons[static_cast<std::size_t>(index)];
 }
 
+float Player::shakeStrength() const {
+    return _shakeTimeLeft > 0 && _shakeDuration > 0 ? _shakeIntensity * _shakeDuration * (_shakeTimeLeft / _shakeDuration)
+                                                    : 0;
+}
+
 void Player::ShakeScreen(float intensity, float duration) {
-    const float running = _shakeDuration > 0 ? _shakeIntensity * _shakeDuration * (_shakeTimeLeft / _shakeDuration) : 0;
-    if (running > intensity * duration) return;
+    if (!std::isfinite(intensity) || !std::isfinite(duration) || intensity <= shakeStrength()) return;
     _shakeIntensity = intensity;
     _shakeDuration = duration;
     _shakeTimeLeft = duration;
 }
+
+void Player::ShakeFromPosition(const Engine::Vector3& position, float intensity, float duration, float maxDistance) {
+    const float distance = Engine::Distance(transform()->position(), position);
+    const float share = maxDistance > 0 ? Engine::Clamp01(distance / maxDistance) : 1.0f;
+    const float weakened = Engine::Lerp(intensity, 0.0f, share);
+    if (weakened > 0) ShakeScreen(weakened, duration);
+}
+
+void Player::UpdateSaturation() {
+    if (const ActorHealth* health = actorHealth.get()) _saturation = SaturationFor(health->health);
+}
+
+void Player::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
+    const ActorHealth* health = actorHealth.get();
+    if (!info || (health && health->isDead)) return;
+    ShakeScreen(Engine::Clamp01(info->damageAmount * 0.1f), std::clamp(info->damageAmount * 0.01f, 0.1f, 0.25f));
+    UpdateSaturation();
+}
+
+void Player::OnHealthRewarded(int) { UpdateSaturation(); }
 
 void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     playerInfo = std::move(info);
@@ -73,7 +104,37 @@ void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     if (playerInfo->isLocal && cameras && index < cameras->playerHUDs.size()) playerHUD = cameras->playerHUDs[index];
 }
 
+bool Player::IsOutsideLevelBounds() {
+    if (!_levelBoundsInitialized) {
+        _levelBoundsInitialized = true;
+        if (const Engine::SceneObject* object = Engine::SceneObject::Find("LevelBounds"))
+            if (const Engine::BoxCollider* box = object->GetComponent<Engine::BoxCollider>()) {
+                _levelBounds = box->bounds();
+                _hasLevelBounds = true;
+            }
+    }
+    if (!_hasLevelBounds) return false;
+    return !_levelBounds.Contains(transform()->position());
+}
+
+void Player::CheckOutOfBounds() {
+    GameController* controller = GameController::instance();
+    const GameSession* session = GameSession::instance();
+    if (!controller || !session || session->connectivity == GameSession::Connectivity::Offline) return;
+    if (_spawnRequestPending || !playerInfo) return;
+    if (transform()->position().y >= KillHeight && !IsOutsideLevelBounds()) return;
+    _spawnRequestPending = true;
+    const Engine::Ref<Player> self(this);
+    controller->RequestSpawnPoint(playerInfo, [self](const Engine::Vector3& position, const Engine::Quaternion&) {
+        Player* player = self.get();
+        if (!player) return;
+        player->_spawnRequestPending = false;
+        player->transform()->position(position);
+    });
+}
+
 void Player::Update() {
+    CheckOutOfBounds();
     if (_shakeTimeLeft <= 0) return;
     _shakeTimeLeft -= Engine::Time::deltaTime();
     if (_shakeTimeLeft <= 0) _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/GameSession.h"
 #include "game/NameSanitizer.h"
+#include "multiplayer/BotInfo.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "player/Player.h"
 
@@ -19,5 +20,6 @@ const Engine::TypeInfo& PlayerInfo::Type() {
 
 std::string PlayerInfo::name() const {
     if (!GameSession::isOffline() && multiplayerPlayer && !multiplayerPlayer->name.empty()) return NameSanitizer::Sanitize(multiplayerPlayer->name);
+    if (!isLocal && botInfo) return botInfo->name;
     return "Player " + std::to_string(localPlayerIndex + 1);
 }

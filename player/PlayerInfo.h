@@ -7,6 +7,7 @@
 #include "engine/core/Argument.h"
 #include "engine/core/Ref.h"
 
+struct BotInfo;
 class MultiplayerPlayer;
 class Player;
 
@@ -21,8 +22,9 @@ struct PlayerInfo : Engine::SharedRecord {
     Engine::Ref<Player> player;  // null while the participant has no spawned player
     Engine::Ref<Engine::SceneObject> playerObject;  // the spawned object, null when none
     std::shared_ptr<MultiplayerPlayer> multiplayerPlayer;  // null offline
+    std::shared_ptr<BotInfo> botInfo;  // the profile of a bot made on this device, else null
 
-    // The participant's name when networked, else "Player " and the local number.
+    // The participant's name when networked, else a bot's profile name, else "Player " and the local number.
     std::string name() const;
 
     static const Engine::TypeInfo& Type();

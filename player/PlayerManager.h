@@ -9,6 +9,8 @@
 #include "framework/SingletonBehaviour.h"
 #include "player/PlayerInfo.h"
 
+struct BotInfo;
+class MultiplayerPlayer;
 class Player;
 
 namespace Engine {
@@ -19,6 +21,7 @@ class TypeInfo;
 class PlayerManager : public SingletonBehaviour<PlayerManager> {
 public:
     static constexpr int MaxLocalPlayers = 4;
+    static constexpr int MaxParticipants = 8;  // humans and bots of one device
 
     // The registry's own list, in the order the records were added; callers may add to it.
     std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() { return _playerInfos; }
@@ -28,14 +31,25 @@ public:
     std::shared_ptr<PlayerInfo> GetLocalPlayerInfo(int index) const;
     // That record's player; null when there is no such record or it has no player.
     Player* GetLocalPlayer(int index) const;
-    // The local humans' players, in local index order.
+    // The spawned players of this device's participants (humans, then bots), in local index order.
     std::vector<Player*> GetLocalPlayers() const;
     // Every participant's spawned object, in participant order.
     std::vector<Engine::SceneObject*> GetPlayerObjects() const;
 
-    // Makes the local records when there are none, then spawns each at the spawn point the match controller gives.
+    // The bot profiles, shuffled; the bots of this device take them in order.
+    const std::vector<std::shared_ptr<BotInfo>>& botInfo() const { return _botInfo; }
+    // This device's records: the local humans, then the bots, by local index.
+    const std::vector<std::shared_ptr<PlayerInfo>>& localParticipants() const { return _localPlayerInfo; }
+
+    // Makes this device's records (humans and bots) when there are none, then spawns each at the spawn point the
+    // match controller gives; a bot's copy gets its brain switched on.
     void SpawnLocalPlayers();
     void DestroyPlayerObjects();
+
+    // Remote calls, kept in their wire places though nothing sends them. A spawn notice does nothing: it would let
+    // a peer re-point a record at any view. A game-state request is only logged, under the caller's real name.
+    void OnPlayerSpawned(std::shared_ptr<MultiplayerPlayer> player, int viewId);
+    void OnReceiveGameStateRequest(std::shared_ptr<MultiplayerPlayer> sender);
 
     static const Engine::TypeInfo& Type();
 
@@ -45,8 +59,11 @@ protected:
 
 private:
     void CreateLocalPlayerInfos();
+    bool IsLocalParticipant(const std::shared_ptr<PlayerInfo>& record) const;
     void SpawnPlayer(const std::shared_ptr<PlayerInfo>& record);
 
     Engine::Ref<Engine::SceneObject> _playerTemplate;  // set in the scene
     std::vector<std::shared_ptr<PlayerInfo>> _playerInfos;
+    std::vector<std::shared_ptr<PlayerInfo>> _localPlayerInfo;
+    std::vector<std::shared_ptr<BotInfo>> _botInfo;
 };

@@ -20,6 +20,11 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerMovement.h"
+#include "multiplayer/BotData.h"
+#include "multiplayer/BotInfo.h"
+#include "multiplayer/PlayerBot.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
 #include "player/AutoExploder.h"
@@ -80,6 +85,11 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
     Engine::RegisterType<PlayerManager>();
+    Engine::RegisterType<PlayerControls>();
+    Engine::RegisterType<PlayerMovement>();
+    Engine::RegisterType<BotInfo>();
+    Engine::RegisterType<BotData>();
+    Engine::RegisterType<PlayerBot>();  // the bot brain's least, until the bots' own registration lists it
 
     // Registration may run more than once; the reset is added once.
     static bool resetAdded = false;

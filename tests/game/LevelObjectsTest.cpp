@@ -87,9 +87,13 @@ protected:
     void Seconds(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
 
     // A small kinematic body on a layer, standing in for whatever walks into volumes.
+    // A kinematic body to move the object by, also where the object already has a collider (a player's controller).
     static Engine::Rigidbody* Body(Engine::SceneObject* object) {
         GiveBody(object);
-        return object->GetComponent<Engine::Rigidbody>();
+        if (auto* body = object->GetComponent<Engine::Rigidbody>()) return body;
+        auto* body = object->AddComponent<Engine::Rigidbody>();
+        body->isKinematic(true);
+        return body;
     }
     static Engine::Rigidbody* Visitor(const std::string& name, int layer, const Engine::Vector3& at = Far) {
         Engine::SceneObject* object = Engine::SceneObject::Create(name);

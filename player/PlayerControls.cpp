@@ -1,0 +1,242 @@
+// The player controls: the per-frame input step (menus, settings, the gamepad, a bot brain), the stick helpers and
+// the look buffer spent by the physics step.
+#include "player/PlayerControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/input/Input.h"
+#include "framework/GlobalSaveData.h"
+#include "framework/SaveGameManager.h"
+#include "game/GameSession.h"
+#include "input/Gamepad.h"
+#include "menus/Menu.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "multiplayer/PlayerBot.h"
+#include "player/Actor.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+
+namespace {
+
+using Engine::Vector2;
+
+bool IsZero(Vector2 v) { return v.x == 0 && v.y == 0; }
+
+std::shared_ptr<GlobalSaveData> SettingsOf(int localIndex) {
+    const SaveGameManager* saves = SaveGameManager::instance();
+    if (!saves || localIndex < 0 || static_cast<std::size_t>(localIndex) >= saves->globalSaveData.size()) return nullptr;
+    return saves->globalSaveData[static_cast<std::size_t>(localIndex)];
+}
+
+MenuManager* MenusOf(int localIndex) {
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    return factory ? factory->GetMenuManager(localIndex) : nullptr;
+}
+
+bool IsNetworkCloneObject(const Engine::Component& component) {
+    const Actor* actor = component.GetComponent<Actor>();
+    return actor && actor->isNetworkClone();
+}
+
+bool IsDesktop() {
+    const auto platform = Engine::Application::platform();
+    return platform == Engine::RuntimePlatform::WindowsPlayer || platform == Engine::RuntimePlatform::OSXPlayer;
+}
+
+}  // namespace
+
+const Engine::TypeInfo& PlayerControls::Type() {
+    static const auto info =
+        Engine::TypeInfo::Define<PlayerControls, Engine::Behaviour>("PlayerControls")
+            .Field("_lookSpeed", &PlayerControls::_lookSpeed)
+            .Field("_softLockSpeed", &PlayerControls::_softLockSpeed)
+            .Field("_softLockStrength", &PlayerControls::_softLockStrength)
+            .Field("_gamepadLookSpeedMultiplier", &PlayerControls::_gamepadLookSpeedMultiplier)
+            .Field("_lookSpringTime", &PlayerControls::_lookSpringTime)
+            .Field("_maxTurnMultiplier", &PlayerControls::_maxTurnMultiplier)
+            .Field("_turnAcceleration", &PlayerControls::_turnAcceleration)
+            .Field("debugTest", &PlayerControls::debugTest)
+            .Field("forceTouchControls", &PlayerControls::forceTouchControls);
+    return info;
+}
+
+PlayerControls::PlayerControls() = default;
+
+Actor* PlayerControls::softLockTarget() const { return _currentTarget.get(); }
+
+void PlayerControls::Awake() {
+    _player = GetComponent<Player>();
+    _lookSpringTimer = Framework::GameTimer(_lookSpringTime);
+    _currentTarget = nullptr;
+}
+
+void PlayerControls::OnEnable() {
+    _lookDeltaBuffer = movement = Vector2{0, 0};
+    isTriggerPulled = isRevivePressed = lookSpringActivated = _shouldPerformSoftLock = false;
+    selectedWeaponIndex = -1;
+}
+
+void PlayerControls::ClearFrameInput() {
+    lookDelta = movement = Vector2{0, 0};
+    isTriggerPulled = isRevivePressed = lookSpringActivated = false;
+}
+
+bool PlayerControls::IsMenuBlocking(int localIndex) const {
+    const MenuManager* menus = MenusOf(localIndex);
+    if (!menus || !menus->isOpen()) return false;
+    return menus->currentMenu() != menus->scoreMenu.get();
+}
+
+void PlayerControls::ShowPauseMenu(int localIndex) const {
+    MenuManager* menus = MenusOf(localIndex);
+    if (menus && !menus->isOpen() && menus->pauseMenu) menus->Show(menus->pauseMenu.get(), {});
+}
+
+Vector2 PlayerControls::SquarifyAnalogStick(Vector2 stick) {
+    if (stick.x == 0 || stick.y == 0) return stick;
+    const float angle = std::atan2(stick.y, stick.x);
+    const float c = std::fabs(stick.x) > std::fabs(stick.y) ? std::cos(angle) : std::sin(angle);
+    const float factor = std::fabs(1 / c);
+    return factor >= 1 && factor < 2 ? stick * factor : stick;
+}
+
+void PlayerControls::SplitSticks(GamepadConfiguration configuration, Vector2 left, Vector2 right, Vector2& move,
+                                 Vector2& look) {
+    switch (configuration) {
+        case GamepadConfiguration::SouthPaw: move = right, look = left; return;
+        case GamepadConfiguration::Legacy:
+            left = SquarifyAnalogStick(left), right = SquarifyAnalogStick(right);
+            move = {right.x, left.y}, look = {left.x, right.y};
+            return;
+        case GamepadConfiguration::LegacySouthPaw:
+            left = SquarifyAnalogStick(left), right = SquarifyAnalogStick(right);
+            move = {left.x, right.y}, look = {right.x, left.y};
+            return;
+        default: move = left, look = right; return;
+    }
+}
+
+Vector2 PlayerControls::FilterStick(Vector2 stick, float maxMagnitude, int localIndex) const {
+    if (Gamepad::GetGamepadName(localIndex) == "OUYA") stick *= maxMagnitude;
+    const float squared = stick.x * stick.x + stick.y * stick.y;
+    return squared > 1 ? stick / std::sqrt(squared) : stick;
+}
+
+void PlayerControls::ReadGamepad(int localIndex, GamepadConfiguration configuration, Vector2& frameLook) {
+    using Button = Gamepad::Button;
+    const float dt = Engine::Time::deltaTime();
+    Vector2 move, look;
+    SplitSticks(configuration, Gamepad::GetAnalogStick(Gamepad::AnalogStick::LeftAnalog, localIndex),
+                Gamepad::GetAnalogStick(Gamepad::AnalogStick::RightAnalog, localIndex), move, look);
+    move = FilterStick(move, 2, localIndex);
+    look = FilterStick(look, 1.35f, localIndex);
+    // The response curve: fine control near the centre, full speed at the rim.
+    move *= move.x * move.x + move.y * move.y;
+    look *= look.x * look.x + look.y * look.y;
+    if (look.x * look.x + look.y * look.y > 0.95f * 0.95f)
+        _turnMultiplier = std::min(_maxTurnMultiplier, _turnMultiplier + dt * _turnAcceleration);
+    else
+        _turnMultiplier = 1;
+    if (look.y != 0) {
+        _lookSpringTimer.Reset();
+    } else if (!IsZero(move)) {
+        _lookSpringTimer.Update(dt);
+    }
+    movement = {move.x, -move.y};
+    if (IsZero(frameLook)) {
+        frameLook = look * _lookSpeed * _turnMultiplier;
+        frameLook.x *= _gamepadLookSpeedMultiplier.x;
+        frameLook.y *= _gamepadLookSpeedMultiplier.y;
+        _lookDeltaRequiresTimeDelta = _shouldPerformSoftLock = _shouldPerformAutoAim = true;
+    }
+    isTriggerPulled = Gamepad::GetButton(Button::LeftShoulder, localIndex) ||
+                      Gamepad::GetButton(Button::LeftTrigger, localIndex) ||
+                      Gamepad::GetButton(Button::RightShoulder, localIndex) ||
+                      Gamepad::GetButton(Button::RightTrigger, localIndex);
+    isRevivePressed = Gamepad::GetButton(Button::Cross, localIndex);
+    lookSpringActivated = _lookSpringTimer.hasFinished() && !_currentTarget;
+    if (Gamepad::GetButtonDown(Button::Start, localIndex)) ShowPauseMenu(localIndex);
+}
+
+void PlayerControls::Update() {
+    const float dt = Engine::Time::deltaTime();
+    _shouldPerformSoftLock = _shouldPerformAutoAim = false;
+    Vector2 frameLook{0, 0};
+    _currentSoftLockStrength = std::max(0.0f, _currentSoftLockStrength - 0.5f * dt);
+
+    const Player* player = _player.get();
+    const PlayerInfo* record = player ? player->playerInfo.get() : nullptr;
+    if (record && record->isLocal) {
+        const int localIndex = record->localPlayerIndex;
+        if (IsMenuBlocking(localIndex)) {
+            // A kept look rate would go on turning the player behind the menu, and gathered look would turn it
+            // at once when the menu closes: the buffer is emptied too.
+            ClearFrameInput();
+            _lookDeltaBuffer = {0, 0};
+            return;
+        }
+        const std::shared_ptr<GlobalSaveData> settings = SettingsOf(localIndex);
+        const int sensitivity = settings ? settings->lookSensitivity : 30;
+        const bool invertAim = settings && settings->invertAim;
+        const bool lookSpring = settings && settings->lookSpring;
+        const GamepadConfiguration configuration =
+            settings ? settings->gamepadConfiguration : GamepadConfiguration::Default;
+        lookSpringActivated = false;
+        if (!IsDesktop() && Gamepad::IsGamepadAvailable(localIndex)) ReadGamepad(localIndex, configuration, frameLook);
+        const float factor = SensitivityFactor(sensitivity);
+        if (Engine::Input::GetKeyDown(static_cast<Engine::KeyCode>(GameSession::BackButton()))) ShowPauseMenu(localIndex);
+        frameLook = {factor * frameLook.x, (invertAim ? -1.0f : 1.0f) * factor * frameLook.y};
+        if (!lookSpring) lookSpringActivated = false;
+        if (IsMenuBlocking(localIndex)) {
+            // Opened this frame: nothing gathered before it may turn the player once the menu closes.
+            movement = {0, 0};
+            isTriggerPulled = false;
+            frameLook = {0, 0};
+            _lookDeltaBuffer = {0, 0};
+        }
+    }
+
+    if (const PlayerBot* bot = GetComponent<PlayerBot>(); bot && bot->enabled() && !IsNetworkCloneObject(*this)) {
+        isTriggerPulled = bot->isTriggerPulled;
+        frameLook = bot->lookDelta;
+        movement = bot->movement;
+        _lookDeltaRequiresTimeDelta = _shouldPerformSoftLock = false;
+    }
+
+    if (debugTest) {
+        const float t = std::fmod(Engine::Time::timeSinceLevelLoad(), 2.0f);
+        const float g = t < 1 ? -1.0f : 1.0f;
+        frameLook = {g, g};
+        _lookDeltaRequiresTimeDelta = true;
+        movement = {0, 0.5f * g};
+    }
+
+    if (!IsZero(frameLook)) _currentSoftLockStrength = std::max(_currentSoftLockStrength, 0.5f);
+    if (isTriggerPulled) _currentSoftLockStrength = 1;
+    isFacingBuddy = false;
+
+    if (_lookDeltaRequiresTimeDelta) {
+        _lookDeltaBuffer = frameLook;
+        lookDelta = frameLook * dt;
+    } else {
+        _lookDeltaBuffer += frameLook;
+        lookDelta = frameLook;
+    }
+}
+
+Vector2 PlayerControls::GetFrameLookDelta() {
+    Vector2 delta;
+    if (_lookDeltaRequiresTimeDelta) {
+        delta = _lookDeltaBuffer * Engine::Time::deltaTime();
+    } else {
+        delta = _lookDeltaBuffer;
+        _lookDeltaBuffer = {0, 0};
+    }
+    // The aim assists bend the look toward a target; with none found, the look passes unchanged.
+    return delta;
+}

@@ -1,0 +1,78 @@
+// PlayerControls: one player character's input for the frame (look, movement, trigger, revive, weapon choice,
+// look spring), filled from the player's gamepad or a bot brain, and the look buffer the physics step spends.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+#include "framework/GameTimer.h"
+#include "player/GamepadConfiguration.h"
+
+class Actor;
+class Player;
+
+namespace Engine {
+class TypeInfo;
+}
+
+class PlayerControls : public Engine::Behaviour {
+public:
+    Engine::Vector2 lookDelta{0, 0};  // this frame's look, radians: x turns right, y pitches down
+    Engine::Vector2 movement{0, 0};   // x strafes right, y moves forward
+    bool isTriggerPulled = false;
+    bool isRevivePressed = false;
+    int selectedWeaponIndex = -1;  // among the inventory's selectable weapons; -1 is none
+    bool lookSpringActivated = false;
+    bool isFacingBuddy = false;
+    bool debugTest = false;
+    bool forceTouchControls = false;
+
+    PlayerControls();
+
+    Actor* softLockTarget() const;
+    // The look input for one physics step: a rate buffer is spent over the step's time and kept; an accumulated
+    // buffer is spent whole and cleared.
+    Engine::Vector2 GetFrameLookDelta();
+
+    // Maps the unit circle onto the unit square: a full diagonal reaches (1, 1); a vector on an axis is unchanged.
+    static Engine::Vector2 SquarifyAnalogStick(Engine::Vector2 stick);
+    // The movement and look vectors of a stick layout from the left and right sticks (an unknown layout is
+    // `Default`).
+    static void SplitSticks(GamepadConfiguration configuration, Engine::Vector2 left, Engine::Vector2 right,
+                            Engine::Vector2& move, Engine::Vector2& look);
+    // The look factor of a sensitivity setting: 0.49 at the default 30.
+    static float SensitivityFactor(int lookSensitivity) { return static_cast<float>(lookSensitivity) * 0.013f + 0.1f; }
+
+    static const Engine::TypeInfo& Type();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    // Reads the local player's pad into `movement`, the buttons and `frameLook`; false hides the touch controls.
+    void ReadGamepad(int localIndex, GamepadConfiguration configuration, Engine::Vector2& frameLook);
+    Engine::Vector2 FilterStick(Engine::Vector2 stick, float maxMagnitude, int localIndex) const;
+    bool IsMenuBlocking(int localIndex) const;
+    void ShowPauseMenu(int localIndex) const;
+    void ClearFrameInput();
+
+    float _lookSpeed = 7;
+    float _softLockSpeed = 1;
+    float _softLockStrength = 0.3f;
+    Engine::Vector2 _gamepadLookSpeedMultiplier{0.4f, 0.1f};
+    float _lookSpringTime = 0.25f;
+    float _maxTurnMultiplier = 2;
+    float _turnAcceleration = 1;
+
+    Engine::Ref<Player> _player;
+    Framework::GameTimer _lookSpringTimer{0.25f};
+    float _turnMultiplier = 1;
+    bool _lookDeltaRequiresTimeDelta = false;
+    Engine::Vector2 _lookDeltaBuffer{0, 0};
+    bool _shouldPerformSoftLock = false;
+    bool _shouldPerformAutoAim = false;
+    Engine::Ref<Actor> _currentTarget;
+    float _currentSoftLockStrength = 0;
+};
