@@ -69,24 +69,17 @@ void GameStarter::CheckForLostSaveProgress(Action onSure) {
 }
 
 void GameStarter::StartNewSinglePlayerGame(int saveSlot, GameSession::Difficulty difficulty) {
-    playingCoop = false;
     DebugUtils::Log("loading ", isLoading);
-    if (isLoading) return;
-    SaveGameManager* saves = SaveGameManager::instance();
-    GameSession* session = GameSession::instance();
-    if (!saves || !session) {
-        DebugUtils::LogError("GameStarter: a new game needs the save manager and the session");
-        return;
-    }
-    saves->SelectSlot(false, saveSlot);
-    if (saves->GetSingleplayerSaveGame(saveSlot)) saves->Clear(false, saveSlot);
-    session->SetupSessionForSinglePlayer(difficulty);
-    LoadFirstLevel();
+    StartNewGame(false, saveSlot, difficulty);
 }
 
 void GameStarter::StartNewCoopGame(int saveSlot, GameSession::Difficulty difficulty) {
-    playingCoop = true;
-    // Guarded as the other starts, so a second press during a load starts nothing.
+    StartNewGame(true, saveSlot, difficulty);
+}
+
+void GameStarter::StartNewGame(bool coop, int saveSlot, GameSession::Difficulty difficulty) {
+    playingCoop = coop;
+    // Guarded for both kinds, so a second press during a load starts nothing.
     if (isLoading) return;
     SaveGameManager* saves = SaveGameManager::instance();
     GameSession* session = GameSession::instance();
@@ -94,9 +87,14 @@ void GameStarter::StartNewCoopGame(int saveSlot, GameSession::Difficulty difficu
         DebugUtils::LogError("GameStarter: a new game needs the save manager and the session");
         return;
     }
-    saves->SelectSlot(true, saveSlot);
-    if (saves->GetMultiplayerSaveGame(saveSlot)) saves->Clear(true, saveSlot);
-    session->SetupSessionForCoop(difficulty);
+    saves->SelectSlot(coop, saveSlot);
+    const bool saved = coop ? static_cast<bool>(saves->GetMultiplayerSaveGame(saveSlot))
+                            : static_cast<bool>(saves->GetSingleplayerSaveGame(saveSlot));
+    if (saved) saves->Clear(coop, saveSlot);
+    if (coop)
+        session->SetupSessionForCoop(difficulty);
+    else
+        session->SetupSessionForSinglePlayer(difficulty);
     LoadFirstLevel();
 }
 

@@ -55,6 +55,8 @@ public:
     static const Engine::TypeInfo& Type();
 
 private:
+    // Both new-game starts: a fresh slot, the session set up, the first level loaded; nothing while a load runs.
+    void StartNewGame(bool coop, int saveSlot, GameSession::Difficulty difficulty);
     void Continue(bool isCoop);
     void LoadSlot(bool isCoop, int saveSlot);
     // The starter that survives a return to the title: player 0's.

@@ -106,4 +106,22 @@ protected:
     RpcProbe* probe = nullptr;
 };
 
+// A connected local participant with a host (actor 1) and another member (actor 2) on a test backend, for
+// fixtures of other folders whose objects talk over the network.
+struct ConnectedPeers {
+    TestBackend backend;
+    PlayerPtr local, host, other;
+
+    void Connect() {
+        Engine::SceneObject::Create("Front")->AddComponent<Multiplayer>();
+        local = Multiplayer::player();
+        local->state = MultiplayerPlayer::ConnectionState::Connected;
+        host = backend.AddRemote(1);
+        other = backend.AddRemote(2);
+        backend.host = host;
+        Multiplayer::SwitchBackend(&backend);
+    }
+    void Disconnect() { Multiplayer::SwitchBackend(nullptr); }
+};
+
 }  // namespace Testing

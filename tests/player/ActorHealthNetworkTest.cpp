@@ -21,21 +21,15 @@ using Testing::PlayerPtr;
 
 namespace {
 
-class ActorHealthNetworkTest : public HealthFixture {
+class ActorHealthNetworkTest : public HealthFixture, protected Testing::ConnectedPeers {
 protected:
     void SetUp() override {
         HealthFixture::SetUp();
-        Engine::SceneObject::Create("Front")->AddComponent<Multiplayer>();
-        local = Multiplayer::player();
-        local->state = MultiplayerPlayer::ConnectionState::Connected;
-        host = backend.AddRemote(1);
-        other = backend.AddRemote(2);
-        backend.host = host;
-        Multiplayer::SwitchBackend(&backend);
+        Connect();
     }
 
     void TearDown() override {
-        Multiplayer::SwitchBackend(nullptr);
+        Disconnect();
         HealthFixture::TearDown();
     }
 
@@ -89,8 +83,6 @@ protected:
     int Warnings() { return log().Count(Engine::LogLevel::Warning); }
     int Errors() { return log().Count(Engine::LogLevel::Error); }
 
-    Testing::TestBackend backend;
-    PlayerPtr local, host, other;
 };
 
 }  // namespace

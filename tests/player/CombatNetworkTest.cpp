@@ -24,26 +24,20 @@ using Testing::Target;
 
 namespace {
 
-class CombatNetworkTest : public Testing::CombatFixture {
+class CombatNetworkTest : public Testing::CombatFixture, protected Testing::ConnectedPeers {
 protected:
     static constexpr int ProjectileView = 50;
 
     void SetUp() override {
         CombatFixture::SetUp();
-        Engine::SceneObject::Create("Front")->AddComponent<Multiplayer>();
-        local = Multiplayer::player();
-        local->state = MultiplayerPlayer::ConnectionState::Connected;
-        host = backend.AddRemote(1);
-        other = backend.AddRemote(2);
-        backend.host = host;
-        Multiplayer::SwitchBackend(&backend);
+        Connect();
         auto* session = Engine::SceneObject::Create("Session")->AddComponent<GameSession>();
         session->connectivity = GameSession::Connectivity::Online;
         session->gameMode = GameSession::GameMode::Multiplayer;
     }
 
     void TearDown() override {
-        Multiplayer::SwitchBackend(nullptr);
+        Disconnect();
         CombatFixture::TearDown();
     }
 
@@ -75,8 +69,6 @@ protected:
         return -1;
     }
 
-    Testing::TestBackend backend;
-    PlayerPtr local, host, other;
 };
 
 TEST_F(CombatNetworkTest, TheProjectilesCallsKeepTheirWireOrder) {

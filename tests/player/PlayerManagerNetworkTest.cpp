@@ -18,17 +18,11 @@ namespace {
 
 using PlayerPtr = std::shared_ptr<MultiplayerPlayer>;
 
-class PlayerManagerNetworkTest : public Engine::Testing::EngineTest {
+class PlayerManagerNetworkTest : public Engine::Testing::EngineTest, protected Testing::ConnectedPeers {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Engine::SceneObject::Create("Front")->AddComponent<Multiplayer>();
-        local = Multiplayer::player();
-        local->state = MultiplayerPlayer::ConnectionState::Connected;
-        host = backend.AddRemote(1);
-        other = backend.AddRemote(2);
-        backend.host = host;
-        Multiplayer::SwitchBackend(&backend);
+        Connect();
         Engine::SceneObject* common = Engine::SceneObject::Create("LevelCommon");
         view = common->AddComponent<MultiplayerView>();
         view->viewID(ViewID);
@@ -40,7 +34,7 @@ protected:
     }
 
     void TearDown() override {
-        Multiplayer::SwitchBackend(nullptr);
+        Disconnect();
         EngineTest::TearDown();
     }
 
@@ -53,8 +47,6 @@ protected:
 
     static constexpr int ViewID = 2;
     static constexpr int TargetViewID = 30;
-    Testing::TestBackend backend;
-    PlayerPtr local, host, other;
     MultiplayerView* view = nullptr;
     PlayerManager* manager = nullptr;
 };
