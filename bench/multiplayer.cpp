@@ -18,6 +18,8 @@
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerSerializable.h"
 #include "multiplayer/MultiplayerView.h"
+#include "multiplayer/SyncedRigidbody.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace {
 
@@ -35,6 +37,35 @@ void BM_RigidbodyRecordWriteRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RigidbodyRecordWriteRead);
+
+// The SyncedRigidbody component's record: written from one body, read into another.
+void BM_SyncedRigidbodyWriteRead(benchmark::State& state) {
+    RegisterGameTypes();
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    Engine::EngineLoop::Initialize();
+    {
+        auto make = [](const char* name) {
+            Engine::SceneObject* object = Engine::SceneObject::Create(name);
+            object->AddComponent<Engine::Rigidbody>();
+            return object->AddComponent<SyncedRigidbody>();
+        };
+        SyncedRigidbody* from = make("From");
+        SyncedRigidbody* to = make("To");
+        auto* body = from->GetComponent<Engine::Rigidbody>();
+        body->position({1, 2, 3});
+        body->velocity({0.5f, -1, 2});
+        MultiplayerBuffer writer;
+        for (auto _ : state) {
+            writer = MultiplayerBuffer();
+            from->OnSerializeMultiplayerView(writer);
+            MultiplayerBuffer reader(writer.data());
+            to->OnSerializeMultiplayerView(reader);
+            benchmark::DoNotOptimize(reader);
+        }
+    }
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_SyncedRigidbodyWriteRead);
 
 // Four members in one room; each frame every member raises a 48-byte unreliable packet to the others and the service
 // delivers the twelve events.

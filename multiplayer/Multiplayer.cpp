@@ -12,6 +12,7 @@
 #include "multiplayer/IMultiplayerBackend.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerLog.h"
+#include "multiplayer/MultiplayerObjectManager.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
 
@@ -82,8 +83,21 @@ void Multiplayer::SendMessageToAll(std::string_view methodName, const Engine::Ar
     Engine::SceneObject::SendMessageToAll(methodName, argument, Engine::SendMessageOptions::DontRequireReceiver);
 }
 
+Engine::SceneObject* Multiplayer::NetworkInstantiate(const Engine::SceneObject* templateObject,
+                                                     const Engine::Vector3& position,
+                                                     const Engine::Quaternion& rotation) {
+    MultiplayerObjectManager* manager = MultiplayerObjectManager::instance();
+    return manager ? manager->MultiplayerInstantiate(templateObject, position, rotation) : nullptr;
+}
+
+void Multiplayer::NetworkDestroy(Engine::SceneObject* object) {
+    if (MultiplayerObjectManager* manager = MultiplayerObjectManager::instance())
+        manager->MultiplayerDestroy(object, true);
+}
+
 void Multiplayer::OnConnected() {
     _leftReported.clear();
+    if (!MultiplayerObjectManager::instance()) MultiplayerLog::LogError("Error creating object manager");
     const PlayerPtr host = hostPlayer();
     for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>()) view->owner(host);
     MultiplayerLog::Log("Multiplayer is now connected");
@@ -93,6 +107,7 @@ void Multiplayer::OnConnected() {
 void Multiplayer::OnDisconnected(Error error) {
     MultiplayerLog::Log("Multiplayer disconnected with error code: ", ErrorName(error));
     SendMessageToAll("OnMultiplayerDisconnected", error);
+    if (MultiplayerObjectManager::hasInstance()) MultiplayerObjectManager::instance()->DestroyAllSyncedObjects();
 }
 
 void Multiplayer::OnPlayerWaitingToJoin(const PlayerPtr& player) {
@@ -104,12 +119,16 @@ void Multiplayer::OnPlayerWaitingToJoin(const PlayerPtr& player) {
 void Multiplayer::OnPlayerJoined(const PlayerPtr& player) {
     if (!player) return;
     MultiplayerLog::Log("Player ", player->playerIndex, " joined");
+    if (isHost() && player != Multiplayer::player() && MultiplayerObjectManager::hasInstance())
+        MultiplayerObjectManager::instance()->SendSyncListToPlayer(player);
     SendMessageToAll("OnMultiplayerPlayerJoined", player);
 }
 
 void Multiplayer::OnPlayerLeft(const PlayerPtr& player) {
     if (!player) return;
     MultiplayerLog::Log("Player ", player->playerIndex, " left");
+    if (MultiplayerObjectManager::hasInstance())
+        MultiplayerObjectManager::instance()->DestroyObjectsOwnedBy(player, false);
     for (const auto& left : _leftReported)
         if (left.lock() == player) return;
     _leftReported.push_back(player);
@@ -120,6 +139,8 @@ void Multiplayer::OnHostMigration(const PlayerPtr& oldHost, const PlayerPtr& new
     MultiplayerLog::Log("Host changed from ", NameOf(oldHost), " to ", NameOf(newHost));
     // A peer that had seen no admission knows no old host: there is nobody's views to hand over or departure to
     // report.
+    if (oldHost && MultiplayerObjectManager::hasInstance())
+        MultiplayerObjectManager::instance()->DestroyObjectsOwnedBy(oldHost, false);
     if (oldHost)
         for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>())
             if (view->owner() == oldHost) view->owner(newHost);

@@ -11,9 +11,13 @@
 #include "engine/core/Argument.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 #include "framework/SingletonBehaviour.h"
 
 class IMultiplayerBackend;
+namespace Engine {
+class SceneObject;
+}
 class MultiplayerPlayer;
 
 // A scene singleton. Its queries are class-wide and answer neutrally (Disconnected, false, none, empty) while no
@@ -71,6 +75,13 @@ public:
     static constexpr int ViewIDDraws = 65534;
 
     // Delivers the message by method name to every active scene object; no receiver is required.
+    // Creates a listed template here and on every other participant through the object manager; gives this peer's
+    // object, or none.
+    static Engine::SceneObject* NetworkInstantiate(const Engine::SceneObject* templateObject,
+                                                   const Engine::Vector3& position, const Engine::Quaternion& rotation);
+    // Destroys an object made by NetworkInstantiate here and on every other participant.
+    static void NetworkDestroy(Engine::SceneObject* object);
+
     static void SendMessageToAll(std::string_view methodName, const Engine::Argument& argument = {});
 
     // The session events' handlers, subscribed to the active backend: each logs, does the front's bookkeeping, then

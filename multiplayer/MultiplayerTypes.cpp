@@ -9,8 +9,11 @@
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
+#include "multiplayer/MultiplayerObjectManager.h"
+#include "multiplayer/MultiplayerTemplateList.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
+#include "multiplayer/SyncedRigidbody.h"
 #include "multiplayer/RemoteCallMode.h"
 #include "multiplayer/ViewSyncMode.h"
 
@@ -21,6 +24,9 @@ void RegisterMultiplayerTypes() {
     Engine::RegisterType<MultiplayerView>();
     Engine::RegisterType<EngineMatchmaker>();
     Engine::RegisterType<EngineMultiplayerBackend>();
+    Engine::RegisterType<MultiplayerObjectManager>();
+    Engine::RegisterType<MultiplayerTemplateList>();
+    Engine::RegisterType<SyncedRigidbody>();
 
     TypeInfo::RegisterEnum(EnumInfo::Define<RemoteCallMode>("RemoteCallMode")
                                .Value("Server", RemoteCallMode::Server)

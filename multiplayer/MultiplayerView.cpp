@@ -220,8 +220,15 @@ void MultiplayerView::viewID(int value) {
     auto it = dictionary.find(_viewID);
     if (it != dictionary.end() && it->second.get() == this) dictionary.erase(it);
     _viewID = value;
+    if (value == unallocatedID) return;
+    // Another live view keeps the id it holds: this one is reachable by it only once that one lets it go.
+    if (MultiplayerView* holder = Registered(value); holder && holder != this) {
+        MultiplayerLog::LogError("View ID ", value, " is held by ", holder->sceneObject()->name(), "; ",
+                                 sceneObject()->name(), " is not registered under it");
+        return;
+    }
     // A disabled view is reachable by no id; it registers when it is enabled.
-    if (isActiveAndEnabled() && value != unallocatedID) dictionary[value] = this;
+    if (isActiveAndEnabled()) dictionary[value] = this;
 }
 
 bool MultiplayerView::isMine() const {

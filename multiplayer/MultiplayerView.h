@@ -56,7 +56,8 @@ public:
     Engine::Ref<Engine::Component> observed;
 
     int viewID() const { return _viewID; }
-    // Moves the view's registration to the new id, replacing a view registered there.
+    // Moves the view's registration to the new id. A live view registered there keeps it (with an error logged): this
+    // view carries the id unregistered until that one lets it go.
     void viewID(int value);
     const std::shared_ptr<MultiplayerPlayer>& owner() const { return _owner; }
     void owner(std::shared_ptr<MultiplayerPlayer> value) { _owner = std::move(value); }
