@@ -1,10 +1,13 @@
-// PlayerInventory: a player's selectable weapons, in selection order.
+// PlayerInventory: a player's selectable weapons, in selection order, which of them are unlocked and their ammunition.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "framework/GameTimer.h"
+#include "framework/SaveGame.h"
 
 class Weapon;
 
@@ -12,6 +15,10 @@ namespace Engine {
 class TypeInfo;
 }
 
+// A weapon's index is the position of the first selectable weapon with the same object name, so a held copy and its
+// template share one entry; a weapon that is absent or not in the list counts as index 0. Each entry's unlocked flag
+// and count live on the selectable weapon itself (`isHeld`, `ammoCount`), which the saved games and the level
+// hand-over already carry; everything else goes through this component.
 class PlayerInventory : public Engine::Behaviour {
 public:
     // Set in the scene; an entry may be null once its weapon is gone.
@@ -19,6 +26,41 @@ public:
 
     // The index of the first selectable weapon named as the given one; 0 when it is null or no name matches.
     int GetWeaponIndex(const Weapon* weapon) const;
+    // None outside 0 .. N - 1.
+    Weapon* GetWeaponFromIndex(int index) const;
+    bool IsWeaponAvailable(const Weapon* weapon) const;
+    bool IsWeaponAvailable(int index) const;  // false outside 0 .. N - 1
+    int GetAmmoCount(const Weapon* weapon) const;
+    void SetAmmoCount(const Weapon* weapon, int ammo);  // not clamped
+    // count = min(adjustedMaxAmmo, count + ammo); a negative gift takes nothing away.
+    void GiveAmmo(const Weapon* weapon, int ammo);
+    void UnlockWeapon(const Weapon* weapon);
+    // Every weapon locked with no ammunition.
+    void Reset();
+    // From the last index down to 1 the first unlocked weapon with ammunition; else the weapon at 0.
+    Weapon* GetBestWeapon() const;
+    // From the selected weapon, stepping by direction with wrap-around, the first unlocked weapon with ammunition;
+    // the selected weapon when none qualifies.
+    Weapon* GetNextWeapon(int direction = 1) const;
+    Weapon* GetPreviousWeapon() const { return GetNextWeapon(-1); }
+    // The weapon the next/previous search starts from: the player's equipped one unless a holder installs its own.
+    Weapon* selectedWeapon() const;
+    Engine::Ref<Weapon> selectedWeaponOverride;
+
+    void PopulateSaveData(SaveGame::PlayerSave& playerSave) const;
+    // Entry i to weapon i; entries beyond the list are ignored.
+    void LoadFromSaveData(const SaveGame::PlayerSave& playerSave);
 
     static const Engine::TypeInfo& Type();
+
+protected:
+    // Refills each unlocked rechargeable weapon one unit per its rechargeAmmoRate seconds, never while the held one
+    // fires with ammunition left; only for a living player this peer owns.
+    void Update() override;
+
+private:
+    Weapon* Entry(const Weapon* weapon) const;
+    bool IsUsable(int index) const;
+
+    std::vector<std::optional<Framework::GameTimer>> _weaponRechargeTimers;  // made on first need
 };

@@ -20,6 +20,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/Pickup.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerMovement.h"
 #include "multiplayer/BotData.h"
@@ -82,6 +83,12 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<AutoExploder>();
     Engine::RegisterType<Lightning>();
     Engine::RegisterType<PlayerInventory>();
+    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pickup::RewardType>("RewardType")
+                                       .Value("Health", Pickup::RewardType::Health)
+                                       .Value("Weapon", Pickup::RewardType::Weapon)
+                                       .Value("Ammo", Pickup::RewardType::Ammo));
+    Engine::RegisterType<Pickup>();
+    Engine::RegisterType<PickupManager>();
     Engine::RegisterType<PlayerInfo>();
     Engine::RegisterType<Player>();
     Engine::RegisterType<PlayerManager>();
@@ -100,5 +107,6 @@ void RegisterPlayerTypes() {
         Actor::SetClosestNodeLookup(nullptr);
         Weapon::SetDamageMultiplierLookup(nullptr);
         CombatNetwork::Reset();
+        Pickup::SetPartnerLookup(nullptr);
     });
 }

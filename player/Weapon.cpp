@@ -93,13 +93,13 @@ void Weapon::SetAmmoCount(int value) {
     ammoCount = value;
 }
 
-int Weapon::adjustedMaxAmmo() const {
+int Weapon::AdjustedAmmo(int amount) {
     const GameSession* session = GameSession::instance();
     if (session && session->gameMode != GameSession::GameMode::Multiplayer &&
         (session->difficulty == GameSession::Difficulty::Easy ||
          session->difficulty == GameSession::Difficulty::Nightmare))
-        return maxAmmo * 2;
-    return maxAmmo;
+        return amount * 2;
+    return amount;
 }
 
 bool Weapon::isReady() const { return _rateOfFireTimer.hasFinished(); }

@@ -91,7 +91,10 @@ public:
     void SetAmmoCount(int value);
 
     // maxAmmo, doubled outside multiplayer matches on Easy and Nightmare.
-    int adjustedMaxAmmo() const;
+    int adjustedMaxAmmo() const { return AdjustedAmmo(maxAmmo); }
+    // An amount of ammunition as the session's difficulty scales it: doubled outside multiplayer matches on Easy
+    // and Nightmare (pickup rewards follow the same rule).
+    static int AdjustedAmmo(int amount);
     WeaponType type() const { return _type; }
     TriggerType triggerType() const { return _triggerType; }
     int weaponIndex() const { return _weaponIndex; }

@@ -1,0 +1,251 @@
+// Pickup: the reward test, the reward itself, the local, owner and requester paths and the pickup's return.
+#include "player/Pickup.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/physics/Collider.h"
+#include "framework/DebugUtils.h"
+#include "framework/GameTime.h"
+#include "game/GameSession.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerView.h"
+#include "player/ActorHealth.h"
+#include "player/CombatHelpers.h"
+#include "player/CombatNetwork.h"
+#include "player/Player.h"
+#include "player/PlayerInventory.h"
+#include "player/Weapon.h"
+
+namespace {
+
+Pickup::PartnerLookup& PartnerSource() {
+    static Pickup::PartnerLookup lookup;
+    return lookup;
+}
+
+Player* PartnerOf(const Player& player) {
+    const Pickup::PartnerLookup& lookup = PartnerSource();
+    return lookup ? lookup(player) : nullptr;
+}
+
+bool IsNetworkCopy(const Player& player) {
+    const auto* actor = player.sceneObject()->GetComponent<Actor>();
+    return actor && actor->isNetworkClone();
+}
+
+bool IsCoop() {
+    const GameSession* session = GameSession::instance();
+    return session && session->gameMode == GameSession::GameMode::Coop;
+}
+
+bool IsMultiplayerMatch() {
+    const GameSession* session = GameSession::instance();
+    return session && session->gameMode == GameSession::GameMode::Multiplayer;
+}
+
+bool Lacks(const Player& player, const Weapon* weapon) {
+    const PlayerInventory* inventory = player.inventory.get();
+    return !inventory || !inventory->IsWeaponAvailable(weapon);
+}
+
+bool BelowFull(const Player& player, const Weapon* weapon) {
+    const PlayerInventory* inventory = player.inventory.get();
+    return inventory && weapon && inventory->GetAmmoCount(weapon) < weapon->adjustedMaxAmmo();
+}
+
+// The view of a player's object, which names the player to the peers.
+MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->GetComponent<MultiplayerView>(); }
+
+}  // namespace
+
+void Pickup::SetPartnerLookup(PartnerLookup lookup) { PartnerSource() = std::move(lookup); }
+
+void Pickup::Awake() { _multiplayerView = sceneObject()->GetComponent<MultiplayerView>(); }
+
+void Pickup::Start() {
+    _respawnTimer = Framework::GameTimer(_respawnTime);
+    _temporaryPickupTimer = Framework::GameTimer(_temporaryPickupDuration);
+    if (GameSession::isInstakill()) {
+        sceneObject()->SetActive(false);
+        return;
+    }
+    _canPickup = true;
+    _temporaryPickupTimer.StartTimer();
+}
+
+MultiplayerView* Pickup::view() const { return _multiplayerView.get(); }
+
+int Pickup::adjustedRewardedAmmo() const { return Weapon::AdjustedAmmo(_rewardedAmmo); }
+
+float Pickup::timeToRespawn() const { return std::max(0.0f, _respawnTimer.GetTimeRemaining()); }
+
+void Pickup::SetAmmoReward(int amount) { _rewardedAmmo = std::min(amount, _rewardedAmmo); }
+
+bool Pickup::CanReward(const Player& player) const {
+    if (IsNetworkCopy(player)) return false;
+    const Weapon* weapon = _rewardedWeapon.get();
+    switch (_rewardType) {
+    case RewardType::Health: {
+        // Full is the player's own starting health, which a template may set above or below 100.
+        const ActorHealth* health = player.actorHealth.get();
+        return health && health->health < static_cast<float>(health->_startingHealth);
+    }
+    case RewardType::Ammo:
+        return BelowFull(player, weapon);
+    case RewardType::Weapon: {
+        if (Lacks(player, weapon)) return true;
+        if (IsCoop()) {
+            const Player* partner = PartnerOf(player);
+            // Left for a partner who still lacks it.
+            if (partner && Lacks(*partner, weapon)) return false;
+        }
+        return BelowFull(player, weapon);
+    }
+    }
+    return false;
+}
+
+void Pickup::OnTriggerEnter(Engine::Collider* other) {
+    if (!_canPickup || !other || !other->sceneObject()->CompareTag("Player")) return;
+    if (Player* player = other->sceneObject()->GetComponent<Player>()) OnPlayerEntered(*player);
+}
+
+void Pickup::OnPlayerEntered(Player& player) {
+    if (!_canPickup || !CanReward(player)) return;
+    MultiplayerView* pickupView = view();
+    if (!Combat::IsNetworkedSession() || !pickupView) {
+        OnPickedUp(&player);
+        return;
+    }
+    const MultiplayerView* playerView = ViewOf(player);
+    if (!playerView) return;  // the peers could not name the taker
+    if (pickupView->isMine()) {
+        OnPickedUp(&player);
+        pickupView->RPC("OnRemoteWasPickedUp", RemoteCallMode::Others, playerView->viewID(), _rewardedAmmo);
+    } else if (pickupView->owner()) {
+        pickupView->RPC("OnPickupRequested", pickupView->owner(), playerView->viewID());
+    }
+}
+
+void Pickup::OnPickupRequested(int playerViewId) {
+    DebugUtils::Log("Received pickup request for ", playerViewId);
+    MultiplayerView* pickupView = view();
+    // Only the owner decides, and a participant may only claim a pickup for a player it owns.
+    if (!pickupView || !pickupView->isMine() || !_canPickup) return;
+    const MultiplayerView* playerView = MultiplayerView::Find(playerViewId);
+    const auto& sender = MultiplayerView::sender();
+    if (!playerView || !sender || playerView->owner() != sender) {
+        DebugUtils::Log("Pickup request refused: view ", playerViewId, " is not the sender's");
+        return;
+    }
+    pickupView->RPC("OnRemoteWasPickedUp", RemoteCallMode::All, playerViewId, _rewardedAmmo);
+}
+
+void Pickup::OnRemoteWasPickedUp(int playerViewId, int ammoAmount) {
+    // A peer may lower the reward (a dropped weapon's rest) but never raise it past what the pickup was made with.
+    _rewardedAmmo = std::clamp(ammoAmount, 0, std::max(0, _rewardedAmmo));
+    DebugUtils::Log("Pickup was made by ", playerViewId);
+    MultiplayerView* playerView = MultiplayerView::Find(playerViewId);
+    if (!playerView) return;
+    if (Player* player = playerView->sceneObject()->GetComponent<Player>()) OnPickedUp(player);
+}
+
+void Pickup::OnPickedUp(Player* player) {
+    bool consume = true;
+    if (player && !IsNetworkCopy(*player)) {
+        PlayerInventory* inventory = player->inventory.get();
+        Weapon* weapon = _rewardedWeapon.get();
+        switch (_rewardType) {
+        case RewardType::Health:
+            if (ActorHealth* health = player->actorHealth.get()) health->RewardHealth(_rewardedHealth);
+            break;
+        case RewardType::Weapon:
+            if (inventory && weapon) {
+                if (!inventory->IsWeaponAvailable(weapon)) inventory->UnlockWeapon(weapon);
+                inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
+                const Weapon* held = player->currentWeapon.get();
+                DebugUtils::Log("Player picked up ", weapon->sceneObject()->name(), " current weapon is ",
+                                held ? held->sceneObject()->name() : std::string("none"));
+            }
+            if (IsCoop()) {
+                if (const Player* partner = PartnerOf(*player)) consume = !Lacks(*partner, weapon);
+            }
+            break;
+        case RewardType::Ammo:
+            if (inventory && weapon) inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
+            break;
+        }
+    }
+    if (consume) Consume();
+}
+
+void Pickup::Consume() {
+    if (_isTemporaryPickup) {
+        Remove();
+        return;
+    }
+    ShowModel(false);
+    _canPickup = false;
+    _respawnTimer.SetTimerLength(_respawnTime);
+    _respawnTimer.Reset();
+    _respawnTimer.StartTimer();
+}
+
+void Pickup::Remove() {
+    if (!Combat::IsNetworkedSession() || !view()) {
+        Engine::Object::Destroy(sceneObject());
+        return;
+    }
+    // Only the view's owner removes a shared pickup; the others wait for that removal.
+    if (view()->isMine() && CombatNetwork::networkDestroy) CombatNetwork::networkDestroy(sceneObject());
+}
+
+void Pickup::ShowModel(bool shown) {
+    if (Engine::SceneObject* model = _model.get()) model->SetActive(shown);
+}
+
+void Pickup::OnPickupRespawn() {
+    _canPickup = true;
+    ShowModel(true);
+}
+
+void Pickup::Update() {
+    const float deltaTime = GameTime::deltaTime();
+    if (_canPickup) {
+        if (_rewardType == RewardType::Weapon) {
+            if (Engine::SceneObject* model = _model.get())
+                model->transform()->Rotate(Engine::Vector3{0, 1, 0}, SpinDegreesPerSecond * deltaTime);
+        }
+        if (_isTemporaryPickup && _temporaryPickupTimer.Update(deltaTime)) Remove();
+        return;
+    }
+    _respawnTimer.Update(deltaTime);
+    if (IsMultiplayerMatch() && view() && view()->isMine() && _respawnTimer.hasFinished()) OnPickupRespawn();
+}
+
+const Engine::TypeInfo& Pickup::Type() {
+    using Self = Pickup;
+    using Engine::CallableBy;
+    static const auto info = Engine::TypeInfo::Define<Self, Engine::Behaviour>("Pickup")
+                                 .Field("_rewardType", &Self::_rewardType)
+                                 .Field("_rewardedHealth", &Self::_rewardedHealth)
+                                 .Field("_rewardedWeapon", &Self::_rewardedWeapon)
+                                 .Field("_respawnTime", &Self::_respawnTime)
+                                 .Field("_rewardedAmmo", &Self::_rewardedAmmo)
+                                 .Field("_model", &Self::_model)
+                                 .Field("_isTemporaryPickup", &Self::_isTemporaryPickup)
+                                 .Field("_temporaryPickupDuration", &Self::_temporaryPickupDuration)
+                                 .Remote("OnPickupRequested", &Self::OnPickupRequested, CallableBy::Anyone)
+                                 .Remote("OnRemoteWasPickedUp", &Self::OnRemoteWasPickedUp, CallableBy::Owner)
+                                 .Message("OnRestartLevel", &Self::OnRestartLevel);
+    return info;
+}
+
+const Engine::TypeInfo& PickupManager::Type() {
+    static const auto info = Engine::TypeInfo::Define<PickupManager, Engine::Behaviour>("PickupManager");
+    return info;
+}

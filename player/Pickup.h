@@ -1,0 +1,90 @@
+// Pickup: a level object that rewards the player who walks into it with health, a weapon or ammunition; in a
+// networked session the owner of its view decides every pickup and the other peers ask it.
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "framework/GameTimer.h"
+
+class MultiplayerView;
+class Player;
+class Weapon;
+
+namespace Engine {
+class Collider;
+class SceneObject;
+class TypeInfo;
+}  // namespace Engine
+
+class Pickup : public Engine::Behaviour {
+public:
+    enum class RewardType { Health = 0, Weapon = 1, Ammo = 2 };
+
+    static constexpr float SpinDegreesPerSecond = 90;
+
+    // Set on the template; defaults of a new component.
+    RewardType _rewardType = RewardType::Health;
+    int _rewardedHealth = 25;
+    Engine::Ref<Weapon> _rewardedWeapon;
+    float _respawnTime = 10;  // seconds before a multiplayer pickup returns
+    int _rewardedAmmo = 20;   // before the difficulty adjustment
+    Engine::Ref<Engine::SceneObject> _model;
+    bool _isTemporaryPickup = false;
+    float _temporaryPickupDuration = 15;
+
+    bool canPickup() const { return _canPickup; }
+    void canPickup(bool value) { _canPickup = value; }
+    // _rewardedAmmo, doubled outside multiplayer matches on Easy and Nightmare.
+    int adjustedRewardedAmmo() const;
+    float timeToRespawn() const;
+    int rewardedAmmo() const { return _rewardedAmmo; }
+    // Lowers the reward to the amount (never raises it): a dropped weapon gives at most what its owner had left.
+    void SetAmmoReward(int amount);
+
+    // Whether this peer's player may take the pickup now.
+    bool CanReward(const Player& player) const;
+    // Rewards a local player and consumes the pickup (a co-op weapon pickup stays until both partners have it);
+    // a network copy of a player only consumes it.
+    void OnPickedUp(Player* player);
+    // Taken by the player that walked in: locally, as the view's owner, or by asking the owner.
+    void OnPlayerEntered(Player& player);
+    void OnPickupRespawn();
+    void OnRestartLevel() { OnPickupRespawn(); }
+
+    // Remote calls. The request must come from the participant who owns the player view it names; the confirmation
+    // from the pickup view's owner, and its amount never raises the configured reward.
+    void OnPickupRequested(int playerViewId);
+    void OnRemoteWasPickedUp(int playerViewId, int ammoAmount);
+
+    // The co-op partner of a player (none without one). The participants code installs it; until then no one has a
+    // partner.
+    using PartnerLookup = std::function<Player*(const Player&)>;
+    static void SetPartnerLookup(PartnerLookup lookup);
+
+    static const Engine::TypeInfo& Type();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(Engine::Collider* other) override;
+
+private:
+    void Consume();
+    void Remove();
+    void ShowModel(bool shown);
+    MultiplayerView* view() const;
+
+    bool _canPickup = false;
+    Framework::GameTimer _respawnTimer{10};
+    Framework::GameTimer _temporaryPickupTimer{15};
+    Engine::Ref<MultiplayerView> _multiplayerView;
+};
+
+// The scene's pickup singleton: no data and no operations of its own.
+class PickupManager : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type();
+};
