@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -38,7 +37,9 @@ Json Real(float value) {
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     if (error != std::errc{}) return Json(static_cast<double>(value));
-    return Json(std::strtod(std::string(buffer, end).c_str(), nullptr));
+    double shortest = value;
+    std::from_chars(buffer, end, shortest);  // not strtod: the text must not depend on the locale
+    return Json(shortest);
 }
 
 bool Write(const void* storage, const ValueType& type, Json& out, std::string& error, int depth);
@@ -189,8 +190,10 @@ Json* FindObject(Json& objects, std::string_view path) {
         const auto found = object.find("name");
         if (found == object.end() || !found->is_string() || found->get_ref<const std::string&>() != name) continue;
         if (slash == std::string_view::npos) return &object;
+        // Objects may share a name; the path goes on under the first of them that holds the rest of it.
         const auto children = object.find("children");
-        return children == object.end() ? nullptr : FindObject(*children, path.substr(slash + 1));
+        if (children == object.end()) continue;
+        if (Json* found = FindObject(*children, path.substr(slash + 1))) return found;
     }
     return nullptr;
 }
