@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/InputScript.h"
+#include "app/BakeJob.h"
 #include "app/CampaignJob.h"
 #include "app/LifecycleLogger.h"
 #include "engine/core/Application.h"
@@ -74,8 +75,8 @@ int Runner::Run(const RunnerOptions& options) {
                            "' loaded");
     });
 
-    if (options.job == "campaign") {
-        const int result = CampaignJob::Run(options);
+    if (options.job == "campaign" || options.job == "bake") {
+        const int result = options.job == "bake" ? BakeJob::Run(options.bakeScene) : CampaignJob::Run(options);
         Engine::EngineLoop::Shutdown();
         Engine::Debug::SetSink(nullptr);
         return result;

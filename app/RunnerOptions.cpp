@@ -32,6 +32,7 @@ const char* RunnerOptions::Usage() {
            "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
            "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
            "                     campaign: a new campaign game from the title into the first level's play\n"
+           "  --bake SCENE       bakes the navigation grid of assets/Scenes/SCENE.json and writes it into that file\n"
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
@@ -92,6 +93,9 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 return std::nullopt;
             }
             (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
+        } else if (arg == "--bake") {
+            if (!value(options.bakeScene)) return std::nullopt;
+            options.job = "bake";
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
             if (v != "boot" && v != "lifecycle" && v != "campaign") {

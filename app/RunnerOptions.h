@@ -15,6 +15,7 @@ struct RunnerOptions {
     std::string job = "boot";
     bool help = false;
     std::string inputFile;  // a timed input script; empty: none
+    std::string bakeScene;  // the scene whose navigation grid the bake job bakes
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 

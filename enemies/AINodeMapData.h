@@ -1,4 +1,4 @@
-// AINodeMapData: the navigation grid's baked nodes as JSON text, written after a bake and read back with a level.
+// AINodeMapData: the navigation grid's nodes as a JSON text of their own, for tests and benchmarks that build grids.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,9 @@
 #include "enemies/AINodeMap.h"
 
 
+// A level reads its grid through the scene loader (the map's fields in its scene file, written by the runner's
+// bake job); this text is what tests and benchmarks use to set up a grid without colliders.
+//
 // The text is one object with the map's stored fields under their registered names: "_width", "_length",
 // "_spacing" and "_nodes", each node with "index", "position" ({"x","y","z"}), "visibleNodes", "neighbours",
 // "samplePositions", "closed" and "highCeiling". Occupant counts are run-time state and are not written.

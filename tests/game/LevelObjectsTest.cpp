@@ -7,6 +7,7 @@
 
 #include "audio/MultiAudioManager.h"
 #include "audio/MultiAudioSource.h"
+#include "enemies/AINodeMap.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
@@ -37,38 +38,6 @@
 #include "tests/game/CampaignRoadFixture.h"
 
 namespace {
-
-// A navigation grid of one node per place asked about, standing in for the level's grid.
-struct FakeNode {
-    Engine::Vector3 at{0, 0, 0};
-    bool closed = false;
-};
-
-class FakeGrid {
-public:
-    FakeGrid() {
-        LevelNodeBlocks::InstallGrid({[this](const Engine::Vector3& at) { return NodeAt(at); },
-                                      [](AINode& node, bool closed) { Fake(node).closed = closed; }});
-    }
-    ~FakeGrid() { LevelNodeBlocks::Clear(); }
-
-    // The node made for the place nearest to the point, null when none was asked for within a metre.
-    const FakeNode* Near(const Engine::Vector3& at) const {
-        for (const auto& node : _nodes)
-            if (Engine::Distance(node->at, at) < 1) return node.get();
-        return nullptr;
-    }
-
-private:
-    static FakeNode& Fake(AINode& node) { return *reinterpret_cast<FakeNode*>(&node); }
-    LevelNodeBlocks::Node NodeAt(const Engine::Vector3& at) {
-        auto node = std::make_shared<FakeNode>(FakeNode{at, false});
-        _nodes.push_back(node);
-        // The grid's node type stays opaque to the level objects: they only hand the pointer back.
-        return LevelNodeBlocks::Node(node, reinterpret_cast<AINode*>(node.get()));
-    }
-    std::vector<std::shared_ptr<FakeNode>> _nodes;
-};
 
 class LevelObjectsTest : public CampaignRoadTest {
 protected:
@@ -366,10 +335,8 @@ TEST_F(LevelObjectsTest, ALocalPlayerFindingTheSecretSeesTheMessage) {
         << "the event list has the find's sound";
 }
 
-class RestartTest : public LevelObjectsTest {
-protected:
-    FakeGrid grid;  // installed before the level loads, so its doors and wall take their nodes
-};
+// The level's own baked grid, whose nodes its doors and wall take.
+using RestartTest = LevelObjectsTest;
 
 TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
     StartLevel();
@@ -380,8 +347,9 @@ TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
     // Switched-off objects are not found by name: held from their owners.
     Engine::SceneObject* light = siren->_effectObjects.at(0).get();
     Engine::SceneObject* core = endSwitch->_objectsToDisable.at(0).get();
-    const FakeNode* doorNode = grid.Near(door->transform()->position());
-    const FakeNode* wallNode = grid.Near(Object("Node")->transform()->position());
+    ASSERT_NE(AINodeMap::instance(), nullptr);
+    const AINode* doorNode = AINodeMap::instance()->GetClosestNode(door->transform()->position()).get();
+    const AINode* wallNode = AINodeMap::instance()->GetClosestNode(Object("Node")->transform()->position()).get();
     ASSERT_NE(doorNode, nullptr);
     ASSERT_NE(wallNode, nullptr);
     EXPECT_TRUE(doorNode->closed);
@@ -425,10 +393,14 @@ TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
     EXPECT_TRUE(siren->isActivated);
 }
 
-TEST_F(LevelObjectsTest, ADoorWithoutAGridBlocksNothing) {
+TEST_F(LevelObjectsTest, TheLockedDoorAndTheSecretWallCloseNodesOfTheLevelsGrid) {
     StartLevel();
-    EXPECT_EQ(Part<Door>("LockedDoor")->blockedNode(), nullptr);
-    EXPECT_EQ(LevelNodeBlocks::closedCount(), 0u);
+    ASSERT_NE(AINodeMap::instance(), nullptr);
+    const auto doorNode = AINodeMap::instance()->GetClosestNode(Part<Door>("LockedDoor")->transform()->position());
+    ASSERT_NE(doorNode, nullptr);
+    EXPECT_EQ(Part<Door>("LockedDoor")->blockedNode(), doorNode);
+    EXPECT_TRUE(doorNode->closed);
+    EXPECT_EQ(LevelNodeBlocks::closedCount(), 2u);
 }
 
 // Records the messages a trigger delivers.

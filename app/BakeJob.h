@@ -1,0 +1,13 @@
+// BakeJob: the runner's bake of a scene's navigation grid into its scene file.
+#pragma once
+
+#include <string>
+
+class BakeJob {
+public:
+    // Loads the scene file by its name, bakes its AINodeMap from the level's colliders and writes the grid's
+    // fields (_width, _length, _spacing, _nodes) back into Scenes/<scene>.json. 0 when written; 2 when the name
+    // cannot name a scene file; 1 when the scene holds no grid or the file cannot be written. The engine is
+    // running when called; the caller shuts it down.
+    static int Run(const std::string& sceneName);
+};
