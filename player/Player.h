@@ -1,23 +1,32 @@
-// Player: a participant's player character; so far what the saved games, the level flow and the scores read.
+// Player: a participant's player character: its set-up (layers and colours), death and respawn, saving and loading,
+// its view shake and the co-op revival.
 #pragma once
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Bounds.h"
 #include "framework/SaveGame.h"
+#include "player/PlayerColours.h"
 
 class ActorHealth;
 class HUD;
+class MultiplayerPlayer;
+class PlayerControls;
 class PlayerInventory;
 class Weapon;
 struct PlayerInfo;
 struct DamageInfo;
+struct DeathInfo;
+struct ResurrectionInfo;
 
 namespace Engine {
+class Material;
+class SceneObject;
 class TypeInfo;
 }
 
@@ -35,9 +44,31 @@ public:
     float damageMultiplier = 1;
     float speedMultiplier = 1;
 
+    // Set on the template: the third-person model parts (entry 0 is the body, whose renderer carries the player's
+    // material), the pieces shown when the body is gibbed, and the time from death to respawn or restart.
+    std::vector<Engine::Ref<Engine::SceneObject>> _playerModel;
+    Engine::Ref<Engine::SceneObject> _playerGibEffect;
+    float _resurrectionDelay = 3;
+
+    static constexpr float GibHealth = -25;       // at or below this the body is replaced by the gibs
+    static constexpr float MaxReviveDistance = 5;  // a revival begins only closer than this
+    static constexpr float ColourBoundsSize = 200;  // co-op bodies are never culled by split-screen cameras
+
+    // Paints a player material: "_Color", "_SecondaryColor" and "_IllumColor".
+    static void SetPlayerMaterial(Engine::Material* material, const PlayerColours& colours);
+    // The layer of local player `index`'s body: "Player1Model" for index 0, and so on.
+    static int ModelLayer(int localPlayerIndex);
+
     bool isMutant() const { return _isMutant; }
-    // The co-op partner is downed and this player is reviving it.
-    bool isReviving() const { return false; }
+    // In co-op, the other of the two local players; null in other modes or without one.
+    Player* GetCoopBuddy() const;
+    // The partner is standing, so a fatal hit downs this player instead of killing it.
+    bool isRevivable() const;
+    // The partner is downed and being revived (by this player).
+    bool isReviving() const;
+    // The partner is downed, this player stands and faces it, and the two are closer than 5 units.
+    bool CanPerformRevive() const;
+    bool isBot() const;
     // The position is outside the level's "LevelBounds" box (faces inside); without one, nothing is outside.
     bool IsOutsideLevelBounds();
     bool spawnRequestPending() const { return _spawnRequestPending; }
@@ -64,8 +95,23 @@ public:
     void OnDamageInflicted(std::shared_ptr<DamageInfo> info);
     void OnHealthRewarded(int amount);
 
-    // Sent by the player manager once the copy is made.
+    // Sent by the player manager once the copy is made; sets the player up for its record.
     void OnObjectSpawned(std::shared_ptr<PlayerInfo> info);
+    void OnDeath(DeathInfo info);
+    void OnResurrection(ResurrectionInfo info);
+    void OnDowned();
+    void OnRevived();
+    // Asks the match controller for a spawn point and resurrects there; one request at a time.
+    void Resurrect(bool force);
+    bool resurrectRequestPending() const { return _resurrectRequestPending; }
+    // Seconds left before the dead player respawns or the level restarts; 0 when none is counted.
+    float resurrectionTimeLeft() const { return _resurrectionTimeLeft; }
+    float deathCameraRoll() const { return _deathCameraRoll; }
+
+    // Remote calls. The owner's device answers a colour request from the participant who asked (and only for
+    // itself); a copy takes colours only from its owner.
+    void OnRemoteSetColours(int primary, int secondary, int illumination);
+    void OnPlayerColoursRequested(std::shared_ptr<MultiplayerPlayer> player);
 
     static const Engine::TypeInfo& Type();
 
@@ -77,6 +123,22 @@ private:
     // moved there; one request at a time, not one a frame.
     void CheckOutOfBounds();
     void UpdateSaturation();
+    // Layers and colours of the model parts by the session's mode, and the colour request of a network copy.
+    void SetupColoursAndLayers();
+    void PaintBody(const PlayerColours& colours);
+    void AdvanceShake();
+    void UpdateDead();
+    void UpdateDowned();
+    void UpdateRevival();
+    void SetModelVisible(std::size_t firstPart, bool visible);
+    bool isOwnedHere() const;
+    PlayerControls* controls() const;
+
+    bool _resurrectRequestPending = false;
+    bool _restartRequested = false;
+    bool _returnToPlayerLayer = false;
+    float _resurrectionTimeLeft = 0;
+    float _deathCameraRoll = 0;
 
     static constexpr float KillHeight = -1;
     bool _isMutant = false;
