@@ -15,7 +15,7 @@ using Testing::PlayerPtr;
 
 namespace {
 
-class PickupNetworkTest : public Testing::PickupFixture {
+class PickupNetworkTest : public Testing::PickupFixture, protected Testing::ConnectedPeers {
 protected:
     static constexpr int PickupView = 60;
     static constexpr int OthersPlayerView = 70;
@@ -24,13 +24,7 @@ protected:
 
     void SetUp() override {
         PickupFixture::SetUp();
-        Engine::SceneObject::Create("Front")->AddComponent<Multiplayer>();
-        local = Multiplayer::player();
-        local->state = MultiplayerPlayer::ConnectionState::Connected;
-        host = backend.AddRemote(1);
-        other = backend.AddRemote(2);
-        backend.host = host;
-        Multiplayer::SwitchBackend(&backend);
+        Connect();
         GameSession* session = MakeSession(GameSession::GameMode::Multiplayer, GameSession::Difficulty::Medium);
         session->connectivity = GameSession::Connectivity::Online;
         othersPlayer = NetworkedPlayer("Others", OthersPlayerView, other);
@@ -39,7 +33,7 @@ protected:
     }
 
     void TearDown() override {
-        Multiplayer::SwitchBackend(nullptr);
+        Disconnect();
         PickupFixture::TearDown();
     }
 
@@ -77,8 +71,6 @@ protected:
                         from);
     }
 
-    Testing::TestBackend backend;
-    PlayerPtr local, host, other;
     Player* othersPlayer = nullptr;
     Player* hostsPlayer = nullptr;
     Player* localPlayer = nullptr;
