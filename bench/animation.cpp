@@ -143,13 +143,14 @@ void SetPerTreeTick(benchmark::State& state, int ticksPerIteration) {
                                                               benchmark::Counter::kInvert);
 }
 
-// One frame in which the stepped update ticks every tree (spacing 1): the frame's whole cost over the tree count.
-void FrameOfSteppedTrees(benchmark::State& state) {
+// One frame in which every tree ticks: by the stepped update (spacing 1), or each in its own late phase without it.
+// The frame's whole cost over the tree count.
+void FrameOfTrees(benchmark::State& state, bool stepped) {
     Engine_ engine;
     Clips clips;
-    Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
+    if (stepped) Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
     std::vector<PlayerModel> players;
-    for (int i = 0; i < Trees; ++i) players.push_back(MakePlayer(clips, 1));
+    for (int i = 0; i < Trees; ++i) players.push_back(MakePlayer(clips, stepped ? 1 : 0));
     Engine::EngineLoop::RunFrame();
     int frame = 0;
     for (auto _ : state) {
@@ -158,22 +159,9 @@ void FrameOfSteppedTrees(benchmark::State& state) {
     }
     SetPerTreeTick(state, Trees);
 }
+void FrameOfSteppedTrees(benchmark::State& state) { FrameOfTrees(state, true); }
+void FrameOfUnsteppedTrees(benchmark::State& state) { FrameOfTrees(state, false); }
 BENCHMARK(FrameOfSteppedTrees)->Unit(benchmark::kMicrosecond);
-
-// The same with no stepped update: every tree ticks itself in the late phase.
-void FrameOfUnsteppedTrees(benchmark::State& state) {
-    Engine_ engine;
-    Clips clips;
-    std::vector<PlayerModel> players;
-    for (int i = 0; i < Trees; ++i) players.push_back(MakePlayer(clips, 0));
-    Engine::EngineLoop::RunFrame();
-    int frame = 0;
-    for (auto _ : state) {
-        Drive(players, ++frame);
-        Engine::EngineLoop::RunFrame();
-    }
-    SetPerTreeTick(state, Trees);
-}
 BENCHMARK(FrameOfUnsteppedTrees)->Unit(benchmark::kMicrosecond);
 
 // The ticks alone, outside a frame: what one tree tick costs.
