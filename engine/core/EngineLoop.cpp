@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/EngineArea.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
@@ -13,8 +14,6 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
 namespace {
@@ -50,10 +49,8 @@ void EngineLoop::Initialize(const EngineSettings& settings) {
     Random::Reset();
     for (const auto& reset : Resets()) reset();
     TheWorld() = std::make_unique<World>(settings);
-    Input::Reset();
-    TheWorld()->AddPhaseHook(FramePhase::Input, [] { Input::ApplyQueued(); });
-    PhysicsWorld::Create();
-    TheWorld()->AddPhaseHook(FramePhase::Fixed, [] { PhysicsWorld::current()->Step(Time::fixedDeltaTime()); });
+    for (const EngineArea& area : EngineAreas())
+        if (area.start) area.start(*TheWorld());
     Application::state().isPlaying = true;
     LastFrame() = std::chrono::steady_clock::now();
 }
@@ -62,7 +59,9 @@ void EngineLoop::Shutdown() {
     if (!TheWorld()) return;
     Application::state().isPlaying = false;
     TheWorld()->Shutdown();
-    PhysicsWorld::Destroy();
+    const auto areas = EngineAreas();
+    for (auto area = areas.rbegin(); area != areas.rend(); ++area)
+        if (area->stop) area->stop();
     // After the objects are gone, so what their OnDisable and OnDestroy store is written, and the assets they
     // read stay loaded until then.
     PlayerPrefs::Close();

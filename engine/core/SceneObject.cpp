@@ -10,6 +10,11 @@
 
 namespace Engine {
 
+const TypeInfo& SceneObject::Type() {
+    static const auto info = TypeInfo::Define<SceneObject>("SceneObject");
+    return info;
+}
+
 bool Scene::IsValid() const { return World::current() && World::current()->FindScene(handle) != nullptr; }
 
 const std::string& Scene::name() const {

@@ -5,9 +5,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 
 namespace Engine {
+
+const TypeInfo& Transform::Type() {
+    static const auto info = TypeInfo::Define<Transform, Component>("Transform");
+    return info;
+}
 
 namespace {
 

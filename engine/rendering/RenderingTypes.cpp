@@ -1,4 +1,4 @@
-// Registers the cameras, renderers, materials and lights, and their enumerations; safe to run more than once.
+// Registers the meshes, particle systems, cameras, renderers, materials and lights, and their enumerations; safe to run more than once.
 #include "engine/rendering/RenderingTypes.h"
 
 #include "engine/core/EnumInfo.h"
@@ -7,6 +7,8 @@
 #include "engine/rendering/Light.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/TrailRenderer.h"
 
@@ -27,6 +29,8 @@ void RegisterRenderingTypes() {
                                .Value("None", LightShadows::None)
                                .Value("Hard", LightShadows::Hard)
                                .Value("Soft", LightShadows::Soft));
+    RegisterType<Mesh>();
+    RegisterType<ParticleSystem>();
     RegisterType<Material>();
     RegisterType<Camera>();
     RegisterType<Renderer>();
