@@ -17,7 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/FrameworkObject.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "framework/Starter.h"
 
 namespace {

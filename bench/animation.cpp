@@ -16,7 +16,7 @@
 #include "animation/AnimationTree.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "framework/SteppedUpdateManager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/rendering/LineRenderer.h"
 #include "framework/GameTime.h"
 #include "framework/LayerPresets.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"

@@ -20,7 +20,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "framework/LayerPresets.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/GamepadDevices.h"
 #include "engine/input/Input.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "input/EngineGamepadBackend.h"
 #include "input/Gamepad.h"
 #include "services/Orvane.h"

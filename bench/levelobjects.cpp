@@ -11,7 +11,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "game/Door.h"
 #include "game/LevelNodeBlocks.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/network/InProcessRoomService.h"
 #include "engine/network/RoomService.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"

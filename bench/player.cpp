@@ -10,7 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Camera.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/DamageInfo.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/XmlRecordSerializer.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "framework/SaveGame.h"
 #include "framework/SaveSystem.h"
 

@@ -16,7 +16,7 @@
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderer.h"
 #include "framework/DebugUtils.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "input/TouchScreenInput.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 namespace Framework {
-void RegisterDataTypes();
+void RegisterTypes();
 }
 
 // Looked up by name in the engine's layer table on first use, and fixed for the rest of the engine's run. A name
@@ -37,7 +37,7 @@ public:
     static constexpr int EnemyUndeployedLayer = 14;
 
 private:
-    friend void Framework::RegisterDataTypes();
+    friend void Framework::RegisterTypes();
     // Each engine start reads the layer table afresh on the next use.
     static void Forget();
 };

@@ -20,7 +20,7 @@
 #include "engine/core/TextAsset.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/math/Math.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 
 namespace {
 

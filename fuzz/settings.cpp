@@ -13,7 +13,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/XmlRecordSerializer.h"
 #include "framework/GlobalSaveData.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "framework/SaveMetaData.h"
 #include "framework/SaveSystem.h"
 

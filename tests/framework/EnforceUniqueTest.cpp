@@ -12,7 +12,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/testing/EngineTest.h"
 #include "framework/EnforceUnique.h"
-#include "framework/FrameworkStartupTypes.h"
+#include "framework/FrameworkTypes.h"
 
 using Engine::Quaternion;
 using Engine::Ref;
@@ -49,7 +49,7 @@ class EnforceUniqueTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Framework::RegisterStartupTypes();
+        Framework::RegisterTypes();
         MakeTemplates();
     }
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/testing/EngineTest.h"
-#include "framework/DataTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/LayerPresets.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "framework/Routine.h"
 #include "framework/RoutineHolder.h"
 #include "framework/RoutineRunner.h"
-#include "framework/RoutineTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/RoutineUtils.h"
 
 using Engine::Coroutine;
@@ -68,7 +68,7 @@ class RoutineTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Framework::RegisterRoutineTypes();
+        Framework::RegisterTypes();
         Trace().clear();
         Step();
     }

@@ -19,7 +19,7 @@
 #include "framework/Easing.h"
 #include "framework/GameTime.h"
 #include "framework/RoutineRunner.h"
-#include "framework/RoutineTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/RoutineUtils.h"
 
 using Engine::Coroutine;
@@ -65,7 +65,7 @@ class RoutineUtilsTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Framework::RegisterRoutineTypes();
+        Framework::RegisterTypes();
         Trace().clear();
         // The game clock holds a frame's delta from here on.
         GameTime::instance();

@@ -168,7 +168,7 @@ TEST_F(SaveGameTest, StartKeepsTheStoredSlotOrSelectsTheFirstValidOne) {
             SaveSystem::SaveGameData(60 + i, dead);
         }
         Restart();
-        Framework::RegisterSaveTypes();
+        Framework::RegisterTypes();
         SaveGameManager* manager = StartManager();
         EXPECT_EQ(PlayerPrefs::GetInt("CURRENT_SAVE_SLOT", -1), c.selected);
         const auto current = manager->currentSave();
@@ -194,7 +194,7 @@ TEST_F(SaveGameTest, TheSelectedSinglePlayerSlotSurvivesARestartAndTheCoopSlotDo
     ASSERT_TRUE(SaveSystem::SaveSlotUsed(62));
 
     Restart();
-    Framework::RegisterSaveTypes();
+    Framework::RegisterTypes();
     manager = StartManager();
     const auto current = manager->currentSave();
     ASSERT_NE(current, nullptr);
@@ -238,7 +238,7 @@ TEST_F(SaveGameTest, EveryLocalPlayerHasAnEntryOfTheSavedGame) {
     for (int numPlayers : {1, 2, 3, 4}) {
         SCOPED_TRACE(numPlayers);
         Restart();
-        Framework::RegisterSaveTypes();
+        Framework::RegisterTypes();
         SaveGameManager* manager = StartManager();
         MakeSession(Mode::Coop, numPlayers);
         for (int i = 0; i < numPlayers; ++i)

@@ -15,7 +15,7 @@
 #include "framework/SaveGameManager.h"
 #include "framework/SaveMetaData.h"
 #include "framework/SaveSystem.h"
-#include "framework/SaveTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "game/GameSession.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        Framework::RegisterSaveTypes();
+        Framework::RegisterTypes();
     }
 
     // A manager woken and started as the scene would.

@@ -73,7 +73,7 @@ TEST_F(GlobalSaveDataTest, TheFirstPlayersSettingsAreStoredAsTheirElementTreeAnd
     EXPECT_EQ(StoredXml(SettingsSlot), GoldenSettings);
 
     Restart();
-    Framework::RegisterSaveTypes();
+    Framework::RegisterTypes();
     manager = StartManager();
     const GlobalSaveData& first = *manager->globalSaveData[0];
     GlobalSaveData expected;
@@ -136,7 +136,7 @@ TEST_F(GlobalSaveDataTest, AnUnreadableFieldKeepsItsFirstValueAndEveryOtherSetti
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        Framework::RegisterSaveTypes();
+        Framework::RegisterTypes();
         StoreXml(SettingsSlot, std::string(R"(<?xml version="1.0" encoding="utf-8"?>
 <GlobalSaveData xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
   <playerName>Kept &lt;3</playerName>
@@ -173,7 +173,7 @@ TEST_F(GlobalSaveDataTest, ADamagedRecordIsReplacedByFirstValues) {
     for (const char* xml : damaged) {
         SCOPED_TRACE(xml);
         Restart();
-        Framework::RegisterSaveTypes();
+        Framework::RegisterTypes();
         StoreXml(SettingsSlot, xml);
         SaveGameManager* manager = StartManager();
         EXPECT_FLOAT_EQ(manager->globalSaveData[0]->brightness, 1.4f);

@@ -6,7 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/testing/EngineTest.h"
-#include "framework/FrameworkStartupTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/Starter.h"
 
 using Engine::Ref;
@@ -21,7 +21,7 @@ class StarterTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Framework::RegisterStartupTypes();
+        Framework::RegisterTypes();
         menuLoads = 0;
         SceneManager::Register("Boot", [] {
             SceneObject::Create("Boot")->AddComponent<Starter>();

@@ -4,7 +4,7 @@
 
 #include "framework/GlobalSaveData.h"
 #include "framework/SaveGameManager.h"
-#include "framework/SaveTypes.h"
+#include "framework/FrameworkTypes.h"
 
 #include <string>
 #include <vector>
@@ -327,7 +327,7 @@ TEST_F(SessionNetworkTest, ConnectingAndJoiningSendTheLocalHues) {
 }
 
 TEST_F(SessionNetworkTest, TheSentHuesAreThoseOfTheFirstPlayersSettingsRecord) {
-    Framework::RegisterSaveTypes();
+    Framework::RegisterTypes();
     auto* saves = Engine::SceneObject::Create("saves")->AddComponent<SaveGameManager>();
     ASSERT_FALSE(saves->globalSaveData.empty());
     saves->globalSaveData[0]->primaryColourHue = 10;

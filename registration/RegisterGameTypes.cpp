@@ -1,11 +1,10 @@
-// Calls each folder's RegisterTypes(), the engine's first.
-#include "framework/RegisterGameTypes.h"
+// The game's registration, above every game folder: the engine's types first, then each folder's own list.
+#include "registration/RegisterGameTypes.h"
 
-#include "audio/AudioTypes.h"
 #include "animation/AnimationTypes.h"
+#include "audio/AudioTypes.h"
 #include "enemies/EnemyTypes.h"
 #include "engine/core/EngineTypes.h"
-#include "enemies/EnemyTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
 #include "hud/HudTypes.h"
