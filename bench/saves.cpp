@@ -12,6 +12,7 @@
 #include "registration/RegisterGameTypes.h"
 #include "framework/SaveGame.h"
 #include "framework/SaveSystem.h"
+#include "game/GameSession.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Argument.h"
-#include "game/GameSession.h"
+#include "game/GameSessionTypes.h"
 
 namespace Engine {
 class TypeInfo;
@@ -35,7 +35,7 @@ struct SaveGame : Engine::SharedRecord {
 
     std::vector<std::shared_ptr<PlayerSave>> players = std::vector<std::shared_ptr<PlayerSave>>(MinPlayerEntries);
     std::string currentLevel;  // scene name of the level to start
-    GameSession::Difficulty difficulty = GameSession::Difficulty::Medium;
+    GameSessionTypes::Difficulty difficulty = GameSessionTypes::Difficulty::Medium;
 
     static const Engine::TypeInfo& Type();
 };

@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "framework/SingletonBehaviour.h"
+#include "game/GameSessionTypes.h"
 #include "game/LevelMetadata.h"
 #include "multiplayer/Multiplayer.h"
 #include "player/PlayerColours.h"
@@ -27,12 +28,11 @@ class TypeInfo;
 
 class GameSession : public SingletonBehaviour<GameSession> {
 public:
-    // The numbers travel between peers and the difficulty is stored in save records: they are fixed.
-    enum class GameMode : std::int32_t { SinglePlayer = 0, Coop = 1, Multiplayer = 2 };
-    enum class MultiplayerMode : std::int32_t { Deathmatch = 0, Instakill = 1, Mutant = 2 };
-    enum class Connectivity : std::int32_t { Offline = 0, LAN = 1, Online = 2 };
-    enum class Difficulty : std::int32_t { Easy = 0, Medium = 1, Hard = 2, Nightmare = 3 };
-    enum class InviteStatus : std::int32_t { None = 0, Invited = 1, InviteAccepted = 2 };
+    using GameMode = GameSessionTypes::GameMode;
+    using MultiplayerMode = GameSessionTypes::MultiplayerMode;
+    using Connectivity = GameSessionTypes::Connectivity;
+    using Difficulty = GameSessionTypes::Difficulty;
+    using InviteStatus = GameSessionTypes::InviteStatus;
 
     static constexpr int EditorBackKey = 8;   // Backspace
     static constexpr int DeviceBackKey = 27;  // Escape, the Android back button

@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "framework/SingletonBehaviour.h"
+#include "multiplayer/MultiplayerError.h"
 
 class IMultiplayerBackend;
 namespace Engine {
@@ -34,16 +35,7 @@ public:
     };
 
     // The reason given with a disconnection.
-    enum class Error {
-        NoError = 0,
-        FailedToConnect = 1,
-        ConnectionLost = 2,
-        NetworkUnavailable = 3,
-        FailedToAuthenticate = 4,
-        RoomAlreadyExists = 5,
-        TooManyConnected = 6,
-        RoomDoesntExist = 7,
-    };
+    using Error = MultiplayerError;
 
     // The multiplayer menus set it when they wake; the session layer hands the host role over whatever it says.
     static inline bool allowHostMigration = false;

@@ -10,6 +10,7 @@
 #include "game/CutsceneController.h"
 #include "game/Door.h"
 #include "game/IntroLogoSetup.h"
+#include "game/KVDialogSystem.h"
 #include "game/GameController.h"
 #include "game/LevelExit.h"
 #include "engine/rendering/Camera.h"
