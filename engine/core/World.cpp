@@ -523,12 +523,6 @@ int World::CreateScene(std::string name) {
     return handle;
 }
 
-int World::FindSceneByName(std::string_view name) const {
-    for (const auto& s : _scenes)
-        if (s.loaded && s.name == name) return s.handle;
-    return 0;
-}
-
 void World::QueueSceneLoad(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
     _pendingLoads.push_back({std::move(name), mode, std::move(operation), Time::frameCount()});
 }

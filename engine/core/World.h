@@ -107,7 +107,6 @@ public:
     // Scenes.
     int activeScene() const { return _activeScene; }
     const SceneRecord* FindScene(int handle) const;
-    int FindSceneByName(std::string_view name) const;
     int CreateScene(std::string name);
     bool IsFindable(const SceneObject* object) const;
     // The scene whose builder is running: its objects wake together when it returns.
