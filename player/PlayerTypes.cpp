@@ -20,6 +20,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerWeapon.h"
+#include "player/PlayerAnimation.h"
 #include "player/PlayerManager.h"
 #include "player/Pickup.h"
 #include "player/PlayerControls.h"
@@ -85,6 +86,7 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<Lightning>();
     Engine::RegisterType<PlayerInventory>();
     Engine::RegisterType<PlayerWeapon>();
+    Engine::RegisterType<PlayerAnimation>();
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pickup::RewardType>("RewardType")
                                        .Value("Health", Pickup::RewardType::Health)
                                        .Value("Weapon", Pickup::RewardType::Weapon)

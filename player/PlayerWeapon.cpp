@@ -22,6 +22,7 @@
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
+#include "player/PlayerAnimation.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
@@ -358,6 +359,7 @@ void PlayerWeapon::OnWeaponFire() {
     if (Player* player = _player.get()) player->ShakeScreen(intensity, weapon->cameraShakeLength);
     if (!IsNetworkClone() && weapon->GetAmmoCount() <= 0 && !weapon->hasRechargeableAmmo)
         if (const PlayerInventory* inventory = _playerInventory.get()) SwitchToWeapon(inventory->GetBestWeapon());
+    if (PlayerAnimation* body = GetComponent<PlayerAnimation>()) body->OnWeaponFire();
     if (!GameSession::isInstakill()) _shouldPlayRecoil = true;
 }
 
