@@ -7,7 +7,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/GameTime.h"
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiSoundBank.h"
 #include "player/Actor.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerInfo.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerWeapon.h"
@@ -175,8 +179,18 @@ void PlayerInventory::Update() {
         timer->Update(deltaTime);
         if (static_cast<int>(i) == current && held->isTriggerPulled && weapon->ammoCount > 0) timer->Reset();
         if (timer->hasFinished()) {
+            if (const MultiSoundBank* sound = weapon->rechargeSound.get();
+                sound && weapon->ammoCount != weapon->adjustedMaxAmmo())
+                if (MultiAudioManager* audio = MultiAudioManager::instance())
+                    audio->PlayOneShot(*sound, transform()->position(), Weapon::FireSoundDistance, 0);
             weapon->ammoCount = std::max(weapon->ammoCount, std::min(weapon->adjustedMaxAmmo(), weapon->ammoCount + 1));
             timer->Reset();
         }
     }
+    // The first local player's direct choice of a weapon by index.
+    const PlayerControls* controls = sceneObject()->GetComponent<PlayerControls>();
+    PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>();
+    if (controls && holder && player->playerInfo && player->playerInfo->localPlayerIndex == 0 &&
+        controls->selectedWeaponIndex != -1 && IsWeaponAvailable(controls->selectedWeaponIndex))
+        holder->SwitchToWeapon(GetWeaponFromIndex(controls->selectedWeaponIndex));
 }

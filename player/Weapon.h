@@ -13,6 +13,8 @@
 #include "framework/GameTimer.h"
 
 class Actor;
+class MultiAudioSource;
+class MultiSoundBank;
 class WeaponModel;
 
 namespace Engine {
@@ -34,6 +36,8 @@ public:
     static constexpr float _initialFireLock = 0.2f;          // seconds after first activation with no shot
     static constexpr float MaxAimBendDegrees = 5.0f;         // the aim correction turns a shot at most this far
     static constexpr float MuzzleClearance = 0.85f;          // a muzzle closer to the wall fires from the weapon itself
+    static constexpr float FireSoundDistance = 30;           // audible range of a shot
+    static constexpr float KnockBackSeconds = 0.6f;          // a melee hit takes a player's input this long
 
     // Set on the template; defaults of a new component.
     WeaponType _type = WeaponType::Projectile;
@@ -60,16 +64,20 @@ public:
     bool hasInfiniteAmmo = false;
     bool hasRechargeableAmmo = false;
     float rechargeAmmoRate = 1;  // seconds per refilled unit
+    Engine::Ref<MultiSoundBank> rechargeSound;  // for each refilled unit
     bool _isNetworkClone = false;
     Engine::Ref<Actor> _owner;
     Engine::Ref<Engine::SceneObject> _projectileTemplate;
     std::vector<Engine::Ref<Engine::SceneObject>> _decalTemplates;
     Engine::Ref<Engine::SceneObject> _hitEffectTemplate;
+    Engine::Ref<MultiSoundBank> _ricochetSound;  // of ray hits on World, Prop and Door
     float _ricochetProbability = 0.25f;
     Engine::Vector2 _ricochetRange{20, 40};
     float _maxRicochetDelay = 0.1f;
     Engine::Ref<Engine::SceneObject> _tracerTemplate;
     std::vector<Engine::Ref<Engine::Transform>> _muzzlePositions;
+    Engine::Ref<MultiSoundBank> _fireSound;
+    Engine::Ref<Engine::AudioClip> _chargeSound;  // looped while charging
     Engine::Ref<Engine::AudioClip> weaponDrawSound;  // played when the weapon is drawn
     Engine::Ref<Engine::SceneObject> weaponModelTemplate;
     Engine::Ref<Engine::SceneObject> weaponIconTemplate;
@@ -137,6 +145,9 @@ private:
     float CalculateProjectileDamage() const;
     float OwnerDamageMultiplier() const;
     void UpdateCharge(float deltaTime);
+    void UpdateChargeSound();
+    // The ricochet sound by chance at the point, with a random range and delay.
+    void PlayRicochet(const Engine::Vector3& position) const;
     // The actor near the blocked line of fire that a player's shot bends toward, with its aim point.
     bool FindAssistTarget(Engine::Vector3& targetPoint, Engine::SceneObject*& targetObject) const;
 
@@ -146,6 +157,7 @@ private:
     bool _triggerWasPulled = false;
     float _chargeAmmoUse = 0;
     int _actualChargeAmmoUsed = 0;
+    Engine::Ref<MultiAudioSource> _audioSource;  // the first on the object or below it
 };
 
 // The first-person model a player's weapon holder shows for the equipped weapon: its muzzle point and flash.
