@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -17,6 +19,9 @@
 #include "game/GameSession.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/Actor.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
 #include "player/DamageInfo.h"
 #include "player/DamageReceiver.h"
 
@@ -82,6 +87,13 @@ void Explosion::Blast() {
                                                                  _shouldInstaGib, weaponIndex));
         }
     }
+    // Every peer's blast shakes and sounds, a copy's too.
+    if (const PlayerManager* players = PlayerManager::instance())
+        for (const auto& info : players->GetAllPlayerInfos())
+            if (Player* player = info ? info->player.get() : nullptr)
+                player->ShakeFromPosition(centre, ShakeIntensity, ShakeSeconds, _splashRadius * ShakeReach);
+    if (const MultiSoundBank* sound = _detonationSound.get())
+        if (MultiAudioSource* source = GetComponent<MultiAudioSource>()) source->PlayOneShot(*sound);
     for (const auto& effect : _effects)
         if (Engine::ParticleSystem* system = effect.get()) system->Play();
 }
@@ -104,6 +116,7 @@ const Engine::TypeInfo& Explosion::Type() {
                                  .Field("weaponIndex", &Self::weaponIndex)
                                  .Field("damage", &Self::damage)
                                  .Field("owner", &Self::owner)
+                                 .Field("_detonationSound", &Self::_detonationSound)
                                  .Field("isNetworkClone", &Self::isNetworkClone)
                                  .Message("OnRestartLevel", &Self::OnRestartLevel);
     return info;

@@ -10,6 +10,7 @@
 #include "engine/math/Math.h"
 
 class Actor;
+class MultiSoundBank;
 
 namespace Engine {
 class ParticleSystem;
@@ -21,6 +22,9 @@ class TypeInfo;
 class Explosion : public Engine::Behaviour {
 public:
     static constexpr float OwnerShare = 0.2f;  // of the amount, for the owner caught in its own blast
+    static constexpr float ShakeIntensity = 1;
+    static constexpr float ShakeSeconds = 0.5f;
+    static constexpr float ShakeReach = 5;  // times the splash radius, where the shake fades to nothing
 
     std::vector<Engine::Ref<Engine::ParticleSystem>> _effects;
     float _splashRadius = 3;
@@ -29,6 +33,7 @@ public:
     int weaponIndex = -1;
     float damage = 1;
     Engine::Ref<Actor> owner;
+    Engine::Ref<MultiSoundBank> _detonationSound;  // played at the blast on the explosion's own positional source
     // Made for show by a network copy of a projectile: it blasts no damage and pushes nothing.
     bool isNetworkClone = false;
 

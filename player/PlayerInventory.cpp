@@ -4,11 +4,17 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/GameTime.h"
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiSoundBank.h"
 #include "player/Actor.h"
+#include "player/PlayerControls.h"
+#include "player/PlayerInfo.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
+#include "player/PlayerWeapon.h"
 #include "player/Weapon.h"
 
 const Engine::TypeInfo& PlayerInventory::Type() {
@@ -34,6 +40,32 @@ Weapon* PlayerInventory::GetWeaponFromIndex(int index) const {
 }
 
 Weapon* PlayerInventory::Entry(const Weapon* weapon) const { return GetWeaponFromIndex(GetWeaponIndex(weapon)); }
+
+Weapon* PlayerInventory::FindWeapon(const Weapon* weapon) const {
+    if (!weapon) return nullptr;
+    const std::string& name = weapon->sceneObject()->name();
+    for (const auto& entry : selectableWeapons)
+        if (Weapon* candidate = entry.get(); candidate && candidate->sceneObject()->name() == name) return candidate;
+    return nullptr;
+}
+
+void PlayerInventory::Awake() {
+    Engine::SceneObject* holder = nullptr;
+    for (auto& entry : selectableWeapons) {
+        const Weapon* weapon = entry.get();
+        if (!weapon || !weapon->sceneObject()->isTemplate()) continue;
+        if (!holder) {
+            // Inactive, so the entries never wake or fire: they only hold this player's state of each weapon.
+            holder = Engine::SceneObject::Create("SelectableWeapons");
+            holder->SetActive(false);
+            holder->transform()->SetParent(transform(), false);
+        }
+        Engine::SceneObject* copy = Engine::Instantiate(weapon->sceneObject(), holder->transform(), false);
+        if (!copy) continue;
+        copy->name(weapon->sceneObject()->name());
+        entry = copy->GetComponent<Weapon>();
+    }
+}
 
 bool PlayerInventory::IsWeaponAvailable(const Weapon* weapon) const {
     const Weapon* entry = Entry(weapon);
@@ -89,6 +121,7 @@ Weapon* PlayerInventory::GetBestWeapon() const {
 
 Weapon* PlayerInventory::selectedWeapon() const {
     if (Weapon* chosen = selectedWeaponOverride.get()) return chosen;
+    if (const PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>()) return holder->selectedWeapon();
     const Player* player = sceneObject()->GetComponent<Player>();
     return player ? player->currentWeapon.get() : nullptr;
 }
@@ -146,8 +179,18 @@ void PlayerInventory::Update() {
         timer->Update(deltaTime);
         if (static_cast<int>(i) == current && held->isTriggerPulled && weapon->ammoCount > 0) timer->Reset();
         if (timer->hasFinished()) {
+            if (const MultiSoundBank* sound = weapon->rechargeSound.get();
+                sound && weapon->ammoCount != weapon->adjustedMaxAmmo())
+                if (MultiAudioManager* audio = MultiAudioManager::instance())
+                    audio->PlayOneShot(*sound, transform()->position(), Weapon::FireSoundDistance, 0);
             weapon->ammoCount = std::max(weapon->ammoCount, std::min(weapon->adjustedMaxAmmo(), weapon->ammoCount + 1));
             timer->Reset();
         }
     }
+    // The first local player's direct choice of a weapon by index.
+    const PlayerControls* controls = sceneObject()->GetComponent<PlayerControls>();
+    PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>();
+    if (controls && holder && player->playerInfo && player->playerInfo->localPlayerIndex == 0 &&
+        controls->selectedWeaponIndex != -1 && IsWeaponAvailable(controls->selectedWeaponIndex))
+        holder->SwitchToWeapon(GetWeaponFromIndex(controls->selectedWeaponIndex));
 }

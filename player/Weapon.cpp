@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -21,7 +23,11 @@
 #include "framework/ObjectTracker.h"
 #include "game/GameSession.h"
 #include "multiplayer/MultiplayerView.h"
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
 #include "player/Actor.h"
+#include "player/PlayerMovement.h"
 #include "player/CombatHelpers.h"
 #include "player/ActorHealth.h"
 #include "player/CombatNetwork.h"
@@ -29,6 +35,7 @@
 #include "player/DamageReceiver.h"
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
+#include "player/PlayerWeapon.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
 
@@ -66,6 +73,7 @@ void Weapon::Init(Actor* owner, bool isNetworkClone) {
 void Weapon::Awake() {
     _rateOfFireTimer = Framework::GameTimer(_rateOfFire);
     _muzzleFlashTimer = Framework::GameTimer(_muzzleFlashDisplayTime);
+    _audioSource = sceneObject()->GetComponentInChildren<MultiAudioSource>(true);
 }
 
 void Weapon::Start() {
@@ -80,17 +88,21 @@ int Weapon::GetAmmoCount() const {
     const Actor* owner = _owner.get();
     if (!owner) return 0;
     if (dynamic_cast<const Enemy*>(owner)) return 1;
-    if (!owner->GetComponent<PlayerInventory>()) return 0;
+    const PlayerInventory* inventory = owner->GetComponent<PlayerInventory>();
+    if (!inventory) return 0;
     if (owner->isNetworkClone()) return 1;
-    return ammoCount;
+    const Weapon* entry = inventory->FindWeapon(this);
+    return entry ? entry->ammoCount : ammoCount;
 }
 
 void Weapon::SetAmmoCount(int value) {
     const Actor* owner = _owner.get();
     // Enemies and network copies read a fixed count: they spend nothing.
     if (!owner || dynamic_cast<const Enemy*>(owner) || owner->isNetworkClone()) return;
-    if (!owner->GetComponent<PlayerInventory>()) return;
-    ammoCount = value;
+    const PlayerInventory* inventory = owner->GetComponent<PlayerInventory>();
+    if (!inventory) return;
+    Weapon* entry = inventory->FindWeapon(this);
+    (entry ? entry : this)->ammoCount = value;
 }
 
 int Weapon::AdjustedAmmo(int amount) {
@@ -125,6 +137,7 @@ void Weapon::Update() {
     _muzzleFlashTimer.Update(deltaTime);
     if (WeaponModel* model = weaponModel.get(); model && _muzzleFlashTimer.hasFinished())
         model->SetMuzzleFlashEnabled(false);
+    UpdateChargeSound();
 
     if (_rateOfFireTimer.hasFinished()) {
         switch (_triggerType) {
@@ -141,6 +154,28 @@ void Weapon::Update() {
     }
     // Also during the cooldown, so a single-shot press held through it fires nothing.
     _triggerWasPulled = isTriggerPulled;
+}
+
+void Weapon::UpdateChargeSound() {
+    MultiAudioSource* source = _audioSource.get();
+    Engine::AudioClip* charge = _chargeSound.get();
+    if (!source || !charge || _currentCharge > 0) return;
+    if (isTriggerPulled && !_triggerWasPulled) {
+        source->clip(charge);
+        source->loop(true);
+        source->Play();
+    } else if (!isTriggerPulled) {
+        source->Stop();
+    }
+}
+
+void Weapon::PlayRicochet(const Vector3& position) const {
+    const MultiSoundBank* bank = _ricochetSound.get();
+    MultiAudioManager* audio = MultiAudioManager::instance();
+    if (!bank || Engine::Random::value() > _ricochetProbability) return;
+    const float range = Engine::Random::Range(_ricochetRange.x, _ricochetRange.y);
+    const float delay = Engine::Random::Range(0.0f, _maxRicochetDelay);
+    if (audio) audio->PlayOneShot(*bank, position, range, delay);
 }
 
 void Weapon::UpdateCharge(float deltaTime) {
@@ -210,6 +245,10 @@ void Weapon::Fire() {
             FireProjectile();
             break;
         }
+        if (const MultiSoundBank* sound = _fireSound.get(); sound && owner)
+            if (owner->GetComponent<MultiAudioSource>())
+                if (MultiAudioManager* audio = MultiAudioManager::instance())
+                    audio->PlayOneShot(*sound, owner->transform()->position(), FireSoundDistance, 0);
         if (WeaponModel* model = weaponModel.get()) {
             model->SetMuzzleFlashEnabled(true);
             _muzzleFlashTimer.Reset();
@@ -239,6 +278,11 @@ void Weapon::GetShotPositionAndVector(Vector3& shotPosition, Vector3& shotVector
     }
     if (const WeaponModel* model = weaponModel.get(); model && model->weaponMuzzle) {
         shotPosition = model->weaponMuzzle->position();
+        hasMuzzle = true;
+    } else if (const PlayerWeapon* holder = _owner ? _owner->GetComponent<PlayerWeapon>() : nullptr;
+               holder && holder->externalMuzzlePosition) {
+        // A player's copy has no first-person model: its shots leave from the body's muzzle point.
+        shotPosition = holder->externalMuzzlePosition->position();
         hasMuzzle = true;
     }
     if (!hasMuzzle) return;
@@ -342,6 +386,7 @@ void Weapon::DoRaycast(const Vector3& shotStartPosition, const Vector3& shotVect
     if (!hitObject) return;
     if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
+    if (_ricochetSound && Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
     if (!_isNetworkClone) {
         if (DamageReceiver* receiver = DamageReceiver::GetDamageReceiver(hitObject)) {
             const float share = static_cast<float>(std::max(1, _shotCount) * numMuzzles());
@@ -435,6 +480,10 @@ void Weapon::FireMelee() {
         const Vector3 impact = sweptHit ? swept.point : receiver->transform()->position();
         receiver->InflictDamage(std::make_shared<DamageInfo>(sweptHit ? swept.collider() : nullptr, owner, amount,
                                                              from, impact, forward, false, false, _weaponIndex));
+        // Only a player is pushed; anything else takes the damage alone.
+        if (_knockBack > 0)
+            if (PlayerMovement* movement = receiver->GetComponent<PlayerMovement>())
+                movement->Knock(Vector3{forward.x, 0, forward.z} * _knockBack, KnockBackSeconds);
     }
 }
 
@@ -466,16 +515,21 @@ const Engine::TypeInfo& Weapon::Type() {
             .Field("hasInfiniteAmmo", &Self::hasInfiniteAmmo)
             .Field("hasRechargeableAmmo", &Self::hasRechargeableAmmo)
             .Field("rechargeAmmoRate", &Self::rechargeAmmoRate)
+            .Field("rechargeSound", &Self::rechargeSound)
             .Field("_isNetworkClone", &Self::_isNetworkClone)
             .Field("_owner", &Self::_owner)
             .Field("_projectileTemplate", &Self::_projectileTemplate)
             .Field("_decalTemplates", &Self::_decalTemplates)
             .Field("_hitEffectTemplate", &Self::_hitEffectTemplate)
+            .Field("_ricochetSound", &Self::_ricochetSound)
             .Field("_ricochetProbability", &Self::_ricochetProbability)
             .Field("_ricochetRange", &Self::_ricochetRange)
             .Field("_maxRicochetDelay", &Self::_maxRicochetDelay)
             .Field("_tracerTemplate", &Self::_tracerTemplate)
             .Field("_muzzlePositions", &Self::_muzzlePositions)
+            .Field("_fireSound", &Self::_fireSound)
+            .Field("_chargeSound", &Self::_chargeSound)
+            .Field("weaponDrawSound", &Self::weaponDrawSound)
             .Field("weaponModelTemplate", &Self::weaponModelTemplate)
             .Field("weaponIconTemplate", &Self::weaponIconTemplate)
             .Field("ammoIconTemplate", &Self::ammoIconTemplate)
@@ -490,6 +544,7 @@ const Engine::TypeInfo& Weapon::Type() {
 void WeaponModel::Awake() {
     SetMuzzleFlashEnabled(false);
     if (SceneObject* charge = chargeEffect.get()) charge->SetActive(false);
+    if (Engine::Animation* charge = chargeEffectAnimation.get()) charge->sceneObject()->SetActive(false);
 }
 
 void WeaponModel::SetMuzzleFlashEnabled(bool shouldEnable) {
@@ -505,6 +560,8 @@ const Engine::TypeInfo& WeaponModel::Type() {
     static const auto info = Engine::TypeInfo::Define<WeaponModel, Engine::Behaviour>("WeaponModel")
                                  .Field("weaponMuzzle", &WeaponModel::weaponMuzzle)
                                  .Field("muzzleFlash", &WeaponModel::muzzleFlash)
-                                 .Field("chargeEffect", &WeaponModel::chargeEffect);
+                                 .Field("chargeEffect", &WeaponModel::chargeEffect)
+                                 .Field("chargeEffectAnimation", &WeaponModel::chargeEffectAnimation)
+                                 .Field("weaponAnimation", &WeaponModel::weaponAnimation);
     return info;
 }

@@ -13,9 +13,13 @@
 #include "framework/GameTimer.h"
 
 class Actor;
+class MultiAudioSource;
+class MultiSoundBank;
 class WeaponModel;
 
 namespace Engine {
+class Animation;
+class AudioClip;
 class SceneObject;
 class Transform;
 class TypeInfo;
@@ -32,6 +36,8 @@ public:
     static constexpr float _initialFireLock = 0.2f;          // seconds after first activation with no shot
     static constexpr float MaxAimBendDegrees = 5.0f;         // the aim correction turns a shot at most this far
     static constexpr float MuzzleClearance = 0.85f;          // a muzzle closer to the wall fires from the weapon itself
+    static constexpr float FireSoundDistance = 30;           // audible range of a shot
+    static constexpr float KnockBackSeconds = 0.6f;          // a melee hit takes a player's input this long
 
     // Set on the template; defaults of a new component.
     WeaponType _type = WeaponType::Projectile;
@@ -58,16 +64,21 @@ public:
     bool hasInfiniteAmmo = false;
     bool hasRechargeableAmmo = false;
     float rechargeAmmoRate = 1;  // seconds per refilled unit
+    Engine::Ref<MultiSoundBank> rechargeSound;  // for each refilled unit
     bool _isNetworkClone = false;
     Engine::Ref<Actor> _owner;
     Engine::Ref<Engine::SceneObject> _projectileTemplate;
     std::vector<Engine::Ref<Engine::SceneObject>> _decalTemplates;
     Engine::Ref<Engine::SceneObject> _hitEffectTemplate;
+    Engine::Ref<MultiSoundBank> _ricochetSound;  // of ray hits on World, Prop and Door
     float _ricochetProbability = 0.25f;
     Engine::Vector2 _ricochetRange{20, 40};
     float _maxRicochetDelay = 0.1f;
     Engine::Ref<Engine::SceneObject> _tracerTemplate;
     std::vector<Engine::Ref<Engine::Transform>> _muzzlePositions;
+    Engine::Ref<MultiSoundBank> _fireSound;
+    Engine::Ref<Engine::AudioClip> _chargeSound;  // looped while charging
+    Engine::Ref<Engine::AudioClip> weaponDrawSound;  // played when the weapon is drawn
     Engine::Ref<Engine::SceneObject> weaponModelTemplate;
     Engine::Ref<Engine::SceneObject> weaponIconTemplate;
     Engine::Ref<Engine::SceneObject> ammoIconTemplate;
@@ -75,8 +86,9 @@ public:
     Engine::Ref<Engine::SceneObject> droppedPickupTemplate;
     Engine::Ref<WeaponModel> weaponModel;  // while a player holds it
 
-    // Held for the saved games until the inventory keeps the counts: whether the player has picked the weapon up,
-    // and the count of a weapon whose owner has an inventory.
+    // A player's state of the weapon, on the inventory's own entry for it (the template's values are the player's
+    // starting state): whether the player has picked it up and its ammunition. A held copy reads and writes the
+    // entry of its name through the owner's inventory; a weapon the inventory does not list keeps its own count.
     bool isHeld = false;
     int ammoCount = 0;
 
@@ -86,7 +98,7 @@ public:
     void Init(Actor* owner, bool isNetworkClone);
 
     // 1 for an enemy owner and for an owner that is a network copy, 0 without an owner or without an inventory;
-    // otherwise the count the owner's inventory holds for this weapon. The write reaches only an inventory.
+    // otherwise the count the owner's inventory holds for this weapon's name. The write reaches only an inventory.
     int GetAmmoCount() const;
     void SetAmmoCount(int value);
 
@@ -133,6 +145,9 @@ private:
     float CalculateProjectileDamage() const;
     float OwnerDamageMultiplier() const;
     void UpdateCharge(float deltaTime);
+    void UpdateChargeSound();
+    // The ricochet sound by chance at the point, with a random range and delay.
+    void PlayRicochet(const Engine::Vector3& position) const;
     // The actor near the blocked line of fire that a player's shot bends toward, with its aim point.
     bool FindAssistTarget(Engine::Vector3& targetPoint, Engine::SceneObject*& targetObject) const;
 
@@ -142,6 +157,7 @@ private:
     bool _triggerWasPulled = false;
     float _chargeAmmoUse = 0;
     int _actualChargeAmmoUsed = 0;
+    Engine::Ref<MultiAudioSource> _audioSource;  // the first on the object or below it
 };
 
 // The first-person model a player's weapon holder shows for the equipped weapon: its muzzle point and flash.
@@ -150,6 +166,8 @@ public:
     Engine::Ref<Engine::Transform> weaponMuzzle;
     Engine::Ref<Engine::SceneObject> muzzleFlash;
     Engine::Ref<Engine::SceneObject> chargeEffect;  // the charge effect's object, may be absent
+    Engine::Ref<Engine::Animation> chargeEffectAnimation;  // clip player of the charge effect, may be absent
+    Engine::Ref<Engine::Animation> weaponAnimation;        // clip player of the model, may be absent
 
     // Switches every renderer below the flash object; switching on also gives the flash a random roll.
     void SetMuzzleFlashEnabled(bool shouldEnable);
