@@ -112,7 +112,9 @@ void PlayerBot::OnSceneLoaded(Engine::Scene) {
 }
 
 void PlayerBot::Update() {
-    if (!stateMachine.enabled) return;
+    // Everything the brain decides stands on the level's navigation grid; in a level without one it leaves its
+    // outputs as they are.
+    if (!stateMachine.enabled || !AINodeMap::hasInstance()) return;
     switch (stateMachine.state()) {
         case State::Idle: IdleUpdate(); break;
         case State::Pathing: PathingUpdate(); break;

@@ -92,3 +92,26 @@ TEST_F(DeathmatchJobTest, BotsFindEachOtherAndPullTheirTriggers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeathmatchJobTest, AMatchPlaysToItsFragLimitAndTheTableAddsUpToTheKills) {
+    for (const bool autoBots : {false, true}) {
+        DeathmatchJob::Settings settings;
+        settings.autoBots = autoBots;
+        settings.fragLimit = 3;
+        settings.maxSimulatedSeconds = 600;
+        ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Offline, settings));
+        const DeathmatchJob::Result result = DeathmatchJob::PlayMatch(settings);
+        EXPECT_TRUE(result.reachedFragLimit) << (autoBots ? "auto-bots" : "scripted");
+        EXPECT_EQ(result.topFrags, 3);
+        EXPECT_GE(result.kills, 3);
+        EXPECT_TRUE(result.Consistent()) << result.kills << " kills, " << result.suicides << " suicides, "
+                                         << result.tableFrags << " frags, " << result.tableDeaths << " deaths";
+        EXPECT_NE(GameController::instance()->state(), GameController::State::Playing);
+        Restart();
+        Engine::Resources::SetRoot(RunnerOptions::DefaultAssetsFolder());
+    }
+}
+
+}  // namespace

@@ -396,6 +396,19 @@ TEST_F(PlayerBotTest, ResurrectionSendsTheBrainBackToIdleWithItsNodeCleared) {
     EXPECT_EQ(brain->currentNode(), nullptr);
 }
 
+TEST_F(PlayerBotTest, WithoutANavigationGridTheBrainLeavesItsOutputsAsTheyAre) {
+    PlayerBot* brain = MakeBot({3, 0, 3});
+    MakeTarget({3, 0, 9});
+    brain->isTriggerPulled = true;
+    brain->movement = {1, 0};
+    brain->lookDelta = {0.01f, 0};
+    Step(10);
+    EXPECT_EQ(brain->state(), PlayerBot::State::Idle);
+    EXPECT_TRUE(brain->isTriggerPulled);
+    EXPECT_EQ(brain->movement, Engine::Vector2(1, 0));
+    EXPECT_EQ(brain->lookDelta, Engine::Vector2(0.01f, 0));
+}
+
 TEST_F(PlayerBotTest, ABrainMadeWhileBotAIIsOffNeverThinks) {
     OpenGrid(6, 6);
     session->enableBotAI = false;
