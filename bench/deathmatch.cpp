@@ -10,6 +10,9 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "framework/RegisterGameTypes.h"
+#include "multiplayer/PlayerBot.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
 
 namespace {
 
@@ -62,6 +65,26 @@ void BM_FourBotMatch(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FourBotMatch)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// One bot's threat scan in the running match (the sphere query, the grid's visibility look-ups and the rays), the
+// part of its frame that runs every frame in Pathing and Wandering.
+void BM_BotThreatScan(benchmark::State& state) {
+    Match match;
+    PlayerBot* brain = nullptr;
+    if (match.ready)
+        for (Player* player : PlayerManager::instance()->GetLocalPlayers())
+            if (PlayerBot* candidate = player->GetComponent<PlayerBot>(); candidate && candidate->enabled()) brain = candidate;
+    if (!brain) {
+        state.SkipWithError("the match did not start");
+        return;
+    }
+    Match::RunSeconds(5);
+    for (auto _ : state) {
+        brain->CheckForThreats();
+        benchmark::DoNotOptimize(brain->currentTarget());
+    }
+}
+BENCHMARK(BM_BotThreatScan);
 
 // Resident memory after simulated minute 1 and minute 30 of the same match; the goal is growth within 1 MB.
 void BM_MatchMemoryOverHalfAnHour(benchmark::State& state) {
