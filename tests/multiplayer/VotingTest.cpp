@@ -2,6 +2,8 @@
 // poll-state replay, participants joining and leaving, and a mode poll leading into the map poll.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "game/GameSession.h"
 #include "game/LevelMetadata.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "multiplayer/MultiplayerVotingSystem.h"
 
@@ -357,6 +360,67 @@ TEST_F(VotingTest, TheOverallTimerRunsOnlyWithOthersToWaitFor) {
     backend.remotes.clear();
     Step(60);
     EXPECT_FLOAT_EQ(voting->overallTimeoutRemaining(), MultiplayerVotingSystem::OverallTimeoutDuration);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VotingTest, ANewHostDrawsOptionsOnlyWhenItHoldsNone) {
+    BecomeClient();
+    Deliver("OnRemoteBeginPoll", {}, host);
+    for (const int option : {2, 0}) Deliver("OnRemoteAddVotingOption", {option}, host);
+    Deliver("OnRemoteVote", {other->playerIndex, 1}, host);
+    backend.host = local;  // the host left and this peer took over
+    voting->OnMultiplayerHostMigrated(local);
+    EXPECT_EQ(voting->GetVotingOptions(), (std::vector<int>{2, 0})) << "the votes cast stay with what was shown";
+    EXPECT_FLOAT_EQ(voting->pollTimeoutRemaining(), MultiplayerVotingSystem::PollTimeoutDuration);
+
+    Deliver("OnRemoteClearVotingOptions", {}, local);
+    ASSERT_TRUE(voting->GetVotingOptions().empty());
+    voting->OnMultiplayerHostMigrated(local);
+    EXPECT_EQ(voting->GetVotingOptions().size(), 3u);
+    voting->EndPoll();
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(VotingTest, TheTimersTravelInTheViewsStateAndOnlySaneValuesAreTaken) {
+    voting->BeginPoll();
+    Step(30);
+    MultiplayerBuffer writer;
+    writer.mode(MultiplayerBuffer::SerializeMode::Writing);
+    voting->OnSerializeMultiplayerView(writer);
+    const std::vector<std::uint8_t> bytes = writer.data();
+    EXPECT_EQ(bytes.size(), 8u);
+
+    struct Case {
+        float poll, overall;
+        float expectPoll, expectOverall;
+    } cases[] = {{-4, 99, 0, 30}, {std::nanf(""), 10, 0, 30}, {1.5f, 20, 1.5f, 20}};
+    for (const Case& c : cases) {
+        Framework::BitBuffer bits;
+        bits.Write(std::bit_cast<std::uint32_t>(c.poll), 32);
+        bits.Write(std::bit_cast<std::uint32_t>(c.overall), 32);
+        const auto packet = bits.ToArray();
+        MultiplayerBuffer reader(packet);
+        voting->OnSerializeMultiplayerView(reader);
+        EXPECT_FLOAT_EQ(voting->pollTimeoutRemaining(), c.expectPoll);
+        EXPECT_FLOAT_EQ(voting->overallTimeoutRemaining(), c.expectOverall);
+    }
+    const std::vector<std::uint8_t> shortPacket = {1, 2, 3};
+    MultiplayerBuffer reader(shortPacket);
+    voting->OnSerializeMultiplayerView(reader);
+    EXPECT_FLOAT_EQ(voting->overallTimeoutRemaining(), 20) << "a short packet changes nothing";
+}
+
+TEST_F(VotingTest, WithAutomaticBotsThePollCastsARandomVoteThreeSecondsIn) {
+    session->autoEnableBots = true;
+    voting->BeginPoll();
+    Step(170);
+    EXPECT_FALSE(voting->myVoteCasted());
+    Step(20);
+    ASSERT_TRUE(voting->myVoteCasted());
+    EXPECT_LT(voting->GetVotes().at(local->playerIndex), static_cast<int>(voting->GetVotingOptions().size()));
 }
 
 }  // namespace
