@@ -12,6 +12,7 @@
 #include "enemies/AINodePath.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
+#include "game/EndSwitch.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "multiplayer/BotInfo.h"
@@ -352,6 +353,32 @@ TEST_F(PlayerBotTest, ABotStuckOnItsPathWandersForMoreThanThreeSeconds) {
     EXPECT_EQ(brain->state(), PlayerBot::State::Wandering);
     StepSeconds(1);
     EXPECT_EQ(brain->state(), PlayerBot::State::Pathing);
+}
+
+TEST_F(PlayerBotTest, APathingBotShootsTheEndSwitchInSightUntilItIsPressed) {
+    AINodeMap* map = OpenGrid(6, 6);
+    auto path = std::make_shared<AINodePath>(map->GetNode(5 + 5 * 6), false);
+    PlayerBot::SetCurrentPathLookup([path] { return path.get(); });
+    PlayerBot* brain = MakeBot({3, 0, 3});
+    movement->enabled(false);  // the eye keeps looking straight ahead, at the switch
+    Engine::SceneObject* object = Engine::SceneObject::Create("EndSwitch");
+    object->layer(LayerPresets::World());
+    object->transform()->position({3, 0, 12});
+    object->AddComponent<Engine::BoxCollider>()->size({2, 4, 1});
+    EndSwitch* endSwitch = object->AddComponent<EndSwitch>();
+    Step(3);
+    int pulled = 0;
+    for (int i = 0; i < 20; ++i) {
+        Step(1);
+        ASSERT_EQ(brain->state(), PlayerBot::State::Pathing);
+        EXPECT_EQ(brain->targetLookPosition(), Vector3(3, 1, 12));
+        EXPECT_EQ(brain->isTriggerPulled, Engine::Time::frameCount() % 2 == 0);
+        pulled += brain->isTriggerPulled ? 1 : 0;
+    }
+    EXPECT_EQ(pulled, 10);
+    endSwitch->Press();
+    Step(2);
+    EXPECT_FALSE(brain->isTriggerPulled) << "a pressed switch is left alone";
 }
 
 TEST_F(PlayerBotTest, WithoutAPathABotWandersFromNodeToNode) {
