@@ -11,6 +11,7 @@
 #include "input/InputTypes.h"
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
+#include "multiplayer/VotingTypes.h"
 #include "player/PlayerTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -27,4 +28,5 @@ void RegisterGameTypes() {
     RegisterMenuTypes();
     RegisterServiceTypes();
     RegisterAudioTypes();
+    RegisterVotingTypes();
 }
