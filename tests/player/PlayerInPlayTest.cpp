@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Camera.h"
 #include "framework/GlobalSaveData.h"
+#include "framework/SaveGame.h"
+#include "player/PlayerInventory.h"
+#include "player/Weapon.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
 #include "player/CameraController.h"
@@ -374,6 +378,58 @@ TEST_F(PlayerInPlayTest, TheHitSoundPlaysAtMostOnceEveryHalfSecond) {
     player->actorHealth->InflictDamage(Hit(500));
     ASSERT_TRUE(player->actorHealth->isDead);
     EXPECT_EQ(played(), 2u) << "a dead player hears no hit";
+}
+
+// A save keeps the held weapon's index and a living health; a load equips the weapon at a valid index and brings
+// back a health between 1 and full whatever the file holds.
+TEST_F(PlayerInPlayTest, SavingAndLoadingKeepTheHeldWeaponAndRefuseBadNumbers) {
+    Spawn(GameSession::GameMode::SinglePlayer, {{0, 0, 0}});
+    Player* player = players[0];
+    PlayerInventory& inventory = *player->inventory;
+    Weapon* rifle = inventory.GetWeaponFromIndex(2);
+    ASSERT_NE(rifle, nullptr);
+    inventory.UnlockWeapon(rifle);
+    player->currentWeapon = rifle;
+    player->actorHealth->health = 42;
+    SaveGame::PlayerSave save;
+    player->PopulateSaveData(save);
+    EXPECT_EQ(save.currentWeaponIndex, 2);
+    EXPECT_FLOAT_EQ(save.playerHealth, 42.0f);
+    ASSERT_EQ(save.inventoryDetails.size(), inventory.selectableWeapons.size());
+    EXPECT_TRUE(save.inventoryDetails[2].available);
+
+    player->actorHealth->health = -30;  // gibbed: the slot must stay a valid save
+    SaveGame::PlayerSave dead;
+    player->PopulateSaveData(dead);
+    EXPECT_FLOAT_EQ(dead.playerHealth, Player::MinSavedHealth);
+
+    Weapon* pistol = inventory.GetWeaponFromIndex(0);
+    struct Case {
+        const char* name;
+        float health;
+        int weaponIndex;
+        float expectedHealth;
+        Weapon* expectedWeapon;
+    };
+    const Case cases[] = {
+        {"as saved", 42, 2, 42, rifle},
+        {"a health that is not a number", std::numeric_limits<float>::quiet_NaN(), 2, 100, rifle},
+        {"a dead health", -5, 2, Player::MinSavedHealth, rifle},
+        {"more than full", 1e9f, 2, 100, rifle},
+        {"a weapon index past the list", 42, 9, 42, pistol},
+        {"a negative weapon index", 42, -1, 42, pistol},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->currentWeapon = pistol;
+        SaveGame::PlayerSave loaded = save;
+        loaded.playerHealth = c.health;
+        loaded.currentWeaponIndex = c.weaponIndex;
+        player->LoadFromSaveData(loaded);
+        EXPECT_FLOAT_EQ(player->actorHealth->health, c.expectedHealth);
+        EXPECT_EQ(player->currentWeapon.get(), c.expectedWeapon);
+        EXPECT_TRUE(rifle->isHeld);
+    }
 }
 
 }  // namespace
