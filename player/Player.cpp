@@ -9,6 +9,7 @@
 #include "audio/MultiSoundBank.h"
 #include "engine/core/Application.h"
 #include "engine/core/Layers.h"
+#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -391,7 +392,17 @@ void Player::SetupColoursAndLayers() {
         if (MultiplayerView* view = sceneObject()->GetComponent<MultiplayerView>())
             view->RPC("OnPlayerColoursRequested", owner, Multiplayer::player());
     }
+    sceneObject()->name(SpawnedName());
     sceneObject()->SendMessage("OnPlayerInitialised", {}, Engine::SendMessageOptions::DontRequireReceiver);
+}
+
+std::string Player::SpawnedName() const {
+    const std::shared_ptr<MultiplayerPlayer>& owner = playerInfo->multiplayerPlayer;
+    const bool copy = Multiplayer::isConnected() && owner && owner != Multiplayer::player();
+    std::string name = copy ? "Network player" : "Local player " + std::to_string(playerInfo->localPlayerIndex);
+    name += " - ";
+    if (playerInfo->botInfo) return name + playerInfo->botInfo->name + " (BOT)";
+    return name + (owner ? owner->name : playerInfo->name());
 }
 
 void Player::OnPlayerColoursRequested(std::shared_ptr<MultiplayerPlayer> player) {
@@ -604,6 +615,9 @@ void Player::UpdateRevival() {
 
 void Player::Update() {
     CheckOutOfBounds();
+    // A developer's shortcut: Y kills every player on the device at once.
+    if (Engine::Application::isDevelopmentBuild() && Engine::Input::GetKeyDown(DevKillKey))
+        if (ActorHealth* health = actorHealth.get()) health->KillImmediate();
     if (_returnToPlayerLayer) {
         _returnToPlayerLayer = false;
         sceneObject()->layer(LayerPresets::Player());

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/input/KeyCode.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Bounds.h"
 #include "framework/SaveGame.h"
@@ -65,6 +67,7 @@ public:
     static constexpr float GibHealth = -25;       // at or below this the body is replaced by the gibs
     static constexpr float MaxReviveDistance = 5;  // a revival begins only closer than this
     static constexpr float ColourBoundsSize = 200;  // co-op bodies are never culled by split-screen cameras
+    static constexpr Engine::KeyCode DevKillKey = Engine::KeyCode('y');  // development builds only
     static constexpr float HitSoundInterval = 0.5f;  // seconds of game time between two hit sounds
     static constexpr float MaxShakeRoll = 20;        // degrees of view roll at full shake intensity
     static constexpr float DownedCameraDistance = 6;  // the third-person mount's farthest distance behind the body
@@ -166,6 +169,8 @@ private:
     // Layers and colours of the model parts by the session's mode, and the colour request of a network copy.
     void SetupColoursAndLayers();
     void PaintBody(const PlayerColours& colours);
+    // "Local player <index> - <name>", "Network player - <name>", a bot's name followed by " (BOT)".
+    std::string SpawnedName() const;
     void AdvanceShake();
     void UpdateDead();
     void UpdateDowned();

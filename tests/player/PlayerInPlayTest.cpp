@@ -13,7 +13,9 @@
 #include "audio/MultiSoundBank.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/core/Application.h"
 #include "engine/core/Layers.h"
+#include "engine/input/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
@@ -124,6 +126,8 @@ TEST_F(PlayerInPlayTest, EachLocalPlayersCameraGoesOnItsEyeHidingItsOwnBodyWhenS
         EXPECT_TRUE(Shows(camera, 1 - i)) << "the partner's body is seen";
     }
     EXPECT_FALSE(cameras->_mainCamera->sceneObject()->activeSelf()) << "the transition view gave way";
+    EXPECT_EQ(players[0]->sceneObject()->name(), "Local player 0 - Player 1");
+    EXPECT_EQ(players[1]->sceneObject()->name(), "Local player 1 - Player 2");
 }
 
 // A fatal hit downs a co-op player while its partner stands; the partner revives it by facing it from under five
@@ -191,6 +195,22 @@ TEST_F(PlayerInPlayTest, ACoopPlayerDownedByAHitIsRevivedByItsPartner) {
         EXPECT_FALSE(players[i]->reviveDisplay().barShown);
         EXPECT_TRUE(players[i]->reviveDisplay().revivalGroupShown);
     }
+}
+
+// Offline split screen, where no partner rule ties the two players together.
+TEST_F(PlayerInPlayTest, InADevelopmentBuildTheYKeyKillsEveryPlayer) {
+    Spawn(GameSession::GameMode::Multiplayer, {{0, 0, 0}, {5, 0, 0}});
+    Engine::Application::isDevelopmentBuild(false);
+    Engine::Input::QueueKey(Player::DevKillKey, true);
+    Step();
+    Engine::Input::QueueKey(Player::DevKillKey, false);
+    Step();
+    EXPECT_FALSE(players[0]->actorHealth->isDead) << "other builds ignore the key";
+    Engine::Application::isDevelopmentBuild(true);
+    Engine::Input::QueueKey(Player::DevKillKey, true);
+    Step();
+    EXPECT_TRUE(players[0]->actorHealth->isDead);
+    EXPECT_TRUE(players[1]->actorHealth->isDead);
 }
 
 TEST_F(PlayerInPlayTest, OutsideCoopAFatalHitKills) {
