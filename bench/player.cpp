@@ -1,5 +1,6 @@
 // The costs the player's per-frame and per-hit paths add: a camera's world-to-screen conversion, the receiver look-up
-// from a limb, a hit through actor health, and a frame of idle actor healths.
+// from a limb, a hit through actor health, a frame of idle actor healths, four players moving by their controls and
+// four players whose controls search for a target in their sights.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/SphereCollider.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Player.h"
 #include "player/PlayerControls.h"
@@ -42,7 +44,7 @@ void AddBox(const Engine::Vector3& position, const Engine::Vector3& size) {
 }
 
 // A player driven by a bot brain that walks diagonally and turns, so it keeps meeting the walls.
-void AddWalkingPlayer(const Engine::Vector3& position, float turn) {
+PlayerBot* AddWalkingPlayer(const Engine::Vector3& position, float turn) {
     Engine::SceneObject* object = Engine::SceneObject::Create("Player");
     object->transform()->position(position);
     auto* controller = object->AddComponent<Engine::CharacterController>();
@@ -56,6 +58,7 @@ void AddWalkingPlayer(const Engine::Vector3& position, float turn) {
     bot->lookDelta = {turn, 0};
     object->AddComponent<PlayerControls>();
     object->AddComponent<PlayerMovement>();
+    return bot;
 }
 
 // An actor with its health at the root and a limb five levels below it.
@@ -144,6 +147,31 @@ void FourPlayersMovingOneStep(benchmark::State& state) {
     Engine::EngineLoop::Shutdown();
 }
 BENCHMARK(FourPlayersMovingOneStep)->Unit(benchmark::kMicrosecond);
+
+// A frame of four standing players, each with an enemy ten metres ahead (Arg 1) or none (Arg 0): the difference is
+// the controls' target search (every third frame: a kept target's cone and ray, or a sphere cast) and the assists.
+void FourPlayersSeekingTargetsOneFrame(benchmark::State& state) {
+    RegisterGameTypes();
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    Engine::EngineSettings settings;
+    settings.frameTime = 0.02f;
+    Engine::EngineLoop::Initialize(settings);
+    AddBox({0, -0.5f, 0}, {40, 1, 40});
+    for (int i = 0; i < 4; ++i) {
+        AddWalkingPlayer({-6.0f + 4 * i, 0, -4}, 0)->movement = {0, 0};  // standing, facing ahead
+        if (state.range(0) == 0) continue;
+        Engine::SceneObject* enemy = Engine::SceneObject::Create("Enemy");
+        enemy->layer(Engine::Layers::NameToLayer("Monster"));
+        enemy->transform()->position({-6.0f + 4 * i, 1.4f, 6});
+        enemy->AddComponent<Engine::SphereCollider>()->radius(0.5f);
+        enemy->AddComponent<Actor>();
+    }
+    for (int i = 0; i < 10; ++i) Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+    state.SetItemsProcessed(state.iterations() * 4);
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(FourPlayersSeekingTargetsOneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

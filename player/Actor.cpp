@@ -1,6 +1,7 @@
 // The actor's owner, its spawning as a local actor or a network copy, and its closest-node cache.
 #include "player/Actor.h"
 
+#include "audio/MultiAudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -25,6 +26,7 @@ ActorHealth* Actor::health() const { return _health.get(); }
 
 void Actor::Awake() {
     _health = GetComponent<ActorHealth>();
+    if (!audioSource) audioSource = GetComponent<MultiAudioSource>();
     _isNetworkClone = false;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/math/Math.h"
 
 class ActorHealth;
+class MultiAudioSource;
 struct AINode;
 class MultiplayerPlayer;
 struct PlayerInfo;
@@ -35,6 +36,8 @@ public:
     Engine::Ref<Engine::Transform> autoTargetPosition;
     // The object's health, found when the actor is created; null for an actor without one.
     ActorHealth* health() const;
+    // The actor's positional sound, found when the actor is created; null for an actor without one.
+    Engine::Ref<MultiAudioSource> audioSource;
 
     // Whether a fatal hit downs this actor instead of killing it.
     virtual bool isRevivable() const { return false; }

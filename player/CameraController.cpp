@@ -96,21 +96,18 @@ void CameraController::CreatePlayerCameras() {
     const int count = LocalPlayerCount();
     const Engine::Camera* mainCamera = _mainCamera.get();
     if (!mainCamera) DebugUtils::LogError("CameraController: no main camera to copy the player cameras from");
+    const HUD* hudTemplate = _HUDtemplate.get();
+    // Only what is missing is made: a second call keeps the live cameras and HUDs, and a camera that went with
+    // the previous level (parked in it) is made again.
     for (int i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
         if (mainCamera) {
-            Engine::SceneObject* copy = Engine::Instantiate(mainCamera->sceneObject());
-            Engine::Camera* camera = copy->GetComponent<Engine::Camera>();
-            AddAudioListener(camera);
-            ApplyCameraSplitScreen(camera, i);
-            copy->SetActive(false);
-            if (CameraFOV* fov = copy->GetComponent<CameraFOV>()) fov->Apply();
-            // A local player never sees its own body.
-            const int ownModel = Engine::Layers::NameToLayer("Player" + std::to_string(i + 1) + "Model");
-            if (ownModel >= 0) camera->cullingMask &= ~(1u << ownModel);
-            _playerCameras.emplace_back(camera);
+            if (_playerCameras.size() <= index) _playerCameras.resize(index + 1);
+            if (!_playerCameras[index]) _playerCameras[index] = MakePlayerCamera(*mainCamera, i);
         }
-        const HUD* hudTemplate = _HUDtemplate.get();
         if (!hudTemplate) continue;
+        if (playerHUDs.size() <= index) playerHUDs.resize(index + 1);
+        if (playerHUDs[index]) continue;
         Engine::SceneObject* hudObject = Engine::Instantiate(hudTemplate->sceneObject(), transform(), false);
         hudObject->transform()->position(Engine::Vector3(HUDSpacing * static_cast<float>(i), 0, 0));
         HUD* hud = hudObject->GetComponent<HUD>();
@@ -118,8 +115,21 @@ void CameraController::CreatePlayerCameras() {
             hudCamera->enabled(false);
             ApplyCameraSplitScreen(hudCamera, i);
         }
-        playerHUDs.emplace_back(hud);
+        playerHUDs[index] = hud;
     }
+}
+
+Engine::Camera* CameraController::MakePlayerCamera(const Engine::Camera& mainCamera, int index) {
+    Engine::SceneObject* copy = Engine::Instantiate(mainCamera.sceneObject());
+    Engine::Camera* camera = copy->GetComponent<Engine::Camera>();
+    AddAudioListener(camera);
+    ApplyCameraSplitScreen(camera, index);
+    copy->SetActive(false);
+    if (CameraFOV* fov = copy->GetComponent<CameraFOV>()) fov->Apply();
+    // A local player never sees its own body.
+    const int ownModel = Engine::Layers::NameToLayer("Player" + std::to_string(index + 1) + "Model");
+    if (ownModel >= 0) camera->cullingMask &= ~(1u << ownModel);
+    return camera;
 }
 
 void CameraController::DestroyPlayerCameras() {

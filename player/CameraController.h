@@ -48,6 +48,7 @@ public:
     // The spawn point of the next transition shot, kept for the whole run.
     static inline int lastSpawnPointIndex = 0;
 
+    // Makes the local players' cameras and HUDs that do not exist yet.
     void CreatePlayerCameras();
     void DestroyPlayerCameras();
     // Puts the local player's camera on the transform (the player's eye), shows it and its HUD, and hides the main
@@ -89,6 +90,7 @@ protected:
 private:
     // Places the main camera above the next spawn point, looking along its longest free view.
     void FindTransitionPosition();
+    Engine::Camera* MakePlayerCamera(const Engine::Camera& mainCamera, int index);
     Engine::Enumerator ShotChangeRoutine();
 
     Framework::GameTimer _transitionCameraShotTimer{8};

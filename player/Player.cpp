@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
 #include "engine/core/Application.h"
 #include "engine/core/Layers.h"
+#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -28,6 +31,8 @@
 #include "player/PlayerManager.h"
 #include "services/Ads.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/rendering/Camera.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "engine/core/Time.h"
@@ -56,44 +61,55 @@ const Engine::TypeInfo& Player::Type() {
                                  .Message("OnResurrection", &Player::OnResurrection)
                                  .Message("OnDowned", &Player::OnDowned)
                                  .Message("OnRevived", &Player::OnRevived)
+                                 .Message("OnRestartLevel", &Player::OnRestartLevel)
                                  .Field("_playerModel", &Player::_playerModel)
                                  .Field("_playerGibEffect", &Player::_playerGibEffect)
                                  .Field("_resurrectionDelay", &Player::_resurrectionDelay)
+                                 .Field("_eyePosition", &Player::_eyePosition)
+                                 .Field("_deathEyePosition", &Player::_deathEyePosition)
+                                 .Field("_downedCameraPosition", &Player::_downedCameraPosition)
+                                 .Field("_deathCameraSpeed", &Player::_deathCameraSpeed)
+                                 .Field("_playerHitSound", &Player::_playerHitSound)
                                  .Remote("OnRemoteSetColours", &Player::OnRemoteSetColours, Engine::CallableBy::Owner)
                                  .Remote("OnPlayerColoursRequested", &Player::OnPlayerColoursRequested,
                                          Engine::CallableBy::Anyone);
     return info;
 }
 
-Engine::Vector3 Player::eyePosition() const { return transform()->position() + Engine::Vector3Up * EyeHeight; }
+Engine::Vector3 Player::eyePosition() const {
+    if (const Engine::Transform* mount = _eyePosition.get()) return mount->position();
+    return transform()->position() + Engine::Vector3Up * EyeHeight;
+}
+
+Engine::Transform* Player::eye() const { return _eyePosition.get(); }
+
+void Player::Awake() {
+    if (const Engine::Transform* mount = _eyePosition.get()) _startingLocalCameraPosition = mount->localPosition();
+}
 
 void Player::PopulateSaveData(SaveGame::PlayerSave& playerSave) const {
     const ActorHealth* health = actorHealth.get();
-    playerSave.playerHealth = std::max(MinSavedHealth, health ? health->health : MinSavedHealth);
+    const float current = health ? health->health : MinSavedHealth;
+    playerSave.playerHealth = std::isfinite(current) ? std::max(MinSavedHealth, current) : MinSavedHealth;
     const PlayerInventory* weapons = inventory.get();
     playerSave.currentWeaponIndex = weapons ? weapons->GetWeaponIndex(currentWeapon.get()) : 0;
     playerSave.inventoryDetails.clear();
-    if (!weapons) return;
-    for (const auto& entry : weapons->selectableWeapons) {
-        SaveGame::InventorySave item;
-        if (const Weapon* weapon = entry.get()) {
-            item.available = weapon->isHeld;
-            item.ammoCount = weapon->ammoCount;
-        }
-        playerSave.inventoryDetails.push_back(item);
-    }
+    if (weapons) weapons->PopulateSaveData(playerSave);
 }
 
 void Player::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
-    if (ActorHealth* health = actorHealth.get()) health->health = playerSave.playerHealth;
+    if (ActorHealth* health = actorHealth.get()) {
+        // A damaged or edited file may hold any number: a living player between 1 and full health comes back.
+        SaveGame::PlayerSave checked = playerSave;
+        const float starting = static_cast<float>(std::max(1, health->_startingHealth));
+        checked.playerHealth = std::isfinite(playerSave.playerHealth)
+                                   ? std::clamp(playerSave.playerHealth, MinSavedHealth, starting)
+                                   : starting;
+        health->LoadFromSaveData(checked);
+    }
     PlayerInventory* weapons = inventory.get();
     if (!weapons) return;
-    const std::size_t count = std::min(weapons->selectableWeapons.size(), playerSave.inventoryDetails.size());
-    for (std::size_t i = 0; i < count; ++i)
-        if (Weapon* weapon = weapons->selectableWeapons[i].get()) {
-            weapon->isHeld = playerSave.inventoryDetails[i].available;
-            weapon->ammoCount = playerSave.inventoryDetails[i].ammoCount;
-        }
+    weapons->LoadFromSaveData(playerSave);
     const int index = playerSave.currentWeaponIndex;
     if (index >= 0 && static_cast<std::size_t>(index) < weapons->selectableWeapons.size()) {
         Weapon* saved = weapons->selectableWeapons[static_cast<std::size_t>(index)].get();
@@ -129,7 +145,18 @@ void Player::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
     const ActorHealth* health = actorHealth.get();
     if (!info || (health && health->isDead)) return;
     ShakeScreen(Engine::Clamp01(info->damageAmount * 0.1f), std::clamp(info->damageAmount * 0.01f, 0.1f, 0.25f));
+    PlayHitSound();
     UpdateSaturation();
+}
+
+void Player::PlayHitSound() {
+    if (_hitSoundTimeLeft > 0) return;
+    const Actor* actor = GetComponent<Actor>();
+    MultiAudioSource* source = actor ? actor->audioSource.get() : nullptr;
+    const MultiSoundBank* bank = _playerHitSound.get();
+    if (!source || !bank) return;
+    source->PlayOneShot(*bank);
+    _hitSoundTimeLeft = HitSoundInterval;
 }
 
 void Player::OnHealthRewarded(int) { UpdateSaturation(); }
@@ -142,10 +169,89 @@ void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     playerInfo = std::move(info);
     playerInfo->player = this;
     playerInfo->playerObject = sceneObject();
-    const CameraController* cameras = CameraController::instance();
-    const auto index = static_cast<std::size_t>(playerInfo->localPlayerIndex);
-    if (playerInfo->isLocal && cameras && index < cameras->playerHUDs.size()) playerHUD = cameras->playerHUDs[index];
+    AttachToLevelCamera();
     SetupColoursAndLayers();
+}
+
+bool Player::isLocalHuman() const { return playerInfo && playerInfo->isLocal && !playerInfo->botInfo && !isBot(); }
+
+void Player::AttachToLevelCamera() {
+    CameraController* cameras = CameraController::instance();
+    if (!cameras || !isLocalHuman()) return;
+    const int index = playerInfo->localPlayerIndex;
+    // A camera parked in the previous level went with it; the controller makes it again.
+    if (!cameras->GetPlayerCamera(index) && cameras->_mainCamera) cameras->CreatePlayerCameras();
+    if (index >= 0 && static_cast<std::size_t>(index) < cameras->playerHUDs.size())
+        playerHUD = cameras->playerHUDs[static_cast<std::size_t>(index)];
+    Engine::Transform* mount = _eyePosition.get();
+    if (!mount) mount = transform();
+    if (!cameras->GetPlayerCamera(index)) return;
+    cameras->SetPlayerCamera(index, mount);
+    const ActorHealth* health = actorHealth.get();
+    const bool thirdPerson = (health && health->isDowned) || isReviving();
+    if (thirdPerson && _downedCameraPosition) SetupPlayerCamera(_downedCameraPosition.get(), true);
+    else SetupPlayerCamera(mount, false);
+}
+
+void Player::OnSceneLoaded(Engine::Scene) {
+    if (playerInfo) AttachToLevelCamera();
+}
+
+Engine::Camera* Player::playerCamera() const {
+    const CameraController* cameras = CameraController::instance();
+    if (!cameras || !isLocalHuman()) return nullptr;
+    return cameras->GetPlayerCamera(playerInfo->localPlayerIndex);
+}
+
+void Player::SetupPlayerCamera(Engine::Transform* parent, bool showPlayer) {
+    Engine::Camera* camera = playerCamera();
+    if (!camera || !parent) return;
+    Engine::Transform* moved = camera->transform();
+    moved->SetParent(parent, false);
+    moved->localPosition(Engine::Vector3(0, 0, 0));
+    moved->localRotation(Engine::QuaternionIdentity);
+    const int layer = ModelLayer(playerInfo->localPlayerIndex);
+    if (layer < 0) return;
+    if (showPlayer) camera->cullingMask |= 1u << layer;
+    else camera->cullingMask &= ~(1u << layer);
+}
+
+Engine::Vector3 Player::AimPoint(const Actor* actor) const {
+    if (!actor) return transform()->position() + Engine::Vector3Up;
+    if (const Engine::Transform* point = actor->autoTargetPosition.get()) return point->position();
+    return actor->transform()->position() + Engine::Vector3Up;
+}
+
+void Player::FindDownedCameraPosition(const Engine::Vector3& target) {
+    Engine::Transform* mount = _downedCameraPosition.get();
+    if (!mount) return;
+    const Engine::Vector3 toTarget = target - mount->position();
+    if (Engine::SqrMagnitude(toTarget) < 1e-10f) return;
+    const Engine::Vector3 d = Engine::Normalize(toTarget);
+    const float t = Engine::Time::deltaTime() * 10;
+    // Straight up or down the look has no basis with world up; the mount keeps its rotation then.
+    if (Engine::Magnitude(Engine::Cross(d, Engine::Vector3Up)) > 1e-4f)
+        mount->rotation(Engine::Slerp(mount->rotation(), Engine::LookRotation(d, Engine::Vector3Up), t));
+    const Engine::Vector3 origin = AimPoint(GetComponent<Actor>());
+    const auto mask = static_cast<std::uint32_t>(LayerPresets::WorldMask() | LayerPresets::DoorMask() |
+                                                 LayerPresets::MonsterMask() | LayerPresets::PropMask());
+    Engine::RaycastHit hit;
+    const Engine::Vector3 goal =
+        Engine::Physics::Raycast(origin, -d, hit, DownedCameraDistance, mask)
+            ? origin - d * std::max(0.0f, hit.distance - DownedCameraWallGap)
+            : origin - d * DownedCameraDistance;
+    mount->position(Engine::Lerp(mount->position(), goal, t));
+}
+
+void Player::ShowReviveBar(float value) {
+    _reviveDisplay.barShown = true;
+    _reviveDisplay.barValue = value;
+    _reviveDisplay.revivalGroupShown = false;
+}
+
+void Player::HideReviveBar() {
+    _reviveDisplay.barShown = false;
+    _reviveDisplay.revivalGroupShown = true;
 }
 
 bool Player::IsOutsideLevelBounds() {
@@ -292,7 +398,17 @@ void Player::SetupColoursAndLayers() {
         if (MultiplayerView* view = sceneObject()->GetComponent<MultiplayerView>())
             view->RPC("OnPlayerColoursRequested", owner, Multiplayer::player());
     }
+    sceneObject()->name(SpawnedName());
     sceneObject()->SendMessage("OnPlayerInitialised", {}, Engine::SendMessageOptions::DontRequireReceiver);
+}
+
+std::string Player::SpawnedName() const {
+    const std::shared_ptr<MultiplayerPlayer>& owner = playerInfo->multiplayerPlayer;
+    const bool copy = Multiplayer::isConnected() && owner && owner != Multiplayer::player();
+    std::string name = copy ? "Network player" : "Local player " + std::to_string(playerInfo->localPlayerIndex);
+    name += " - ";
+    if (playerInfo->botInfo) return name + playerInfo->botInfo->name + " (BOT)";
+    return name + (owner ? owner->name : playerInfo->name());
 }
 
 void Player::OnPlayerColoursRequested(std::shared_ptr<MultiplayerPlayer> player) {
@@ -383,6 +499,10 @@ void Player::OnDeath(DeathInfo info) {
 void Player::OnResurrection(ResurrectionInfo info) {
     transform()->position(info.position);
     transform()->rotation(info.rotation);
+    if (Engine::Transform* mount = _eyePosition.get()) {
+        mount->localPosition(_startingLocalCameraPosition);
+        mount->localRotation(Engine::QuaternionIdentity);
+    }
     _resurrectRequestPending = false;
     _resurrectionTimeLeft = 0;
     _restartRequested = false;
@@ -406,8 +526,19 @@ void Player::Resurrect(bool force) {
     });
 }
 
+void Player::UpdateDeathCamera() {
+    const float deltaTime = Engine::Time::deltaTime();
+    Engine::Transform* mount = _eyePosition.get();
+    if (!(deltaTime > 0) || !mount) return;
+    if (const Engine::Transform* rest = _deathEyePosition.get())
+        mount->position(Engine::MoveTowards(mount->position(), rest->position(), _deathCameraSpeed * deltaTime));
+    mount->localRotation(Engine::RotateTowards(mount->localRotation(), Engine::Euler(0, 0, _deathCameraRoll),
+                                               _deathCameraSpeed * 45 * deltaTime));
+}
+
 void Player::UpdateDead() {
     const float deltaTime = Engine::Time::deltaTime();
+    UpdateDeathCamera();
     if (_resurrectionTimeLeft > 0) {
         _resurrectionTimeLeft = std::max(0.0f, _resurrectionTimeLeft - deltaTime);
         if (_resurrectionTimeLeft > 0) return;
@@ -431,15 +562,41 @@ void Player::UpdateDead() {
     controller->RestartLevel();
 }
 
-void Player::OnDowned() { _saturation = std::min(_saturation, 1.0f); }
+void Player::OnDowned() {
+    SetupPlayerCamera(_downedCameraPosition.get(), true);
+    ShowReviveBar(1);
+}
 
-void Player::OnRevived() { _saturation = 1; }
+void Player::EndReviving() {
+    SetupPlayerCamera(_eyePosition.get(), false);
+    HideReviveBar();
+}
+
+void Player::OnRevived() {
+    _saturation = 1;
+    EndReviving();
+    if (Player* buddy = GetCoopBuddy()) buddy->EndReviving();
+}
+
+void Player::OnRestartLevel() {
+    SetupPlayerCamera(_eyePosition.get(), false);
+    HideReviveBar();
+    // Also a living player goes back to a spawn point, at full health.
+    _resurrectRequestPending = false;
+    Resurrect(true);
+    _saturation = 1;
+}
 
 void Player::UpdateDowned() {
     // Without a standing partner nobody can come: the downed player dies at once.
     const Player* buddy = GetCoopBuddy();
-    if (IsDeadOrDowned(buddy))
-        if (ActorHealth* health = actorHealth.get()) health->KillImmediate();
+    const ActorHealth* health = actorHealth.get();
+    if (IsDeadOrDowned(buddy)) {
+        if (ActorHealth* own = actorHealth.get()) own->KillImmediate();
+    } else {
+        FindDownedCameraPosition(AimPoint(buddy->GetComponent<Actor>()));
+    }
+    if (health && !health->isDead) ShowReviveBar(health->downedHealth);
 }
 
 void Player::UpdateRevival() {
@@ -449,33 +606,55 @@ void Player::UpdateRevival() {
     if (!buddyHealth || !input) return;
     if (buddyHealth->isBeingRevived) {
         // Once begun, a revival goes on wherever the reviver walks, as long as the input is held.
-        if (!input->isRevivePressed) buddyHealth->CancelRevival();
+        FindDownedCameraPosition(AimPoint(buddy->GetComponent<Actor>()));
+        ShowReviveBar(buddyHealth->downedHealth);
+        if (!input->isRevivePressed) {
+            EndReviving();
+            buddyHealth->CancelRevival();
+        }
     } else if (input->isRevivePressed && CanPerformRevive()) {
+        SetupPlayerCamera(_downedCameraPosition.get(), true);
         buddyHealth->BeginRevival();
+        ShowReviveBar(buddyHealth->downedHealth);
     }
 }
 
 void Player::Update() {
     CheckOutOfBounds();
-    AdvanceShake();
+    // A developer's shortcut: Y kills every player on the device at once.
+    if (Engine::Application::isDevelopmentBuild() && Engine::Input::GetKeyDown(DevKillKey))
+        if (ActorHealth* health = actorHealth.get()) health->KillImmediate();
     if (_returnToPlayerLayer) {
         _returnToPlayerLayer = false;
         sceneObject()->layer(LayerPresets::Player());
     }
+    // A shake runs out in any state; only a standing player's view rolls with it.
+    AdvanceShake();
     const ActorHealth* health = actorHealth.get();
     if (health && health->isDead) {
         UpdateDead();
-        return;
-    }
-    if (health && health->isDowned) {
+    } else if (health && health->isDowned) {
         UpdateDowned();
-        return;
+    } else {
+        UpdateShakeRoll();
+        UpdateRevival();
     }
-    UpdateRevival();
+    if (_hitSoundTimeLeft > 0) _hitSoundTimeLeft = std::max(0.0f, _hitSoundTimeLeft - Engine::Time::deltaTime());
 }
 
 void Player::AdvanceShake() {
     if (_shakeTimeLeft <= 0) return;
     _shakeTimeLeft -= Engine::Time::deltaTime();
     if (_shakeTimeLeft <= 0) _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;
+}
+
+void Player::UpdateShakeRoll() {
+    Engine::Transform* mount = _eyePosition.get();
+    if (!mount) return;
+    const float share = _shakeDuration > 0 ? Engine::Clamp01(_shakeTimeLeft / _shakeDuration) : 0;
+    const float roll =
+        share > 0 ? Engine::Random::Range(-MaxShakeRoll, MaxShakeRoll) * _shakeIntensity * share : 0;
+    const Engine::Vector3 angles = mount->localEulerAngles();
+    const Engine::Quaternion goal = Engine::Euler(angles.x, angles.y, roll);
+    mount->localRotation(Engine::Slerp(mount->localRotation(), goal, Engine::Time::deltaTime() * 10));
 }

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/input/KeyCode.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Bounds.h"
 #include "framework/SaveGame.h"
 #include "player/PlayerColours.h"
 
 class ActorHealth;
+class Actor;
 class HUD;
+class MultiSoundBank;
 class MultiplayerPlayer;
 class PlayerControls;
 class PlayerInventory;
@@ -25,8 +30,10 @@ struct DeathInfo;
 struct ResurrectionInfo;
 
 namespace Engine {
+class Camera;
 class Material;
 class SceneObject;
+class Transform;
 class TypeInfo;
 }
 
@@ -49,10 +56,30 @@ public:
     std::vector<Engine::Ref<Engine::SceneObject>> _playerModel;
     Engine::Ref<Engine::SceneObject> _playerGibEffect;
     float _resurrectionDelay = 3;
+    // The eye (the first-person camera's mount and the source of the aim), where it drifts while dead, and the
+    // third-person mount used while downed or reviving.
+    Engine::Ref<Engine::Transform> _eyePosition;
+    Engine::Ref<Engine::Transform> _deathEyePosition;
+    Engine::Ref<Engine::Transform> _downedCameraPosition;
+    float _deathCameraSpeed = 5;  // units per second; the eye turns at 45 times this in degrees per second
+    Engine::Ref<MultiSoundBank> _playerHitSound;
 
     static constexpr float GibHealth = -25;       // at or below this the body is replaced by the gibs
     static constexpr float MaxReviveDistance = 5;  // a revival begins only closer than this
     static constexpr float ColourBoundsSize = 200;  // co-op bodies are never culled by split-screen cameras
+    static constexpr Engine::KeyCode DevKillKey = Engine::KeyCode('y');  // development builds only
+    static constexpr float HitSoundInterval = 0.5f;  // seconds of game time between two hit sounds
+    static constexpr float MaxShakeRoll = 20;        // degrees of view roll at full shake intensity
+    static constexpr float DownedCameraDistance = 6;  // the third-person mount's farthest distance behind the body
+    static constexpr float DownedCameraWallGap = 0.5f;
+
+    // What the HUD's revive display shows: the progress bar (shown and its value, 0 to 1) and whether the group
+    // of elements hidden while reviving or downed is shown.
+    struct ReviveDisplay {
+        bool barShown = false;
+        float barValue = 0;
+        bool revivalGroupShown = true;
+    };
 
     // Paints a player material: "_Color", "_SecondaryColor" and "_IllumColor".
     static void SetPlayerMaterial(Engine::Material* material, const PlayerColours& colours);
@@ -72,7 +99,18 @@ public:
     // The position is outside the level's "LevelBounds" box (faces inside); without one, nothing is outside.
     bool IsOutsideLevelBounds();
     bool spawnRequestPending() const { return _spawnRequestPending; }
+    // The eye's world position (the object's position raised to eye height without an eye).
     Engine::Vector3 eyePosition() const;
+    Engine::Transform* eye() const;
+    // The local player's camera, null for bots, copies and without a camera controller.
+    Engine::Camera* playerCamera() const;
+    // Puts the local player's camera on the mount (zero local pose) and shows or hides the own body in it; the
+    // first-person view on the eye hides it, the third-person mount shows it.
+    void SetupPlayerCamera(Engine::Transform* parent, bool showPlayer);
+    // Moves the third-person mount to look at the target from behind this player's body, kept half a unit in
+    // front of any wall.
+    void FindDownedCameraPosition(const Engine::Vector3& target);
+    const ReviveDisplay& reviveDisplay() const { return _reviveDisplay; }
 
     // Fills one player's entry of a saved game: health, the equipped weapon's index and one inventory entry per
     // selectable weapon, in the inventory's order. A downed or dead player is saved with 1 health, so the slot
@@ -101,6 +139,8 @@ public:
     void OnResurrection(ResurrectionInfo info);
     void OnDowned();
     void OnRevived();
+    // The level starts again: the camera back on the eye and a forced resurrection at a spawn point.
+    void OnRestartLevel();
     // Asks the match controller for a spawn point and resurrects there; one request at a time.
     void Resurrect(bool force);
     bool resurrectRequestPending() const { return _resurrectRequestPending; }
@@ -116,7 +156,10 @@ public:
     static const Engine::TypeInfo& Type();
 
 protected:
+    void Awake() override;
     void Update() override;
+    // A new level brings its own cameras and HUDs: the local player's camera goes back on its eye.
+    void OnSceneLoaded(Engine::Scene scene) override;
 
 private:
     // In a networked match a player that fell below the level or left its bounds asks for a spawn point and is
@@ -126,10 +169,25 @@ private:
     // Layers and colours of the model parts by the session's mode, and the colour request of a network copy.
     void SetupColoursAndLayers();
     void PaintBody(const PlayerColours& colours);
+    // "Local player <index> - <name>", "Network player - <name>", a bot's name followed by " (BOT)".
+    std::string SpawnedName() const;
     void AdvanceShake();
     void UpdateDead();
     void UpdateDowned();
     void UpdateRevival();
+    void UpdateDeathCamera();
+    // The view roll of a running shake, settling back to level when none runs.
+    void UpdateShakeRoll();
+    // Puts the local player's camera on the eye in this level's camera controller, making the cameras first
+    // when the level has none yet, and takes this level's HUD.
+    void AttachToLevelCamera();
+    // This player stops reviving: first-person camera again and the revive display back.
+    void EndReviving();
+    void ShowReviveBar(float value);
+    void HideReviveBar();
+    void PlayHitSound();
+    Engine::Vector3 AimPoint(const Actor* actor) const;
+    bool isLocalHuman() const;
     void SetModelVisible(std::size_t firstPart, bool visible);
     bool isOwnedHere() const;
     PlayerControls* controls() const;
@@ -146,6 +204,9 @@ private:
     bool _hasLevelBounds = false;
     Engine::Bounds _levelBounds;
     bool _spawnRequestPending = false;
+    Engine::Vector3 _startingLocalCameraPosition{0, EyeHeight, 0};
+    ReviveDisplay _reviveDisplay;
+    float _hitSoundTimeLeft = 0;  // seconds of game time; the hit sound waits while above 0
     float _shakeIntensity = 0;
     float _shakeDuration = 0;
     float _shakeTimeLeft = 0;  // seconds of game time

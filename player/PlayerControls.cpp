@@ -6,9 +6,14 @@
 #include <cmath>
 
 #include "engine/core/Application.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "framework/LayerPresets.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
@@ -18,6 +23,7 @@
 #include "menus/MenuManagerFactory.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
+#include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 
@@ -43,6 +49,27 @@ bool IsNetworkCloneObject(const Engine::Component& component) {
     return actor && actor->isNetworkClone();
 }
 
+// An actor's aim point: its set point, else its origin (raised by `raise` for the soft lock and auto-aim).
+Engine::Vector3 AimPointOf(const Actor& actor, float raise = 0) {
+    if (const Engine::Transform* point = actor.autoTargetPosition.get()) return point->position();
+    return actor.transform()->position() + Engine::Vector3Up * raise;
+}
+
+bool IsAliveOrWithoutHealth(const Actor& actor) {
+    const ActorHealth* health = actor.health();
+    return !health || !health->isDead;
+}
+
+std::uint32_t WorldLayers() {
+    return static_cast<std::uint32_t>(LayerPresets::WorldMask() | LayerPresets::DoorMask() |
+                                      LayerPresets::PropMask());
+}
+
+bool IsCoop() {
+    const GameSession* session = GameSession::instance();
+    return session && session->gameMode == GameSession::GameMode::Coop;
+}
+
 bool IsDesktop() {
     const auto platform = Engine::Application::platform();
     return platform == Engine::RuntimePlatform::WindowsPlayer || platform == Engine::RuntimePlatform::OSXPlayer;
@@ -60,6 +87,7 @@ const Engine::TypeInfo& PlayerControls::Type() {
             .Field("_lookSpringTime", &PlayerControls::_lookSpringTime)
             .Field("_maxTurnMultiplier", &PlayerControls::_maxTurnMultiplier)
             .Field("_turnAcceleration", &PlayerControls::_turnAcceleration)
+            .Field("_targetMask", &PlayerControls::_targetMask)
             .Field("debugTest", &PlayerControls::debugTest)
             .Field("forceTouchControls", &PlayerControls::forceTouchControls);
     return info;
@@ -73,6 +101,7 @@ void PlayerControls::Awake() {
     _player = GetComponent<Player>();
     _lookSpringTimer = Framework::GameTimer(_lookSpringTime);
     _currentTarget = nullptr;
+    if (_targetMask == -1) _targetMask = LayerPresets::PlayerMask() | LayerPresets::MonsterMask();
 }
 
 void PlayerControls::OnEnable() {
@@ -168,6 +197,7 @@ void PlayerControls::Update() {
     _shouldPerformSoftLock = _shouldPerformAutoAim = false;
     Vector2 frameLook{0, 0};
     _currentSoftLockStrength = std::max(0.0f, _currentSoftLockStrength - 0.5f * dt);
+    if (Engine::Time::renderedFrameCount() % TargetSearchFrames == 0) _currentTarget = FindCurrentTarget();
 
     const Player* player = _player.get();
     const PlayerInfo* record = player ? player->playerInfo.get() : nullptr;
@@ -218,7 +248,9 @@ void PlayerControls::Update() {
 
     if (!IsZero(frameLook)) _currentSoftLockStrength = std::max(_currentSoftLockStrength, 0.5f);
     if (isTriggerPulled) _currentSoftLockStrength = 1;
-    isFacingBuddy = false;
+    // Aiming at the co-op partner is for reviving it: no assist pulls the view then.
+    isFacingBuddy = IsCoopPartner(_currentTarget.get());
+    if (isFacingBuddy) _shouldPerformSoftLock = _shouldPerformAutoAim = false;
 
     if (_lookDeltaRequiresTimeDelta) {
         _lookDeltaBuffer = frameLook;
@@ -230,6 +262,11 @@ void PlayerControls::Update() {
 }
 
 Vector2 PlayerControls::GetFrameLookDelta() {
+    // The assists act only for a player whose settings ask for them.
+    const Player* player = _player.get();
+    const PlayerInfo* record = player ? player->playerInfo.get() : nullptr;
+    const std::shared_ptr<GlobalSaveData> settings = record ? SettingsOf(record->localPlayerIndex) : nullptr;
+    if (!settings || !settings->autoAim) _shouldPerformAutoAim = _shouldPerformSoftLock = false;
     Vector2 delta;
     if (_lookDeltaRequiresTimeDelta) {
         delta = _lookDeltaBuffer * Engine::Time::deltaTime();
@@ -237,6 +274,88 @@ Vector2 PlayerControls::GetFrameLookDelta() {
         delta = _lookDeltaBuffer;
         _lookDeltaBuffer = {0, 0};
     }
-    // The aim assists bend the look toward a target; with none found, the look passes unchanged.
-    return delta;
+    return PerformAutoAim(PerformSoftLock(delta));
+}
+
+bool PlayerControls::IsCoopPartner(const Actor* target) const {
+    return target && target->GetComponent<Player>() && IsCoop();
+}
+
+bool PlayerControls::IsTargetValid(const Actor* target) const {
+    const Player* player = _player.get();
+    if (!target || !player) return false;
+    const ActorHealth* health = target->health();
+    const bool keep = (isTriggerPulled && health && !health->isDead) ||
+                      (IsCoopPartner(target) && health && health->isDowned);
+    if (!keep) return false;
+    const Engine::Vector3 eye = player->eyePosition();
+    const Engine::Vector3 toTarget = AimPointOf(*target) - eye;
+    const float distance = Engine::Magnitude(toTarget);
+    if (!(distance > 0)) return false;
+    const Engine::Vector3 direction = toTarget / distance;
+    const Engine::Transform* view = player->eye() ? player->eye() : player->transform();
+    if (Engine::Dot(direction, view->forward()) <= TargetConeCosine) return false;
+    return !Engine::Physics::Raycast(eye, direction, distance, WorldLayers());
+}
+
+Actor* PlayerControls::FindCurrentTarget() const {
+    Actor* kept = _currentTarget.get();
+    if (IsTargetValid(kept)) return kept;
+    const Player* player = _player.get();
+    if (!player) return nullptr;
+    const Engine::Vector3 eye = player->eyePosition();
+    const Engine::Transform* view = player->eye() ? player->eye() : player->transform();
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::SphereCast(eye, TargetSearchRadius, view->forward(), hit, TargetSearchDistance,
+                                     static_cast<std::uint32_t>(_targetMask)))
+        return nullptr;
+    const Engine::Collider* collider = hit.collider();
+    Actor* actor = collider ? collider->GetComponent<Actor>() : nullptr;
+    if (!actor || !(hit.distance > MinTargetDistance)) return nullptr;
+    const Engine::Vector3 toTarget = AimPointOf(*actor) - eye;
+    const float distance = Engine::Magnitude(toTarget);
+    if (distance > 0 && Engine::Physics::Raycast(eye, toTarget / distance, distance, WorldLayers())) return nullptr;
+    return actor;
+}
+
+bool PlayerControls::TargetDirection(Engine::Vector3& localDirection) const {
+    const Actor* target = _currentTarget.get();
+    const Player* player = _player.get();
+    if (!target || !player || !IsAliveOrWithoutHealth(*target)) return false;
+    const Engine::Vector3 toTarget = AimPointOf(*target, 1) - player->eyePosition();
+    if (Engine::SqrMagnitude(toTarget) < 1e-12f) return false;
+    const Engine::Transform* view = player->eye() ? player->eye() : player->transform();
+    localDirection = view->InverseTransformDirection(Engine::Normalize(toTarget));
+    return true;
+}
+
+Vector2 PlayerControls::SoftLock(Vector2 delta, Engine::Vector3 localDirection, float maxAngle, float weight) {
+    const float angle = std::clamp(std::atan2(localDirection.x, localDirection.z), -maxAngle, maxAngle);
+    const float t = std::clamp(weight, 0.0f, 1.0f);
+    return delta + (Vector2{angle, 0} - delta) * t;
+}
+
+Vector2 PlayerControls::AutoAim(Vector2 delta, Engine::Vector3 localDirection) {
+    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    const float across = std::sqrt(localDirection.x * localDirection.x + localDirection.y * localDirection.y);
+    if (!(length > 0)) return delta;
+    // Straight ahead the target gives no direction to favour: the look passes whole.
+    if (!(across > 0)) return delta;
+    const Vector2 toward{localDirection.x / across, -localDirection.y / across};
+    const float alignment = (delta.x * toward.x + delta.y * toward.y) / length;
+    return delta * (std::clamp(alignment, 0.0f, 1.0f) * 0.5f + 0.5f);
+}
+
+Vector2 PlayerControls::PerformSoftLock(Vector2 delta) {
+    Engine::Vector3 direction;
+    if (!_shouldPerformSoftLock || !TargetDirection(direction)) return delta;
+    const Vector2 pulled = SoftLock(delta, direction, _softLockSpeed, _softLockStrength * _currentSoftLockStrength);
+    if (_currentSoftLockStrength > 0.5f) _turnMultiplier = 1;
+    return pulled;
+}
+
+Vector2 PlayerControls::PerformAutoAim(Vector2 delta) const {
+    Engine::Vector3 direction;
+    if (!_shouldPerformAutoAim || IsZero(delta) || !TargetDirection(direction)) return delta;
+    return AutoAim(delta, direction);
 }

@@ -43,6 +43,24 @@ public:
     // The look factor of a sensitivity setting: 0.49 at the default 30.
     static float SensitivityFactor(int lookSensitivity) { return static_cast<float>(lookSensitivity) * 0.013f + 0.1f; }
 
+    static constexpr float TargetConeCosine = 0.9f;  // a kept target stays within this of the view direction
+    static constexpr float TargetSearchRadius = 1;
+    static constexpr float TargetSearchDistance = 50;
+    static constexpr float MinTargetDistance = 0.1f;
+    static constexpr int TargetSearchFrames = 3;  // rendered frames between two searches
+
+    // The soft lock: the look pulled toward the horizontal angle (clamped to +-maxAngle) of the target's direction
+    // in the eye's space (x right, y up, z forward), with the given weight clamped to 0..1; the vertical part is
+    // pulled toward 0.
+    static Engine::Vector2 SoftLock(Engine::Vector2 delta, Engine::Vector3 localDirection, float maxAngle,
+                                    float weight);
+    // The auto-aim: look moving toward the target (direction in the eye's space) keeps full speed, across or away
+    // from it is slowed to half.
+    static Engine::Vector2 AutoAim(Engine::Vector2 delta, Engine::Vector3 localDirection);
+
+    // Layers of the actors that can become the aim-assist target; the Player and Monster layers when unset (-1).
+    int _targetMask = -1;
+
     static const Engine::TypeInfo& Type();
 
 protected:
@@ -57,6 +75,14 @@ private:
     bool IsMenuBlocking(int localIndex) const;
     void ShowPauseMenu(int localIndex) const;
     void ClearFrameInput();
+    // The actor in the player's sights: the kept one while it stays in the cone and in sight, else a sphere cast.
+    Actor* FindCurrentTarget() const;
+    bool IsTargetValid(const Actor* target) const;
+    // The target's aim point in the eye's space, as a unit direction; false without a target or an eye basis.
+    bool TargetDirection(Engine::Vector3& localDirection) const;
+    Engine::Vector2 PerformSoftLock(Engine::Vector2 delta);
+    Engine::Vector2 PerformAutoAim(Engine::Vector2 delta) const;
+    bool IsCoopPartner(const Actor* target) const;
 
     float _lookSpeed = 7;
     float _softLockSpeed = 1;

@@ -73,7 +73,8 @@ void PlayerMovement::OnLookDelta(Engine::Vector2 lookDelta) {
     const PlayerControls* controls = _controls.get();
     if (controls && controls->lookSpringActivated)
         pitch = Engine::Lerp(pitch, 0.0f, Engine::Time::deltaTime() * _lookSpringSpeed);
-    pivot->localEulerAngles(Engine::Vector3{pitch, 0, 0});
+    // The roll belongs to the view shake, which settles it back to level by itself.
+    pivot->localEulerAngles(Engine::Vector3{pitch, 0, pivot->localEulerAngles().z});
 }
 
 void PlayerMovement::FixedUpdate() {

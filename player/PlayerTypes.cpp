@@ -8,6 +8,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/TypeInfo.h"
 #include "player/Actor.h"
+#include "player/PlayerActor.h"
 #include "player/ActorHealth.h"
 #include "player/CameraFOV.h"
 #include "player/CameraController.h"
@@ -69,6 +70,7 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<DamageReceiver>();
     Engine::RegisterType<ActorHealth>();
     Engine::RegisterType<Actor>();
+    Engine::RegisterType<PlayerActor>();
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Weapon::WeaponType>("WeaponType")
                                        .Value("Melee", Weapon::WeaponType::Melee)
                                        .Value("Raycast", Weapon::WeaponType::Raycast)

@@ -139,6 +139,32 @@ TEST_F(CameraControllerTest, TheViewportTableForNoneToFivePlayersAndBadIndices) 
     }
 }
 
+// A second call makes nothing twice; a camera that went (with the level it was parked in) is made again, and the
+// HUD that lived on is kept.
+TEST_F(CameraControllerTest, MakingTheCamerasAgainMakesOnlyWhatIsMissing) {
+    CameraController* controller = MakeController(2);
+    controller->CreatePlayerCameras();
+    ASSERT_EQ(controller->playerCameras().size(), 2u);
+    Engine::Ref<Camera> first = controller->GetPlayerCamera(0);
+    Engine::Ref<Camera> second = controller->GetPlayerCamera(1);
+    Engine::Ref<HUD> firstHud = controller->playerHUDs[0];
+    controller->CreatePlayerCameras();
+    EXPECT_EQ(controller->playerCameras().size(), 2u);
+    EXPECT_EQ(controller->playerHUDs.size(), 2u);
+    EXPECT_EQ(controller->GetPlayerCamera(0), first.get());
+    EXPECT_EQ(controller->GetPlayerCamera(1), second.get());
+
+    Engine::Object::DestroyImmediate(first->sceneObject());
+    ASSERT_EQ(controller->GetPlayerCamera(0), nullptr);
+    controller->CreatePlayerCameras();
+    Camera* remade = controller->GetPlayerCamera(0);
+    ASSERT_NE(remade, nullptr);
+    ExpectRect(remade->rect(), CameraController::GetCameraBounds(0));
+    EXPECT_EQ((remade->cullingMask >> Engine::Layers::NameToLayer("Player1Model")) & 1u, 0u) << "its own body hidden";
+    EXPECT_EQ(controller->GetPlayerCamera(1), second.get());
+    EXPECT_EQ(controller->playerHUDs[0], firstHud);
+}
+
 TEST_F(CameraControllerTest, ThreePlayersGetTheirCamerasViewportsAndFieldsOfView) {
     CameraController* controller = MakeController(3);
     controller->CreatePlayerCameras();
