@@ -1,6 +1,7 @@
 // The player character's actor, which answers the revive rule through the object's player.
 #include "player/PlayerActor.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "player/Player.h"
 

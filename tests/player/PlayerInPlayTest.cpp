@@ -447,7 +447,8 @@ TEST_F(PlayerInPlayTest, SavingAndLoadingKeepTheHeldWeaponAndRefuseBadNumbers) {
         loaded.currentWeaponIndex = c.weaponIndex;
         player->LoadFromSaveData(loaded);
         EXPECT_FLOAT_EQ(player->actorHealth->health, c.expectedHealth);
-        EXPECT_EQ(player->currentWeapon.get(), c.expectedWeapon);
+        // The holder equips its own copy of the saved weapon: the inventory knows it by name.
+        EXPECT_EQ(inventory.GetWeaponIndex(player->currentWeapon.get()), inventory.GetWeaponIndex(c.expectedWeapon));
         EXPECT_TRUE(rifle->isHeld);
     }
 }
