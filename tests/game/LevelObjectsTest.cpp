@@ -83,11 +83,13 @@ protected:
         return object ? object->GetComponent<T>() : nullptr;
     }
 
+    // The plays of a clip the test made: the level's own doors play clips of the same names.
     static int Played(const std::string& clip) {
         int count = 0;
-        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == clip;
+        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == TestSound + clip;
         return count;
     }
+    static inline const std::string TestSound = "Test ";
 
     static std::shared_ptr<DamageInfo> Hit(Actor* attacker, float amount) {
         auto info = std::make_shared<DamageInfo>();
@@ -97,7 +99,7 @@ protected:
     }
 
     Engine::AudioClip* Sound(const std::string& name) {
-        sounds.push_back(std::make_unique<Engine::AudioClip>(name, 0.5f));
+        sounds.push_back(std::make_unique<Engine::AudioClip>(TestSound + name, 0.5f));
         return sounds.back().get();
     }
     Engine::AnimationClip* Clip(const std::string& name) {
@@ -121,8 +123,8 @@ protected:
     std::vector<std::unique_ptr<Engine::AnimationClip>> clips;
 
     static inline const Engine::Vector3 Far{0, 1, -40};
-    static inline const Engine::Vector3 InExit{0, 0.5f, 29};
-    static inline const Engine::Vector3 AtSwitch{4, 1, 20};
+    static inline const Engine::Vector3 InExit{0, 0.5f, 30.25f};
+    static inline const Engine::Vector3 AtSwitch{-4, 1, 9};
     static inline const Engine::Vector3 AtLockedDoor{0, 1, 14};
     static inline const Engine::Vector3 InSecretArea{5, 1, 8};
 };
