@@ -102,13 +102,13 @@ const char* StepName(Step step) {
 // the music events, the end-of-level screens and the player's health and position each second.
 class RoadWatch {
 public:
-    explicit RoadWatch(std::string goal) : _goal(std::move(goal)) {
+    RoadWatch(std::string goal, std::FILE* out) : _goal(std::move(goal)), _out(out) {
         _steps.fill(-1);
         // The music manager's events pass through here on their way to the sound controller.
         MusicManager::EventSink& sink = MusicManager::fireEvent();
         _musicSink = sink;
         sink = [this](std::string_view name, int id) {
-            std::printf("campaign: frame %d: music %.*s\n", _frame, static_cast<int>(name.size()), name.data());
+            std::fprintf(_out, "campaign: frame %d: music %.*s\n", _frame, static_cast<int>(name.size()), name.data());
             return _musicSink ? _musicSink(name, id) : id;
         };
     }
@@ -122,7 +122,7 @@ public:
         const std::string scene = Engine::SceneManager::GetActiveScene().name();
         if (scene != _scene) {
             _scene = scene;
-            std::printf("campaign: frame %d: scene %s\n", frame, scene.c_str());
+            std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
             if (scene == _goal) Reach(Step::GoalLoaded);
         }
@@ -130,7 +130,7 @@ public:
         const std::string state = controller ? std::string(GameController::StateName(controller->state())) : "none";
         if (state != _state) {
             _state = state;
-            std::printf("campaign: frame %d: match state %s\n", frame, state.c_str());
+            std::fprintf(_out, "campaign: frame %d: match state %s\n", frame, state.c_str());
             if (controller && controller->state() == GameController::State::Finishing) Reach(Step::LevelEnded);
         }
         if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
@@ -141,7 +141,7 @@ public:
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
             if (!added && at->second != door->isOpen()) {
                 at->second = door->isOpen();
-                std::printf("campaign: frame %d: door %s %s\n", frame, name.c_str(), door->isOpen() ? "opens" : "shuts");
+                std::fprintf(_out, "campaign: frame %d: door %s %s\n", frame, name.c_str(), door->isOpen() ? "opens" : "shuts");
                 if (door->isOpen() && door->isLocked) Reach(Step::LockedDoorOpen);
             }
         }
@@ -150,14 +150,14 @@ public:
         const Player* player = LocalPlayer();
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
         if (health && health->isDead) {
-            std::printf("campaign: frame %d: the player died\n", frame);
+            std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
             return false;
         }
         if (scene == _goal && controller && controller->state() == GameController::State::Playing && player)
             Reach(Step::GoalPlayed);
         if (frame % FramesPerSecond == 0 && player) {
             const Engine::Vector3 p = player->transform()->position();
-            std::printf("campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f)\n", frame / FramesPerSecond,
+            std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f)\n", frame / FramesPerSecond,
                         scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x, p.y, p.z);
         }
         return true;
@@ -172,24 +172,24 @@ public:
         for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
             const int at = _steps[i];
             if (at < 0) {
-                std::printf("campaign: the road broke: %s never came\n", StepName(static_cast<Step>(i)));
+                std::fprintf(_out, "campaign: the road broke: %s never came\n", StepName(static_cast<Step>(i)));
                 return 1;
             }
             if (at < previous) {
-                std::printf("campaign: the road broke: %s came before the step ahead of it\n",
+                std::fprintf(_out, "campaign: the road broke: %s came before the step ahead of it\n",
                             StepName(static_cast<Step>(i)));
                 result = 1;
             }
             previous = at;
         }
         if (result == 0) {
-            std::printf("campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
+            std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
                         _goal.c_str(), _steps[static_cast<int>(Step::GoalPlayed)],
                         _steps[static_cast<int>(Step::Alarm)] - _steps[static_cast<int>(Step::SwitchPressed)]);
             if (const Player* player = LocalPlayer()) {
                 const Engine::Vector3 p = player->transform()->position();
                 const Engine::Vector3 f = player->transform()->forward();
-                std::printf("campaign: the player stands in %s at (%.2f, %.2f, %.2f) facing (%.2f, %.2f, %.2f)\n",
+                std::fprintf(_out, "campaign: the player stands in %s at (%.2f, %.2f, %.2f) facing (%.2f, %.2f, %.2f)\n",
                             _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
             }
         }
@@ -201,7 +201,7 @@ private:
         int& at = _steps[static_cast<int>(step)];
         if (at >= 0) return;
         at = _frame;
-        std::printf("campaign: frame %d: %s\n", _frame, StepName(step));
+        std::fprintf(_out, "campaign: frame %d: %s\n", _frame, StepName(step));
     }
 
     // The end-of-level screen stands in for its menu until that is built: the script's Cross on any pad leaves
@@ -221,23 +221,24 @@ private:
         if (!screen) return;
         if (screen->isShowingEndOfLevelScreen() != _showingResults) {
             _showingResults = screen->isShowingEndOfLevelScreen();
-            if (_showingResults) std::printf("campaign: frame %d: the end-of-level screen shows\n", _frame);
+            if (_showingResults) std::fprintf(_out, "campaign: frame %d: the end-of-level screen shows\n", _frame);
         }
         if (screen->isShowingContinueButton() != _showingContinue) {
             _showingContinue = screen->isShowingContinueButton();
-            if (_showingContinue) std::printf("campaign: frame %d: the continue button shows\n", _frame);
+            if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
         }
         if (!pressed) return;
         if (_showingResults) {
-            std::printf("campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
+            std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
             screen->FinishEndOfLevelScreen();
         } else if (_showingContinue) {
-            std::printf("campaign: frame %d: the script presses continue\n", _frame);
+            std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
             screen->PressContinue();
         }
     }
 
     std::string _goal;
+    std::FILE* _out;
     std::array<int, static_cast<int>(Step::Count)> _steps{};
     MusicManager::EventSink _musicSink;
     int _frame = 0;
@@ -248,18 +249,6 @@ private:
     bool _showingResults = false;
     bool _showingContinue = false;
 };
-
-// Plays the road: the script's frame 1 is the first frame of play; it runs past the script's end until the goal
-// is played or the limit comes. 0 when every step of the road came in order.
-int Road(InputScript& script, int lastFrame) {
-    RoadWatch watch(script.goalScene());
-    for (int frame = 1; frame <= lastFrame && !watch.goalPlayed(); ++frame) {
-        script.QueueFrame(frame);
-        Engine::EngineLoop::RunFrame();
-        if (!watch.Observe(frame)) return 1;
-    }
-    return watch.Judge();
-}
 
 GameStarter* TitleStarter() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -284,11 +273,22 @@ std::filesystem::path FindAssets() {
 
 }  // namespace
 
-int CampaignJob::Run(const RunnerOptions& options) {
+int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
+    RoadWatch watch(script.goalScene(), out);
+    const int lastFrame = script.lastFrame() + RoadMarginFrames;
+    for (int frame = 1; frame <= lastFrame && !watch.goalPlayed(); ++frame) {
+        script.QueueFrame(frame);
+        Engine::EngineLoop::RunFrame();
+        if (!watch.Observe(frame)) return 1;
+    }
+    return watch.Judge();
+}
+
+bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     const std::filesystem::path assets = FindAssets();
     if (assets.empty()) {
-        std::printf("campaign: no asset folder with scene files was found\n");
-        return 1;
+        std::fprintf(out, "campaign: no asset folder with scene files was found\n");
+        return false;
     }
     Engine::Resources::SetRoot(assets);
     // The title is the game's own scene file, in place of the runner's small stand-in.
@@ -299,19 +299,18 @@ int CampaignJob::Run(const RunnerOptions& options) {
     bool hasState = false;
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
-    const int frames = options.frames > MinimumFrames ? options.frames : MinimumFrames;
     for (int frame = 0; frame < frames; ++frame) {
         Engine::EngineLoop::RunFrame();
         const int now = Engine::Time::frameCount();
         if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
             scene = active;
-            std::printf("campaign: frame %d: scene %s\n", now, scene.c_str());
+            std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
         }
         if (const GameController* controller = GameController::instance()) {
             if (!hasState || controller->state() != state) {
                 hasState = true;
                 state = controller->state();
-                std::printf("campaign: frame %d: match state %s\n", now,
+                std::fprintf(out, "campaign: frame %d: match state %s\n", now,
                             std::string(GameController::StateName(state)).c_str());
             }
         } else {
@@ -323,32 +322,38 @@ int CampaignJob::Run(const RunnerOptions& options) {
                 if (const LevelMetadata* metadata = LevelMetadata::instance();
                     metadata && !metadata->episodes.empty() && !metadata->episodes.front().levels.empty())
                     firstLevel = metadata->episodes.front().levels.front()->sceneName;
-                std::printf("campaign: frame %d: new single-player game from the title\n", now);
+                std::fprintf(out, "campaign: frame %d: new single-player game from the title\n", now);
                 starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
                 started = true;
             }
         }
         if (hasState && state == GameController::State::Playing && !firstLevel.empty() && scene == firstLevel) {
-            std::printf("campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
-            if (options.inputFile.empty()) return 0;
-            std::string error;
-            std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
-            if (!script) {
-                std::printf("campaign: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
-                return 2;
-            }
-            if (!script->goalScene().empty()) {
-                std::printf("campaign: the road to %s by %s: %d events to frame %d\n", script->goalScene().c_str(),
-                            options.inputFile.c_str(), script->eventCount(), script->lastFrame());
-                return Road(*script, script->lastFrame() + RoadMarginFrames);
-            }
-            // The walk runs a second past the script's last event, so the player comes to rest.
-            std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(), script->lastFrame());
-            return Walk(*script, script->lastFrame() + FramesPerSecond);
+            std::fprintf(out, "campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
+            return true;
         }
     }
-    std::printf("campaign: the road broke: %s, last scene %s, match state %s\n",
-                started ? "the game was started" : "no game was started from the title", scene.c_str(),
-                hasState ? std::string(GameController::StateName(state)).c_str() : "none");
-    return 1;
+    std::fprintf(out, "campaign: the road broke: %s, last scene %s, match state %s\n",
+                 started ? "the game was started" : "no game was started from the title", scene.c_str(),
+                 hasState ? std::string(GameController::StateName(state)).c_str() : "none");
+    return false;
+}
+
+int CampaignJob::Run(const RunnerOptions& options) {
+    if (!ReachFirstLevel(options.frames > MinimumFrames ? options.frames : MinimumFrames, stdout)) return 1;
+    if (options.inputFile.empty()) return 0;
+    std::string error;
+    std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
+    if (!script) {
+        std::printf("campaign: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
+        return 2;
+    }
+    if (!script->goalScene().empty()) {
+        std::printf("campaign: the road to %s by %s: %d events to frame %d\n", script->goalScene().c_str(),
+                    options.inputFile.c_str(), script->eventCount(), script->lastFrame());
+        return PlayRoad(*script, stdout);
+    }
+    // The walk runs a second past the script's last event, so the player comes to rest.
+    std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(),
+                script->lastFrame());
+    return Walk(*script, script->lastFrame() + FramesPerSecond);
 }

@@ -47,10 +47,6 @@ protected:
         else
             Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
-        // The level's positional sounds need the split-screen manager; sources made before it get theirs now.
-        Engine::SceneObject::Create("Split audio")->AddComponent<MultiAudioManager>();
-        for (MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())
-            if (!source->_audioSource) source->CreateAudioSource();
     }
 
     void Seconds(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
@@ -189,6 +185,46 @@ TEST_F(LevelObjectsTest, AShotFromAPlayerBlowsTheSwitchAndTheAlarmFollowsHalfASe
     EXPECT_TRUE(Part<Door>("LockedDoor")->isOpen()) << "the alarm opens the locked door toward the exit";
     EXPECT_TRUE(Part<AlarmSiren>("AlarmSiren")->isActivated);
     EXPECT_TRUE(Object("Light")->activeSelf());
+}
+
+TEST_F(LevelObjectsTest, TheLevelsSoundsPlayThroughItsOwnSplitScreenManager) {
+    StartLevel();
+    ASSERT_NE(MultiAudioManager::instance(), nullptr);
+    EXPECT_EQ(MultiAudioManager::instance()->sceneObject()->name(), "Audio");
+    for (const MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())
+        EXPECT_NE(source->_audioSource, nullptr) << source->sceneObject()->name() << " has somewhere to play";
+    const auto opens = [] {
+        int count = 0;
+        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == "Door_Open";
+        return count;
+    };
+    const int before = opens();
+    Part<Door>("LockedDoor")->Open(false);
+    EXPECT_EQ(opens(), before + 1);
+}
+
+TEST_F(LevelObjectsTest, SceneDoorsSlideTheirLeavesByTheirClipFilesAndShutOnceTheirTimeIsUp) {
+    StartLevel();
+    auto* door = Part<Door>("ExitDoor");
+    Engine::SceneObject* exitDoor = Object("ExitDoor");
+    Engine::Transform* leaf = nullptr;
+    for (Engine::Transform* child : exitDoor->transform()->children())
+        if (child->sceneObject()->name() == "Leaf") leaf = child;
+    ASSERT_NE(leaf, nullptr);
+    auto* animation = exitDoor->GetComponent<Engine::Animation>();
+    ASSERT_NE(animation->GetClip(Door::OpenClip), nullptr) << "the clip comes from its file";
+    EXPECT_FLOAT_EQ(animation->GetClip(Door::OpenClip)->length, 1);
+
+    door->Open(false);
+    Seconds(0.5f);
+    EXPECT_NEAR(leaf->localPosition().y, 1.5f, 0.1f) << "half way up";
+    Seconds(1);
+    EXPECT_FLOAT_EQ(leaf->localPosition().y, 3) << "the leaf holds at the top after its clip";
+    EXPECT_TRUE(door->isOpen());
+    Seconds(2);
+    EXPECT_FALSE(door->isOpen()) << "3 s after it opened, with nobody inside, it shuts";
+    Seconds(1.1f);
+    EXPECT_FLOAT_EQ(leaf->localPosition().y, 0) << "and the leaf is down again";
 }
 
 TEST_F(LevelObjectsTest, OnlyAPlayerTouchingTheSwitchPressesIt) {
