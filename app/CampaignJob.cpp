@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/EngineLoop.h"
@@ -22,6 +23,7 @@
 #include "engine/core/Transform.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "enemies/Enemy.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
@@ -146,6 +148,7 @@ public:
             }
         }
         PressForScreens();
+        CountKills();
 
         const Player* player = LocalPlayer();
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
@@ -157,8 +160,9 @@ public:
             Reach(Step::GoalPlayed);
         if (frame % FramesPerSecond == 0 && player) {
             const Engine::Vector3 p = player->transform()->position();
-            std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f)\n", frame / FramesPerSecond,
-                        scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x, p.y, p.z);
+            std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f), %d enemies, %d kills\n",
+                         frame / FramesPerSecond, scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x,
+                         p.y, p.z, _alive, _kills);
         }
         return true;
     }
@@ -237,8 +241,26 @@ private:
         }
     }
 
+    // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
+    void CountKills() {
+        _alive = 0;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
+            const ActorHealth* health = enemy->health();
+            if (!health || !health->isDead) {
+                ++_alive;
+                continue;
+            }
+            if (!_killed.insert(enemy->GetInstanceID()).second) continue;
+            ++_kills;
+            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, _kills, enemy->sceneObject()->name().c_str());
+        }
+    }
+
     std::string _goal;
     std::FILE* _out;
+    std::set<int> _killed;  // the enemies counted, by instance id
+    int _alive = 0;
+    int _kills = 0;
     std::array<int, static_cast<int>(Step::Count)> _steps{};
     MusicManager::EventSink _musicSink;
     int _frame = 0;
