@@ -2,13 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/CampaignJob.h"
+#include "app/InputScript.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/testing/EngineTest.h"
+#include "framework/Starter.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
 
 namespace {
 
@@ -90,6 +102,42 @@ TEST_F(CampaignJobTest, AGoalSceneTheRoadNeverReachesFails) {
     text.replace(text.find(goal), goal.size(), "1 goal scene E1M3");
     EXPECT_EQ(Run(Script(text)), 1);
     EXPECT_NE(printed.find("the road broke: the next level loads never came"), std::string::npos) << printed;
+}
+
+// The road played in this process, on the fixture's engine, so a test can step in.
+class RoadInProcessTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::Resources::SetRoot(Assets);
+        Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+        sink = std::tmpfile();
+    }
+    void TearDown() override {
+        if (sink) std::fclose(sink);
+        EngineTest::TearDown();
+    }
+    std::string Printed() const {
+        std::string text;
+        std::rewind(sink);
+        for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink)) text += static_cast<char>(c);
+        return text;
+    }
+    std::FILE* sink = nullptr;
+};
+
+TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = InputScript::Load(Assets / "campaign-road.txt", error);
+    ASSERT_TRUE(script) << error;
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->actorHealth->KillImmediate();
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "engine/rendering/Renderer.h"
 #include "framework/LayerPresets.h"
 #include "framework/TriggerTracker.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemySpawner.h"
 #include "game/AlarmSiren.h"
 #include "game/Door.h"
 #include "game/EndSwitch.h"
@@ -225,6 +228,34 @@ TEST_F(LevelObjectsTest, SceneDoorsSlideTheirLeavesByTheirClipFilesAndShutOnceTh
     EXPECT_FALSE(door->isOpen()) << "3 s after it opened, with nobody inside, it shuts";
     Seconds(1.1f);
     EXPECT_FLOAT_EQ(leaf->localPosition().y, 0) << "and the leaf is down again";
+}
+
+TEST_F(LevelObjectsTest, TheLevelsTroopersWaitUntilTheyFindThePlayerThenHuntOnTheGrid) {
+    StartLevel();
+    std::vector<EnemyAI*> troopers = Engine::FindObjectsOfType<EnemyAI>();
+    ASSERT_EQ(troopers.size(), 2u);
+    auto* spawner = Engine::FindObjectOfType<EnemySpawner>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(spawner->_enemyTemplate, nullptr) << "the spawner's trooper comes from its template file";
+    Seconds(2);
+    for (const EnemyAI* trooper : troopers) EXPECT_EQ(trooper->currentState, EnemyAI::State::Idle);
+
+    // Past the open locked door, in sight of both.
+    Engine::Rigidbody* player = Body(Players()[0]->sceneObject());
+    LevelManager::instance()->TriggerAlarm();
+    Place(player, {0, 0.5f, 18});
+    std::vector<Engine::Vector3> before;
+    for (const EnemyAI* trooper : troopers) before.push_back(trooper->transform()->position());
+    Seconds(3);
+    for (std::size_t i = 0; i < troopers.size(); ++i) {
+        SCOPED_TRACE(troopers[i]->sceneObject()->name());
+        EXPECT_NE(troopers[i]->currentState, EnemyAI::State::Idle);
+        EXPECT_EQ(troopers[i]->currentTarget.get(), Players()[0]->sceneObject()->GetComponent<Actor>());
+        ASSERT_NE(troopers[i]->currentNode(), nullptr) << "it walks the grid";
+        EXPECT_GT(Engine::Distance(troopers[i]->transform()->position(), before[i]), 0.5f)
+            << "it moves to a node of its choice around the player";
+    }
+    EXPECT_GE(Engine::FindObjectsOfType<Enemy>().size(), 3u) << "the spawner saw the player and made its trooper";
 }
 
 TEST_F(LevelObjectsTest, OnlyAPlayerTouchingTheSwitchPressesIt) {
