@@ -75,7 +75,7 @@ protected:
 TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     ASSERT_EQ(Run(Assets / "campaign-road.txt"), 0) << printed;
     EXPECT_TRUE(InOrder({"door EntranceDoor opens", "the end switch is pressed", "music Music_Game_FadeOnAlarm",
-                         "the alarm goes off", "door LockedDoor opens", "door ExitDoor opens",
+                         "the alarm goes off", "door LockedDoor opens", "kill 1: Trooper", "door ExitDoor opens",
                          "match state Finishing", "the level ends", "match state DisplayScores",
                          "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
                          "the continue button shows", "the script presses continue", "match state Playing",

@@ -9,6 +9,8 @@
 #include "audio/MultiAudioSource.h"
 #include "enemies/AINodeMap.h"
 #include "engine/animation/Animation.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -228,6 +230,22 @@ TEST_F(LevelObjectsTest, SceneDoorsSlideTheirLeavesByTheirClipFilesAndShutOnceTh
     EXPECT_FALSE(door->isOpen()) << "3 s after it opened, with nobody inside, it shuts";
     Seconds(1.1f);
     EXPECT_FLOAT_EQ(leaf->localPosition().y, 0) << "and the leaf is down again";
+}
+
+TEST_F(LevelObjectsTest, AShotStopsAtAShutDoorsLeafAndPassesThroughAnOpenDoorsVolume) {
+    StartLevel();
+    const std::uint32_t shotLayers = LayerPresets::WorldMask() | LayerPresets::PlayerMask() |
+                                     LayerPresets::MonsterMask() | LayerPresets::PropMask() | LayerPresets::DoorMask();
+    const Engine::Vector3 from{1, 1.6f, 25.5f}, along{0, 0, 1};  // beside the trooper at x = 0
+    Engine::RaycastHit hit;
+    Engine::Physics::SyncTransforms();
+    ASSERT_TRUE(Engine::Physics::Raycast(from, along, hit, 20, shotLayers));
+    EXPECT_EQ(hit.sceneObject()->name(), "Leaf") << "the shut exit door's leaf";
+    Part<Door>("ExitDoor")->Open(true);
+    Seconds(1.1f);
+    Engine::Physics::SyncTransforms();
+    ASSERT_TRUE(Engine::Physics::Raycast(from, along, hit, 20, shotLayers));
+    EXPECT_EQ(hit.sceneObject()->name(), "WallFront") << "neither the raised leaf nor the door's volume stops it";
 }
 
 TEST_F(LevelObjectsTest, TheLevelsTroopersWaitUntilTheyFindThePlayerThenHuntOnTheGrid) {
