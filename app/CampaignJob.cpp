@@ -1,4 +1,5 @@
-// The campaign job: boot, the title's new-game call, the loading road and the first level's match states.
+// The campaign job: boot, the title's new-game call, the loading road, the first level's match states, and the
+// scripted walks and the two-level road played from an input script.
 #include "app/CampaignJob.h"
 
 #include <cstdio>
@@ -7,7 +8,13 @@
 #include <string>
 #include <system_error>
 
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
+
 #include "engine/core/EngineLoop.h"
+#include "engine/input/GamepadDevices.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
@@ -16,11 +23,18 @@
 #include "engine/core/Transform.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "enemies/Enemy.h"
+#include "game/Door.h"
+#include "game/EndOfLevelController.h"
+#include "game/EndSwitch.h"
 #include "game/GameStarter.h"
+#include "game/LevelManager.h"
+#include "game/MusicManager.h"
 #include "game/LevelMetadata.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
 #include "app/InputScript.h"
@@ -32,6 +46,7 @@ constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bou
 constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
+constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
@@ -70,6 +85,193 @@ int Walk(InputScript& script, int lastFrame) {
     return distance <= DoorReach && facing >= FacingCosine ? 0 : 1;
 }
 
+// The road's steps, in the order they must come.
+enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, GoalLoaded, GoalPlayed, Count };
+
+const char* StepName(Step step) {
+    switch (step) {
+        case Step::SwitchPressed: return "the end switch is pressed";
+        case Step::Alarm: return "the alarm goes off";
+        case Step::LockedDoorOpen: return "the locked door opens";
+        case Step::LevelEnded: return "the level ends";
+        case Step::GoalLoaded: return "the next level loads";
+        case Step::GoalPlayed: return "the next level is played with the player in it";
+        default: return "?";
+    }
+}
+
+// Watches one run of the road and prints its timeline: scenes, match states, the switch, the alarm, the doors,
+// the music events, the end-of-level screens and the player's health and position each second.
+class RoadWatch {
+public:
+    RoadWatch(std::string goal, std::FILE* out) : _goal(std::move(goal)), _out(out) {
+        _steps.fill(-1);
+        // The music manager's events pass through here on their way to the sound controller.
+        MusicManager::EventSink& sink = MusicManager::fireEvent();
+        _musicSink = sink;
+        sink = [this](std::string_view name, int id) {
+            std::fprintf(_out, "campaign: frame %d: music %.*s\n", _frame, static_cast<int>(name.size()), name.data());
+            return _musicSink ? _musicSink(name, id) : id;
+        };
+    }
+    ~RoadWatch() { MusicManager::fireEvent() = _musicSink; }
+    RoadWatch(const RoadWatch&) = delete;
+    RoadWatch& operator=(const RoadWatch&) = delete;
+
+    // After each frame of play. False once the player has died.
+    bool Observe(int frame) {
+        _frame = frame;
+        const std::string scene = Engine::SceneManager::GetActiveScene().name();
+        if (scene != _scene) {
+            _scene = scene;
+            std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
+            _doors.clear();
+            if (scene == _goal) Reach(Step::GoalLoaded);
+        }
+        const GameController* controller = GameController::instance();
+        const std::string state = controller ? std::string(GameController::StateName(controller->state())) : "none";
+        if (state != _state) {
+            _state = state;
+            std::fprintf(_out, "campaign: frame %d: match state %s\n", frame, state.c_str());
+            if (controller && controller->state() == GameController::State::Finishing) Reach(Step::LevelEnded);
+        }
+        if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+            Reach(Step::SwitchPressed);
+        if (const LevelManager* level = LevelManager::instance(); level && level->isAlarmTriggered) Reach(Step::Alarm);
+        for (const Door* door : Engine::FindObjectsOfType<Door>()) {
+            const std::string& name = door->sceneObject()->name();
+            auto [at, added] = _doors.try_emplace(name, door->isOpen());
+            if (!added && at->second != door->isOpen()) {
+                at->second = door->isOpen();
+                std::fprintf(_out, "campaign: frame %d: door %s %s\n", frame, name.c_str(), door->isOpen() ? "opens" : "shuts");
+                if (door->isOpen() && door->isLocked) Reach(Step::LockedDoorOpen);
+            }
+        }
+        PressForScreens();
+        CountKills();
+
+        const Player* player = LocalPlayer();
+        const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
+        if (health && health->isDead) {
+            std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
+            return false;
+        }
+        if (scene == _goal && controller && controller->state() == GameController::State::Playing && player)
+            Reach(Step::GoalPlayed);
+        if (frame % FramesPerSecond == 0 && player) {
+            const Engine::Vector3 p = player->transform()->position();
+            std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f), %d enemies, %d kills\n",
+                         frame / FramesPerSecond, scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x,
+                         p.y, p.z, _alive, _kills);
+        }
+        return true;
+    }
+
+    bool goalPlayed() const { return _steps[static_cast<int>(Step::GoalPlayed)] >= 0; }
+
+    // 0 when every step came, in order; the steps missing or out of order are printed.
+    int Judge() const {
+        int previous = -1;
+        int result = 0;
+        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
+            const int at = _steps[i];
+            if (at < 0) {
+                std::fprintf(_out, "campaign: the road broke: %s never came\n", StepName(static_cast<Step>(i)));
+                return 1;
+            }
+            if (at < previous) {
+                std::fprintf(_out, "campaign: the road broke: %s came before the step ahead of it\n",
+                            StepName(static_cast<Step>(i)));
+                result = 1;
+            }
+            previous = at;
+        }
+        if (result == 0) {
+            std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
+                        _goal.c_str(), _steps[static_cast<int>(Step::GoalPlayed)],
+                        _steps[static_cast<int>(Step::Alarm)] - _steps[static_cast<int>(Step::SwitchPressed)]);
+            if (const Player* player = LocalPlayer()) {
+                const Engine::Vector3 p = player->transform()->position();
+                const Engine::Vector3 f = player->transform()->forward();
+                std::fprintf(_out, "campaign: the player stands in %s at (%.2f, %.2f, %.2f) facing (%.2f, %.2f, %.2f)\n",
+                            _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
+            }
+        }
+        return result;
+    }
+
+private:
+    void Reach(Step step) {
+        int& at = _steps[static_cast<int>(step)];
+        if (at >= 0) return;
+        at = _frame;
+        std::fprintf(_out, "campaign: frame %d: %s\n", _frame, StepName(step));
+    }
+
+    // The end-of-level screen stands in for its menu until that is built: the script's Cross on any pad leaves
+    // the results and presses continue.
+    void PressForScreens() {
+        bool pressed = false;
+        for (const Engine::GamepadDeviceId id : Engine::GamepadDevices::devices()) {
+            const Engine::GamepadDevice* device = Engine::GamepadDevices::Find(id);
+            const bool down = device && device->IsPressed(Engine::GamepadDeviceButton::Action1);
+            bool& was = _cross[id.value];
+            if (down && !was) pressed = true;
+            was = down;
+        }
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        EndOfLevelController* screen = manager ? manager->endOfLevelController.get() : nullptr;
+        if (!screen) return;
+        if (screen->isShowingEndOfLevelScreen() != _showingResults) {
+            _showingResults = screen->isShowingEndOfLevelScreen();
+            if (_showingResults) std::fprintf(_out, "campaign: frame %d: the end-of-level screen shows\n", _frame);
+        }
+        if (screen->isShowingContinueButton() != _showingContinue) {
+            _showingContinue = screen->isShowingContinueButton();
+            if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
+        }
+        if (!pressed) return;
+        if (_showingResults) {
+            std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
+            screen->FinishEndOfLevelScreen();
+        } else if (_showingContinue) {
+            std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
+            screen->PressContinue();
+        }
+    }
+
+    // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
+    void CountKills() {
+        _alive = 0;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
+            const ActorHealth* health = enemy->health();
+            if (!health || !health->isDead) {
+                ++_alive;
+                continue;
+            }
+            if (!_killed.insert(enemy->GetInstanceID()).second) continue;
+            ++_kills;
+            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, _kills, enemy->sceneObject()->name().c_str());
+        }
+    }
+
+    std::string _goal;
+    std::FILE* _out;
+    std::set<int> _killed;  // the enemies counted, by instance id
+    int _alive = 0;
+    int _kills = 0;
+    std::array<int, static_cast<int>(Step::Count)> _steps{};
+    MusicManager::EventSink _musicSink;
+    int _frame = 0;
+    std::string _scene;
+    std::string _state;
+    std::map<std::string, bool> _doors;
+    std::map<int, bool> _cross;  // Cross held on each pad at the last frame
+    bool _showingResults = false;
+    bool _showingContinue = false;
+};
+
 GameStarter* TitleStarter() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
     MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
@@ -93,11 +295,22 @@ std::filesystem::path FindAssets() {
 
 }  // namespace
 
-int CampaignJob::Run(const RunnerOptions& options) {
+int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
+    RoadWatch watch(script.goalScene(), out);
+    const int lastFrame = script.lastFrame() + RoadMarginFrames;
+    for (int frame = 1; frame <= lastFrame && !watch.goalPlayed(); ++frame) {
+        script.QueueFrame(frame);
+        Engine::EngineLoop::RunFrame();
+        if (!watch.Observe(frame)) return 1;
+    }
+    return watch.Judge();
+}
+
+bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     const std::filesystem::path assets = FindAssets();
     if (assets.empty()) {
-        std::printf("campaign: no asset folder with scene files was found\n");
-        return 1;
+        std::fprintf(out, "campaign: no asset folder with scene files was found\n");
+        return false;
     }
     Engine::Resources::SetRoot(assets);
     // The title is the game's own scene file, in place of the runner's small stand-in.
@@ -108,19 +321,18 @@ int CampaignJob::Run(const RunnerOptions& options) {
     bool hasState = false;
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
-    const int frames = options.frames > MinimumFrames ? options.frames : MinimumFrames;
     for (int frame = 0; frame < frames; ++frame) {
         Engine::EngineLoop::RunFrame();
         const int now = Engine::Time::frameCount();
         if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
             scene = active;
-            std::printf("campaign: frame %d: scene %s\n", now, scene.c_str());
+            std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
         }
         if (const GameController* controller = GameController::instance()) {
             if (!hasState || controller->state() != state) {
                 hasState = true;
                 state = controller->state();
-                std::printf("campaign: frame %d: match state %s\n", now,
+                std::fprintf(out, "campaign: frame %d: match state %s\n", now,
                             std::string(GameController::StateName(state)).c_str());
             }
         } else {
@@ -132,27 +344,38 @@ int CampaignJob::Run(const RunnerOptions& options) {
                 if (const LevelMetadata* metadata = LevelMetadata::instance();
                     metadata && !metadata->episodes.empty() && !metadata->episodes.front().levels.empty())
                     firstLevel = metadata->episodes.front().levels.front()->sceneName;
-                std::printf("campaign: frame %d: new single-player game from the title\n", now);
+                std::fprintf(out, "campaign: frame %d: new single-player game from the title\n", now);
                 starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
                 started = true;
             }
         }
         if (hasState && state == GameController::State::Playing && !firstLevel.empty() && scene == firstLevel) {
-            std::printf("campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
-            if (options.inputFile.empty()) return 0;
-            std::string error;
-            std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
-            if (!script) {
-                std::printf("campaign: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
-                return 2;
-            }
-            // The walk runs a second past the script's last event, so the player comes to rest.
-            std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(), script->lastFrame());
-            return Walk(*script, script->lastFrame() + FramesPerSecond);
+            std::fprintf(out, "campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
+            return true;
         }
     }
-    std::printf("campaign: the road broke: %s, last scene %s, match state %s\n",
-                started ? "the game was started" : "no game was started from the title", scene.c_str(),
-                hasState ? std::string(GameController::StateName(state)).c_str() : "none");
-    return 1;
+    std::fprintf(out, "campaign: the road broke: %s, last scene %s, match state %s\n",
+                 started ? "the game was started" : "no game was started from the title", scene.c_str(),
+                 hasState ? std::string(GameController::StateName(state)).c_str() : "none");
+    return false;
+}
+
+int CampaignJob::Run(const RunnerOptions& options) {
+    if (!ReachFirstLevel(options.frames > MinimumFrames ? options.frames : MinimumFrames, stdout)) return 1;
+    if (options.inputFile.empty()) return 0;
+    std::string error;
+    std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
+    if (!script) {
+        std::printf("campaign: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
+        return 2;
+    }
+    if (!script->goalScene().empty()) {
+        std::printf("campaign: the road to %s by %s: %d events to frame %d\n", script->goalScene().c_str(),
+                    options.inputFile.c_str(), script->eventCount(), script->lastFrame());
+        return PlayRoad(*script, stdout);
+    }
+    // The walk runs a second past the script's last event, so the player comes to rest.
+    std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(),
+                script->lastFrame());
+    return Walk(*script, script->lastFrame() + FramesPerSecond);
 }

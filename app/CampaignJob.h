@@ -1,12 +1,26 @@
-// CampaignJob: the runner's road from boot through the title into the first level's play.
+// CampaignJob: the runner's road from boot through the title into the first level's play, and on by a script.
 #pragma once
 
+#include <cstdio>
+
 #include "app/RunnerOptions.h"
+
+class InputScript;
 
 class CampaignJob {
 public:
     // Boots, starts a new single-player game from the title as its menu does, and runs until the first level is
     // Playing; prints each scene and match-state change with its frame. 0 when Playing was reached, 1 otherwise.
     // The engine is running when called; the caller shuts it down.
+    // With an input script it then plays it: a script with a goal scene as the road (PlayRoad), any other as a walk
+    // judged by where it ends (within 1 m of the "Exit" door, facing it).
     static int Run(const RunnerOptions& options);
+
+    // The boot, the title and the new game, printed to `out`; true once the first level is Playing.
+    static bool ReachFirstLevel(int frames, std::FILE* out);
+    // Plays the script from the first frame of play, running past its end (a minute at most) until its goal scene
+    // is played with the player in it; prints the timeline to `out`. 0 when the end switch, the alarm, the locked
+    // door's opening, the level's end, the goal's load and its play came in that order; 1 when one is missing or
+    // out of order, or the player died.
+    static int PlayRoad(InputScript& script, std::FILE* out);
 };

@@ -1,6 +1,7 @@
 // Reading the runner's input script and queueing its events frame by frame.
 #include "app/InputScript.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -71,6 +72,15 @@ bool ToFloat(std::string_view text, float& value, float limit) {
     char* end = nullptr;
     value = std::strtof(copy.c_str(), &end);
     return end == copy.c_str() + copy.size() && std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+// A scene's name as the scene loader takes it: letters, digits, '_', '-', '.' and spaces, no leading dot.
+bool IsSceneName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.' || name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' && c != ' ') return false;
+    return true;
 }
 
 // Looks a word up in a table of (word, value); false when it is not there.
@@ -271,6 +281,13 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         } else if (command == "model") {
             std::string model = w.Rest(2);
             queue = [model](Context&) { Input::deviceModel(model); };
+        } else if (command == "goal") {
+            // What the whole run must reach; it queues nothing.
+            std::string scene = w.Rest(3);
+            if (w[2] != "scene" || !IsSceneName(scene)) return fail("goal takes scene, then a scene's name");
+            if (!script._goalScene.empty()) return fail("a script has one goal");
+            script._goalScene = std::move(scene);
+            continue;
         } else if (command == "device") {
             std::string_view verb = w[2];
             std::string label(w[3]);

@@ -28,6 +28,8 @@ public:
     void QueueFrame(int frame);
     int eventCount() const { return static_cast<int>(_events.size()); }
     int lastFrame() const { return _events.empty() ? 0 : _events.back().frame; }
+    // The scene the run must reach in play ("goal scene NAME"); empty when the script names none.
+    const std::string& goalScene() const { return _goalScene; }
 
 private:
     struct Context {
@@ -40,5 +42,6 @@ private:
 
     std::vector<TimedEvent> _events;  // by frame, then by line
     std::size_t _next = 0;
+    std::string _goalScene;
     Context _context;
 };

@@ -16,7 +16,7 @@ class TypeInfo;
 struct AINode {
     // Grid nodes: x + z * width. Hand-placed nodes: -2, -3, ... in bake order. -1 is never a node.
     std::int32_t index = -1;
-    Engine::Vector3 position{0, 0, 0};  // grid nodes lie at height 0
+    Engine::Vector3 position{0, 0, 0};  // grid nodes lie at the height of the grid's origin
     std::int32_t numOccupants = 0;      // brains holding this node as their current one; run time only
     std::vector<std::int32_t> visibleNodes;  // grid nodes seen from this node; never itself, never a hand-placed node
     std::vector<std::int32_t> neighbours;    // nodes a straight step reaches

@@ -2,6 +2,8 @@
 #include "enemies/AINodeMap.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
@@ -14,6 +16,7 @@ const Engine::TypeInfo& AINodeMap::Type() {
                                  .Field("_width", &AINodeMap::_width)
                                  .Field("_length", &AINodeMap::_length)
                                  .Field("_spacing", &AINodeMap::_spacing)
+                                 .Field("_origin", &AINodeMap::_origin)
                                  .Message("OnRestartLevel", &AINodeMap::OnRestartLevel);
     return info;
 }
@@ -21,6 +24,18 @@ const Engine::TypeInfo& AINodeMap::Type() {
 void AINodeMap::Awake() {
     SingletonBehaviour::Awake();
     if (instance() != this) return;
+    // The scene loader fills the fields straight from the level file, which is outside input: a grid that does not
+    // hold together is dropped whole, so no look-up ever follows a bad index.
+    if (const std::string fault = CheckGrid(_width, _length, _spacing, _origin, _nodes); !fault.empty()) {
+        DebugUtils::LogError("AINodeMap: the level's grid on ", sceneObject(), " is refused: ", fault,
+                             "; the level has no navigation nodes");
+        _nodes.clear();
+        if (_width < 1 || _width > MaxSide) _width = 1;
+        if (_length < 1 || _length > MaxSide) _length = 1;
+        if (!std::isfinite(_spacing) || _spacing <= 0) _spacing = 1;
+        if (!std::isfinite(_origin.x) || !std::isfinite(_origin.y) || !std::isfinite(_origin.z)) _origin = {0, 0, 0};
+    }
+    _nodeDictionary = {};
     ResetOccupants();
     // Actors ask whichever map is the level's at the time; without one their closest node is none.
     Actor::SetClosestNodeLookup([](const Engine::Vector3& position) -> NodePtr {
@@ -76,6 +91,15 @@ void AINodeMap::spacing(float value) {
         return;
     }
     _spacing = value;
+}
+
+void AINodeMap::origin(const Engine::Vector3& value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) {
+        DebugUtils::LogError("AINodeMap: an origin of (", value.x, ", ", value.y, ", ", value.z,
+                             ") is not a place; it stays");
+        return;
+    }
+    _origin = value;
 }
 
 bool AINodeMap::GridSizeValid() const {
@@ -149,11 +173,15 @@ bool AINodeMap::RoundToCell(float value, int& cell) const {
     return true;
 }
 
+bool AINodeMap::CellOf(float value, float originValue, int& cell) const {
+    return RoundToCell(value - originValue, cell);
+}
+
 int AINodeMap::PositionToIndex(const Engine::Vector3& position) const {
     if (!GridSizeValid()) return -1;
     int x = 0;
     int z = 0;
-    if (!RoundToCell(position.x, x) || !RoundToCell(position.z, z)) return -1;
+    if (!CellOf(position.x, _origin.x, x) || !CellOf(position.z, _origin.z, z)) return -1;
     if (x < 0 || z < 0 || x >= _width || z >= _length) return -1;
     return x + z * _width;
 }
@@ -173,7 +201,7 @@ AINodeMap::NodePtr AINodeMap::GetClosestNode(const Engine::Vector3& position) co
     if (!GridSizeValid()) return nullptr;
     int a = 0;
     int b = 0;
-    if (!RoundToCell(position.x, a) || !RoundToCell(position.z, b)) return nullptr;
+    if (!CellOf(position.x, _origin.x, a) || !CellOf(position.z, _origin.z, b)) return nullptr;
     // The rings reach as far as the grid's longer side, so a grid longer than it is wide is searched whole.
     const int rings = std::max(_width, _length) - 1;
     for (int r = 1; r <= rings; ++r) {
@@ -220,15 +248,59 @@ bool AINodeMap::NodeCell(const AINode& node, int& x, int& z) const {
         x = node.index - z * _width;
         return true;
     }
-    return RoundToCell(node.position.x, x) && RoundToCell(node.position.z, z);
+    return CellOf(node.position.x, _origin.x, x) && CellOf(node.position.z, _origin.z, z);
 }
 
-void AINodeMap::Replace(int width, int length, float spacing, std::vector<NodePtr> nodes) {
+void AINodeMap::Replace(int width, int length, float spacing, const Engine::Vector3& origin,
+                        std::vector<NodePtr> nodes) {
     _width = width;
     _length = length;
     _spacing = spacing;
+    _origin = origin;
     _nodes = std::move(nodes);
     _levelStartRecorded = false;
     _levelStartClosed.clear();
     GenerateDictionary();
+}
+
+namespace {
+
+bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+std::string AINodeMap::CheckGrid(int width, int length, float spacing, const Engine::Vector3& origin,
+                                 const std::vector<NodePtr>& nodes) {
+    if (width < 1 || width > MaxSide || length < 1 || length > MaxSide)
+        return "a grid of " + std::to_string(width) + " by " + std::to_string(length) + " cells is out of range";
+    if (!std::isfinite(spacing) || !(spacing > 0)) return "the spacing must be above 0";
+    if (!Finite(origin)) return "the origin is not a place";
+    const std::int64_t cells = std::int64_t{width} * length;
+    if (static_cast<std::int64_t>(nodes.size()) > cells + MaxHandPlacedNodes) return "more nodes than the grid can hold";
+    std::unordered_set<std::int32_t> held;
+    held.reserve(nodes.size());
+    for (const NodePtr& node : nodes) {
+        if (!node) return "an empty node";
+        const std::int32_t i = node->index;
+        const bool gridNode = i >= 0 && i < cells;
+        const bool handPlaced = i <= -2 && i >= -1 - MaxHandPlacedNodes;
+        if (!gridNode && !handPlaced) return "node index " + std::to_string(i) + " is out of range";
+        if (!held.insert(i).second) return "node index " + std::to_string(i) + " appears twice";
+        if (!Finite(node->position)) return "node " + std::to_string(i) + " stands nowhere";
+        if (node->samplePositions.size() > MaxSamplePositions)
+            return "node " + std::to_string(i) + " has more than " + std::to_string(MaxSamplePositions) +
+                   " sample positions";
+        for (const Engine::Vector3& p : node->samplePositions)
+            if (!Finite(p)) return "a sample position of node " + std::to_string(i) + " is not a place";
+    }
+    for (const NodePtr& node : nodes) {
+        const std::string name = "node " + std::to_string(node->index);
+        for (const std::int32_t k : node->visibleNodes)
+            if (k < 0 || k == node->index || !held.count(k))
+                return name + " sees " + std::to_string(k) + ", which is not another grid node";
+        for (const std::int32_t k : node->neighbours)
+            if (k == node->index || !held.count(k))
+                return name + " has " + std::to_string(k) + " as a neighbour, which is not a node";
+    }
+    return {};
 }

@@ -2,9 +2,11 @@
 // search, the precomputed visibility questions, and the bake that builds it all from the level's colliders.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "enemies/AINode.h"
@@ -31,12 +33,14 @@ public:
     static constexpr int MaxSide = 1024;
     // The most hand-placed nodes a bake makes; markers beyond them are left out with an error.
     static constexpr int MaxHandPlacedNodes = 4096;
+    // The bake's fine visibility points of a node: its test point and four around it.
+    static constexpr std::size_t MaxSamplePositions = 5;
 
     // None for -1 and for an index the map does not hold.
     NodePtr GetNode(int index) const;
     // None outside the grid; otherwise the node of cell (x, z), if it holds one.
     NodePtr GetNode(int x, int z) const;
-    // The node of the cell the position rounds to; the height is ignored.
+    // The node of the cell the position rounds to, measured from the grid's origin; the height is ignored.
     NodePtr GetNode(const Engine::Vector3& position) const;
     // The node of the position's own cell, else the best of the first ring of cells around it that holds any
     // node; only ever a grid node. None when no node lies within max(width, length) - 1 rings.
@@ -61,14 +65,24 @@ public:
     int width() const { return _width; }
     int length() const { return _length; }
     float spacing() const { return _spacing; }
+    // Where cell (0, 0) lies: cell (x, z) is at origin + (x * spacing, 0, z * spacing). A level file without one
+    // has its grid at the world origin.
+    const Engine::Vector3& origin() const { return _origin; }
     // The lattice the next bake uses; a value out of range (sides 1 to MaxSide, a positive finite spacing) is
     // refused with an error.
     void width(int value);
     void length(int value);
     void spacing(float value);
+    // A position that is not finite is refused with an error.
+    void origin(const Engine::Vector3& value);
 
     // The message every scene object receives on a level restart: the closed flags as the level started.
     void OnRestartLevel();
+
+    // The grid as a level file holds it, checked as AINodeMapData checks its text: sides, spacing, origin, node
+    // count, indices, positions and list entries. Empty when sound; otherwise the first fault.
+    static std::string CheckGrid(int width, int length, float spacing, const Engine::Vector3& origin,
+                                 const std::vector<NodePtr>& nodes);
 
     static const Engine::TypeInfo& Type();
 
@@ -101,12 +115,15 @@ private:
     // the position has none.
     bool NodeCell(const AINode& node, int& x, int& z) const;
     // Takes over a grid read from a level file; the caller has checked it.
-    void Replace(int width, int length, float spacing, std::vector<NodePtr> nodes);
+    void Replace(int width, int length, float spacing, const Engine::Vector3& origin, std::vector<NodePtr> nodes);
+    // The cell coordinate of a world position along one axis, measured from the origin.
+    bool CellOf(float value, float originValue, int& cell) const;
 
     std::vector<NodePtr> _nodes;
     std::int32_t _width = 40;   // columns (x)
     std::int32_t _length = 40;  // rows (z)
     float _spacing = 3;         // metres between neighbouring cell centres
+    Engine::Vector3 _origin{0, 0, 0};  // where cell (0, 0) lies
 
     // The map from index to node: positions in `_nodes`, -1 for none. Grid nodes by index, hand-placed nodes by
     // -2 - index. Built on the first look-up and at the end of a bake or a load.

@@ -132,7 +132,7 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     const Vector3 directions[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int x = 0; x < _width; ++x) {
         for (int z = 0; z < _length; ++z) {
-            const Vector3 cell(static_cast<float>(x) * _spacing, 0, static_cast<float>(z) * _spacing);
+            const Vector3 cell = _origin + Vector3(static_cast<float>(x) * _spacing, 0, static_cast<float>(z) * _spacing);
             const Vector3 test = cell + Vector3(0, 0.5f * _spacing, 0);
             if (Physics::CheckSphere(test, testRadius, mask)) continue;
             bool enclosed = true;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "enemies/AINode.h"
@@ -269,6 +268,7 @@ struct ReadGrid {
     std::int32_t width = 40;
     std::int32_t length = 40;
     float spacing = 3;
+    Vector3 origin{0, 0, 0};  // a text without one has its grid at the world origin
     std::vector<std::shared_ptr<AINode>> nodes;
 };
 
@@ -308,33 +308,10 @@ bool ReadNode(Reader& reader, AINode& node, std::size_t maxList) {
     return true;
 }
 
-// The checks that need the whole grid: sizes, indices and the lists' entries.
+// The checks that need the whole grid: sizes, indices and the lists' entries, shared with the scene loader's path.
 bool Check(Reader& reader, const ReadGrid& grid) {
-    if (grid.width < 1 || grid.width > AINodeMap::MaxSide || grid.length < 1 || grid.length > AINodeMap::MaxSide)
-        return reader.Fail("a grid of " + std::to_string(grid.width) + " by " + std::to_string(grid.length) +
-                           " cells is out of range");
-    if (!(grid.spacing > 0)) return reader.Fail("the spacing must be above 0");
-    const std::int64_t cells = std::int64_t{grid.width} * grid.length;
-    if (static_cast<std::int64_t>(grid.nodes.size()) > cells + AINodeMapData::MaxHandPlacedNodes)
-        return reader.Fail("more nodes than the grid can hold");
-    std::unordered_set<std::int32_t> held;
-    for (const auto& node : grid.nodes) {
-        const std::int32_t i = node->index;
-        const bool gridNode = i >= 0 && i < cells;
-        const bool handPlaced = i <= -2 && i >= -1 - AINodeMapData::MaxHandPlacedNodes;
-        if (!gridNode && !handPlaced) return reader.Fail("node index " + std::to_string(i) + " is out of range");
-        if (!held.insert(i).second) return reader.Fail("node index " + std::to_string(i) + " appears twice");
-    }
-    for (const auto& node : grid.nodes) {
-        const std::string name = "node " + std::to_string(node->index);
-        for (const std::int32_t k : node->visibleNodes)
-            if (k < 0 || k == node->index || !held.count(k))
-                return reader.Fail(name + " sees " + std::to_string(k) + ", which is not another grid node");
-        for (const std::int32_t k : node->neighbours)
-            if (k == node->index || !held.count(k))
-                return reader.Fail(name + " has " + std::to_string(k) + " as a neighbour, which is not a node");
-    }
-    return true;
+    const std::string fault = AINodeMap::CheckGrid(grid.width, grid.length, grid.spacing, grid.origin, grid.nodes);
+    return fault.empty() || reader.Fail(fault);
 }
 
 }  // namespace
@@ -346,6 +323,8 @@ std::string AINodeMapData::ToJson(const AINodeMap& map) {
     AppendNumber(out, map.length());
     out += ",\"_spacing\":";
     AppendFloat(out, map.spacing());
+    out += ",\"_origin\":";
+    AppendVector(out, map.origin());
     out += ",\"_nodes\":[";
     bool first = true;
     for (const auto& node : map.nodes()) {
@@ -387,6 +366,7 @@ bool AINodeMapData::FromJson(std::string_view text, AINodeMap& map, std::string_
             if (key == "_width") return reader.ReadInt(grid.width);
             if (key == "_length") return reader.ReadInt(grid.length);
             if (key == "_spacing") return reader.ReadFloat(grid.spacing);
+            if (key == "_origin") return reader.ReadVector(grid.origin);
             if (key == "_nodes") {
                 grid.nodes.clear();
                 return reader.ReadArray(maxList, [&] {
@@ -409,6 +389,6 @@ bool AINodeMapData::FromJson(std::string_view text, AINodeMap& map, std::string_
                              "); the grid is left as it was");
         return false;
     }
-    map.Replace(grid.width, grid.length, grid.spacing, std::move(grid.nodes));
+    map.Replace(grid.width, grid.length, grid.spacing, grid.origin, std::move(grid.nodes));
     return true;
 }

@@ -12,7 +12,7 @@
 // bake job); this text is what tests and benchmarks use to set up a grid without colliders.
 //
 // The text is one object with the map's stored fields under their registered names: "_width", "_length",
-// "_spacing" and "_nodes", each node with "index", "position" ({"x","y","z"}), "visibleNodes", "neighbours",
+// "_spacing", "_origin" ({"x","y","z"}; absent: the world origin) and "_nodes", each node with "index", "position" ({"x","y","z"}), "visibleNodes", "neighbours",
 // "samplePositions", "closed" and "highCeiling". Occupant counts are run-time state and are not written.
 //
 // A level file is outside input: reading checks the text's syntax, every size, count and index (sides of 1 to
@@ -23,7 +23,7 @@ class AINodeMapData {
 public:
     static constexpr std::size_t MaxTextBytes = std::size_t{64} << 20;
     static constexpr int MaxHandPlacedNodes = AINodeMap::MaxHandPlacedNodes;
-    static constexpr int MaxSamplePositions = 5;
+    static constexpr int MaxSamplePositions = static_cast<int>(AINodeMap::MaxSamplePositions);
     static constexpr int MaxDepth = 16;  // nesting of arrays and objects, unknown members included
 
     static std::string ToJson(const AINodeMap& map);

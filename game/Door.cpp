@@ -47,7 +47,13 @@ void Door::BlockNode(bool closed) {
 
 bool Door::AnimationPlaying() const {
     const Engine::Animation* animation = _animation.get();
-    return animation && animation->isPlaying();
+    if (!animation) return false;
+    // A door clip that holds its last pose (clamped forever) stays enabled past its end; it has run by then.
+    for (const Engine::AnimationState& state : animation->states())
+        if (state.enabled &&
+            (state.EffectiveWrapMode() != Engine::WrapMode::ClampForever || state.time < state.length()))
+            return true;
+    return false;
 }
 
 void Door::PlaySound(Engine::AudioClip* clip) {

@@ -54,6 +54,7 @@ protected:
     void OnTriggerStay(Engine::Collider* other) override;
 
 private:
+    // Whether a clip of the door is still running: a clip clamped at its end has run.
     bool AnimationPlaying() const;
     void PlaySound(Engine::AudioClip* clip);
     void OpenForVisitor();

@@ -39,6 +39,7 @@ void Animation::ClearFade(AnimationState& state) {
 const TypeInfo& Animation::Type() {
     static const auto info = TypeInfo::Define<Animation, Behaviour>("Animation")
                                  .Field("clip", &Animation::clip)
+                                 .Field("clips", &Animation::clips)
                                  .Field("playAutomatically", &Animation::playAutomatically)
                                  .Field("automaticPlayback", &Animation::automaticPlayback);
     return info;
@@ -214,6 +215,18 @@ bool Animation::isPlaying() const {
 bool Animation::IsPlaying(std::string_view name) const {
     const AnimationState* s = GetState(name);
     return s && s->enabled;
+}
+
+void Animation::Awake() {
+    for (const Ref<AnimationClip>& listed : clips) {
+        AnimationClip* c = listed.get();
+        if (!c || GetState(c->name())) continue;
+        // A clip file is outside input: its keys are put in order (and bad ones dropped) before anything samples it.
+        if (!c->Settle())
+            Debug::LogWarning("The animation clip " + c->name() +
+                              " was put in order: keys or events out of order or not numbers");
+        AddClip(c);
+    }
 }
 
 void Animation::OnEnable() {

@@ -90,6 +90,9 @@ struct AnimationStateSnapshot {
 class Animation : public Behaviour {
 public:
     Ref<AnimationClip> clip;        // the default clip
+    // The clips the player holds from the start, each as a state under the clip's own name (a scene lists them
+    // from clip files); the default clip need not be among them.
+    std::vector<Ref<AnimationClip>> clips;
     bool playAutomatically = true;  // play the default clip when the component goes live
     bool automaticPlayback = true;  // advance and sample in Update
     int sampleLogLimit = 256;       // snapshots kept (the oldest go first); the count runs on
@@ -155,6 +158,7 @@ public:
     static const TypeInfo& Type();
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
 

@@ -7,7 +7,9 @@
 #include "enemies/AINodePath.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
 #include "engine/testing/EngineTest.h"
+#include "game/Door.h"
 
 namespace {
 
@@ -38,6 +40,40 @@ TEST_F(E1M1GridTest, TheLevelLoadsItsBakedNodes) {
     EXPECT_EQ(map->GetNode(Engine::Vector3{4, 0, 8}), nullptr);
     // Outside the walls there is none.
     EXPECT_EQ(map->GetNode(Engine::Vector3{2, 0, 40}), nullptr);
+}
+
+TEST_F(E1M1GridTest, TheGridCoversTheWholeHallFromItsOrigin) {
+    const AINodeMap* map = AINodeMap::instance();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->origin(), Engine::Vector3(-4, 0, 0));
+    // Both halves of the hall hold nodes, and each node stands on its own cell.
+    for (const Engine::Vector3& at : {Engine::Vector3{-4, 0, 2}, Engine::Vector3{4, 0, 2}, Engine::Vector3{-4, 0, 30},
+                                     Engine::Vector3{4, 0, 30}}) {
+        const auto node = map->GetNode(at);
+        ASSERT_NE(node, nullptr) << at.x << ", " << at.z;
+        EXPECT_EQ(node->position, at);
+    }
+    // The partition beside the locked door leaves the door's own cell as the only way through.
+    EXPECT_EQ(map->GetNode(Engine::Vector3{-2, 0, 14}), nullptr);
+    EXPECT_EQ(map->GetNode(Engine::Vector3{2, 0, 14}), nullptr);
+    EXPECT_NE(map->GetNode(Engine::Vector3{0, 0, 14}), nullptr);
+}
+
+TEST_F(E1M1GridTest, TheShutLockedDoorCutsThePathToTheExitUntilItOpens) {
+    const AINodeMap* map = AINodeMap::instance();
+    ASSERT_NE(map, nullptr);
+    const auto start = map->GetClosestNode({-4, 0, 2});
+    const auto end = map->GetClosestNode({0, 0, 30});
+    ASSERT_TRUE(start && end);
+    auto* door = Engine::SceneObject::Find("LockedDoor")->GetComponent<Door>();
+    ASSERT_NE(door, nullptr);
+    Step();  // the doors start in the first frame after the level loads
+    EXPECT_TRUE(map->GetNode(Engine::Vector3{0, 0, 14})->closed) << "the locked door holds its node";
+    EXPECT_FALSE(AINodePath(end, false).GetCost(start)) << "no way round the partition";
+
+    door->Open(true);
+    EXPECT_FALSE(map->GetNode(Engine::Vector3{0, 0, 14})->closed);
+    EXPECT_TRUE(AINodePath(end, false).GetCost(start));
 }
 
 TEST_F(E1M1GridTest, APathWalksDownhillFromTheEntranceToTheExit) {

@@ -145,7 +145,7 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
     player->actorHealth->health = 0;  // downed in the exit: still saved as a valid slot
     GiveBody(player->sceneObject());
     // In the elevator, one metre to its left as it faces the exit door, and facing that door.
-    player->transform()->SetPositionAndRotation({1, 0, 29}, Engine::LookRotation(Engine::Vector3Back));
+    player->transform()->SetPositionAndRotation({1, 0, 30.25f}, Engine::LookRotation(Engine::Vector3Back));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1", 600));
     EndOfLevelController* endOfLevel = Manager(0)->endOfLevelController.get();
     Step();

@@ -9,6 +9,8 @@
 #include "audio/MultiAudioSource.h"
 #include "enemies/AINodeMap.h"
 #include "engine/animation/Animation.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -19,6 +21,9 @@
 #include "engine/rendering/Renderer.h"
 #include "framework/LayerPresets.h"
 #include "framework/TriggerTracker.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemySpawner.h"
 #include "game/AlarmSiren.h"
 #include "game/Door.h"
 #include "game/EndSwitch.h"
@@ -47,10 +52,6 @@ protected:
         else
             Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
-        // The level's positional sounds need the split-screen manager; sources made before it get theirs now.
-        Engine::SceneObject::Create("Split audio")->AddComponent<MultiAudioManager>();
-        for (MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())
-            if (!source->_audioSource) source->CreateAudioSource();
     }
 
     void Seconds(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
@@ -83,11 +84,13 @@ protected:
         return object ? object->GetComponent<T>() : nullptr;
     }
 
+    // The plays of a clip the test made: the level's own doors play clips of the same names.
     static int Played(const std::string& clip) {
         int count = 0;
-        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == clip;
+        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == TestSound + clip;
         return count;
     }
+    static inline const std::string TestSound = "Test ";
 
     static std::shared_ptr<DamageInfo> Hit(Actor* attacker, float amount) {
         auto info = std::make_shared<DamageInfo>();
@@ -97,7 +100,7 @@ protected:
     }
 
     Engine::AudioClip* Sound(const std::string& name) {
-        sounds.push_back(std::make_unique<Engine::AudioClip>(name, 0.5f));
+        sounds.push_back(std::make_unique<Engine::AudioClip>(TestSound + name, 0.5f));
         return sounds.back().get();
     }
     Engine::AnimationClip* Clip(const std::string& name) {
@@ -121,8 +124,8 @@ protected:
     std::vector<std::unique_ptr<Engine::AnimationClip>> clips;
 
     static inline const Engine::Vector3 Far{0, 1, -40};
-    static inline const Engine::Vector3 InExit{0, 0.5f, 29};
-    static inline const Engine::Vector3 AtSwitch{4, 1, 20};
+    static inline const Engine::Vector3 InExit{0, 0.5f, 30.25f};
+    static inline const Engine::Vector3 AtSwitch{-4, 1, 9};
     static inline const Engine::Vector3 AtLockedDoor{0, 1, 14};
     static inline const Engine::Vector3 InSecretArea{5, 1, 8};
 };
@@ -187,6 +190,90 @@ TEST_F(LevelObjectsTest, AShotFromAPlayerBlowsTheSwitchAndTheAlarmFollowsHalfASe
     EXPECT_TRUE(Part<Door>("LockedDoor")->isOpen()) << "the alarm opens the locked door toward the exit";
     EXPECT_TRUE(Part<AlarmSiren>("AlarmSiren")->isActivated);
     EXPECT_TRUE(Object("Light")->activeSelf());
+}
+
+TEST_F(LevelObjectsTest, TheLevelsSoundsPlayThroughItsOwnSplitScreenManager) {
+    StartLevel();
+    ASSERT_NE(MultiAudioManager::instance(), nullptr);
+    EXPECT_EQ(MultiAudioManager::instance()->sceneObject()->name(), "Audio");
+    for (const MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())
+        EXPECT_NE(source->_audioSource, nullptr) << source->sceneObject()->name() << " has somewhere to play";
+    const auto opens = [] {
+        int count = 0;
+        for (const auto& entry : Engine::AudioLog::entries()) count += entry.clip == "Door_Open";
+        return count;
+    };
+    const int before = opens();
+    Part<Door>("LockedDoor")->Open(false);
+    EXPECT_EQ(opens(), before + 1);
+}
+
+TEST_F(LevelObjectsTest, SceneDoorsSlideTheirLeavesByTheirClipFilesAndShutOnceTheirTimeIsUp) {
+    StartLevel();
+    auto* door = Part<Door>("ExitDoor");
+    Engine::SceneObject* exitDoor = Object("ExitDoor");
+    Engine::Transform* leaf = nullptr;
+    for (Engine::Transform* child : exitDoor->transform()->children())
+        if (child->sceneObject()->name() == "Leaf") leaf = child;
+    ASSERT_NE(leaf, nullptr);
+    auto* animation = exitDoor->GetComponent<Engine::Animation>();
+    ASSERT_NE(animation->GetClip(Door::OpenClip), nullptr) << "the clip comes from its file";
+    EXPECT_FLOAT_EQ(animation->GetClip(Door::OpenClip)->length, 1);
+
+    door->Open(false);
+    Seconds(0.5f);
+    EXPECT_NEAR(leaf->localPosition().y, 1.5f, 0.1f) << "half way up";
+    Seconds(1);
+    EXPECT_FLOAT_EQ(leaf->localPosition().y, 3) << "the leaf holds at the top after its clip";
+    EXPECT_TRUE(door->isOpen());
+    Seconds(2);
+    EXPECT_FALSE(door->isOpen()) << "3 s after it opened, with nobody inside, it shuts";
+    Seconds(1.1f);
+    EXPECT_FLOAT_EQ(leaf->localPosition().y, 0) << "and the leaf is down again";
+}
+
+TEST_F(LevelObjectsTest, AShotStopsAtAShutDoorsLeafAndPassesThroughAnOpenDoorsVolume) {
+    StartLevel();
+    const std::uint32_t shotLayers = LayerPresets::WorldMask() | LayerPresets::PlayerMask() |
+                                     LayerPresets::MonsterMask() | LayerPresets::PropMask() | LayerPresets::DoorMask();
+    const Engine::Vector3 from{1, 1.6f, 25.5f}, along{0, 0, 1};  // beside the trooper at x = 0
+    Engine::RaycastHit hit;
+    Engine::Physics::SyncTransforms();
+    ASSERT_TRUE(Engine::Physics::Raycast(from, along, hit, 20, shotLayers));
+    EXPECT_EQ(hit.sceneObject()->name(), "Leaf") << "the shut exit door's leaf";
+    Part<Door>("ExitDoor")->Open(true);
+    Seconds(1.1f);
+    Engine::Physics::SyncTransforms();
+    ASSERT_TRUE(Engine::Physics::Raycast(from, along, hit, 20, shotLayers));
+    EXPECT_EQ(hit.sceneObject()->name(), "WallFront") << "neither the raised leaf nor the door's volume stops it";
+}
+
+TEST_F(LevelObjectsTest, TheLevelsTroopersWaitUntilTheyFindThePlayerThenHuntOnTheGrid) {
+    StartLevel();
+    std::vector<EnemyAI*> troopers = Engine::FindObjectsOfType<EnemyAI>();
+    ASSERT_EQ(troopers.size(), 2u);
+    auto* spawner = Engine::FindObjectOfType<EnemySpawner>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(spawner->_enemyTemplate, nullptr) << "the spawner's trooper comes from its template file";
+    Seconds(2);
+    for (const EnemyAI* trooper : troopers) EXPECT_EQ(trooper->currentState, EnemyAI::State::Idle);
+
+    // Past the open locked door, in sight of both.
+    Engine::Rigidbody* player = Body(Players()[0]->sceneObject());
+    LevelManager::instance()->TriggerAlarm();
+    Place(player, {0, 0.5f, 18});
+    std::vector<Engine::Vector3> before;
+    for (const EnemyAI* trooper : troopers) before.push_back(trooper->transform()->position());
+    Seconds(3);
+    for (std::size_t i = 0; i < troopers.size(); ++i) {
+        SCOPED_TRACE(troopers[i]->sceneObject()->name());
+        EXPECT_NE(troopers[i]->currentState, EnemyAI::State::Idle);
+        EXPECT_EQ(troopers[i]->currentTarget.get(), Players()[0]->sceneObject()->GetComponent<Actor>());
+        ASSERT_NE(troopers[i]->currentNode(), nullptr) << "it walks the grid";
+        EXPECT_GT(Engine::Distance(troopers[i]->transform()->position(), before[i]), 0.5f)
+            << "it moves to a node of its choice around the player";
+    }
+    EXPECT_GE(Engine::FindObjectsOfType<Enemy>().size(), 3u) << "the spawner saw the player and made its trooper";
 }
 
 TEST_F(LevelObjectsTest, OnlyAPlayerTouchingTheSwitchPressesIt) {

@@ -53,7 +53,10 @@ TEST_F(SceneFileTest, TheSampleLevelBuildsWithItsReferencesSet) {
     Engine::SceneObject* entrance = Engine::SceneObject::FindWithTag("Entrance");
     ASSERT_NE(entrance, nullptr);
     EXPECT_NE(entrance->GetComponent<Door>(), nullptr);
-    EXPECT_EQ(entrance->layer(), Engine::Layers::NameToLayer("Door"));
+    // The door's solid leaf is on the Door layer; its volume on the root stays off it, so shots pass through.
+    ASSERT_FALSE(entrance->transform()->children().empty());
+    EXPECT_EQ(entrance->transform()->children().front()->sceneObject()->layer(), Engine::Layers::NameToLayer("Door"));
+    EXPECT_NE(entrance->layer(), Engine::Layers::NameToLayer("Door"));
     EXPECT_FLOAT_EQ(entrance->transform()->position().z, 3.0f);
     EXPECT_TRUE(Engine::FindObjectOfType<LevelExit>());
     ASSERT_TRUE(GameController::hasInstance());

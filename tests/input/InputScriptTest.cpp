@@ -88,6 +88,14 @@ TEST_F(InputScriptTest, AFrameWithoutEventsLeavesTheInputAsItWas) {
     EXPECT_TRUE(Gamepad::GetButtonDown(B::Triangle, 0));
 }
 
+TEST_F(InputScriptTest, TheGoalNamesTheSceneTheRunMustReachAndQueuesNothing) {
+    InputScript script = Read("1 goal scene E1M2\n3 key down a\n");
+    EXPECT_EQ(script.goalScene(), "E1M2");
+    EXPECT_EQ(script.eventCount(), 1);
+    EXPECT_EQ(script.lastFrame(), 3);
+    EXPECT_EQ(Read("1 key down a\n").goalScene(), "") << "a plain walk has none";
+}
+
 TEST_F(InputScriptTest, ABadLineIsRefusedWithItsNumberAndReason) {
     struct Case {
         const char* text;
@@ -114,6 +122,11 @@ TEST_F(InputScriptTest, ABadLineIsRefusedWithItsNumberAndReason) {
         {"1 device attach p A\n2 device button p start down", "line 2: device button takes"},
         {"1 device fly p", "line 1: device 'p' is not attached earlier"},
         {"1 jump", "line 1: unknown command 'jump'"},
+        {"1 goal E1M2", "line 1: goal takes scene"},
+        {"1 goal scene", "line 1: goal takes scene"},
+        {"1 goal scene ../Secrets", "line 1: goal takes scene"},
+        {"1 goal scene E1M2;rm", "line 1: goal takes scene"},
+        {"1 goal scene E1M2\n2 goal scene E1M3", "line 2: a script has one goal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,143 @@
+// The campaign job's road: the sample road script played from the title into E1M2, and the runs it must fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CampaignJob.h"
+#include "app/InputScript.h"
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/testing/EngineTest.h"
+#include "framework/Starter.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+
+namespace {
+
+const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+
+class CampaignJobTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "campaign-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the job on the game's assets with the script; the exit code, and what it printed in `printed`.
+    int Run(const std::filesystem::path& script) {
+        RunnerOptions options;
+        options.job = "campaign";
+        options.assetsFolder = Assets;
+        options.dataFolder = folder / "data";
+        options.inputFile = script.string();
+        options.logLevel = Engine::LogLevel::Error;
+        testing::internal::CaptureStdout();
+        const int result = Runner::Run(options);
+        printed = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    std::filesystem::path Script(const std::string& text) {
+        const std::filesystem::path file = folder / "script.txt";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    // Whether the lines come in the printed text in this order.
+    ::testing::AssertionResult InOrder(const std::vector<std::string>& lines) const {
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            const std::size_t found = printed.find(line, at);
+            if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" not in order";
+            at = found + line.size();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::filesystem::path folder;
+    std::string printed;
+};
+
+TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
+    ASSERT_EQ(Run(Assets / "campaign-road.txt"), 0) << printed;
+    EXPECT_TRUE(InOrder({"door EntranceDoor opens", "the end switch is pressed", "music Music_Game_FadeOnAlarm",
+                         "the alarm goes off", "door LockedDoor opens", "kill 1: Trooper", "door ExitDoor opens",
+                         "match state Finishing", "the level ends", "match state DisplayScores",
+                         "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
+                         "the continue button shows", "the script presses continue", "match state Playing",
+                         "the next level is played with the player in it", "the road reached E1M2 in play",
+                         "the player stands in E1M2"}))
+        << printed;
+    EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
+    EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
+    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+}
+
+TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
+    EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n")), 1);
+    EXPECT_NE(printed.find("the road broke: the end switch is pressed never came"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("the next level is played"), std::string::npos);
+}
+
+TEST_F(CampaignJobTest, AGoalSceneTheRoadNeverReachesFails) {
+    // The whole road to E1M2, but the script asks for a level after it.
+    std::ifstream in(Assets / "campaign-road.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string goal = "1 goal scene E1M2";
+    ASSERT_NE(text.find(goal), std::string::npos);
+    text.replace(text.find(goal), goal.size(), "1 goal scene E1M3");
+    EXPECT_EQ(Run(Script(text)), 1);
+    EXPECT_NE(printed.find("the road broke: the next level loads never came"), std::string::npos) << printed;
+}
+
+// The road played in this process, on the fixture's engine, so a test can step in.
+class RoadInProcessTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::Resources::SetRoot(Assets);
+        Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+        sink = std::tmpfile();
+    }
+    void TearDown() override {
+        if (sink) std::fclose(sink);
+        EngineTest::TearDown();
+    }
+    std::string Printed() const {
+        std::string text;
+        std::rewind(sink);
+        for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink)) text += static_cast<char>(c);
+        return text;
+    }
+    std::FILE* sink = nullptr;
+};
+
+TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = InputScript::Load(Assets / "campaign-road.txt", error);
+    ASSERT_TRUE(script) << error;
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->actorHealth->KillImmediate();
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("the road reached"), std::string::npos);
+}
+
+}  // namespace
