@@ -15,7 +15,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "framework/Starter.h"
 
 namespace {
