@@ -13,6 +13,7 @@
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
 #include "player/PlayerTypes.h"
+#include "player/ActorEffects.h"
 #include "services/ServiceTypes.h"
 
 void RegisterGameTypes() {
@@ -28,4 +29,5 @@ void RegisterGameTypes() {
     RegisterMenuTypes();
     RegisterServiceTypes();
     RegisterAudioTypes();
+    RegisterActorEffectTypes();
 }

@@ -44,7 +44,7 @@
 #include "player/Weapon.h"
 
 const Engine::TypeInfo& Player::Type() {
-    static const auto info = Engine::TypeInfo::Define<Player, Engine::Behaviour>("Player")
+    static const auto info = WithKills(Engine::TypeInfo::Define<Player, Engine::Behaviour>("Player"))
                                  .Field("actorHealth", &Player::actorHealth)
                                  .Field("inventory", &Player::inventory)
                                  .Field("currentWeapon", &Player::currentWeapon)
@@ -371,6 +371,7 @@ void Player::OnDeath(DeathInfo info) {
         ObjectTracker::TrackedInstantiate(gibs, eyePosition(), gibs->transform()->rotation());
         SetModelVisible(0, false);
     }
+    OnDeathKills(info);
     // A co-op team goes down together; the partner's own death finds this player dead and stops there.
     if (Player* buddy = GetCoopBuddy())
         if (ActorHealth* buddyHealth = buddy->actorHealth.get()) buddyHealth->KillImmediate();
@@ -386,6 +387,7 @@ void Player::OnResurrection(ResurrectionInfo info) {
     _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;
     SetModelVisible(0, true);
     _saturation = 1;
+    OnResurrectionKills();
 }
 
 void Player::Resurrect(bool force) {
