@@ -78,16 +78,20 @@ void InstallDamageMultiplier() {
     });
 }
 
+void SetPreyHealth(const Engine::Ref<Engine::Renderer>& body, float value) {
+    Engine::Renderer* renderer = body.get();
+    if (Engine::Material* material = renderer ? renderer->material() : nullptr)
+        material->SetFloat(PreyHealthProperty, value);
+}
+
 Engine::Enumerator PreyFadeRoutine(Engine::Ref<Engine::Renderer> body, bool rising) {
     const Duration fade(Player::PreyFadeSeconds, true);
     while (!fade.isElapsed()) {
-        Engine::Renderer* renderer = body.get();
-        if (!renderer) co_return;
         const float share = fade.proportionElapsed();
-        renderer->material()->SetFloat(PreyHealthProperty, rising ? share : 1 - share);
+        SetPreyHealth(body, rising ? share : 1 - share);
         co_yield nullptr;
     }
-    if (Engine::Renderer* renderer = body.get()) renderer->material()->SetFloat(PreyHealthProperty, rising ? 1 : 0);
+    SetPreyHealth(body, rising ? 1.0f : 0.0f);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "audio/MultiAudioManager.h"
 #include "audio/MultiAudioSource.h"
 #include "audio/MultiSoundBank.h"
+#include "audio/TovikSoundManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/core/Layers.h"
@@ -252,6 +254,31 @@ TEST_F(ActorSoundTest, TheInjuredSoundPlaysOnlyWhileAlive) {
     health->isDead = true;
     drone->SendMessage("OnDamageInflicted", Hit(1, {0, 1, 0}, {0, 0, 1}));
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ActorSoundTest, TheDeathSoundPlaysWhereTheActorDiedAtItsSourcesRange) {
+    SceneObject* channel = SceneObject::CreateTemplate("Channel");
+    channel->AddComponent<Engine::AudioSource>();
+    SceneObject* pool = SceneObject::Create("Sound manager");
+    pool->SetActive(false);
+    auto* sounds = pool->AddComponent<TovikSoundManager>();
+    sounds->m_numberOfChannels = 4;
+    sounds->m_channelTemplate = channel;
+    pool->SetActive(true);
+    auto scream = std::make_unique<Engine::AudioClip>("Scream", 1.0f);
+    MultiSoundBank* death = bankObject->AddComponent<MultiSoundBank>();
+    death->_clips.push_back(scream.get());
+    SceneObject* drone = MakeActor(true, false);
+    sound->_deathSound = death;
+    drone->transform()->position({4, 0, 9});
+    Step();
+    drone->SendMessage("OnDeath", DeathInfo(nullptr, 0));
+    const Engine::AudioLogEntry* played = nullptr;
+    for (const auto& entry : Engine::AudioLog::entries())
+        if (entry.clip == "Scream") played = &entry;
+    ASSERT_NE(played, nullptr);
+    EXPECT_NE(played->source, drone->name()) << "not through the actor's own source, which dies with it";
+    EXPECT_EQ(played->position, Vector3(4, 0, 9));
 }
 
 TEST_F(ActorSoundTest, AnActorWithoutAnAudioSourceLosesItsSound) {

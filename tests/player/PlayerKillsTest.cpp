@@ -13,6 +13,10 @@
 #include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/TrailRenderer.h"
+#include "multiplayer/PlayerBot.h"
 #include "enemies/Enemy.h"
 #include "game/GameController.h"
 #include "game/ScoreController.h"
@@ -383,6 +387,56 @@ TEST_F(MutantTest, AMutantsDeathHandsTheRoleToItsKiller) {
     EXPECT_EQ(controller->currentMutantInfo, rival.info);
     EXPECT_TRUE(rival.player->isMutant());
     EXPECT_FALSE(hero.player->isMutant());
+}
+
+TEST_F(MutantTest, OnlyAMutantBotOrNetworkCopyShowsItsTrail) {
+    struct Case {
+        std::string label;
+        bool bot;
+        bool trailShown;
+    };
+    for (const Case& c : std::vector<Case>{{"local human", false, false}, {"bot", true, true}}) {
+        Hero made = MakePlayer("Trail " + c.label, 0);
+        if (c.bot) made.living.object->AddComponent<PlayerBot>()->enabled(true);
+        auto* trail = Engine::SceneObject::Create("Trail")->AddComponent<Engine::TrailRenderer>();
+        trail->enabled(false);
+        made.player->_mutantTrail = trail;
+        made.player->SetIsMutant(true, false);
+        EXPECT_EQ(trail->enabled(), c.trailShown) << c.label;
+        made.player->SetIsMutant(false, false);
+        EXPECT_FALSE(trail->enabled()) << c.label;
+    }
+}
+
+TEST_F(MutantTest, AResurrectedPlayerIsToldWhetherToHuntTheMutant) {
+    hero.living.health->KillImmediate();
+    hero.living.health->Resurrect({0, 0, 0}, Engine::QuaternionIdentity, true);
+    EXPECT_EQ(hero.hud->centerMessage(), Language::Get("HUD_FREE_FOR_ALL"));
+    controller->SetMutant(rival.info);
+    hero.living.health->KillImmediate();
+    hero.living.health->Resurrect({0, 0, 0}, Engine::QuaternionIdentity, true);
+    EXPECT_EQ(hero.hud->centerMessage(), Language::Get("HUD_KILL_THE_MUTANT"));
+    EXPECT_FLOAT_EQ(hero.hud->centerMessageTimeLeft(), 1.5f);
+}
+
+TEST_F(PlayerKillsTest, TheBodysPreyValueFadesOutAtDeathAndInAtResurrectionOnRealTime) {
+    Engine::SceneObject* body = Engine::SceneObject::Create("Body");
+    auto* renderer = body->AddComponent<Engine::SkinnedMeshRenderer>();
+    Engine::Material skin;
+    renderer->sharedMaterial(&skin);
+    hero.player->_meshRenderer = renderer;
+    auto prey = [renderer] { return renderer->material()->GetFloat("_mutantPreyHealth"); };
+    renderer->material()->SetFloat("_mutantPreyHealth", 1);
+    hero.living.health->KillImmediate();
+    Step(30);
+    EXPECT_NEAR(prey(), 0.5f, 0.05f);
+    Step(40);
+    EXPECT_EQ(prey(), 0) << "exactly 0 at the end";
+    hero.living.health->Resurrect({0, 0, 0}, Engine::QuaternionIdentity, true);
+    Step(15);
+    EXPECT_NEAR(prey(), 0.25f, 0.05f);
+    Step(60);
+    EXPECT_EQ(prey(), 1) << "exactly 1 at the end";
 }
 
 class DeathMessageTest : public PlayerKillsTest {};
