@@ -13,7 +13,9 @@
 #include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/Material.h"
+#include "player/CameraFOV.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/TrailRenderer.h"
 #include "multiplayer/PlayerBot.h"
@@ -437,6 +439,63 @@ TEST_F(PlayerKillsTest, TheBodysPreyValueFadesOutAtDeathAndInAtResurrectionOnRea
     EXPECT_NEAR(prey(), 0.25f, 0.05f);
     Step(60);
     EXPECT_EQ(prey(), 1) << "exactly 1 at the end";
+}
+
+// One local player's camera, copied from a main camera that carries the field-of-view component.
+class MutantCameraTest : public PlayerKillsTest {
+protected:
+    void SetUp() override {
+        PlayerKillsTest::SetUp();
+        session->numLocalPlayers = 1;
+        Engine::SceneObject* mainObject = Engine::SceneObject::Create("Main Camera");
+        mainObject->tag(Engine::Camera::MainCameraTag);
+        mainObject->AddComponent<Engine::Camera>()->fieldOfView = 60;
+        mainObject->AddComponent<CameraFOV>();
+        Engine::SceneObject* hudTemplate = Engine::SceneObject::CreateTemplate("HUD");
+        Engine::SceneObject* levelCommon = Engine::SceneObject::Create("LevelCommon");
+        levelCommon->SetActive(false);
+        cameras = levelCommon->AddComponent<CameraController>();
+        cameras->_mainCamera = mainObject->GetComponent<Engine::Camera>();
+        cameras->_startingCameraTransform = Engine::SceneObject::Create("Parking")->transform();
+        cameras->_HUDtemplate = hudTemplate->AddComponent<HUD>();
+        levelCommon->SetActive(true);
+        cameras->CreatePlayerCameras();
+        cameras->ShowPlayerCameras();  // as once the player has spawned
+        camera = cameras->GetPlayerCamera(0);
+        weaponRoot = Engine::SceneObject::Create("Weapon camera root")->transform();
+        hero.player->_weaponCameraRoot = weaponRoot;
+    }
+
+    CameraController* cameras = nullptr;
+    Engine::Camera* camera = nullptr;
+    Engine::Transform* weaponRoot = nullptr;
+};
+
+TEST_F(MutantCameraTest, TheLocalHumansViewWidensAndNarrowsWithTheRole) {
+    ASSERT_NE(camera, nullptr);
+    Step();
+    const float base = camera->fieldOfView;
+    ASSERT_NE(camera->sceneObject()->GetComponent<CameraFOV>(), nullptr);
+    ASSERT_TRUE(camera->sceneObject()->activeInHierarchy());
+    hero.player->SetIsMutant(true, false);
+    StepSeconds(1);
+    // The widening stops at the last frame before its time runs out, short of the full 30 degrees by a frame.
+    EXPECT_NEAR(camera->fieldOfView, base + 30, 1.5f);
+    EXPECT_GT(camera->fieldOfView, base + 25);
+    EXPECT_NEAR(weaponRoot->localPosition().z, CameraFOV::WeaponCameraPush, 0.01f);
+    hero.player->SetIsMutant(false, false);
+    StepSeconds(1.5f);
+    EXPECT_NEAR(camera->fieldOfView, base, 1e-3f);
+}
+
+TEST_F(MutantCameraTest, ABotsRoleLeavesTheLocalCameraAlone) {
+    ASSERT_NE(camera, nullptr);
+    Step();
+    const float base = camera->fieldOfView;
+    hero.living.object->AddComponent<PlayerBot>()->enabled(true);
+    hero.player->SetIsMutant(true, false);
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, base);
 }
 
 class DeathMessageTest : public PlayerKillsTest {};
