@@ -19,6 +19,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/EngineTest.h"
 #include "enemies/EnemyMovement.h"
@@ -33,6 +34,7 @@
 #include "player/DeathInfo.h"
 #include "player/DestructableProp.h"
 #include "player/Explosion.h"
+#include "rendering/DecalManager.h"
 
 namespace {
 
@@ -154,6 +156,27 @@ TEST_F(ActorEffectsTest, UnlimitedEffectsReactToEveryHitAndAFixedPlaceOverridesT
         EXPECT_NE(marker->transform()->parent(), actor->transform());
         EXPECT_NEAR(marker->transform()->position().x, 7, 1e-5f);
     }
+}
+
+TEST_F(ActorEffectsTest, DecalsLieOnSolidSurfacesOnly) {
+    SceneObject* wall = MakeWall({0, 0, 5});
+    SceneObject* fog = MakeWall({0, 0, 3});
+    fog->GetComponent<Engine::BoxCollider>()->isTrigger(true);
+    Engine::Physics::SyncTransforms();
+    Engine::RaycastHit solid, trigger;
+    ASSERT_TRUE(Engine::Physics::Raycast({0, 1, 0}, {0, 0, 1}, trigger, 10));
+    ASSERT_TRUE(trigger.isTrigger());
+    wall->transform()->position({0, 0, 2});
+    Engine::Physics::SyncTransforms();
+    ASSERT_TRUE(Engine::Physics::Raycast({0, 1, 0}, {0, 0, 1}, solid, 10));
+    ASSERT_FALSE(solid.isTrigger());
+    EXPECT_EQ(DecalManager::CreateDecal(decal, trigger), nullptr);
+    EXPECT_EQ(DecalManager::CreateDecal(nullptr, solid), nullptr);
+    EXPECT_EQ(DecalManager::CreateDecal(decal, Engine::RaycastHit{}), nullptr);
+    const SceneObject* made = DecalManager::CreateDecal(decal, solid);
+    ASSERT_NE(made, nullptr);
+    const Vector3 up = made->transform()->rotation() * Vector3(0, 1, 0);
+    EXPECT_NEAR(up.z, -1, 1e-5f) << "the decal's up is the surface's normal";
 }
 
 class ActorSoundTest : public EffectsTest {

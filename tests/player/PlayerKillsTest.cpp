@@ -324,6 +324,27 @@ TEST_F(MutantTest, BecomingTheMutantFillsHealthToItsStartNotBeyondAndEndingItRes
     EXPECT_EQ(hero.player->speedMultiplier, 1);
 }
 
+TEST_F(MutantTest, TheLocalMutantHearsItsStartTheLoopAndItsEnd) {
+    auto start = MakeClip("Mutate");
+    auto end = MakeClip("Unmutate");
+    auto loop = MakeClip("Mutant hum");
+    auto* loopSource = Engine::SceneObject::Create("Mutant loop")->AddComponent<MultiAudioSource>();
+    hero.player->_startMutantSound = start.get();
+    hero.player->_endMutantSound = end.get();
+    hero.player->_mutantSoundLoop = loop.get();
+    hero.player->_mutantLoopSource = loopSource;
+    Step();  // the sources start
+    hero.player->SetIsMutant(true, false);
+    EXPECT_EQ(OneShotsOf("Mutate"), 1u);
+    EXPECT_EQ(loopSource->clip(), loop.get());
+    EXPECT_TRUE(loopSource->loop());
+    EXPECT_FLOAT_EQ(loopSource->volume(), 0.5f);
+    EXPECT_TRUE(loopSource->isPlaying());
+    hero.player->SetIsMutant(false, false);
+    EXPECT_EQ(OneShotsOf("Unmutate"), 1u);
+    EXPECT_FALSE(loopSource->isPlaying());
+}
+
 TEST_F(MutantTest, TheAnnouncementNamesTheMutantOnEveryHUDInMagenta) {
     rival.player->SetIsMutant(true, true);
     const std::string expected = "RGBA(1.000, 0.000, 1.000, 1.000)" + rival.info->name() + "\nmutated!";
