@@ -30,9 +30,10 @@ bool IsAlive(const std::shared_ptr<PlayerInfo>& info) {
 
 void GameController::SetMutant(std::shared_ptr<PlayerInfo> newMutant) {
     const std::vector<std::shared_ptr<PlayerInfo>> participants = Participants(currentMutantInfo, newMutant);
-    for (const auto& info : participants)
-        if (Player* player = info ? info->player.get() : nullptr; player && (info == currentMutantInfo || player->isMutant()))
-            player->SetIsMutant(false, true);
+    for (const auto& info : participants) {
+        Player* player = info ? info->player.get() : nullptr;
+        if (player && (info == currentMutantInfo || player->isMutant())) player->SetIsMutant(false, true);
+    }
     if (Player* player = newMutant ? newMutant->player.get() : nullptr) player->SetIsMutant(true, true);
     // The multiplayer score screen refreshes here once the score menu exists.
     const bool nobodyWasMutant = nobodyIsMutant();

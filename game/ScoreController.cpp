@@ -37,7 +37,9 @@ bool IsMutantPlayer(const PlayerInfo& info) {
     return player && player->isMutant();
 }
 
-std::string ColourTagOf(const PlayerInfo& info) { return ScoreController::ColourTag(IsMutantPlayer(info) ? Magenta : FeedYellow); }
+std::string ColourTagOf(const PlayerInfo& info) {
+    return ScoreController::ColourTag(IsMutantPlayer(info) ? Magenta : FeedYellow);
+}
 
 bool Networked() { return !GameSession::isOffline(); }
 
@@ -46,8 +48,8 @@ bool CountsHere() { return GameSession::isOffline() || Multiplayer::isHost(); }
 }  // namespace
 
 std::string ScoreController::ColourTag(const Engine::Color& colour) {
-    return "RGBA(" + ColourComponent(colour.r) + ", " + ColourComponent(colour.g) + ", " + ColourComponent(colour.b) + ", " +
-           ColourComponent(colour.a) + ")";
+    return "RGBA(" + ColourComponent(colour.r) + ", " + ColourComponent(colour.g) + ", " + ColourComponent(colour.b) +
+           ", " + ColourComponent(colour.a) + ")";
 }
 
 std::string ScoreController::ReplaceAll(std::string text, std::string_view from, std::string_view to) {

@@ -39,9 +39,8 @@ void ActorEffects::OnDamageInflicted(std::shared_ptr<DamageInfo> damageInfo) {
         if (Engine::SqrMagnitude(damageInfo->attackVector) > 0 &&
             Engine::Physics::Raycast(damageInfo->impactPosition, Engine::Normalize(damageInfo->attackVector), hit,
                                      DecalRayLength, mask)) {
-            const int last = static_cast<int>(_hitSplatDecals.size()) - 1;
-            DecalManager::CreateDecal(_hitSplatDecals[static_cast<std::size_t>(Engine::Random::Range(0, last + 1))].get(),
-                                      hit);
+            const int picked = Engine::Random::Range(0, static_cast<int>(_hitSplatDecals.size()));
+            DecalManager::CreateDecal(_hitSplatDecals[static_cast<std::size_t>(picked)].get(), hit);
         }
     }
 

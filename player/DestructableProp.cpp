@@ -45,7 +45,8 @@ void DestructableProp::OnEnable() {
     if (_initialised) return;
     _initialised = true;
     _rigidbody = GetComponent<Engine::Rigidbody>();
-    if (Engine::Rigidbody* body = _rigidbody.get(); body && (QualityLevelNow() < RigidbodyQualityLevel || isIndestructable())) {
+    Engine::Rigidbody* body = _rigidbody.get();
+    if (body && (QualityLevelNow() < RigidbodyQualityLevel || isIndestructable())) {
         Destroy(body);
         _rigidbody = nullptr;
     }

@@ -279,8 +279,9 @@ void Player::OnDeathKills(const DeathInfo& info) {
         if (killer == this)
             hud->ShowCenterMessage(Language::Get("HUD_YOU_SUICIDED"), FragMessageSeconds, Yellow);
         else if (killer)
-            hud->ShowCenterMessage(NamedText("HUD_FRAGGED_BY_PLAYER", killer->playerInfo ? killer->playerInfo->name() : ""),
-                                   FragMessageSeconds, Yellow);
+            hud->ShowCenterMessage(
+                NamedText("HUD_FRAGGED_BY_PLAYER", killer->playerInfo ? killer->playerInfo->name() : ""),
+                FragMessageSeconds, Yellow);
     }
     if (!GameSession::isInstakill()) DropWeapon();
     ResetComboData();

@@ -6,9 +6,11 @@
 #include "engine/physics/Collider.h"
 #include "framework/ObjectTracker.h"
 
-Engine::SceneObject* DecalManager::CreateDecal(const Engine::SceneObject* decalTemplate, const Engine::RaycastHit& hit) {
+Engine::SceneObject* DecalManager::CreateDecal(const Engine::SceneObject* decalTemplate,
+                                               const Engine::RaycastHit& hit) {
     if (!decalTemplate || !hit.collider() || hit.isTrigger()) return nullptr;
     const Engine::Vector3 normal =
         Engine::SqrMagnitude(hit.normal) > 0 ? Engine::Normalize(hit.normal) : Engine::Vector3Up;
-    return ObjectTracker::TrackedInstantiate(decalTemplate, hit.point, Engine::FromToRotation(Engine::Vector3Up, normal));
+    return ObjectTracker::TrackedInstantiate(decalTemplate, hit.point,
+                                             Engine::FromToRotation(Engine::Vector3Up, normal));
 }

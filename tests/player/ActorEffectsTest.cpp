@@ -380,7 +380,9 @@ TEST_F(DestructablePropTest, HitsPushTheBodyAtHighQualityOnly) {
         QualityLevel level;
         bool keepsBody;
     };
-    for (const Case& c : std::vector<Case>{{QualityLevel::High, true}, {QualityLevel::Medium, false}, {QualityLevel::Low, false}}) {
+    const std::vector<Case> cases = {
+        {QualityLevel::High, true}, {QualityLevel::Medium, false}, {QualityLevel::Low, false}};
+    for (const Case& c : cases) {
         quality->qualityLevel = c.level;
         DestructableProp* prop = MakeProp(true, [](DestructableProp& p) { p._health = 1000; });
         Step();
