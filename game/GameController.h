@@ -83,6 +83,16 @@ public:
     // The platform sends the game to the background or back.
     void OnApplicationPause(bool paused);
 
+    // ---- The mutant role (game/GameControllerMutant.cpp) ----
+    bool nobodyIsMutant() const { return currentMutantInfo == nullptr; }
+    // Ends the current mutant's role and gives it to `newMutant` (none: nobody), then tells every player.
+    void SetMutant(std::shared_ptr<PlayerInfo> newMutant);
+    // Where deaths are scored: the first kill makes the killer the mutant, killing the mutant passes the role on,
+    // and a mutant who kills himself or whose killer is dead leaves nobody the mutant.
+    void TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo, const std::shared_ptr<PlayerInfo>& victimInfo);
+    // A leaving participant that holds the role leaves nobody the mutant.
+    void ClearIfMutant(const std::shared_ptr<PlayerInfo>& playerInfo);
+
     static const Engine::TypeInfo& Type();
 
 protected:

@@ -26,22 +26,10 @@ const Engine::Color Magenta{1.0f, 0.0f, 1.0f, 1.0f};
 constexpr float FraggedMessageSeconds = 3;
 constexpr float KillTheMutantSeconds = 1.5f;
 
-std::string Replace(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string Component(float value) {
+std::string ColourComponent(float value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(value));
     return buffer;
-}
-
-// The colour's text form, "RGBA(1.000, 0.922, 0.016, 1.000)".
-std::string ColourTag(const Engine::Color& colour) {
-    return "RGBA(" + Component(colour.r) + ", " + Component(colour.g) + ", " + Component(colour.b) + ", " +
-           Component(colour.a) + ")";
 }
 
 bool IsMutantPlayer(const PlayerInfo& info) {
@@ -49,13 +37,27 @@ bool IsMutantPlayer(const PlayerInfo& info) {
     return player && player->isMutant();
 }
 
-std::string ColourTagOf(const PlayerInfo& info) { return ColourTag(IsMutantPlayer(info) ? Magenta : FeedYellow); }
+std::string ColourTagOf(const PlayerInfo& info) {
+    return ScoreController::ColourTag(IsMutantPlayer(info) ? Magenta : FeedYellow);
+}
 
 bool Networked() { return !GameSession::isOffline(); }
 
 bool CountsHere() { return GameSession::isOffline() || Multiplayer::isHost(); }
 
 }  // namespace
+
+std::string ScoreController::ColourTag(const Engine::Color& colour) {
+    return "RGBA(" + ColourComponent(colour.r) + ", " + ColourComponent(colour.g) + ", " + ColourComponent(colour.b) +
+           ", " + ColourComponent(colour.a) + ")";
+}
+
+std::string ScoreController::ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
 
 const Engine::TypeInfo& ScoreController::Type() {
     using S = ScoreController;
@@ -193,7 +195,7 @@ void ScoreController::ShowKillFeed(const std::shared_ptr<PlayerInfo>& killer,
     const bool suicide = killer == victim;
     if (suicide) {
         const std::string line =
-            ColourTagOf(*killer) + Replace(Language::Get("HUD_PLAYER_SUICIDED"), "<PLAYER>", killer->name());
+            ColourTagOf(*killer) + ReplaceAll(Language::Get("HUD_PLAYER_SUICIDED"), "<PLAYER>", killer->name());
         cameras->EachHUD([&line](HUD& hud) { hud.ShowGenericMessage(line, {}); });
         return;
     }
@@ -216,7 +218,7 @@ void ScoreController::ShowKillFeed(const std::shared_ptr<PlayerInfo>& killer,
         return;
     }
     const std::string message =
-        Replace(Replace(Language::Get("HUD_FRAGGED_PLAYER"), "[br]", "\n"), "<PLAYER>", victim->name());
+        ReplaceAll(ReplaceAll(Language::Get("HUD_FRAGGED_PLAYER"), "[br]", "\n"), "<PLAYER>", victim->name());
     own->ShowCenterMessage(message, FraggedMessageSeconds, FeedYellow);
 }
 

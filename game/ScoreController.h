@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 #include "framework/SingletonBehaviour.h"
 #include "game/PlayerScore.h"
 
@@ -48,6 +50,11 @@ public:
     void ScoreMutilAchived(const std::shared_ptr<PlayerInfo>& achiever, int multiCount);
     void ScoreSecretFound();
     void FireScoreChange(const std::shared_ptr<PlayerInfo>& playerInfo);
+
+    // The HUD's colour markup of a colour, as in "RGBA(1.000, 0.922, 0.016, 1.000)".
+    static std::string ColourTag(const Engine::Color& colour);
+    // The text with every `from` replaced by `to`.
+    static std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
     // From the host only: a client's frag and death counts follow the host's.
     void ReceiveScore(std::shared_ptr<MultiplayerPlayer> player, int frags, int deaths);

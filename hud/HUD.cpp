@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "game/KVDialogSystem.h"
+#include "game/ScoreController.h"
 #include "hud/Language.h"
 
 namespace {
@@ -59,6 +60,25 @@ void HUD::Update() {
     countDown(_fragsToWinTimeLeft, _fragsToWinText);
     countDown(_centerTimeLeft, _centerMessage);
     countDown(_fragsLeftTimeLeft, _fragsLeftText);
+    countDown(_comboTimeLeft, _comboText);
+    countDown(_multiKillTimeLeft, _multiKillText);
+    if (_multiKillText.empty()) _multiKillKey.clear();
     for (GenericMessage& line : _genericMessages) line.timeLeft -= delta;
     std::erase_if(_genericMessages, [](const GenericMessage& line) { return line.timeLeft <= 0; });
+}
+
+void HUD::DisplayComboText(std::string text, float intensity) {
+    const ScoreController* scores = ScoreController::instance();
+    _comboText = std::move(text);
+    _comboIntensity = intensity;
+    _comboTimeLeft = scores ? scores->comboKillTime : DefaultComboSeconds;
+}
+
+void HUD::DisplayMultiKillText(const std::string& key, float intensity, bool priority) {
+    if (!priority && _multiKillHasPriority && _multiKillTimeLeft > 0) return;
+    _multiKillKey = key;
+    _multiKillText = Language::Get(key);
+    _multiKillIntensity = intensity;
+    _multiKillTimeLeft = MultiKillDisplaySeconds;
+    _multiKillHasPriority = priority;
 }

@@ -51,6 +51,19 @@ public:
     // The frags-to-win message while it blinks, else empty.
     const std::string& fragsToWinText() const { return _fragsToWinText; }
 
+    // ---- Combo and multi-kill texts ----
+    static constexpr float DefaultComboSeconds = 5;       // without a score controller
+    static constexpr float MultiKillDisplaySeconds = 2;  // also how long a text with priority holds off the others
+    // Pulses the combo text for the score controller's combo time.
+    void DisplayComboText(std::string text, float intensity);
+    // Pulses the localised text of the key; one shown with priority blocks texts without it while it shows.
+    void DisplayMultiKillText(const std::string& key, float intensity, bool priority);
+    const std::string& comboText() const { return _comboText; }
+    float comboIntensity() const { return _comboIntensity; }
+    const std::string& multiKillText() const { return _multiKillText; }
+    const std::string& multiKillKey() const { return _multiKillKey; }
+    float multiKillIntensity() const { return _multiKillIntensity; }
+
     static const Engine::TypeInfo& Type();
 
 protected:
@@ -65,4 +78,12 @@ private:
     std::string _fragsLeftText;
     float _fragsLeftTimeLeft = 0;  // seconds of game time
     float _fragsToWinTimeLeft = 0;  // seconds of game time
+    std::string _comboText;
+    float _comboIntensity = 0;
+    float _comboTimeLeft = 0;  // seconds of game time
+    std::string _multiKillText;
+    std::string _multiKillKey;
+    float _multiKillIntensity = 0;
+    float _multiKillTimeLeft = 0;  // seconds of game time
+    bool _multiKillHasPriority = false;
 };

@@ -17,3 +17,5 @@ std::string Language::Get(int sheet, std::string_view key) {
     if (entry == table->second.end()) return "MISSING LANG:" + std::string(key);
     return entry->second;
 }
+
+void Language::Set(int sheet, std::string key, std::string text) { _sheets[sheet][std::move(key)] = std::move(text); }

@@ -13,6 +13,8 @@ public:
     // not loaded reads "MISSING SHEET: " + its number, a key the sheet lacks "MISSING LANG:" + the key, so gaps
     // show on screen.
     static std::string Get(int sheet, std::string_view key);
+    // Puts one key's text into a sheet, as loading a language does.
+    static void Set(int sheet, std::string key, std::string text);
 
 private:
     // Sheet number to its key-to-text table; filled when a language loads.

@@ -1,4 +1,5 @@
 // The multiplayer folder's registration: components, enumerations and the class-wide state each engine start resets.
+#include "multiplayer/MultiplayerVotingSystem.h"
 #include "multiplayer/MultiplayerTypes.h"
 
 #include "engine/core/EngineLoop.h"
@@ -21,6 +22,7 @@ void RegisterMultiplayerTypes() {
     using Engine::EnumInfo;
     using Engine::TypeInfo;
     Engine::RegisterType<Multiplayer>();
+    Engine::RegisterType<MultiplayerVotingSystem>();
     Engine::RegisterType<MultiplayerView>();
     Engine::RegisterType<EngineMatchmaker>();
     Engine::RegisterType<EngineMultiplayerBackend>();

@@ -50,7 +50,7 @@
 #include "player/Weapon.h"
 
 const Engine::TypeInfo& Player::Type() {
-    static const auto info = Engine::TypeInfo::Define<Player, Engine::Behaviour>("Player")
+    static const auto info = WithKills(Engine::TypeInfo::Define<Player, Engine::Behaviour>("Player"))
                                  .Field("actorHealth", &Player::actorHealth)
                                  .Field("inventory", &Player::inventory)
                                  .Field("currentWeapon", &Player::currentWeapon)
@@ -194,6 +194,7 @@ void Player::AttachToLevelCamera() {
 }
 
 void Player::OnSceneLoaded(Engine::Scene) {
+    ResetComboData();
     if (playerInfo) AttachToLevelCamera();
 }
 
@@ -491,6 +492,7 @@ void Player::OnDeath(DeathInfo info) {
         ObjectTracker::TrackedInstantiate(gibs, eyePosition(), gibs->transform()->rotation());
         SetModelVisible(0, false);
     }
+    OnDeathKills(info);
     // A co-op team goes down together; the partner's own death finds this player dead and stops there.
     if (Player* buddy = GetCoopBuddy())
         if (ActorHealth* buddyHealth = buddy->actorHealth.get()) buddyHealth->KillImmediate();
@@ -510,6 +512,7 @@ void Player::OnResurrection(ResurrectionInfo info) {
     _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;
     SetModelVisible(0, true);
     _saturation = 1;
+    OnResurrectionKills();
 }
 
 void Player::Resurrect(bool force) {
@@ -579,6 +582,7 @@ void Player::OnRevived() {
 }
 
 void Player::OnRestartLevel() {
+    ResetComboData();
     SetupPlayerCamera(_eyePosition.get(), false);
     HideReviveBar();
     // Also a living player goes back to a spawn point, at full health.

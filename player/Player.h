@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/KeyCode.h"
@@ -16,9 +17,10 @@
 #include "framework/SaveGame.h"
 #include "player/PlayerColours.h"
 
-class ActorHealth;
 class Actor;
+class ActorHealth;
 class HUD;
+class MultiAudioSource;
 class MultiSoundBank;
 class MultiplayerPlayer;
 class PlayerControls;
@@ -30,12 +32,15 @@ struct DeathInfo;
 struct ResurrectionInfo;
 
 namespace Engine {
+class AudioClip;
 class Camera;
 class Material;
+class Renderer;
 class SceneObject;
+class TrailRenderer;
 class Transform;
 class TypeInfo;
-}
+}  // namespace Engine
 
 class Player : public Engine::Behaviour {
 public:
@@ -211,4 +216,59 @@ private:
     float _shakeDuration = 0;
     float _shakeTimeLeft = 0;  // seconds of game time
     float _saturation = 1;
+
+    // ---- Kills, combos and mutant mode (player/PlayerKills.cpp) ----
+public:
+    static constexpr float MutantDamageMultiplier = 2;
+    static constexpr float MutantSpeedMultiplier = 1.25f;
+    static constexpr int MutantHealthReward = 100;
+    static constexpr float MutantModelScale = 1.2f;
+    static constexpr float TierSoundVolume = 1.5f;
+    static constexpr float MutantLoopVolume = 0.5f;
+    static constexpr float PreyFadeSeconds = 1;  // real time
+
+    float timeOfLastKill = -1;  // level time of the last enemy kill; -1 for none
+    int comboCounter = 0;       // enemy kills in the current combo
+    int multiKillCounter = 0;   // enemy kills in the current multi-kill
+    // Set on the template.
+    Engine::Ref<Engine::AudioClip> _doubleDamageSound;
+    Engine::Ref<Engine::Renderer> _meshRenderer;  // its material carries "_mutantPreyHealth"
+    Engine::Ref<Engine::TrailRenderer> _mutantTrail;
+    Engine::Ref<Engine::Transform> _weaponCameraRoot;
+    Engine::Ref<MultiAudioSource> _mutantLoopSource;
+    Engine::Ref<Engine::AudioClip> _startMutantSound;
+    Engine::Ref<Engine::AudioClip> _endMutantSound;
+    Engine::Ref<Engine::AudioClip> _mutantSoundLoop;
+
+    // The identifiers of the platform game service's achievements.
+    static constexpr const char* MultiKillAchievement = "achievement_multi_kill";
+    static constexpr const char* QuadDamageAchievement = "achievement_quad_damage";
+
+    // The combo tier a kill count has reached: 0, 1 or 2 for double, triple and quad damage, -1 below the first.
+    static int ComboTier(int comboCount, bool nightmare);
+    // The localisation key of a multi-kill of `count` kills (2 or more).
+    static const char* MultiKillKey(int count);
+
+    // Counts a kill of an enemy toward the combo and the multi-kill; any other actor is ignored.
+    void OnKilledActor(Actor* actor);
+    // The damage multiplier from the combo's tier; reaching a tier plays its sound and shows its text.
+    void CalculateDamageMultiplier();
+    void ResetComboData();
+    // Makes this player the mutant or ends its role; nothing when it already is what is asked.
+    void SetIsMutant(bool mutant, bool announce);
+    // The centre message after the mutant role changed hands.
+    void OnMutantHasChanged(bool nobodyWasMutant);
+    // Drops the held weapon as a pickup on the floor below the player.
+    void DropWeapon();
+    // The player's death and resurrection as the kills see them: the frag message, the weapon drop, the combo
+    // reset and the mutant role handed on; the resurrection's message and the prey fade.
+    void OnDeathKills(const DeathInfo& info);
+    void OnResurrectionKills();
+    void OnPlayerInitialised();
+    // Adds the kills' fields and messages to the player's registration.
+    static Engine::TypeInfo::Builder<Player> WithKills(Engine::TypeInfo::Builder<Player> builder);
+
+private:
+    void StartPreyFade(bool rising);
+    MultiAudioSource* actorAudioSource() const;
 };

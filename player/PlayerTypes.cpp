@@ -8,6 +8,9 @@
 #include "engine/core/Layers.h"
 #include "engine/core/TypeInfo.h"
 #include "player/Actor.h"
+#include "player/ActorEffects.h"
+#include "player/ActorSound.h"
+#include "player/DestructableProp.h"
 #include "player/PlayerActor.h"
 #include "player/ActorHealth.h"
 #include "player/CameraFOV.h"
@@ -54,6 +57,9 @@ void NamePlayerLayers() {
 }  // namespace
 
 void RegisterPlayerTypes() {
+    Engine::RegisterType<ActorEffects>();
+    Engine::RegisterType<ActorSound>();
+    Engine::RegisterType<DestructableProp>();
     NamePlayerLayers();
     using Pad = GamepadConfiguration;
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pad>("GamepadConfiguration")

@@ -11,7 +11,6 @@
 #include "input/InputTypes.h"
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
-#include "multiplayer/VotingTypes.h"
 #include "player/PlayerTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -28,5 +27,4 @@ void RegisterGameTypes() {
     RegisterMenuTypes();
     RegisterServiceTypes();
     RegisterAudioTypes();
-    RegisterVotingTypes();
 }

@@ -1,4 +1,0 @@
-// The registration of the voting system's types.
-#pragma once
-
-void RegisterVotingTypes();
