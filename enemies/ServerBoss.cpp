@@ -292,7 +292,8 @@ void ServerBoss::InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) {
 }
 
 void ServerBoss::ProcessDamage(const Vector3& position, float damage) {
-    if (!_vulnerable) return;
+    // The boss's health never comes back: a negative or non-finite hit is no hit.
+    if (!_vulnerable || !std::isfinite(damage) || damage < 0) return;
     DebugUtils::Log("Damaged ", damage);
     _currentHealth -= damage;
     bool endedLast = false;
@@ -386,7 +387,8 @@ void ServerBoss::OnStateEnter(State, State newState) {
             _vulnerable = false;
             ShowFace(false);
             // A face opening still pending from a short Active phase would open it during the wave.
-            if (RoutineRunner* holder = _routineHolder.get(); holder && _faceRoutine) holder->StopCoroutine(_faceRoutine);
+            if (RoutineRunner* holder = _routineHolder.get(); holder && !_faceRoutine.isDone())
+                holder->StopCoroutine(_faceRoutine);
             _faceRoutine = {};
             break;
         case State::Dying:
@@ -559,8 +561,11 @@ Engine::Enumerator ServerBoss::SpawningUpdate() {
     if (std::fabs(_rotationSpeed - _targetRotationSpeed) > SpawnSpinTolerance) co_return;
     co_yield WaitForSeconds(SpawnSettleTime);
     while (CountEnemies() > _maxNumberOfEnemiesAllowedForSpawn) co_yield WaitForSeconds(EnemyCountPollTime);
-    if (RoutineRunner* holder = _routineHolder.get())
-        co_yield holder->StartCoroutine(_doneInitialWave ? FollowUpSpawning() : InitialSpawning());
+    if (RoutineRunner* holder = _routineHolder.get()) {
+        // Started in a statement of its own, so no temporary of the start outlives it across the wait.
+        const Engine::Coroutine wave = holder->StartCoroutine(_doneInitialWave ? FollowUpSpawning() : InitialSpawning());
+        co_yield wave;
+    }
     const State s = stateMachine.state();
     if (s != State::Dying && s != State::Dead) stateMachine.state(State::Active);
 }
