@@ -366,3 +366,37 @@ TEST_F(BossWavesTest, TheWaveCapCountsLivingEnemiesButNotSwitchedOffOrDeadTurret
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the death messages an enemy receives.
+class DeathCounter : public Engine::Behaviour {
+public:
+    int deaths = 0;
+    void OnDeath() { ++deaths; }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<DeathCounter, Engine::Behaviour>("DeathCounter")
+                                     .Message("OnDeath", &DeathCounter::OnDeath);
+        return info;
+    }
+};
+
+TEST_F(ServerBossTest, WhileTheShellSpinsUpForItsDeathOnlyTheWaitRepeats) {
+    Engine::RegisterType<DeathCounter>();
+    ServerBoss* boss = MakeBoss({5}, [](ServerBoss& b) { b._spinUpSpeed = 0.2f; });
+    EnemyAI* grunt = AddEnemy<EnemyAI>(Vector3(6, 0, 6));
+    grunt->GetComponent<Enemy>()->_destroyObjectOnDeath = false;
+    auto* counter = grunt->sceneObject()->AddComponent<DeathCounter>();
+    WakeToActive(boss);
+    Hit(boss, 5);
+    ASSERT_EQ(boss->state(), BS::Dying);
+    // From the Active spin toward 1000 at 0.2 per second: about 11 s until within 100.
+    Step(60 * 8);
+    EXPECT_EQ(boss->state(), BS::Dying);
+    EXPECT_EQ(counter->deaths, 1);
+    ASSERT_TRUE(Reach(boss, BS::Dead));
+    EXPECT_EQ(counter->deaths, 1);
+    EXPECT_EQ(script->countdownsStarted(), 1);
+}
+
+}  // namespace
