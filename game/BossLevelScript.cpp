@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "enemies/EnemyWorld.h"
+#include "enemies/ServerBoss.h"
 #include "framework/RoutineUtils.h"
 #include "game/Door.h"
 #include "game/KVDialogSystem.h"
@@ -32,17 +33,7 @@ void SayToAll(const std::vector<Engine::SceneObject*>& players, const std::strin
 
 Engine::Transform* BossLevelScript::FindClosestTransform(const Engine::Vector3& target,
                                                          const std::vector<Engine::Transform*>& source) {
-    Engine::Transform* best = nullptr;
-    float bestDistance = 0;
-    for (Engine::Transform* candidate : source) {
-        if (!candidate) continue;
-        const float d = Engine::SqrMagnitude(candidate->position() - target);
-        if (!best || d < bestDistance) {
-            best = candidate;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return ServerBoss::FindClosest(target, source);
 }
 
 Door* BossLevelScript::BossDoor() const {
