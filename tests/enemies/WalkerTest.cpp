@@ -194,3 +194,33 @@ TEST_F(WalkerTest, ADeadWalkerLeavesAndARestartBringsItBackIdleAndStill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WalkerTest, AfterItsWalkTheWalkerFacesItsTargetAndFiresFromAFractionIntoTheBurst) {
+    AddPlayer(Vector3(3, 0, 15));
+    TestWalker* walker = MakeWalker();
+    Engine::SceneObject* gunObject = Engine::SceneObject::Create("Gun");
+    gunObject->transform()->SetParent(walker->transform(), false);
+    Weapon* gun = gunObject->AddComponent<Weapon>();
+    gun->_type = Weapon::WeaponType::Raycast;
+    gun->_minDamage = gun->_maxDamage = 0;
+    walker->GetComponent<Enemy>()->weapon = gun;
+    std::vector<WS> states;
+    float attackStart = -1, firstPull = -1;
+    for (int frame = 1; frame <= 60 * 4; ++frame) {
+        Step(1);
+        if (states.empty() || states.back() != walker->state()) states.push_back(walker->state());
+        if (walker->state() == WS::Attacking && attackStart < 0) attackStart = frame / 60.0f;
+        if (gun->isTriggerPulled && firstPull < 0) firstPull = frame / 60.0f;
+    }
+    ASSERT_GE(states.size(), 4u);
+    EXPECT_EQ(states[0], WS::Idle);
+    EXPECT_EQ(states[1], WS::Walking);
+    EXPECT_EQ(states[2], WS::Turning);
+    EXPECT_EQ(states[3], WS::Attacking);
+    ASSERT_GT(attackStart, 1.0f);  // not before the walk's second
+    EXPECT_NEAR(firstPull - attackStart, 0.4f, 0.04f);
+}
+
+}  // namespace
