@@ -1,6 +1,7 @@
 // The enemy actor: arming, difficulty scaling, death, the Nightmare respawn and the restart to its starting pose.
 #include "enemies/Enemy.h"
 
+#include "enemies/EnemyAnimations.h"
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemySpawner.h"
 #include "engine/core/SceneObject.h"
@@ -21,6 +22,10 @@ void Enemy::SetComponentEnabled(bool enabled) {
 
 void Enemy::SetComponentsEnabled(bool enabled) {
     SetComponentEnabled<EnemyMovement>(enabled);
+    SetComponentEnabled<EnemyAnimation>(enabled);
+    SetComponentEnabled<CrawlerAnimation>(enabled);
+    SetComponentEnabled<HoverAnimation>(enabled);
+    SetComponentEnabled<TankAnimation>(enabled);
     if (Engine::Rigidbody* body = GetComponent<Engine::Rigidbody>()) {
         if (enabled)
             body->WakeUp();

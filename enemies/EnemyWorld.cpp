@@ -3,6 +3,7 @@
 
 #include "engine/core/EngineLoop.h"
 #include "enemies/AINodeMap.h"
+#include "enemies/ServerBoss.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -56,7 +57,7 @@ bool EnemyWorld::isAlarmTriggered() {
 
 bool EnemyWorld::isBossLevel() {
     const auto& lookup = Installed().bossLevel;
-    return lookup ? lookup() : false;
+    return lookup ? lookup() : Engine::FindObjectOfType<ServerBoss>() != nullptr;
 }
 
 bool EnemyWorld::IsNearToPlayers(const Engine::Vector3& position, float distance) {

@@ -26,7 +26,8 @@ public:
     static bool isPlaying();
     // Whether a level manager exists and its alarm has gone off. Until installed: false.
     static bool isAlarmTriggered();
-    // Whether the level holds the final boss (spawners then never refill). Until installed: false.
+    // Whether the level holds the final boss (spawners then never refill). Until installed: whether a ServerBoss
+    // is in the scene.
     static bool isBossLevel();
     // Whether a player who is not dead stands within the distance of the position.
     static bool IsNearToPlayers(const Engine::Vector3& position, float distance);

@@ -185,8 +185,8 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
 TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {
     SaveGameManager::instance()->SelectSlot(false, 2);
     GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Easy);
-    Starter()->LoadLevel("E1M2");
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2"));
+    Starter()->LoadLevel("E1M3");
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M3"));
     GameController::instance()->EndLevel();
     GameController::instance()->EndLevel();
     EXPECT_EQ(State(), State::Finishing);

@@ -53,7 +53,7 @@ TEST_F(GameFlowTest, TheSampleLevelMetadataLoadsWhole) {
 
     ASSERT_EQ(metadata->episodes.size(), 1u);
     const auto& levels = metadata->episodes[0].levels;
-    ASSERT_EQ(levels.size(), 2u);
+    ASSERT_EQ(levels.size(), 3u);
     for (const auto& level : levels) {
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->sceneName.rfind("E1", 0), 0u) << level->sceneName;
@@ -62,6 +62,7 @@ TEST_F(GameFlowTest, TheSampleLevelMetadataLoadsWhole) {
     EXPECT_EQ(levels[0]->dialogCharacter, KVDialogSystem::Character::Agent);
     EXPECT_EQ(levels[1]->sceneName, "E1M2");
     EXPECT_FALSE(levels[1]->isCutscene);
+    EXPECT_EQ(levels[2]->sceneName, "E1M3");
     EXPECT_EQ(metadata->titleScreenSceneName, "MainMenu");
 
     ASSERT_EQ(metadata->multiplayerMaps.size(), 2u);

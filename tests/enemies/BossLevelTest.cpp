@@ -1,0 +1,109 @@
+// The boss level "E1M3" played through the game flow: the player walks into the boss's wake volume and shoots its
+// hit box with a gun while it is open, stage after stage, until the boss dies and starts the level's countdown.
+#include <gtest/gtest.h>
+
+#include "../game/CampaignRoadFixture.h"
+#include "enemies/EnemySpawner.h"
+#include "enemies/ServerBoss.h"
+#include "enemies/Turret.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "framework/LayerPresets.h"
+#include "game/BossLevelScript.h"
+#include "game/Door.h"
+#include "game/GameSession.h"
+#include "game/LevelManager.h"
+#include "player/Actor.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
+
+using BS = ServerBoss::State;
+
+namespace {
+
+class BossLevelTest : public CampaignRoadTest {};
+
+TEST_F(BossLevelTest, ThePlayerShootsTheBossThroughEveryStageAndItsDeathStartsTheCountdown) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M3");
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M3", 900));
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+
+    ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->turrets().size(), 2u);
+    EXPECT_EQ(boss->wallSpawners().size(), 2u);
+    EXPECT_EQ(boss->flyerSpawners().size(), 1u);
+    EXPECT_EQ(boss->teleporters().size(), 2u);
+    const int stages = static_cast<int>(boss->_stageDetails.size());
+    ASSERT_EQ(stages, 3);
+    const auto* script = Engine::FindObjectOfType<BossLevelScript>();
+    ASSERT_NE(script, nullptr);
+
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    Engine::SceneObject* body = player->sceneObject();
+    GiveBody(body);
+    // A rifle in the player's hands: ray shots of 5 at ten a second.
+    Engine::SceneObject* gunObject = Engine::SceneObject::Create("Rifle");
+    gunObject->transform()->SetParent(body->transform(), false);
+    gunObject->transform()->localPosition(Engine::Vector3(0, 1.6f, 0));
+    Weapon* gun = gunObject->AddComponent<Weapon>();
+    gun->_type = Weapon::WeaponType::Raycast;
+    gun->_raycastLayers = LayerPresets::WorldMask() | LayerPresets::MonsterMask();
+    gun->_minDamage = gun->_maxDamage = 5;
+    gun->_rateOfFire = 0.1f;
+    gun->hasInfiniteAmmo = true;
+    gun->Init(body->GetComponent<Actor>(), false);
+    gun->SetAmmoCount(100);
+    ASSERT_GT(gun->GetAmmoCount(), 0);
+    Step(1);
+
+    // Into the wake volume.
+    body->transform()->position(Engine::Vector3(0, 0, 2));
+    for (int i = 0; i < 30 && boss->state() == BS::Inactive; ++i) Step();
+    ASSERT_EQ(boss->state(), BS::WakingUp);
+    EXPECT_EQ(boss->activatingPlayer(), body);
+
+    const Engine::Vector3 hitBox = boss->_hitBox->transform()->position();
+    std::vector<int> stagesSeenActive;
+    bool firstWaveOut = false;
+    for (int frame = 0; frame < 60 * 180 && boss->state() != BS::Dead; ++frame) {
+        const bool open = boss->state() == BS::Active;
+        if (open && (stagesSeenActive.empty() || stagesSeenActive.back() != boss->currentDamageState()))
+            stagesSeenActive.push_back(boss->currentDamageState());
+        if (open && !firstWaveOut) {
+            firstWaveOut = true;
+            EXPECT_TRUE(boss->turrets()[0]->isActivated());
+            EXPECT_FALSE(boss->turrets()[1]->isActivated());
+            EXPECT_EQ(boss->wallSpawners()[0]->numToSpawn(), 2);
+            EXPECT_FALSE(boss->wallSpawners()[0]->_isLocked);
+        }
+        gunObject->transform()->LookAt(hitBox);
+        gun->isTriggerPulled = open;
+        Step();
+    }
+    EXPECT_EQ(stagesSeenActive, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(boss->state(), BS::Dead);
+    EXPECT_EQ(boss->currentDamageState(), stages);
+    EXPECT_FLOAT_EQ(boss->healthBarPercentage(), 0);
+    EXPECT_TRUE(boss->turrets()[1]->isActivated());
+    EXPECT_TRUE(body->GetComponent<ActorHealth>()->godModeEnabled);
+    EXPECT_EQ(script->countdownsStarted(), 1);
+    EXPECT_FALSE(boss->_hitBox->enabled());
+
+    // The countdown sets off the alarm and shuts the boss door for good.
+    Step(90);
+    EXPECT_TRUE(LevelManager::instance()->isAlarmTriggered);
+    Engine::SceneObject* doorObject = Engine::SceneObject::Find("BossDoor");
+    ASSERT_NE(doorObject, nullptr);
+    const Door* door = doorObject->GetComponent<Door>();
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->isLocked);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+}  // namespace
