@@ -21,7 +21,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/rendering/LineRenderer.h"
 #include "framework/LayerPresets.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 
