@@ -7,15 +7,11 @@
 #include "HealthFixture.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
+#include "enemies/AINode.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "player/DamageReceiver.h"
 
 using Testing::HealthFixture;
-
-class AINode {
-public:
-    int index = 0;
-};
 
 namespace {
 

@@ -345,6 +345,23 @@ TEST_F(PlayerInPlayTest, TheAimAssistsBendTheLookOnlyWithTheSettingAndATarget) {
     }
 }
 
+// In co-op the partner in the sights is for reviving: it sets the facing flag and no assist bends the look.
+TEST_F(PlayerInPlayTest, ThePartnerInTheSightsSwitchesTheAssistsOff) {
+    auto* saves = Engine::SceneObject::Create("SaveGameManager")->AddComponent<SaveGameManager>();
+    Spawn(GameSession::GameMode::Coop, {{0, 0, 0}, {1, 0, 8}});
+    ASSERT_FALSE(saves->globalSaveData.empty());
+    saves->globalSaveData[0]->autoAim = true;
+    PlayerControls* controls = players[0]->GetComponent<PlayerControls>();
+    pad->right = {-0.6f, 0};
+    Step(4);
+    EXPECT_EQ(controls->softLockTarget(), players[1]->GetComponent<Actor>());
+    EXPECT_TRUE(controls->isFacingBuddy);
+    const Vector2 raw = controls->lookDelta / Engine::Time::deltaTime();
+    const Vector2 spent = controls->GetFrameLookDelta() / Engine::Time::deltaTime();
+    EXPECT_LT(raw.x, 0);
+    EXPECT_NEAR(spent.x, raw.x, 1e-4f);
+}
+
 // A shake rolls the view about its forward axis, within 20 degrees times its intensity, and the roll settles back
 // to level once it ends, keeping the pitch.
 TEST_F(PlayerInPlayTest, AShakeRollsTheEyeAndSettlesBackToLevel) {
