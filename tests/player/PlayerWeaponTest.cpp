@@ -431,4 +431,60 @@ TEST_F(PlayerWeaponTest, ADeadPlayersWeaponLetsGoOfTheTriggerAndHidesItsModel) {
     EXPECT_TRUE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf());
 }
 
+TEST_F(PlayerWeaponTest, AnInstakillMatchPlaysShootEndForEachShotAndOthersPlayShoot) {
+    for (const bool instakill : {false, true}) {
+        SCOPED_TRACE(instakill ? "insta-kill match" : "campaign");
+        SceneObject* sessionObject = nullptr;
+        if (instakill) {
+            sessionObject = SceneObject::Create("Session");
+            auto* session = sessionObject->AddComponent<GameSession>();
+            session->gameMode = GameSession::GameMode::Multiplayer;
+            session->multiplayerMode = GameSession::MultiplayerMode::Instakill;
+        }
+        SceneObject* model = ModelTemplate({"Shoot", "ShootEnd", "Idle"}, 0.5f);
+        const Rig rig = MakeRig(true, 0, {WeaponTemplate("Pistol", 0, model)});
+        FinishSwitch(rig);
+        Step(15);
+        rig.bot->isTriggerPulled = true;
+        Step();
+        rig.bot->isTriggerPulled = false;
+        const Engine::Animation* clips = rig.holder->currentWeaponModel()->GetComponent<Engine::Animation>();
+        EXPECT_EQ(clips->IsPlaying("ShootEnd"), instakill);
+        EXPECT_EQ(clips->IsPlaying("Shoot"), !instakill);
+        Step(6);  // the cooldown is over and the trigger released: a campaign shot ends in its recoil clip
+        EXPECT_EQ(clips->IsPlaying("ShootEnd"), true);
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
+        if (sessionObject) Engine::Object::DestroyImmediate(sessionObject);
+        ModelClipSet::clips.clear();
+        Step();
+    }
+}
+
+TEST_F(PlayerWeaponTest, AChargeShotShakesTheScreenByHowFullTheChargeWas) {
+    Weapon* charger = WeaponTemplate("Charger", 0);
+    charger->_triggerType = Weapon::TriggerType::Charge;
+    charger->_minCharge = 0.1f;
+    charger->_maxCharge = 0.6f;
+    charger->_chargeAmmoConsumptionRate = 1;
+    charger->cameraShakeIntensity = 2;
+    charger->cameraShakeLength = 1;
+    const Rig rig = MakeRig(true, 0, {charger});
+    FinishSwitch(rig);
+    Step(15);
+    rig.bot->isTriggerPulled = true;  // a tap: the charge runs on just past its minimum, then fires
+    Step();
+    rig.bot->isTriggerPulled = false;
+    Step(10);
+    ASSERT_FALSE(rig.holder->currentWeapon()->isCharging);
+    EXPECT_LT(rig.player->shakeIntensity(), 0.1f) << "a charge barely past its minimum hardly shakes";
+    Step(60);
+    rig.bot->isTriggerPulled = true;
+    Step(60);  // well past full
+    ASSERT_TRUE(rig.holder->currentWeapon()->isCharged);
+    rig.bot->isTriggerPulled = false;
+    Step(2);
+    EXPECT_NEAR(rig.player->shakeIntensity(), 2, 1e-4f) << "a full charge shakes at the weapon's intensity";
+}
+
 }  // namespace
