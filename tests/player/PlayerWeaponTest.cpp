@@ -24,6 +24,7 @@
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/ActorHealth.h"
+#include "player/Pickup.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerMovement.h"
@@ -485,6 +486,55 @@ TEST_F(PlayerWeaponTest, AChargeShotShakesTheScreenByHowFullTheChargeWas) {
     rig.bot->isTriggerPulled = false;
     Step(2);
     EXPECT_NEAR(rig.player->shakeIntensity(), 2, 1e-4f) << "a full charge shakes at the weapon's intensity";
+}
+
+TEST_F(PlayerWeaponTest, PickingUpABetterWeaponDrawsItUnlessTheHeldOneIsChargingOrAsGood) {
+    struct Case {
+        const char* what;
+        int held;        // inventory index in hand
+        int picked;      // inventory index of the pickup's weapon
+        bool charging;
+        const char* drawn;  // the weapon switched to, or none
+    };
+    const Case cases[] = {
+        {"a higher index", 0, 2, false, "Rifle"},
+        {"a lower index", 2, 1, false, nullptr},
+        {"the held one's own", 1, 1, false, nullptr},
+        {"while charging", 0, 2, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::AudioLog::Clear();
+        std::vector<Weapon*> templates = {WeaponTemplate("Pistol", 0), WeaponTemplate("Shotgun", 1),
+                                          WeaponTemplate("Rifle", 2)};
+        audioClips.push_back(std::make_unique<Engine::AudioClip>("Draw", 0.2f));
+        templates[static_cast<std::size_t>(c.picked)]->weaponDrawSound = audioClips.back().get();
+        const Rig rig = MakeRig(true, 0, templates);
+        rig.Give(c.held, 5);
+        rig.holder->EquipWeapon(rig.Entry(c.held));
+        FinishSwitch(rig);
+        Engine::AudioLog::Clear();
+        rig.holder->currentWeapon()->isCharging = c.charging;
+        SceneObject* object = SceneObject::Create("Pickup");
+        auto* pickup = object->AddComponent<Pickup>();
+        pickup->_rewardType = Pickup::RewardType::Weapon;
+        pickup->_rewardedWeapon = templates[static_cast<std::size_t>(c.picked)];
+        pickup->OnPickedUp(rig.player);
+        if (c.drawn) {
+            ASSERT_TRUE(rig.holder->isSwitching());
+            EXPECT_EQ(rig.holder->selectedWeapon()->sceneObject()->name(), c.drawn);
+        } else {
+            EXPECT_FALSE(rig.holder->isSwitching());
+            int draws = 0;
+            for (const auto& entry : Engine::AudioLog::entries())
+                if (entry.clip == "Draw") ++draws;
+            EXPECT_EQ(draws, 1) << "only the draw sound";
+        }
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
+        Engine::Object::Destroy(object);
+        Step();
+    }
 }
 
 }  // namespace
