@@ -430,6 +430,21 @@ TEST_F(PlayerWeaponTest, ADeadPlayersWeaponLetsGoOfTheTriggerAndHidesItsModel) {
     rig.player->actorHealth->isDead = false;
     Step();
     EXPECT_TRUE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf());
+    rig.player->sceneObject()->SendMessage("OnRevived");
+    EXPECT_FALSE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf()) << "hidden by the revival";
+    Step();
+    EXPECT_TRUE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf()) << "and shown by the next update";
+}
+
+TEST_F(PlayerWeaponTest, TheNextWeaponIsCountedFromTheOneBeingSwitchedTo) {
+    const Rig rig = MakeRig();
+    FinishSwitch(rig);
+    rig.Give(1, 5);
+    rig.Give(2, 5);
+    EXPECT_EQ(rig.inventory->GetNextWeapon(), rig.Entry(1));
+    rig.holder->SwitchToWeapon(rig.Entry(1));
+    EXPECT_EQ(rig.inventory->GetNextWeapon(), rig.Entry(2)) << "from the shotgun on its way, not the pistol in hand";
+    EXPECT_EQ(rig.inventory->GetPreviousWeapon(), rig.Entry(0));
 }
 
 TEST_F(PlayerWeaponTest, AnInstakillMatchPlaysShootEndForEachShotAndOthersPlayShoot) {
