@@ -24,6 +24,8 @@
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/ActorHealth.h"
+#include "hud/HUD.h"
+#include "player/CameraController.h"
 #include "player/Pickup.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
@@ -548,6 +550,52 @@ TEST_F(PlayerWeaponTest, PickingUpABetterWeaponDrawsItUnlessTheHeldOneIsCharging
         rig.player->sceneObject()->SetActive(false);
         Engine::Object::Destroy(rig.player->sceneObject());
         Engine::Object::Destroy(object);
+        Step();
+    }
+}
+
+TEST_F(PlayerWeaponTest, TheWeaponCameraTakesItsPlayersViewportAndViewAndADeeperPlayerCameraStopsClearing) {
+    auto* session = SceneObject::Create("Session")->AddComponent<GameSession>();
+    session->gameMode = GameSession::GameMode::Coop;
+    session->numLocalPlayers = 2;
+    SceneObject* mainObject = SceneObject::Create("Main Camera");
+    mainObject->tag(Engine::Camera::MainCameraTag);
+    mainObject->AddComponent<Engine::Camera>()->fieldOfView = 70;
+    SceneObject* hudTemplate = SceneObject::CreateTemplate("HUD");
+    SceneObject* hudCamera = SceneObject::CreateTemplate("HUD Camera");
+    hudCamera->transform()->SetParent(hudTemplate->transform());
+    hudCamera->AddComponent<Engine::Camera>();
+    SceneObject* levelCommon = SceneObject::Create("LevelCommon");
+    levelCommon->SetActive(false);
+    auto* cameras = levelCommon->AddComponent<CameraController>();
+    cameras->_mainCamera = mainObject->GetComponent<Engine::Camera>();
+    cameras->_startingCameraTransform = SceneObject::Create("Parking")->transform();
+    cameras->_HUDtemplate = hudTemplate->AddComponent<HUD>();
+    levelCommon->SetActive(true);
+    cameras->CreatePlayerCameras();
+    Engine::Camera* playerCamera = cameras->GetPlayerCamera(1);
+    ASSERT_NE(playerCamera, nullptr);
+
+    struct Case {
+        float playerDepth;
+        Engine::CameraClearFlags expected;
+    };
+    for (const Case& c : {Case{0, Engine::CameraClearFlags::Skybox}, Case{2, Engine::CameraClearFlags::Nothing}}) {
+        SCOPED_TRACE(c.playerDepth);
+        playerCamera->depth = c.playerDepth;
+        playerCamera->clearFlags = Engine::CameraClearFlags::Skybox;
+        const Rig rig = MakeRig(true, 1);
+        EXPECT_EQ(playerCamera->clearFlags, c.expected);
+        EXPECT_EQ(rig.weaponCamera->fieldOfView, playerCamera->fieldOfView);
+        const Engine::Rect viewport = rig.weaponCamera->rect();
+        const Engine::Rect expected = CameraController::GetCameraBounds(1);
+        EXPECT_EQ(viewport.x, expected.x);
+        EXPECT_EQ(viewport.y, expected.y);
+        EXPECT_EQ(viewport.width, expected.width);
+        EXPECT_EQ(viewport.height, expected.height);
+        EXPECT_NE(viewport.width, 1.0f) << "a split-screen viewport";
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
         Step();
     }
 }
