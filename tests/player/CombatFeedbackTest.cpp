@@ -168,8 +168,9 @@ TEST_F(CombatFeedbackTest, AProjectileRicochetsOffTheWallItHitsAndOnAWallHitTold
     projectile->_ricochetSound = ping;
     projectile->_ricochetProbability = 1;
     object->SetActive(true);
+    const Engine::Ref<Projectile> flying(projectile);
     Step(20);
-    EXPECT_TRUE(!Engine::Ref<Projectile>(projectile)) << "removed at the wall";
+    EXPECT_TRUE(!flying) << "removed at the wall";
     ASSERT_EQ(Plays("Ping").size(), 1u);
     EXPECT_NEAR(Plays("Ping")[0].position.z, 2.9f, 0.2f) << "at the wall's face";
 

@@ -270,6 +270,7 @@ TEST_F(PlayerWeaponTest, ASwitchHolstersReleasesTheOldTriggerAndDrawsTheNewWeapo
     FinishSwitch(rig);
     rig.Give(2, 10);
     Weapon* old = rig.holder->currentWeapon();
+    const Engine::Ref<Weapon> oldRef(old);
     old->isTriggerPulled = true;
     rig.holder->SwitchToWeapon(rig.Entry(2));
     EXPECT_FALSE(old->isTriggerPulled);
@@ -289,7 +290,7 @@ TEST_F(PlayerWeaponTest, ASwitchHolstersReleasesTheOldTriggerAndDrawsTheNewWeapo
     EXPECT_EQ(rig.player->currentWeapon.get(), drawn);
     EXPECT_EQ(rig.inventory->GetWeaponIndex(drawn), 2);
     Step();
-    EXPECT_TRUE(old->sceneObject()->isDestroyed() || !Engine::Ref<Weapon>(old)) << "the old copy is gone";
+    EXPECT_TRUE(!oldRef) << "the old copy is gone";
 }
 
 TEST_F(PlayerWeaponTest, TheShotThatEmptiesAWeaponSwitchesToTheBestOneWithAmmunition) {
