@@ -19,6 +19,7 @@
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
+#include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerWeapon.h"
@@ -91,6 +92,36 @@ void Frame(benchmark::State& state, bool firing) {
     for (auto _ : state)
         Engine::EngineLoop::RunFrame();
 }
+
+// The holder alone: a hundred bare players (player, health, actor, inventory, holder and its held weapon), idle, so
+// the frame is the holders' and weapons' own updates; the figure divided by 100 is one holder with its weapon.
+void AHundredBareHoldersWithTheirWeapons(benchmark::State& state) {
+    Engine_ engine;
+    GameTime::deltaTime();
+    Weapon* pistol = Engine::SceneObject::CreateTemplate("Pistol")->AddComponent<Weapon>();
+    pistol->_type = Weapon::WeaponType::Raycast;
+    for (int i = 0; i < 100; ++i) {
+        Engine::SceneObject* object = Engine::SceneObject::Create("Player");
+        object->SetActive(false);
+        Player* player = object->AddComponent<Player>();
+        player->actorHealth = object->AddComponent<ActorHealth>();
+        object->AddComponent<Actor>();
+        PlayerInventory* inventory = object->AddComponent<PlayerInventory>();
+        player->inventory = inventory;
+        inventory->selectableWeapons.emplace_back(pistol);
+        PlayerWeapon* holder = object->AddComponent<PlayerWeapon>();
+        Engine::SceneObject* root = Engine::SceneObject::Create("WeaponModelRoot");
+        root->transform()->SetParent(object->transform(), false);
+        holder->_weaponModelRoot = root->transform();
+        holder->_startingWeapon = pistol;
+        object->SetActive(true);
+    }
+    for (int i = 0; i < 60; ++i)
+        Engine::EngineLoop::RunFrame();
+    for (auto _ : state)
+        Engine::EngineLoop::RunFrame();
+}
+BENCHMARK(AHundredBareHoldersWithTheirWeapons)->Unit(benchmark::kMicrosecond);
 
 void FourTemplatePlayersFiringRiflesThroughTheirHolders(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(FourTemplatePlayersFiringRiflesThroughTheirHolders)->Unit(benchmark::kMicrosecond);
