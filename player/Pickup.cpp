@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/MultiAudioSource.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -14,6 +16,7 @@
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/ActorHealth.h"
+#include "player/PlayerWeapon.h"
 #include "player/CombatHelpers.h"
 #include "player/CombatNetwork.h"
 #include "player/Player.h"
@@ -170,6 +173,11 @@ void Pickup::OnPickedUp(Player* player) {
                 const Weapon* held = player->currentWeapon.get();
                 DebugUtils::Log("Player picked up ", weapon->sceneObject()->name(), " current weapon is ",
                                 held ? held->sceneObject()->name() : std::string("none"));
+                // A better weapon is drawn at once, unless the held one is charging; otherwise it only sounds.
+                if (held && (held->weaponIndex() >= weapon->weaponIndex() || held->isCharging))
+                    PlayOn(*player, weapon->weaponDrawSound.get());
+                else if (PlayerWeapon* holder = player->GetComponent<PlayerWeapon>())
+                    holder->SwitchToWeapon(weapon);
             }
             if (IsCoop()) {
                 if (const Player* partner = PartnerOf(*player)) consume = !Lacks(*partner, weapon);
@@ -179,8 +187,14 @@ void Pickup::OnPickedUp(Player* player) {
             if (inventory && weapon) inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
             break;
         }
+        PlayOn(*player, _pickupSound.get());
     }
     if (consume) Consume();
+}
+
+void Pickup::PlayOn(const Player& player, Engine::AudioClip* clip) {
+    if (!clip) return;
+    if (MultiAudioSource* source = player.GetComponent<MultiAudioSource>()) source->PlayOneShot(clip, 1);
 }
 
 void Pickup::Consume() {
@@ -237,6 +251,7 @@ const Engine::TypeInfo& Pickup::Type() {
                                  .Field("_respawnTime", &Self::_respawnTime)
                                  .Field("_rewardedAmmo", &Self::_rewardedAmmo)
                                  .Field("_model", &Self::_model)
+                                 .Field("_pickupSound", &Self::_pickupSound)
                                  .Field("_isTemporaryPickup", &Self::_isTemporaryPickup)
                                  .Field("_temporaryPickupDuration", &Self::_temporaryPickupDuration)
                                  .Remote("OnPickupRequested", &Self::OnPickupRequested, CallableBy::Anyone)

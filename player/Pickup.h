@@ -13,6 +13,7 @@ class Player;
 class Weapon;
 
 namespace Engine {
+class AudioClip;
 class Collider;
 class SceneObject;
 class TypeInfo;
@@ -31,6 +32,7 @@ public:
     float _respawnTime = 10;  // seconds before a multiplayer pickup returns
     int _rewardedAmmo = 20;   // before the difficulty adjustment
     Engine::Ref<Engine::SceneObject> _model;
+    Engine::Ref<Engine::AudioClip> _pickupSound;  // played on the taker
     bool _isTemporaryPickup = false;
     float _temporaryPickupDuration = 15;
 
@@ -73,6 +75,8 @@ protected:
 
 private:
     void Consume();
+    // Plays the clip on the player's positional sound component when both exist.
+    static void PlayOn(const Player& player, Engine::AudioClip* clip);
     void Remove();
     void ShowModel(bool shown);
     MultiplayerView* view() const;

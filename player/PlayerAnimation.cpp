@@ -63,7 +63,8 @@ const Engine::TypeInfo& PlayerAnimation::Type() {
                                  .Message("OnDamageInflicted", &Self::OnDamageInflicted)
                                  .Message("OnDowned", &Self::OnDowned)
                                  .Message("OnRevived", &Self::OnRevived)
-                                 .Message("OnReloadAnimation", &Self::OnReloadAnimation);
+                                 .Message("OnReloadAnimation", &Self::OnReloadAnimation)
+                                 .Message("OnResurrection", &Self::UpdateWeaponModel);
     return info;
 }
 

@@ -58,7 +58,7 @@ public:
     float _walkWobbleSpeed = 5;
     float _walkWobbleAmount = 5;  // degrees
 
-    // Shows the held weapon's body model now.
+    // Shows the held weapon's body model now; also on "OnResurrection", after the holder re-equips.
     void UpdateWeaponModel();
     void SetTargetModelScale(float scale) { _targetModelScale = scale; }
     float targetModelScale() const { return _targetModelScale; }

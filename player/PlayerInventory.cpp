@@ -159,10 +159,18 @@ void PlayerInventory::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
     }
 }
 
+void PlayerInventory::Start() {
+    // The siblings, once every component of the player exists; looked up once rather than every frame.
+    _player = GetComponent<Player>();
+    _actor = GetComponent<Actor>();
+    _controls = GetComponent<PlayerControls>();
+    _holder = GetComponent<PlayerWeapon>();
+}
+
 void PlayerInventory::Update() {
-    const Player* player = sceneObject()->GetComponent<Player>();
+    const Player* player = _player.get();
     if (!player) return;
-    if (const Actor* actor = sceneObject()->GetComponent<Actor>(); actor && actor->isNetworkClone()) return;
+    if (const Actor* actor = _actor.get(); actor && actor->isNetworkClone()) return;
     if (const ActorHealth* health = player->actorHealth.get(); health && (health->isDead || health->isDowned)) return;
     const Weapon* held = player->currentWeapon.get();
     const int current = held ? GetWeaponIndex(held) : -1;
@@ -188,8 +196,8 @@ void PlayerInventory::Update() {
         }
     }
     // The first local player's direct choice of a weapon by index.
-    const PlayerControls* controls = sceneObject()->GetComponent<PlayerControls>();
-    PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>();
+    const PlayerControls* controls = _controls.get();
+    PlayerWeapon* holder = _holder.get();
     if (controls && holder && player->playerInfo && player->playerInfo->localPlayerIndex == 0 &&
         controls->selectedWeaponIndex != -1 && IsWeaponAvailable(controls->selectedWeaponIndex))
         holder->SwitchToWeapon(GetWeaponFromIndex(controls->selectedWeaponIndex));

@@ -9,6 +9,10 @@
 #include "framework/GameTimer.h"
 #include "framework/SaveGame.h"
 
+class Actor;
+class Player;
+class PlayerControls;
+class PlayerWeapon;
 class Weapon;
 
 namespace Engine {
@@ -61,6 +65,7 @@ public:
 protected:
     // Makes this player's own copies of the listed templates.
     void Awake() override;
+    void Start() override;
     // Refills each unlocked rechargeable weapon one unit per its rechargeAmmoRate seconds, never while the held one
     // fires with ammunition left; only for a living player this peer owns.
     void Update() override;
@@ -70,4 +75,8 @@ private:
     bool IsUsable(int index) const;
 
     std::vector<std::optional<Framework::GameTimer>> _weaponRechargeTimers;  // made on first need
+    Engine::Ref<Player> _player;
+    Engine::Ref<Actor> _actor;
+    Engine::Ref<PlayerControls> _controls;
+    Engine::Ref<PlayerWeapon> _holder;
 };

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
 #include "engine/core/Random.h"
+#include "engine/physics/Collision.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -132,6 +136,7 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
         // Decals are placed by the rendering effects; the other peers are told of the wall hit all the same.
         if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World() && Combat::IsNetworkedSession())
             view->RPC("OnRemoteHitWall", RemoteCallMode::Others, hit.point, hit.normal);
+        if (Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
         // A shared projectile without an explosion flies on and may hit again until it detonates by time.
         if (_explosionTemplate)
             Detonate();
@@ -142,6 +147,7 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
     if (!isNetworkClone) DamageObject(hitObject);
     if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
+    if (Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
     // A local projectile never makes its explosion on impact.
     _detonated = true;
     Engine::Object::Destroy(sceneObject());
@@ -209,9 +215,26 @@ void Projectile::OnRemoteDetonate(Vector3 position) {
     CreateExplosion(position);
 }
 
-void Projectile::OnRemoteHitWall(Vector3, Vector3) {
-    // Its decal and ricochet sound belong to the rendering effects and the audio, which place and play them; the
-    // call keeps its place on the wire meanwhile.
+void Projectile::OnRemoteHitWall(Vector3 point, Vector3) {
+    // Its decal belongs to the rendering effects, which place it; the sound plays here.
+    if (!IsFinite(point)) return;
+    PlayRicochet(point);
+}
+
+void Projectile::PlayRicochet(const Vector3& position) const {
+    const MultiSoundBank* bank = _ricochetSound.get();
+    if (!bank || Engine::Random::value() > _ricochetProbability) return;
+    const float range = static_cast<float>(Engine::Random::Range(20, 40));
+    if (MultiAudioManager* audio = MultiAudioManager::instance()) audio->PlayOneShot(*bank, position, range, 0);
+}
+
+void Projectile::OnCollisionEnter(const Engine::Collision& collision) {
+    const SceneObject* other = collision.sceneObject();
+    const MultiSoundBank* bank = _bounceSound.get();
+    if (!bank || !other || other->layer() != LayerPresets::World()) return;
+    MultiAudioSource* source = GetComponent<MultiAudioSource>();
+    const Engine::Rigidbody* body = GetComponent<Engine::Rigidbody>();
+    if (source && body && Engine::Magnitude(body->velocity()) > 1) source->PlayOneShot(*bank);
 }
 
 const Engine::TypeInfo& Projectile::Type() {
@@ -228,9 +251,11 @@ const Engine::TypeInfo& Projectile::Type() {
             .Field("owner", &Self::owner)
             .Field("_hitEffectTemplate", &Self::_hitEffectTemplate)
             .Field("_decalTemplates", &Self::_decalTemplates)
+            .Field("_ricochetSound", &Self::_ricochetSound)
             .Field("_ricochetProbability", &Self::_ricochetProbability)
             .Field("_bounceProbability", &Self::_bounceProbability)
             .Field("_bounceFactor", &Self::_bounceFactor)
+            .Field("_bounceSound", &Self::_bounceSound)
             .Field("_projectileRadius", &Self::_projectileRadius)
             .Field("_detonationTime", &Self::_detonationTime)
             .Field("_detonateOnProximity", &Self::_detonateOnProximity)

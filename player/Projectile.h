@@ -12,10 +12,12 @@
 #include "framework/GameTimer.h"
 
 class Actor;
+class MultiSoundBank;
 class MultiplayerPlayer;
 class MultiplayerView;
 
 namespace Engine {
+class Collision;
 class SceneObject;
 class TypeInfo;
 struct RaycastHit;
@@ -34,9 +36,11 @@ public:
     Engine::Ref<Actor> owner;
     Engine::Ref<Engine::SceneObject> _hitEffectTemplate;
     std::vector<Engine::Ref<Engine::SceneObject>> _decalTemplates;
+    Engine::Ref<MultiSoundBank> _ricochetSound;  // of hits on World, Prop and Door
     float _ricochetProbability = 0.25f;
     float _bounceProbability = 0;
     float _bounceFactor = 1;
+    Engine::Ref<MultiSoundBank> _bounceSound;  // a physical bounce off the World layer
     float _projectileRadius = 0.1f;
     float _detonationTime = 100;
     bool _detonateOnProximity = false;
@@ -76,6 +80,7 @@ protected:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnCollisionEnter(const Engine::Collision& collision) override;
 
 private:
     void HitObject(const Engine::RaycastHit& hit);
@@ -83,6 +88,8 @@ private:
     // A network copy's explosion is for show: it damages and pushes nothing.
     void MakeExplosion(const Engine::Vector3& position, bool forShow);
     bool isShared() const;
+    // The ricochet sound by chance at the point, heard 20 to 39 units away.
+    void PlayRicochet(const Engine::Vector3& position) const;
 
     float _scale = 1;
     float _damage = 1;

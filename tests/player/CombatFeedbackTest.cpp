@@ -2,6 +2,7 @@
 // chance, the melee knock-back of players only, the explosion's screen shake by distance and its detonation sound.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
+#include "player/Projectile.h"
 #include "player/PlayerTypes.h"
 
 using Engine::SceneObject;
@@ -153,6 +155,32 @@ TEST_F(CombatFeedbackTest, ARayHitOnAWallRicochetsByChanceAndAHitOnAnActorNever)
             if (object->name() == "Wall" || object->name() == "Weapon") Engine::Object::Destroy(object);
         Step();
     }
+}
+
+TEST_F(CombatFeedbackTest, AProjectileRicochetsOffTheWallItHitsAndOnAWallHitToldByItsOwner) {
+    Wall({0, 0, 3});
+    MultiSoundBank* ping = Bank("Ping");
+    SceneObject* object = SceneObject::Create("Rocket");
+    object->SetActive(false);
+    auto* projectile = object->AddComponent<Projectile>();
+    projectile->_speed = 20;
+    projectile->_collisionMask = LayerPresets::WorldMask();
+    projectile->_ricochetSound = ping;
+    projectile->_ricochetProbability = 1;
+    object->SetActive(true);
+    const Engine::Ref<Projectile> flying(projectile);
+    Step(20);
+    EXPECT_TRUE(!flying) << "removed at the wall";
+    ASSERT_EQ(Plays("Ping").size(), 1u);
+    EXPECT_NEAR(Plays("Ping")[0].position.z, 2.9f, 0.2f) << "at the wall's face";
+
+    SceneObject* copy = SceneObject::Create("Copy");
+    auto* shown = copy->AddComponent<Projectile>();
+    shown->_ricochetSound = ping;
+    shown->_ricochetProbability = 1;
+    shown->OnRemoteHitWall({1, 2, 3}, {0, 0, -1});
+    shown->OnRemoteHitWall({NAN, 0, 0}, {0, 0, -1});  // a point that is not finite plays nothing
+    EXPECT_EQ(Plays("Ping").size(), 2u);
 }
 
 TEST_F(CombatFeedbackTest, AMeleeHitKnocksAPlayerBackFlatAndOnlyDamagesOtherReceivers) {

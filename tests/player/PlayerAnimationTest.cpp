@@ -26,6 +26,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerTypes.h"
+#include "player/ResurrectionInfo.h"
 #include "player/PlayerWeapon.h"
 #include "player/Weapon.h"
 
@@ -215,6 +216,9 @@ TEST_F(PlayerAnimationTest, UnseenOrDeadTheModelSwapsAtOnceWithoutTheRequest) {
         EXPECT_EQ(body->lastWeaponEquipped(), 1);
         EXPECT_TRUE(weaponRenderers[1]->enabled());
         EXPECT_EQ(root->Count("SwitchWeapon"), 0);
+        Hold(2);
+        object->SendMessage("OnResurrection", ResurrectionInfo(Vector3{0, 0, 0}, Engine::QuaternionIdentity));
+        EXPECT_EQ(body->lastWeaponEquipped(), 2) << "a resurrection shows the held weapon at once";
         weaponRenderers.clear();
         flashes.clear();
         Engine::Object::Destroy(object);

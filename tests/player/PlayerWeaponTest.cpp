@@ -24,6 +24,9 @@
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/ActorHealth.h"
+#include "hud/HUD.h"
+#include "player/CameraController.h"
+#include "player/Pickup.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerMovement.h"
@@ -267,6 +270,7 @@ TEST_F(PlayerWeaponTest, ASwitchHolstersReleasesTheOldTriggerAndDrawsTheNewWeapo
     FinishSwitch(rig);
     rig.Give(2, 10);
     Weapon* old = rig.holder->currentWeapon();
+    const Engine::Ref<Weapon> oldRef(old);
     old->isTriggerPulled = true;
     rig.holder->SwitchToWeapon(rig.Entry(2));
     EXPECT_FALSE(old->isTriggerPulled);
@@ -286,7 +290,7 @@ TEST_F(PlayerWeaponTest, ASwitchHolstersReleasesTheOldTriggerAndDrawsTheNewWeapo
     EXPECT_EQ(rig.player->currentWeapon.get(), drawn);
     EXPECT_EQ(rig.inventory->GetWeaponIndex(drawn), 2);
     Step();
-    EXPECT_TRUE(old->sceneObject()->isDestroyed() || !Engine::Ref<Weapon>(old)) << "the old copy is gone";
+    EXPECT_TRUE(!oldRef) << "the old copy is gone";
 }
 
 TEST_F(PlayerWeaponTest, TheShotThatEmptiesAWeaponSwitchesToTheBestOneWithAmmunition) {
@@ -429,6 +433,172 @@ TEST_F(PlayerWeaponTest, ADeadPlayersWeaponLetsGoOfTheTriggerAndHidesItsModel) {
     rig.player->actorHealth->isDead = false;
     Step();
     EXPECT_TRUE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf());
+    rig.player->sceneObject()->SendMessage("OnRevived");
+    EXPECT_FALSE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf()) << "hidden by the revival";
+    Step();
+    EXPECT_TRUE(rig.holder->currentWeaponModel()->sceneObject()->activeSelf()) << "and shown by the next update";
+}
+
+TEST_F(PlayerWeaponTest, TheNextWeaponIsCountedFromTheOneBeingSwitchedTo) {
+    const Rig rig = MakeRig();
+    FinishSwitch(rig);
+    rig.Give(1, 5);
+    rig.Give(2, 5);
+    EXPECT_EQ(rig.inventory->GetNextWeapon(), rig.Entry(1));
+    rig.holder->SwitchToWeapon(rig.Entry(1));
+    EXPECT_EQ(rig.inventory->GetNextWeapon(), rig.Entry(2)) << "from the shotgun on its way, not the pistol in hand";
+    EXPECT_EQ(rig.inventory->GetPreviousWeapon(), rig.Entry(0));
+}
+
+TEST_F(PlayerWeaponTest, AnInstakillMatchPlaysShootEndForEachShotAndOthersPlayShoot) {
+    for (const bool instakill : {false, true}) {
+        SCOPED_TRACE(instakill ? "insta-kill match" : "campaign");
+        SceneObject* sessionObject = nullptr;
+        if (instakill) {
+            sessionObject = SceneObject::Create("Session");
+            auto* session = sessionObject->AddComponent<GameSession>();
+            session->gameMode = GameSession::GameMode::Multiplayer;
+            session->multiplayerMode = GameSession::MultiplayerMode::Instakill;
+        }
+        SceneObject* model = ModelTemplate({"Shoot", "ShootEnd", "Idle"}, 0.5f);
+        const Rig rig = MakeRig(true, 0, {WeaponTemplate("Pistol", 0, model)});
+        FinishSwitch(rig);
+        Step(15);
+        rig.bot->isTriggerPulled = true;
+        Step();
+        rig.bot->isTriggerPulled = false;
+        const Engine::Animation* clips = rig.holder->currentWeaponModel()->GetComponent<Engine::Animation>();
+        EXPECT_EQ(clips->IsPlaying("ShootEnd"), instakill);
+        EXPECT_EQ(clips->IsPlaying("Shoot"), !instakill);
+        Step(6);  // the cooldown is over and the trigger released: a campaign shot ends in its recoil clip
+        EXPECT_EQ(clips->IsPlaying("ShootEnd"), true);
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
+        if (sessionObject) Engine::Object::DestroyImmediate(sessionObject);
+        ModelClipSet::clips.clear();
+        Step();
+    }
+}
+
+TEST_F(PlayerWeaponTest, AChargeShotShakesTheScreenByHowFullTheChargeWas) {
+    Weapon* charger = WeaponTemplate("Charger", 0);
+    charger->_triggerType = Weapon::TriggerType::Charge;
+    charger->_minCharge = 0.1f;
+    charger->_maxCharge = 0.6f;
+    charger->_chargeAmmoConsumptionRate = 1;
+    charger->cameraShakeIntensity = 2;
+    charger->cameraShakeLength = 1;
+    const Rig rig = MakeRig(true, 0, {charger});
+    FinishSwitch(rig);
+    Step(15);
+    rig.bot->isTriggerPulled = true;  // a tap: the charge runs on just past its minimum, then fires
+    Step();
+    rig.bot->isTriggerPulled = false;
+    Step(10);
+    ASSERT_FALSE(rig.holder->currentWeapon()->isCharging);
+    EXPECT_LT(rig.player->shakeIntensity(), 0.1f) << "a charge barely past its minimum hardly shakes";
+    Step(60);
+    rig.bot->isTriggerPulled = true;
+    Step(60);  // well past full
+    ASSERT_TRUE(rig.holder->currentWeapon()->isCharged);
+    rig.bot->isTriggerPulled = false;
+    Step(2);
+    EXPECT_NEAR(rig.player->shakeIntensity(), 2, 1e-4f) << "a full charge shakes at the weapon's intensity";
+}
+
+TEST_F(PlayerWeaponTest, PickingUpABetterWeaponDrawsItUnlessTheHeldOneIsChargingOrAsGood) {
+    struct Case {
+        const char* what;
+        int held;        // inventory index in hand
+        int picked;      // inventory index of the pickup's weapon
+        bool charging;
+        const char* drawn;  // the weapon switched to, or none
+    };
+    const Case cases[] = {
+        {"a higher index", 0, 2, false, "Rifle"},
+        {"a lower index", 2, 1, false, nullptr},
+        {"the held one's own", 1, 1, false, nullptr},
+        {"while charging", 0, 2, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::AudioLog::Clear();
+        std::vector<Weapon*> templates = {WeaponTemplate("Pistol", 0), WeaponTemplate("Shotgun", 1),
+                                          WeaponTemplate("Rifle", 2)};
+        audioClips.push_back(std::make_unique<Engine::AudioClip>("Draw", 0.2f));
+        templates[static_cast<std::size_t>(c.picked)]->weaponDrawSound = audioClips.back().get();
+        const Rig rig = MakeRig(true, 0, templates);
+        rig.Give(c.held, 5);
+        rig.holder->EquipWeapon(rig.Entry(c.held));
+        FinishSwitch(rig);
+        Engine::AudioLog::Clear();
+        rig.holder->currentWeapon()->isCharging = c.charging;
+        SceneObject* object = SceneObject::Create("Pickup");
+        auto* pickup = object->AddComponent<Pickup>();
+        pickup->_rewardType = Pickup::RewardType::Weapon;
+        pickup->_rewardedWeapon = templates[static_cast<std::size_t>(c.picked)];
+        pickup->OnPickedUp(rig.player);
+        if (c.drawn) {
+            ASSERT_TRUE(rig.holder->isSwitching());
+            EXPECT_EQ(rig.holder->selectedWeapon()->sceneObject()->name(), c.drawn);
+        } else {
+            EXPECT_FALSE(rig.holder->isSwitching());
+            int draws = 0;
+            for (const auto& entry : Engine::AudioLog::entries())
+                if (entry.clip == "Draw") ++draws;
+            EXPECT_EQ(draws, 1) << "only the draw sound";
+        }
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
+        Engine::Object::Destroy(object);
+        Step();
+    }
+}
+
+TEST_F(PlayerWeaponTest, TheWeaponCameraTakesItsPlayersViewportAndViewAndADeeperPlayerCameraStopsClearing) {
+    auto* session = SceneObject::Create("Session")->AddComponent<GameSession>();
+    session->gameMode = GameSession::GameMode::Coop;
+    session->numLocalPlayers = 2;
+    SceneObject* mainObject = SceneObject::Create("Main Camera");
+    mainObject->tag(Engine::Camera::MainCameraTag);
+    mainObject->AddComponent<Engine::Camera>()->fieldOfView = 70;
+    SceneObject* hudTemplate = SceneObject::CreateTemplate("HUD");
+    SceneObject* hudCamera = SceneObject::CreateTemplate("HUD Camera");
+    hudCamera->transform()->SetParent(hudTemplate->transform());
+    hudCamera->AddComponent<Engine::Camera>();
+    SceneObject* levelCommon = SceneObject::Create("LevelCommon");
+    levelCommon->SetActive(false);
+    auto* cameras = levelCommon->AddComponent<CameraController>();
+    cameras->_mainCamera = mainObject->GetComponent<Engine::Camera>();
+    cameras->_startingCameraTransform = SceneObject::Create("Parking")->transform();
+    cameras->_HUDtemplate = hudTemplate->AddComponent<HUD>();
+    levelCommon->SetActive(true);
+    cameras->CreatePlayerCameras();
+    Engine::Camera* playerCamera = cameras->GetPlayerCamera(1);
+    ASSERT_NE(playerCamera, nullptr);
+
+    struct Case {
+        float playerDepth;
+        Engine::CameraClearFlags expected;
+    };
+    for (const Case& c : {Case{0, Engine::CameraClearFlags::Skybox}, Case{2, Engine::CameraClearFlags::Nothing}}) {
+        SCOPED_TRACE(c.playerDepth);
+        playerCamera->depth = c.playerDepth;
+        playerCamera->clearFlags = Engine::CameraClearFlags::Skybox;
+        const Rig rig = MakeRig(true, 1);
+        EXPECT_EQ(playerCamera->clearFlags, c.expected);
+        EXPECT_EQ(rig.weaponCamera->fieldOfView, playerCamera->fieldOfView);
+        const Engine::Rect viewport = rig.weaponCamera->rect();
+        const Engine::Rect expected = CameraController::GetCameraBounds(1);
+        EXPECT_EQ(viewport.x, expected.x);
+        EXPECT_EQ(viewport.y, expected.y);
+        EXPECT_EQ(viewport.width, expected.width);
+        EXPECT_EQ(viewport.height, expected.height);
+        EXPECT_NE(viewport.width, 1.0f) << "a split-screen viewport";
+        rig.player->sceneObject()->SetActive(false);
+        Engine::Object::Destroy(rig.player->sceneObject());
+        Step();
+    }
 }
 
 }  // namespace
