@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <memory>
 
 #include "../enemies/NavigationFixture.h"
@@ -11,10 +14,12 @@
 #include "enemies/AINodeMapData.h"
 #include "enemies/AINodePath.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "game/EndSwitch.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "multiplayer/BotData.h"
 #include "multiplayer/BotInfo.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
@@ -444,6 +449,29 @@ TEST_F(PlayerBotTest, ABrainMadeWhileBotAIIsOffNeverThinks) {
     Step(30);
     EXPECT_EQ(brain->state(), PlayerBot::State::Idle);
     EXPECT_FALSE(brain->isTriggerPulled);
+}
+
+}  // namespace
+
+namespace {
+
+class BotDataTest : public Engine::Testing::EngineTest {};
+
+TEST_F(BotDataTest, TheSampleProfilesLoadWholeWithTheirOwnColours) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    const BotData* data = BotData::instance();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0) << "every field of the sample file must read";
+    ASSERT_EQ(data->bots.size(), 4u);
+    std::set<std::string> names;
+    for (const auto& bot : data->bots) {
+        ASSERT_NE(bot, nullptr);
+        names.insert(bot->name);
+        EXPECT_GE(bot->skill, 0.0f);
+        EXPECT_LE(bot->skill, 1.0f);
+        EXPECT_NE(bot->colours, PlayerColours{}) << bot->name << " is drawn in its own colours";
+    }
+    EXPECT_EQ(names.size(), 4u);
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ using PlayerPtr = std::shared_ptr<MultiplayerPlayer>;
 
 constexpr int VotingViewID = 9;
 
-// A remote call as a peer would send it: view id, the call bit, the method index and 32-bit arguments.
-std::vector<std::uint8_t> Call(int method, const std::vector<std::int32_t>& arguments) {
+// A remote call as a peer would send it: view id, the call bit, the method index and 32-bit arguments (or one bit
+// each when `boolean`).
+std::vector<std::uint8_t> Call(int method, const std::vector<std::int32_t>& arguments, bool boolean = false) {
     Framework::BitBuffer bits;
     bits.Write(static_cast<std::uint32_t>(VotingViewID), 32);
     bits.Write(1u, 1);
     bits.Write(static_cast<std::uint32_t>(method), 16);
-    for (const std::int32_t argument : arguments) bits.Write(static_cast<std::uint32_t>(argument), 32);
+    for (const std::int32_t argument : arguments) bits.Write(static_cast<std::uint32_t>(argument), boolean ? 1 : 32);
     return bits.ToArray();
 }
 
@@ -81,6 +82,9 @@ protected:
     }
     void Deliver(const std::string& method, const std::vector<std::int32_t>& arguments, const PlayerPtr& from) {
         backend.Deliver(Call(Index(method), arguments), from);
+    }
+    void DeliverFlag(const std::string& method, bool value, const PlayerPtr& from) {
+        backend.Deliver(Call(Index(method), {value ? 1 : 0}, true), from);
     }
     std::vector<std::string> SentMethods(std::uint32_t mask) {
         std::vector<std::string> names;
@@ -236,6 +240,12 @@ TEST_F(VotingTest, ClientsTakeHostOnlyCallsFromTheHostAloneAndRangeCheckThem) {
     Deliver("OnRemoteAddVotingOption", {99}, host);
     Deliver("OnRemoteAddVotingOption", {-1}, host);
     EXPECT_EQ(voting->GetVotingOptions(), std::vector<int>{1});
+    for (const int option : {0, 2, 1, 0}) Deliver("OnRemoteAddVotingOption", {option}, host);
+    EXPECT_EQ(voting->GetVotingOptions(), (std::vector<int>{1, 0, 2})) << "a poll holds three options at most";
+    DeliverFlag("OnRemoteSetPollMode", true, host);  // a map poll: there are two maps, so option 2 goes
+    EXPECT_EQ(voting->GetVotingOptions(), (std::vector<int>{1, 0}));
+    DeliverFlag("OnRemoteSetPollMode", false, other);
+    EXPECT_TRUE(voting->isMapPoll()) << "the poll's kind comes from the host only";
     session->multiplayerMode = GameSession::MultiplayerMode::Deathmatch;
     Deliver("SetMultiplayerMode", {2}, other);
     Deliver("SetMultiplayerMode", {7}, host);
