@@ -16,6 +16,8 @@ struct RunnerOptions {
     bool help = false;
     std::string inputFile;  // a timed input script; empty: none
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
+    bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
+    int relayPort = 7777;           // the relay's port on 127.0.0.1
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 
