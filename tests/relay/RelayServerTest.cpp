@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "RoomBackends.h"
+#include "app/Runner.h"
 #include "app/RunnerOptions.h"
+#include "engine/network/RoomService.h"
 #include "engine/network/RelayWire.h"
 #include "engine/testing/EngineTest.h"
 
@@ -216,6 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(RelayServerTest, AFloodOfBadMessagesIsCountedWholeButLoggedOnlyAtFirst) {
+    RawPeer& peer = Raw();
+    Greet(peer);
+    relay->logLines->clear();
+    for (int i = 0; i < 60; ++i) peer.Send({0xEE});
+    Pump();
+    EXPECT_EQ(relay->relay.counters().dropped, 60);
+    EXPECT_EQ(relay->logLines->size(), 21u);
+    EXPECT_TRUE(relay->LogContains("no longer logged"));
+}
+
 TEST_F(RelayServerTest, AnotherProtocolVersionIsRefusedAndTheConnectionEnded) {
     RawPeer& peer = Raw();
     peer.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion + 1, "future"}}));
@@ -401,6 +414,20 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
         EXPECT_FALSE(RunnerOptions::Parse(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());
     }
+
+    // A run with the relay installs the relay's client as the local peer's one, at the port given.
+    Engine::RoomService::Reset();
+    const auto run = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100", "--job", "lifecycle",
+                                           "--frames", "1", "--log-level", "error", "--data",
+                                           testing::TempDir() + "relay-runner"},
+                                          error);
+    ASSERT_TRUE(run);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Runner::Run(*run), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    Engine::RoomService::Reset();
+    EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
 }
 
 }  // namespace
