@@ -294,6 +294,26 @@ TEST_P(RoomSemanticsTest, NoEventOfARoomLeftOrNotYetJoined) {
     EXPECT_FALSE(guest.client->RaiseEvent(6, EventContent{4}, {}, true)) << "no room, no event";
 }
 
+TEST_P(RoomSemanticsTest, AClientThatDisconnectedConnectsAgainAndRejoinsAsANewActor) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    guest.client->Disconnect();
+    backend->Pump();
+    ClearCalls();
+    ASSERT_TRUE(guest.client->ConnectUsingSettings());
+    backend->Pump();
+    ASSERT_TRUE(guest.client->IsConnected());
+    ASSERT_TRUE(guest.client->JoinRoom("ROOM"));
+    backend->Pump();
+    EXPECT_EQ(guest.record.calls, (Strings{"OnConnectedToMaster", "OnJoinedRoom"}));
+    EXPECT_EQ(host.record.calls, (Strings{"OnPlayerEnteredRoom 3"}));
+    EXPECT_EQ(guest.actor(), 3);
+    guest.Send(6, EventContent{1});
+    backend->Pump();
+    ASSERT_EQ(host.record.events.size(), 1u);
+    EXPECT_EQ(host.record.events[0].sender, 3);
+}
+
 TEST_P(RoomSemanticsTest, ALostMemberHearsNothingMoreAndTheOthersSeeItLeave) {
     Member& host = InRoom("host", true);
     Member& lost = InRoom("lost", false);
