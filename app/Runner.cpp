@@ -17,6 +17,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/network/RelayRoomClient.h"
+#include "engine/network/RoomService.h"
 #include "framework/FrameworkObject.h"
 #include "registration/RegisterGameTypes.h"
 #include "framework/Starter.h"
@@ -69,6 +71,11 @@ int Runner::Run(const RunnerOptions& options) {
     settings.assetsFolder = options.assetsFolder;
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
+    if (options.relayRoomService) {
+        Engine::RelayClientSettings relay;
+        relay.port = static_cast<std::uint16_t>(options.relayPort);
+        Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(relay));
+    }
     // After the engine has found the asset root, so a scene file of the main menu is seen.
     RegisterRunnerScenes();
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {

@@ -44,6 +44,9 @@ const char* RunnerOptions::Usage() {
            "  --assets DIR       the asset root holding Resources/ (default: the source tree's assets folder)\n"
            "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
            "                     else ~/.local/share/shooter)\n"
+           "  --room-service KIND\n"
+           "                     inprocess (default) or relay: the relay program on 127.0.0.1 (tools/relay)\n"
+           "  --relay-port N     the relay's port (default 7777)\n"
            "  --help             this text\n";
 }
 
@@ -103,6 +106,19 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {
                 error = "--frag-limit takes a whole number of at least 1, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--room-service") {
+            if (!value(v)) return std::nullopt;
+            if (v != "inprocess" && v != "relay") {
+                error = "--room-service takes inprocess or relay, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.relayRoomService = v == "relay";
+        } else if (arg == "--relay-port") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.relayPort) || options.relayPort < 1 || options.relayPort > 65535) {
+                error = "--relay-port takes a port from 1 to 65535, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--bake") {

@@ -18,6 +18,9 @@ struct RunnerOptions {
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
     bool autoBots = false;  // deathmatch: the local player is driven by its bot brain
     int fragLimit = 0;      // deathmatch: the match's frag limit; 0 is the job's own
+
+    bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
+    int relayPort = 7777;           // the relay's port on 127.0.0.1
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 

@@ -6,7 +6,7 @@ set -euo pipefail
 Packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev
+  libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev libenet-dev
 )
 
 missing=()

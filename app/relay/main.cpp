@@ -1,0 +1,99 @@
+// The room relay program: holds the rooms of games of several processes on 127.0.0.1 at a given port.
+#include <atomic>
+#include <chrono>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/network/RelayServer.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) { stopRequested = true; }
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+const char* Usage() {
+    return "Usage: relay [options]\n"
+           "Holds the rooms of games of several processes, on 127.0.0.1 only.\n"
+           "\n"
+           "  --port N              the UDP port to listen at (default 7777; 0: any free port, printed)\n"
+           "  --timeout-ms N        a member silent this long is lost (default 5000)\n"
+           "  --drop-unreliable P   drops this share (0 to 1) of unreliable events, for tests of loss (default 0)\n"
+           "  --seed N              seeds the drops (default 1)\n"
+           "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
+           "  --help                this text\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Engine::RelaySettings settings;
+    settings.port = 7777;
+    double seconds = 0;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage(), stdout);
+            return 0;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "relay: %s needs a value\n%s", arg.c_str(), Usage());
+            return 2;
+        }
+        const std::string& v = args[++i];
+        bool ok = false;
+        if (arg == "--port") {
+            ok = ParseNumber(v, settings.port);
+        } else if (arg == "--timeout-ms") {
+            ok = ParseNumber(v, settings.timeoutMs) && settings.timeoutMs > 0;
+        } else if (arg == "--drop-unreliable") {
+            ok = ParseNumber(v, settings.unreliableDropRate) && settings.unreliableDropRate >= 0 &&
+                 settings.unreliableDropRate <= 1;
+        } else if (arg == "--seed") {
+            ok = ParseNumber(v, settings.dropSeed);
+        } else if (arg == "--seconds") {
+            ok = ParseNumber(v, seconds) && seconds > 0;
+        } else {
+            std::fprintf(stderr, "relay: unknown option '%s'\n%s", arg.c_str(), Usage());
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "relay: %s does not take '%s'\n", arg.c_str(), v.c_str());
+            return 2;
+        }
+    }
+
+    Engine::RelayServer relay(settings);
+    std::string error;
+    if (!relay.Start(error)) {
+        std::fprintf(stderr, "relay: %s\n", error.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("relay listening on 127.0.0.1:%u\n", static_cast<unsigned>(relay.port()));
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    while (!stopRequested) {
+        relay.Service(5);
+        if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
+    }
+    const auto c = relay.counters();
+    std::printf("relay stopped: %d events forwarded, %d unreliable dropped on purpose, %d messages refused, "
+                "%llu bytes in, %llu bytes out\n",
+                c.eventsForwarded, c.unreliableLost, c.dropped, static_cast<unsigned long long>(c.bytesIn),
+                static_cast<unsigned long long>(c.bytesOut));
+    return 0;
+}

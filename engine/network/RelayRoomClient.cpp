@@ -1,0 +1,267 @@
+// The relay client: ENet connection handling, the room state kept from the relay's answers and callback delivery.
+#include "engine/network/RelayRoomClient.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/network/RelayEnet.h"
+#include "engine/network/RelayWire.h"
+
+namespace Engine {
+
+namespace {
+
+std::uint64_t NextMembership() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+}  // namespace
+
+struct RelayRoomClient::Enet {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool createdPending = false;  // the relay said the room was created; the join follows
+};
+
+RelayRoomClient::RelayRoomClient(RelayClientSettings settings)
+    : _settings(std::move(settings)), _enet(std::make_unique<Enet>()) {}
+
+RelayRoomClient::~RelayRoomClient() {
+    if (_enet->peer) enet_peer_disconnect_now(_enet->peer, DisconnectCause::DisconnectByClientLogic);
+    if (_enet->host) enet_host_destroy(_enet->host);
+}
+
+void RelayRoomClient::Queue(std::function<void(RoomCallbacks&)> call, bool roomBound) {
+    _queue.push_back({std::move(call), roomBound ? _membership : 0});
+}
+
+bool RelayRoomClient::SendToRelay(const std::vector<std::uint8_t>& bytes, bool reliable) {
+    if (!RelayEnet::Send(_enet->peer, bytes, reliable)) return false;
+    enet_host_flush(_enet->host);
+    return true;
+}
+
+void RelayRoomClient::SetNickname(const std::string& nickname) {
+    _nickname = nickname.substr(0, RelayWire::MaxNameBytes);
+    if (_connected) SendToRelay(RelayWire::Encode(RelayWire::SetNickname{_nickname}), true);
+}
+
+bool RelayRoomClient::ConnectUsingSettings() {
+    if (_connected || _connecting) return true;
+    if (!RelayEnet::Ready()) return false;
+    if (!_enet->host) {
+        _enet->host = enet_host_create(nullptr, 1, RelayEnet::ChannelCount, 0, 0);
+        if (!_enet->host) return false;
+        _enet->host->maximumPacketSize = RelayWire::MaxMessageBytes;
+        _enet->host->maximumWaitingData = RelayWire::MaxMessageBytes * 16;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host(&address, _settings.host.c_str()) != 0) return false;
+    address.port = _settings.port;
+    _enet->peer = enet_host_connect(_enet->host, &address, RelayEnet::ChannelCount, 0);
+    if (!_enet->peer) return false;
+    enet_peer_timeout(_enet->peer, 0, _settings.timeoutMs, _settings.timeoutMs);
+    enet_host_flush(_enet->host);
+    _connecting = true;
+    return true;
+}
+
+bool RelayRoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+    if (!_connected || _room || _requestPending) return false;
+    if (!SendToRelay(RelayWire::Encode(RelayWire::CreateRoom{name, options}), true)) return false;
+    _requestPending = true;
+    return true;
+}
+
+bool RelayRoomClient::JoinRoom(const std::string& name) {
+    if (!_connected || _room || _requestPending) return false;
+    if (!SendToRelay(RelayWire::Encode(RelayWire::JoinRoom{name}), true)) return false;
+    _requestPending = true;
+    return true;
+}
+
+bool RelayRoomClient::JoinRandomRoom() {
+    if (!_connected || _room || _requestPending) return false;
+    if (!SendToRelay(RelayWire::Encode(RelayWire::JoinRandomRoom{}), true)) return false;
+    _requestPending = true;
+    return true;
+}
+
+void RelayRoomClient::LeaveRoomState() {
+    _room.reset();
+    _actor = 0;
+    _membership = 0;
+    _requestPending = false;
+    _enet->createdPending = false;
+}
+
+void RelayRoomClient::Disconnect() {
+    if (!_connected && !_connecting) return;
+    if (_enet->peer) enet_peer_disconnect_now(_enet->peer, DisconnectCause::DisconnectByClientLogic);
+    _enet->peer = nullptr;
+    _connected = false;
+    _connecting = false;
+    LeaveRoomState();
+    // Whatever had arrived but was not yet delivered (an attempt's outcome among it) ends here.
+    _queue.clear();
+    Queue([](RoomCallbacks& c) { c.OnDisconnected(DisconnectCause::DisconnectByClientLogic); }, false);
+}
+
+void RelayRoomClient::Vanish() {
+    if (_enet->peer) enet_peer_reset(_enet->peer);
+    _enet->peer = nullptr;
+    _connected = false;
+    _connecting = false;
+    LeaveRoomState();
+    _queue.clear();
+}
+
+void RelayRoomClient::Ended(int cause) {
+    _enet->peer = nullptr;
+    _connected = false;
+    _connecting = false;
+    LeaveRoomState();
+    Queue([cause](RoomCallbacks& c) { c.OnDisconnected(cause); }, false);
+}
+
+bool RelayRoomClient::IsMasterClient() const { return localMember().isMasterClient; }
+
+RoomMember RelayRoomClient::localMember() const {
+    if (_room)
+        for (const auto& member : _room->members)
+            if (member.actorNumber == _actor) return member;
+    RoomMember member;
+    member.nickname = _nickname;
+    return member;
+}
+
+bool RelayRoomClient::RaiseEvent(std::uint8_t code, const EventContent& content, const EventReceivers& receivers,
+                                 bool reliable) {
+    if (!_connected || !_room) return false;
+    return SendToRelay(RelayWire::Encode(RelayWire::RaiseEvent{_room->name, _actor, code, receivers, content}),
+                       reliable);
+}
+
+void RelayRoomClient::Receive(const std::uint8_t* data, std::size_t size) {
+    std::string error;
+    auto message = RelayWire::DecodeRelay({data, size}, error);
+    if (!message) {
+        Debug::LogWarning("Room relay: dropped a malformed message: " + error);
+        return;
+    }
+    std::visit(
+        [this](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, RelayWire::Welcome>) {
+                if (!_connecting) return;
+                _connecting = false;
+                _connected = true;
+                _region = m.region;
+                Queue([](RoomCallbacks& c) { c.OnConnectedToMaster(); }, false);
+            } else if constexpr (std::is_same_v<T, RelayWire::RoomCreated>) {
+                if (_requestPending && !_room) _enet->createdPending = true;
+            } else if constexpr (std::is_same_v<T, RelayWire::JoinedRoom>) {
+                if (_room || !_requestPending) return;
+                _requestPending = false;
+                _room = std::move(m.room);
+                std::sort(_room->members.begin(), _room->members.end(),
+                          [](const RoomMember& a, const RoomMember& b) { return a.actorNumber < b.actorNumber; });
+                _actor = m.actor;
+                _membership = NextMembership();
+                if (_enet->createdPending) Queue([](RoomCallbacks& c) { c.OnCreatedRoom(); }, true);
+                _enet->createdPending = false;
+                Queue([](RoomCallbacks& c) { c.OnJoinedRoom(); }, true);
+            } else if constexpr (std::is_same_v<T, RelayWire::OperationFailed>) {
+                if (!_requestPending) return;
+                _requestPending = false;
+                const std::int16_t code = m.code;
+                std::string text = m.message;
+                switch (m.kind) {
+                    case RelayWire::FailureKind::CreateRoom:
+                        Queue([code, text](RoomCallbacks& c) { c.OnCreateRoomFailed(code, text); }, false);
+                        break;
+                    case RelayWire::FailureKind::JoinRoom:
+                        Queue([code, text](RoomCallbacks& c) { c.OnJoinRoomFailed(code, text); }, false);
+                        break;
+                    case RelayWire::FailureKind::JoinRandom:
+                        Queue([code, text](RoomCallbacks& c) { c.OnJoinRandomFailed(code, text); }, false);
+                        break;
+                }
+            } else if constexpr (std::is_same_v<T, RelayWire::MemberUpdate>) {
+                if (!_room) return;
+                auto& members = _room->members;
+                const RoomMember member = m.member;
+                switch (m.change) {
+                    case RelayWire::MemberChange::Entered:
+                        std::erase_if(members, [&](const RoomMember& r) { return r.actorNumber == member.actorNumber; });
+                        members.insert(std::upper_bound(members.begin(), members.end(), member,
+                                                        [](const RoomMember& a, const RoomMember& b) {
+                                                            return a.actorNumber < b.actorNumber;
+                                                        }),
+                                       member);
+                        Queue([member](RoomCallbacks& c) { c.OnPlayerEnteredRoom(member); }, true);
+                        break;
+                    case RelayWire::MemberChange::Left:
+                        std::erase_if(members, [&](const RoomMember& r) { return r.actorNumber == member.actorNumber; });
+                        Queue([member](RoomCallbacks& c) { c.OnPlayerLeftRoom(member); }, true);
+                        break;
+                    case RelayWire::MemberChange::MasterSwitched:
+                        for (auto& r : members) r.isMasterClient = r.actorNumber == member.actorNumber;
+                        Queue([member](RoomCallbacks& c) { c.OnMasterClientSwitched(member); }, true);
+                        break;
+                }
+            } else if constexpr (std::is_same_v<T, RelayWire::Event>) {
+                // Unreliable events travel apart from the join, so one may come first: it is not this room's yet.
+                if (!_room) return;
+                auto event = std::make_shared<RelayWire::Event>(std::move(m));
+                Queue([event](RoomCallbacks& c) { c.OnEvent(event->code, event->content, event->sender); }, true);
+            } else if constexpr (std::is_same_v<T, RelayWire::ErrorInfo>) {
+                std::string text = m.text;
+                Queue([text](RoomCallbacks& c) { c.OnErrorInfo(text); }, false);
+            } else if constexpr (std::is_same_v<T, RelayWire::RoomList>) {
+                auto rooms = std::make_shared<std::vector<RoomInfo>>(std::move(m.rooms));
+                Queue([rooms](RoomCallbacks& c) { c.OnRoomListUpdate(*rooms); }, false);
+            }
+        },
+        *message);
+}
+
+void RelayRoomClient::Service() {
+    if (_enet->host) {
+        ENetEvent event;
+        while (_enet->host && enet_host_service(_enet->host, &event, 0) > 0) {
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    if (event.peer == _enet->peer)
+                        SendToRelay(RelayWire::Encode(RelayWire::Hello{RelayWire::ProtocolVersion, _nickname}), true);
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    if (event.peer == _enet->peer) Receive(event.packet->data, event.packet->dataLength);
+                    enet_packet_destroy(event.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    if (event.peer != _enet->peer) break;
+                    if (!_connected)
+                        Ended(DisconnectCause::ExceptionOnConnect);
+                    else
+                        Ended(event.data != 0 ? static_cast<int>(event.data) : DisconnectCause::ClientTimeout);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    // Deliver what was due at the start; what the callbacks cause waits for the next call.
+    std::deque<Pending> due;
+    due.swap(_queue);
+    for (auto& pending : due) {
+        const bool current = pending.membership == 0 || (_room && pending.membership == _membership);
+        if (current && _callbacks) pending.call(*_callbacks);
+    }
+}
+
+std::uint64_t RelayRoomClient::bytesSent() const { return _enet->host ? _enet->host->totalSentData : 0; }
+std::uint64_t RelayRoomClient::bytesReceived() const { return _enet->host ? _enet->host->totalReceivedData : 0; }
+
+}  // namespace Engine

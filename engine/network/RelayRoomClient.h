@@ -1,0 +1,94 @@
+// RelayRoomClient: the room service's client over ENet, speaking to the relay program; polled from the frame pump.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/network/RoomClient.h"
+
+namespace Engine {
+
+struct RelayClientSettings {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 7777;
+    // How long a connect attempt or a silent relay is waited for before the client gives up.
+    std::uint32_t timeoutMs = 5000;
+};
+
+// Requests go to the relay at once; the room's state and every callback come from the relay's answers, read and
+// delivered inside Service() on the caller's thread. A client hears no event of a room before its own OnJoinedRoom
+// and none once it has left. The relay answers with the service's codes; a lost connection ends with
+// ClientTimeout, an attempt that never connects with ExceptionOnConnect, the relay's own ending with the cause it
+// gives.
+class RelayRoomClient : public RoomClient {
+public:
+    explicit RelayRoomClient(RelayClientSettings settings = {});
+    ~RelayRoomClient() override;
+    RelayRoomClient(const RelayRoomClient&) = delete;
+    RelayRoomClient& operator=(const RelayRoomClient&) = delete;
+
+    void SetCallbacks(RoomCallbacks* callbacks) override { _callbacks = callbacks; }
+    void keepAliveInBackground(float seconds) override { _keepAlive = seconds; }
+    float keepAliveInBackground() const override { return _keepAlive; }
+    void SetNickname(const std::string& nickname) override;
+    const std::string& nickname() const override { return _nickname; }
+
+    bool ConnectUsingSettings() override;
+    bool IsConnected() const override { return _connected; }
+    bool CreateRoom(const std::string& name, const RoomOptions& options) override;
+    bool JoinRoom(const std::string& name) override;
+    bool JoinRandomRoom() override;
+    void Disconnect() override;
+
+    bool InRoom() const override { return _room.has_value(); }
+    std::optional<RoomInfo> currentRoom() const override { return _room; }
+    bool IsMasterClient() const override;
+    RoomMember localMember() const override;
+    std::string region() const override { return _region; }
+
+    bool RaiseEvent(std::uint8_t code, const EventContent& content, const EventReceivers& receivers,
+                    bool reliable) override;
+    void RemoveBufferedCalls(int) override {}
+
+    void Service() override;
+
+    // The connection ends without a word to the relay, as when the device loses its network: the relay times the
+    // member out. For tests of loss.
+    void Vanish();
+    // Bytes this client put on the wire and took from it, ENet's headers included.
+    std::uint64_t bytesSent() const;
+    std::uint64_t bytesReceived() const;
+
+private:
+    struct Enet;
+    struct Pending {
+        std::function<void(RoomCallbacks&)> call;
+        std::uint64_t membership = 0;  // 0: not bound to a room
+    };
+
+    void Queue(std::function<void(RoomCallbacks&)> call, bool roomBound);
+    bool SendToRelay(const std::vector<std::uint8_t>& bytes, bool reliable);
+    void Receive(const std::uint8_t* data, std::size_t size);
+    void Ended(int cause);
+    void LeaveRoomState();
+
+    RelayClientSettings _settings;
+    std::unique_ptr<Enet> _enet;
+    RoomCallbacks* _callbacks = nullptr;
+    std::string _nickname;
+    std::string _region;
+    float _keepAlive = 0;
+    bool _connecting = false;
+    bool _connected = false;
+    bool _requestPending = false;  // a room request is on its way: another is refused until it is answered
+    std::optional<RoomInfo> _room;
+    int _actor = 0;
+    std::uint64_t _membership = 0;
+    std::deque<Pending> _queue;
+};
+
+}  // namespace Engine

@@ -1,0 +1,337 @@
+// The relay's rooms over ENet: connections, greetings, room operations, checked and stamped events, loss and leaving.
+#include "engine/network/RelayServer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <list>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/network/RelayEnet.h"
+#include "engine/network/RelayWire.h"
+
+namespace Engine {
+
+namespace {
+
+// Refused messages are logged this often per connection, so a flooding client cannot flood the log.
+constexpr int LoggedDropsPerConnection = 20;
+
+}  // namespace
+
+struct RelayServer::Impl {
+    struct Room;
+    struct Connection {
+        std::uint64_t id = 0;
+        bool greeted = false;
+        std::string nickname;
+        Room* room = nullptr;
+        int actor = 0;
+        int drops = 0;
+    };
+    struct Room {
+        RoomInfo info;  // members are filled in when listed
+        int nextActor = 1;
+        std::vector<ENetPeer*> members;  // join order: the front is the master
+    };
+
+    RelaySettings settings;
+    ENetHost* host = nullptr;
+    std::unordered_map<ENetPeer*, Connection> connections;
+    std::list<Room> rooms;  // a list: connections keep pointers to their room
+    std::uint64_t nextConnection = 1;
+    std::minstd_rand lossRandom;
+    Counters counters;
+
+    void Log(const std::string& line) const {
+        if (settings.log)
+            settings.log(line);
+        else
+            std::fprintf(stderr, "relay: %s\n", line.c_str());
+    }
+
+    void Refuse(ENetPeer* peer, const std::string& why) {
+        ++counters.dropped;
+        Connection& c = connections[peer];
+        if (++c.drops <= LoggedDropsPerConnection)
+            Log("dropped a message from connection " + std::to_string(c.id) + ": " + why);
+        else if (c.drops == LoggedDropsPerConnection + 1)
+            Log("connection " + std::to_string(c.id) + " keeps sending bad messages; no longer logged");
+    }
+
+    void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+        RelayEnet::Send(peer, bytes, reliable);
+    }
+    void Send(ENetPeer* peer, const RelayWire::RelayMessage& message) { Send(peer, RelayWire::Encode(message), true); }
+
+    RoomMember MemberOf(ENetPeer* peer) const {
+        const Connection& c = connections.at(peer);
+        RoomMember member;
+        member.actorNumber = c.actor;
+        member.nickname = c.nickname;
+        member.isMasterClient = c.room && !c.room->members.empty() && c.room->members.front() == peer;
+        return member;
+    }
+    RoomInfo InfoOf(const Room& room) const {
+        RoomInfo info = room.info;
+        for (ENetPeer* member : room.members) info.members.push_back(MemberOf(member));
+        return info;
+    }
+    Room* FindRoom(const std::string& name) {
+        for (auto& room : rooms)
+            if (room.info.name == name) return &room;
+        return nullptr;
+    }
+
+    void BroadcastRoomList() {
+        RelayWire::RoomList list;
+        for (const auto& room : rooms)
+            if (room.info.isVisible && list.rooms.size() < RelayWire::MaxListedRooms) list.rooms.push_back(InfoOf(room));
+        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{list});
+        for (const auto& [peer, c] : connections)
+            if (c.greeted && !c.room) Send(peer, bytes, true);
+    }
+
+    void Enter(ENetPeer* peer, Room& room, bool created) {
+        Connection& c = connections.at(peer);
+        c.room = &room;
+        c.actor = room.nextActor++;
+        room.members.push_back(peer);
+        if (created) Send(peer, RelayWire::RoomCreated{});
+        Send(peer, RelayWire::JoinedRoom{InfoOf(room), c.actor});
+        const auto entered = RelayWire::Encode(
+            RelayWire::RelayMessage{RelayWire::MemberUpdate{RelayWire::MemberChange::Entered, MemberOf(peer)}});
+        for (ENetPeer* other : room.members)
+            if (other != peer) Send(other, entered, true);
+    }
+
+    void Leave(ENetPeer* peer) {
+        Connection& c = connections.at(peer);
+        Room* room = c.room;
+        if (!room) return;
+        const bool wasMaster = room->members.front() == peer;
+        RoomMember left = MemberOf(peer);
+        left.isMasterClient = false;
+        std::erase(room->members, peer);
+        c.room = nullptr;
+        c.actor = 0;
+        if (room->members.empty()) {
+            rooms.remove_if([room](const Room& r) { return &r == room; });
+            BroadcastRoomList();
+            return;
+        }
+        const auto leftBytes =
+            RelayWire::Encode(RelayWire::RelayMessage{RelayWire::MemberUpdate{RelayWire::MemberChange::Left, left}});
+        const auto switchBytes = RelayWire::Encode(RelayWire::RelayMessage{
+            RelayWire::MemberUpdate{RelayWire::MemberChange::MasterSwitched, MemberOf(room->members.front())}});
+        for (ENetPeer* other : room->members) {
+            if (wasMaster) Send(other, switchBytes, true);
+            Send(other, leftBytes, true);
+        }
+    }
+
+    void Fail(ENetPeer* peer, RelayWire::FailureKind kind, std::int16_t code, const char* message) {
+        Send(peer, RelayWire::OperationFailed{kind, code, message});
+    }
+
+    void Handle(ENetPeer* peer, const RelayWire::Hello& m) {
+        Connection& c = connections.at(peer);
+        if (c.greeted) return Refuse(peer, "a second greeting");
+        if (m.version != RelayWire::ProtocolVersion) {
+            Refuse(peer, "protocol version " + std::to_string(m.version));
+            enet_peer_disconnect_later(peer, static_cast<enet_uint32>(DisconnectCause::OperationNotAllowed));
+            return;
+        }
+        c.greeted = true;
+        c.nickname = m.nickname;
+        Send(peer, RelayWire::Welcome{settings.region});
+    }
+    void Handle(ENetPeer* peer, const RelayWire::SetNickname& m) { connections.at(peer).nickname = m.nickname; }
+    void Handle(ENetPeer* peer, const RelayWire::CreateRoom& m) {
+        if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
+        if (FindRoom(m.name))
+            return Fail(peer, RelayWire::FailureKind::CreateRoom, RoomError::RoomNameTaken, "A game with this name exists");
+        Room room;
+        room.info.name = m.name;
+        room.info.isVisible = m.options.isVisible;
+        room.info.isOpen = m.options.isOpen;
+        room.info.maxPlayers = std::clamp(m.options.maxPlayers, 1, RelayWire::MaxRoomMembers);
+        rooms.push_back(std::move(room));
+        Enter(peer, rooms.back(), true);
+        BroadcastRoomList();
+    }
+    void Handle(ENetPeer* peer, const RelayWire::JoinRoom& m) {
+        if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
+        Room* room = FindRoom(m.name);
+        if (!room)
+            Fail(peer, RelayWire::FailureKind::JoinRoom, RoomError::RoomDoesNotExist, "Game does not exist");
+        else if (static_cast<int>(room->members.size()) >= room->info.maxPlayers)
+            Fail(peer, RelayWire::FailureKind::JoinRoom, RoomError::RoomFull, "Game full");
+        else if (!room->info.isOpen)
+            Fail(peer, RelayWire::FailureKind::JoinRoom, RoomError::GenericFailure, "Game closed");
+        else
+            Enter(peer, *room, false);
+    }
+    void Handle(ENetPeer* peer, const RelayWire::JoinRandomRoom&) {
+        if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
+        for (auto& room : rooms) {
+            if (room.info.isVisible && room.info.isOpen &&
+                static_cast<int>(room.members.size()) < room.info.maxPlayers)
+                return Enter(peer, room, false);
+        }
+        Fail(peer, RelayWire::FailureKind::JoinRandom, RoomError::NoRandomRoom, "No match found");
+    }
+    void Handle(ENetPeer* peer, const RelayWire::RaiseEvent& m, bool reliable) {
+        const Connection& c = connections.at(peer);
+        if (!c.room) return Refuse(peer, "an event from a connection in no room");
+        if (m.room != c.room->info.name) return Refuse(peer, "an event for a room the sender is not in");
+        if (m.sender != c.actor)
+            return Refuse(peer, "an event claiming sender " + std::to_string(m.sender) + " from actor " +
+                                    std::to_string(c.actor));
+        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Event{m.code, c.actor, m.content}});
+        if (bytes.empty()) return Refuse(peer, "an event too large to forward");
+        for (ENetPeer* member : c.room->members) {
+            bool receives = false;
+            switch (m.receivers.kind) {
+                case EventReceivers::Kind::Others:
+                    receives = member != peer;
+                    break;
+                case EventReceivers::Kind::MasterClient:
+                    receives = member == c.room->members.front();
+                    break;
+                case EventReceivers::Kind::Actors: {
+                    const int actor = connections.at(member).actor;
+                    receives = std::find(m.receivers.actors.begin(), m.receivers.actors.end(), actor) !=
+                               m.receivers.actors.end();
+                    break;
+                }
+            }
+            if (!receives) continue;
+            if (!reliable && settings.unreliableDropRate > 0 &&
+                std::uniform_real_distribution<float>(0, 1)(lossRandom) < settings.unreliableDropRate) {
+                ++counters.unreliableLost;
+                continue;
+            }
+            ++counters.eventsForwarded;
+            Send(member, bytes, reliable);
+        }
+    }
+
+    void Receive(ENetPeer* peer, const ENetPacket& packet) {
+        std::string error;
+        const auto message = RelayWire::DecodeClient({packet.data, packet.dataLength}, error);
+        if (!message) return Refuse(peer, error);
+        if (!connections.at(peer).greeted && !std::holds_alternative<RelayWire::Hello>(*message))
+            return Refuse(peer, "a message before the greeting");
+        const bool reliable = packet.flags & ENET_PACKET_FLAG_RELIABLE;
+        std::visit(
+            [&](const auto& m) {
+                using T = std::decay_t<decltype(m)>;
+                if constexpr (std::is_same_v<T, RelayWire::RaiseEvent>)
+                    Handle(peer, m, reliable);
+                else
+                    Handle(peer, m);
+            },
+            *message);
+    }
+
+    void OnEvent(const ENetEvent& event) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                Connection& c = connections[event.peer];
+                c.id = nextConnection++;
+                enet_peer_timeout(event.peer, 0, settings.timeoutMs, settings.timeoutMs);
+                enet_peer_ping_interval(event.peer, std::max<std::uint32_t>(10, std::min<std::uint32_t>(500, settings.timeoutMs / 4)));
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE:
+                if (connections.count(event.peer)) Receive(event.peer, *event.packet);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                auto found = connections.find(event.peer);
+                if (found == connections.end()) break;
+                const std::uint64_t id = found->second.id;
+                const int actor = found->second.actor;
+                Leave(event.peer);
+                connections.erase(found);
+                if (event.data == 0)
+                    Log("connection " + std::to_string(id) + " timed out" +
+                        (actor ? " (actor " + std::to_string(actor) + " lost)" : ""));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+RelayServer::RelayServer(RelaySettings settings) : _impl(std::make_unique<Impl>()) {
+    _impl->settings = std::move(settings);
+    _impl->lossRandom.seed(_impl->settings.dropSeed);
+}
+
+RelayServer::~RelayServer() {
+    if (_impl->host) enet_host_destroy(_impl->host);
+}
+
+bool RelayServer::Start(std::string& error) {
+    if (_impl->host) return true;
+    if (!RelayEnet::Ready()) {
+        error = "ENet could not start";
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, "127.0.0.1") != 0) {
+        error = "no loopback address";
+        return false;
+    }
+    address.port = _impl->settings.port;
+    _impl->host = enet_host_create(&address, static_cast<std::size_t>(std::max(1, _impl->settings.maxConnections)),
+                                   RelayEnet::ChannelCount, 0, 0);
+    if (!_impl->host) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(_impl->settings.port);
+        return false;
+    }
+    // ENet itself refuses to gather anything far longer than a message may be; what is only somewhat longer reaches
+    // the reader, which refuses and logs it.
+    _impl->host->maximumPacketSize = RelayWire::MaxMessageBytes * 2;
+    _impl->host->maximumWaitingData = RelayWire::MaxMessageBytes * 16;
+    return true;
+}
+
+std::uint16_t RelayServer::port() const {
+    if (!_impl->host) return 0;
+    ENetAddress bound{};
+    if (enet_socket_get_address(_impl->host->socket, &bound) != 0) return _impl->settings.port;
+    return bound.port;
+}
+
+void RelayServer::Service(int timeoutMs) {
+    if (!_impl->host) return;
+    ENetEvent event;
+    int wait = std::max(0, timeoutMs);
+    while (enet_host_service(_impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
+        _impl->OnEvent(event);
+        wait = 0;
+    }
+    enet_host_flush(_impl->host);
+}
+
+void RelayServer::Run(const std::atomic<bool>& stop) {
+    while (!stop.load()) Service(2);
+}
+
+RelayServer::Counters RelayServer::counters() const {
+    Counters c = _impl->counters;
+    c.connections = static_cast<int>(_impl->connections.size());
+    c.rooms = static_cast<int>(_impl->rooms.size());
+    if (_impl->host) {
+        c.bytesIn = _impl->host->totalReceivedData;
+        c.bytesOut = _impl->host->totalSentData;
+    }
+    return c;
+}
+
+}  // namespace Engine

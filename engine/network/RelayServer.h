@@ -1,0 +1,63 @@
+// RelayServer: the room service for games of several processes: rooms held for ENet clients on 127.0.0.1.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+struct RelaySettings {
+    std::uint16_t port = 0;  // 0: any free port (read it back with port())
+    int maxConnections = 64;
+    // A member whose connection stays silent this long is lost: the others see it leave.
+    std::uint32_t timeoutMs = 5000;
+    // The share (0 to 1) of unreliable events the relay drops on purpose, per receiver; for tests of loss.
+    float unreliableDropRate = 0;
+    std::uint32_t dropSeed = 1;
+    std::string region = "local";
+    // Receives every line the relay logs; none writes them to stderr.
+    std::function<void(const std::string&)> log;
+};
+
+// Rooms hold at most four members; actor numbers start at 1 in each room and increase; the creator is the master
+// client, and when the master leaves the member with the lowest actor number takes over (the others hear the switch,
+// then the departure). Each event is stamped with the sender the relay knows for the connection; a client's own claim
+// of its room and actor number is checked and never believed. Reliable events go out on one ordered channel, so each
+// sender-receiver pair keeps its order; unreliable ones go out unsequenced. Input that does not decode, is oversized,
+// comes before the greeting or names a room or a sender that is not the connection's own is dropped and logged.
+class RelayServer {
+public:
+    explicit RelayServer(RelaySettings settings = {});
+    ~RelayServer();
+    RelayServer(const RelayServer&) = delete;
+    RelayServer& operator=(const RelayServer&) = delete;
+
+    // Listens on 127.0.0.1 at the settings' port; false with the reason when it cannot.
+    bool Start(std::string& error);
+    std::uint16_t port() const;
+
+    // Waits up to the time for traffic, then handles all that has arrived.
+    void Service(int timeoutMs);
+    // Services until stop reads true.
+    void Run(const std::atomic<bool>& stop);
+
+    struct Counters {
+        int connections = 0;       // open connections
+        int rooms = 0;             // open rooms
+        int dropped = 0;           // messages refused
+        int eventsForwarded = 0;   // event copies sent on
+        int unreliableLost = 0;    // unreliable copies dropped by the loss setting
+        std::uint64_t bytesIn = 0;
+        std::uint64_t bytesOut = 0;
+    };
+    Counters counters() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace Engine

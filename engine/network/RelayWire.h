@@ -1,0 +1,96 @@
+// RelayWire: the messages the room relay and its clients exchange, and their byte codec. Every count and length read
+// from the wire is checked against what remains and against the caps below before anything is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/network/RoomClient.h"
+
+namespace Engine::RelayWire {
+
+constexpr std::uint8_t ProtocolVersion = 1;
+// No message, whatever it carries, is longer than this; a longer one is never read.
+constexpr std::size_t MaxMessageBytes = 64 * 1024;
+constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
+constexpr std::size_t MaxTextBytes = 1024;     // error texts and each text of an event
+constexpr std::size_t MaxListedRooms = 256;    // rooms in one room list
+constexpr std::size_t MaxReceiverActors = 32;  // actor numbers in one receiver list
+constexpr int MaxRoomMembers = 4;
+
+// Client to relay.
+struct Hello {
+    std::uint8_t version = ProtocolVersion;
+    std::string nickname;
+};
+struct SetNickname {
+    std::string nickname;
+};
+struct CreateRoom {
+    std::string name;
+    RoomOptions options;
+};
+struct JoinRoom {
+    std::string name;
+};
+struct JoinRandomRoom {};
+// The room and the sender are the client's own claim; the relay checks both against what it knows of the
+// connection and stamps the forwarded event with the sender it knows.
+struct RaiseEvent {
+    std::string room;
+    std::int32_t sender = 0;
+    std::uint8_t code = 0;
+    EventReceivers receivers;
+    EventContent content;
+};
+using ClientMessage = std::variant<Hello, SetNickname, CreateRoom, JoinRoom, JoinRandomRoom, RaiseEvent>;
+
+// Relay to client.
+struct Welcome {
+    std::string region;
+};
+struct RoomCreated {};
+struct JoinedRoom {
+    RoomInfo room;  // with every member, the joiner included
+    std::int32_t actor = 0;
+};
+enum class FailureKind : std::uint8_t { CreateRoom, JoinRoom, JoinRandom };
+struct OperationFailed {
+    FailureKind kind = FailureKind::CreateRoom;
+    std::int16_t code = 0;
+    std::string message;
+};
+enum class MemberChange : std::uint8_t { Entered, Left, MasterSwitched };
+struct MemberUpdate {
+    MemberChange change = MemberChange::Entered;
+    RoomMember member;
+};
+struct Event {
+    std::uint8_t code = 0;
+    std::int32_t sender = 0;
+    EventContent content;
+};
+struct ErrorInfo {
+    std::string text;
+};
+struct RoomList {
+    std::vector<RoomInfo> rooms;
+};
+using RelayMessage = std::variant<Welcome, RoomCreated, JoinedRoom, OperationFailed, MemberUpdate, Event, ErrorInfo,
+                                  RoomList>;
+
+// The bytes of a message. Texts longer than their cap, or lists longer than theirs, make the encoding fail (empty),
+// so a sender never puts on the wire what a reader would refuse.
+std::vector<std::uint8_t> Encode(const ClientMessage& message);
+std::vector<std::uint8_t> Encode(const RelayMessage& message);
+
+// The message, or none with the reason when the bytes are not one whole, well-formed message.
+std::optional<ClientMessage> DecodeClient(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<RelayMessage> DecodeRelay(std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace Engine::RelayWire

@@ -1,0 +1,433 @@
+// The relay's own behaviour: hostile input refused and logged, injected loss, lost connections, the relay program in a
+// process of its own, and the runner's choice of room service.
+#include <gtest/gtest.h>
+
+#include <enet/enet.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RoomBackends.h"
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
+#include "engine/network/RoomService.h"
+#include "engine/network/RelayWire.h"
+#include "engine/testing/EngineTest.h"
+
+extern char** environ;
+
+namespace {
+
+using Engine::EventContent;
+using Engine::EventReceivers;
+namespace Wire = Engine::RelayWire;
+using RelayTesting::Recorder;
+using RelayTesting::Strings;
+
+// A connection to the relay that sends whatever bytes a test gives it, as a hostile client would.
+class RawPeer {
+public:
+    explicit RawPeer(std::uint16_t port) {
+        enet_initialize();
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        peer = enet_host_connect(host, &address, 2, 0);
+    }
+    ~RawPeer() {
+        if (peer && connected) enet_peer_disconnect_now(peer, 0);
+        enet_host_destroy(host);
+    }
+    void Send(const std::vector<std::uint8_t>& bytes, bool reliable = true) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        enet_peer_send(peer, reliable ? 0 : 1, packet);
+        enet_host_flush(host);
+    }
+    void Service() {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnectCause = static_cast<int>(event.data);
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                std::string error;
+                if (auto m = Wire::DecodeRelay({event.packet->data, event.packet->dataLength}, error))
+                    received.push_back(*m);
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+    template <typename T>
+    const T* Last() const {
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (const T* m = std::get_if<T>(&*it)) return m;
+        return nullptr;
+    }
+
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+    int disconnectCause = -1;
+    std::vector<Wire::RelayMessage> received;
+};
+
+class RelayServerTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Start({});
+    }
+    void Start(Engine::RelaySettings settings) {
+        raw.reset();
+        members.clear();
+        relay = std::make_unique<RelayTesting::RelayBackend>(settings);
+        ASSERT_TRUE(relay->started);
+    }
+    struct Member {
+        std::shared_ptr<Engine::RoomClient> client;
+        Recorder record;
+    };
+    Member& InRoom(const std::string& name, bool create) {
+        auto m = std::make_unique<Member>();
+        m->client = relay->AddClient();
+        m->client->SetCallbacks(&m->record);
+        m->client->SetNickname(name);
+        m->client->ConnectUsingSettings();
+        relay->Pump();
+        create ? m->client->CreateRoom("ROOM", {}) : m->client->JoinRoom("ROOM");
+        relay->Pump();
+        EXPECT_TRUE(m->client->InRoom()) << name;
+        members.push_back(std::move(m));
+        return *members.back();
+    }
+    // Services the relay, the members and the raw peer until the traffic settles.
+    void Pump() {
+        for (int i = 0; i < 3; ++i) {
+            if (raw) raw->Service();
+            relay->Pump();
+        }
+        if (raw) raw->Service();
+    }
+    RawPeer& Raw() {
+        raw = std::make_unique<RawPeer>(relay->relay.port());
+        Pump();
+        EXPECT_TRUE(raw->connected);
+        return *raw;
+    }
+    void Greet(RawPeer& peer) {
+        peer.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "raw"}}));
+        Pump();
+    }
+
+    std::unique_ptr<RelayTesting::RelayBackend> relay;
+    std::vector<std::unique_ptr<Member>> members;
+    std::unique_ptr<RawPeer> raw;
+};
+
+struct HostileCase {
+    const char* name;
+    bool greet;
+    bool joinRoom;
+    // The bytes, given the actor number the raw peer holds (0 outside a room).
+    std::function<std::vector<std::uint8_t>(int actor)> bytes;
+    const char* logged;
+};
+
+class HostileInputTest : public RelayServerTest, public ::testing::WithParamInterface<HostileCase> {};
+
+std::vector<std::uint8_t> EventBytes(const std::string& room, int sender) {
+    return Wire::Encode(Wire::ClientMessage{Wire::RaiseEvent{room, sender, 5, {}, EventContent{7}}});
+}
+
+TEST_P(HostileInputTest, IsDroppedAndLoggedAndTheRelayServesOn) {
+    const HostileCase& c = GetParam();
+    Member& host = InRoom("host", true);
+    RawPeer& peer = Raw();
+    int actor = 0;
+    if (c.greet) Greet(peer);
+    if (c.joinRoom) {
+        peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+        Pump();
+        const auto* joined = peer.Last<Wire::JoinedRoom>();
+        ASSERT_NE(joined, nullptr);
+        actor = joined->actor;
+    }
+    host.record.Clear();
+    const int droppedBefore = relay->relay.counters().dropped;
+    peer.Send(c.bytes(actor));
+    Pump();
+
+    EXPECT_EQ(relay->relay.counters().dropped, droppedBefore + 1);
+    EXPECT_TRUE(relay->LogContains(c.logged)) << "log: " << (relay->logLines->empty() ? "" : relay->logLines->back());
+    EXPECT_TRUE(host.record.events.empty()) << "nothing reached the room";
+    // The same connection, speaking properly, is still served.
+    if (c.joinRoom) {
+        peer.Send(EventBytes("ROOM", actor));
+        Pump();
+        ASSERT_EQ(host.record.events.size(), 1u);
+        EXPECT_EQ(host.record.events[0].sender, actor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileInputTest,
+    ::testing::Values(
+        HostileCase{"garbage", true, true, [](int) { return std::vector<std::uint8_t>{0xEE, 1, 2, 3}; },
+                    "unknown message kind"},
+        HostileCase{"truncated", true, true,
+                    [](int actor) {
+                        auto bytes = EventBytes("ROOM", actor);
+                        bytes.resize(bytes.size() - 2);
+                        return bytes;
+                    },
+                    "ends early"},
+        HostileCase{"oversized", true, true,
+                    [](int) { return std::vector<std::uint8_t>(Wire::MaxMessageBytes + 100, 6); }, "over the limit"},
+        HostileCase{"a huge count", true, true,
+                    [](int actor) {
+                        auto bytes = EventBytes("ROOM", actor);
+                        // The content becomes "bytes" with a length of 4 GiB and none behind it.
+                        bytes.resize(bytes.size() - 5);
+                        for (std::uint8_t b : {4, 0xFF, 0xFF, 0xFF, 0xFF}) bytes.push_back(b);
+                        return bytes;
+                    },
+                    "ends early"},
+        HostileCase{"before the greeting", false, false, [](int) { return EventBytes("ROOM", 1); },
+                    "before the greeting"},
+        HostileCase{"from no room", true, false, [](int) { return EventBytes("ROOM", 1); }, "in no room"},
+        HostileCase{"for another room", true, true, [](int actor) { return EventBytes("OTHER", actor); },
+                    "not in"},
+        HostileCase{"a forged sender", true, true, [](int) { return EventBytes("ROOM", 1); }, "claiming sender 1"},
+        HostileCase{"a second greeting", true, true,
+                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "x"}}); },
+                    "second greeting"},
+        HostileCase{"a second room", true, true,
+                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::CreateRoom{"MINE", {}}}); },
+                    "already in a room"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST_F(RelayServerTest, AFloodOfBadMessagesIsCountedWholeButLoggedOnlyAtFirst) {
+    RawPeer& peer = Raw();
+    Greet(peer);
+    relay->logLines->clear();
+    for (int i = 0; i < 60; ++i) peer.Send({0xEE});
+    Pump();
+    EXPECT_EQ(relay->relay.counters().dropped, 60);
+    EXPECT_EQ(relay->logLines->size(), 21u);
+    EXPECT_TRUE(relay->LogContains("no longer logged"));
+}
+
+TEST_F(RelayServerTest, AnotherProtocolVersionIsRefusedAndTheConnectionEnded) {
+    RawPeer& peer = Raw();
+    peer.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion + 1, "future"}}));
+    for (int i = 0; i < 20 && peer.disconnectCause < 0; ++i) Pump();
+    EXPECT_EQ(peer.disconnectCause, Engine::DisconnectCause::OperationNotAllowed);
+    EXPECT_EQ(peer.Last<Wire::Welcome>(), nullptr);
+    EXPECT_TRUE(relay->LogContains("protocol version"));
+}
+
+TEST_F(RelayServerTest, LossDropsOnlyTheSetShareOfUnreliableEvents) {
+    Engine::RelaySettings settings;
+    settings.unreliableDropRate = 0.2f;
+    settings.dropSeed = 7;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    host.record.Clear();
+    constexpr int Sent = 300;
+    for (int i = 0; i < Sent; ++i) {
+        guest.client->RaiseEvent(5, EventContent{i}, {}, false);
+        guest.client->RaiseEvent(6, EventContent{i}, {}, true);
+        if (i % 50 == 0) relay->Pump();
+    }
+    relay->Pump();
+    const auto counters = relay->relay.counters();
+    EXPECT_GT(counters.unreliableLost, Sent / 10);
+    EXPECT_LT(counters.unreliableLost, Sent * 3 / 10);
+    int unreliable = 0;
+    std::vector<int> reliable;
+    for (const auto& e : host.record.events) {
+        if (e.code == 5) ++unreliable;
+        if (e.code == 6) reliable.push_back(std::get<std::int32_t>(e.content));
+    }
+    EXPECT_LE(unreliable, Sent - counters.unreliableLost);
+    EXPECT_GT(unreliable, Sent / 2);
+    ASSERT_EQ(reliable.size(), static_cast<std::size_t>(Sent)) << "reliable events are never dropped";
+    for (int i = 0; i < Sent; ++i) EXPECT_EQ(reliable[i], i);
+}
+
+TEST_F(RelayServerTest, AClientWhoseConnectionDiesHearsClientTimeoutAndOneThatNeverConnectsExceptionOnConnect) {
+    // Nobody listens at the port of a relay that has gone.
+    const std::uint16_t port = relay->relay.port();
+    Member& host = InRoom("host", true);
+    relay = std::make_unique<RelayTesting::RelayBackend>(Engine::RelaySettings{});  // the old one is gone
+    Engine::RelayClientSettings s;
+    s.port = port;
+    s.timeoutMs = 300;
+    Engine::RelayRoomClient orphan(s);
+    Recorder orphanCalls;
+    orphan.SetCallbacks(&orphanCalls);
+    ASSERT_TRUE(orphan.ConnectUsingSettings());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (orphanCalls.calls.empty() && std::chrono::steady_clock::now() < deadline) {
+        orphan.Service();
+        usleep(2000);
+    }
+    EXPECT_EQ(orphanCalls.calls, (Strings{"OnDisconnected 1"}));
+    EXPECT_FALSE(orphan.IsConnected());
+
+    // The member of the relay that went away hears of it once its connection times out.
+    host.record.Clear();
+    while (host.record.calls.empty() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5)) {
+        host.client->Service();
+        usleep(2000);
+    }
+    EXPECT_EQ(host.record.calls, (Strings{"OnDisconnected 4"}));
+    EXPECT_FALSE(host.client->InRoom());
+}
+
+// The relay program in a process of its own, found by the path the build gives.
+class RelayProcess {
+public:
+    explicit RelayProcess(const std::vector<std::string>& extra) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        std::vector<std::string> args{RELAY_PROGRAM, "--port", "0", "--seconds", "30"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&pid, RELAY_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        output = fdopen(out[0], "r");
+        char line[256];
+        if (pid > 0 && output && std::fgets(line, sizeof line, output)) {
+            unsigned p = 0;
+            if (std::sscanf(line, "relay listening on 127.0.0.1:%u", &p) == 1) port = static_cast<std::uint16_t>(p);
+        }
+    }
+    // Asks the relay to stop; its exit status and its last line.
+    int Stop(std::string& lastLine) {
+        if (pid <= 0) return -1;
+        kill(pid, SIGTERM);
+        char line[512];
+        while (output && std::fgets(line, sizeof line, output)) lastLine = line;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~RelayProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output) std::fclose(output);
+    }
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+    FILE* output = nullptr;
+};
+
+TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASyncRecord) {
+    RelayProcess process({"--timeout-ms", "2000"});
+    ASSERT_GT(process.pid, 0);
+    ASSERT_NE(process.port, 0);
+    Engine::RelayClientSettings s;
+    s.port = process.port;
+    Engine::RelayRoomClient host(s), guest(s);
+    Recorder hostCalls, guestCalls;
+    host.SetCallbacks(&hostCalls);
+    guest.SetCallbacks(&guestCalls);
+    host.SetNickname("host");
+    guest.SetNickname("guest");
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            host.Service();
+            guest.Service();
+            usleep(1000);
+        }
+        return done();
+    };
+    host.ConnectUsingSettings();
+    guest.ConnectUsingSettings();
+    ASSERT_TRUE(pumpUntil([&] { return host.IsConnected() && guest.IsConnected(); }));
+    host.CreateRoom("ABCD", {.maxPlayers = 4, .isVisible = false, .isOpen = true});
+    ASSERT_TRUE(pumpUntil([&] { return host.InRoom(); }));
+    guest.JoinRoom("ABCD");
+    ASSERT_TRUE(pumpUntil([&] { return guest.InRoom() && hostCalls.calls.size() >= 4; }));
+    EXPECT_EQ(guest.currentRoom()->members.size(), 2u);
+
+    // A sync record as the views send it: view id, then the state's bits.
+    const std::vector<std::uint8_t> record{0x01, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x12};
+    guest.RaiseEvent(5, EventContent{record}, EventReceivers::Actors({1}), false);
+    host.RaiseEvent(5, EventContent{record}, EventReceivers::Actors({2}), true);
+    ASSERT_TRUE(pumpUntil([&] { return !hostCalls.events.empty() && !guestCalls.events.empty(); }));
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(hostCalls.events[0].content), record);
+    EXPECT_EQ(hostCalls.events[0].sender, 2);
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(guestCalls.events[0].content), record);
+    EXPECT_EQ(guestCalls.events[0].sender, 1);
+
+    host.Disconnect();
+    guest.Disconnect();
+    std::string last;
+    EXPECT_EQ(process.Stop(last), 0);
+    EXPECT_NE(last.find("relay stopped: 2 events forwarded"), std::string::npos) << last;
+}
+
+TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine) {
+    std::string error;
+    const auto defaults = RunnerOptions::Parse({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->relayRoomService);
+    const auto relay = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100"}, error);
+    ASSERT_TRUE(relay) << error;
+    EXPECT_TRUE(relay->relayRoomService);
+    EXPECT_EQ(relay->relayPort, 9100);
+    const auto inProcess = RunnerOptions::Parse({"--room-service", "inprocess"}, error);
+    ASSERT_TRUE(inProcess);
+    EXPECT_FALSE(inProcess->relayRoomService);
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--room-service", "tcp"},
+                                                                 {"--relay-port", "0"},
+                                                                 {"--relay-port", "65536"},
+                                                                 {"--relay-port", "x"},
+                                                                 {"--relay-port"}}) {
+        error.clear();
+        EXPECT_FALSE(RunnerOptions::Parse(bad, error)) << bad[0];
+        EXPECT_FALSE(error.empty());
+    }
+
+    // A run with the relay installs the relay's client as the local peer's one, at the port given.
+    Engine::RoomService::Reset();
+    const auto run = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100", "--job", "lifecycle",
+                                           "--frames", "1", "--log-level", "error", "--data",
+                                           testing::TempDir() + "relay-runner"},
+                                          error);
+    ASSERT_TRUE(run);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Runner::Run(*run), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    Engine::RoomService::Reset();
+    EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+}
+
+}  // namespace
