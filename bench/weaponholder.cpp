@@ -15,7 +15,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "framework/GameTime.h"
 #include "framework/LayerPresets.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
