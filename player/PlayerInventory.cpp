@@ -154,7 +154,8 @@ void PlayerInventory::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
     for (std::size_t i = 0; i < count; ++i) {
         if (Weapon* weapon = selectableWeapons[i].get()) {
             weapon->isHeld = playerSave.inventoryDetails[i].available;
-            weapon->ammoCount = playerSave.inventoryDetails[i].ammoCount;
+            // A damaged or edited file may hold a negative count, which no weapon could spend back to zero.
+            weapon->ammoCount = std::max(0, playerSave.inventoryDetails[i].ammoCount);
         }
     }
 }

@@ -112,6 +112,10 @@ TEST_F(PlayerInventoryTest, SaveEntriesRoundTripAndExtraEntriesAreIgnored) {
     EXPECT_TRUE(restored->inventory->IsWeaponAvailable(1));
     EXPECT_EQ(restored->inventory->GetAmmoCount(Slot(restored, 1)), 12);
     EXPECT_EQ(restored->inventory->GetAmmoCount(Slot(restored, 2)), 4);
+
+    save.inventoryDetails[1] = {true, -50};  // a damaged file
+    restored->inventory->LoadFromSaveData(save);
+    EXPECT_EQ(restored->inventory->GetAmmoCount(Slot(restored, 1)), 0);
 }
 
 }  // namespace
