@@ -577,3 +577,55 @@ TEST_F(NetworkedExplosionTest, TheSenderTellsTheOthersOfAListedBlastOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class MatchWaitingTest : public MatchNetworkTest {
+protected:
+    // Frames until the controller is in the state, or -1.
+    int FramesUntil(State state, int limit = 600) {
+        for (int frames = 0; frames <= limit; ++frames) {
+            if (controller->state() == state) return frames;
+            Step();
+        }
+        return -1;
+    }
+    int Sent(const std::string& method) { return static_cast<int>(ControllerCalls(method).size()); }
+};
+
+TEST_F(MatchWaitingTest, TheHostWaitsUntilEveryParticipantIsReady) {
+    AsHost();
+    ASSERT_GE(FramesUntil(State::WaitingForPlayers), 0);
+    Step(120);
+    EXPECT_EQ(controller->state(), State::WaitingForPlayers);
+    EXPECT_GE(SentCalls("OnRemotePlayerReady"), 3) << "the ready message is repeated every half second";
+
+    backend.Deliver(Packet("OnRemotePlayerReady", joiner), joiner);
+    Step(60);
+    EXPECT_EQ(controller->state(), State::WaitingForPlayers) << "one participant is not ready yet";
+    backend.Deliver(Packet("OnRemotePlayerReady", thirdPeer), thirdPeer);
+    EXPECT_TRUE(session->allPlayersReady());
+    EXPECT_GE(FramesUntil(State::Starting, 60), 0);
+}
+
+TEST_F(MatchWaitingTest, AJoiningClientAsksForTheHostsStateEveryHalfSecond) {
+    AsClient();
+    local->state = MultiplayerPlayer::ConnectionState::WaitingToJoin;
+    ASSERT_GE(FramesUntil(State::WaitingForSync), 0);
+    Step(120);
+    EXPECT_EQ(controller->state(), State::WaitingForSync);
+    const int asked = Sent("OnGameControllerStateRequested");
+    EXPECT_GE(asked, 4);
+    EXPECT_LE(asked, 6);
+    for (auto& [mask, call] : ControllerCalls("OnGameControllerStateRequested")) {
+        EXPECT_EQ(mask, hostPeer->mask());
+        EXPECT_EQ(call.Read<PlayerPtr>(), local);
+    }
+
+    backend.Deliver(Call("OnGameControllerStateReceived", static_cast<int>(State::Playing)), hostPeer);
+    EXPECT_EQ(controller->state(), State::Starting);
+    Step(60);
+    EXPECT_EQ(Sent("OnGameControllerStateRequested"), asked) << "no more requests once the state moved on";
+}
+
+}  // namespace
