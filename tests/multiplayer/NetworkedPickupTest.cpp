@@ -95,36 +95,6 @@ protected:
         for (std::int32_t& value : arguments) b.Serialize(value);
         return b.data();
     }
-    static std::vector<std::uint8_t> HostCreates(std::int32_t templateIndex, std::int32_t viewID) {
-        MultiplayerBuffer b;
-        std::int32_t id = MultiplayerObjectManager::reservedId, owner = HostIndex;
-        bool isCall = true;
-        std::int16_t method = 0;
-        Engine::Vector3 position{0, 0, 5};
-        Engine::Quaternion rotation = Engine::QuaternionIdentity;
-        b.Serialize(id);
-        b.Serialize(isCall);
-        b.Serialize(method);
-        b.Serialize(templateIndex);
-        b.Serialize(position);
-        b.Serialize(rotation);
-        b.Serialize(owner);
-        b.Serialize(viewID);
-        return b.data();
-    }
-
-    static std::vector<std::uint8_t> HostDestroys(std::int32_t viewID) {
-        MultiplayerBuffer b;
-        std::int32_t id = MultiplayerObjectManager::reservedId;
-        bool isCall = true;
-        std::int16_t method = 2;
-        b.Serialize(id);
-        b.Serialize(isCall);
-        b.Serialize(method);
-        b.Serialize(viewID);
-        return b.data();
-    }
-
     // The calls this peer sent to the member for the view, as (method, first argument).
     std::vector<std::pair<std::int16_t, std::int32_t>> CallsTo(const ScriptedMember& member, std::int32_t viewID) {
         std::vector<std::pair<std::int16_t, std::int32_t>> found;
@@ -166,7 +136,7 @@ TEST_F(NetworkedPickupTest, TheHostsPickupsAreAskedForAndRewardedOnlyByTheHost) 
     int ammo = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        hoster->Send(Code(Msg::DataPacket), HostCreates(c.templateIndex, c.viewID), Me());
+        hoster->Send(Code(Msg::DataPacket), ManagerCreate(c.templateIndex, HostIndex, c.viewID, {0, 0, 5}), Me());
         Step(2);
         MultiplayerView* copyView = MultiplayerView::Find(c.viewID);
         ASSERT_NE(copyView, nullptr);
@@ -198,7 +168,7 @@ TEST_F(NetworkedPickupTest, TheHostsPickupsAreAskedForAndRewardedOnlyByTheHost) 
             continue;
         }
         // The dropped weapon is the owner's to remove, for every peer, through the object manager.
-        hoster->Send(Code(Msg::DataPacket), HostDestroys(c.viewID), Me());
+        hoster->Send(Code(Msg::DataPacket), ManagerDestroy(c.viewID), Me());
         Step(2);
         EXPECT_EQ(MultiplayerView::Find(c.viewID), nullptr);
     }

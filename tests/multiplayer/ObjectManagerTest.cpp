@@ -61,27 +61,10 @@ protected:
 
     EventReceivers Me() { return EventReceivers::Actors({LocalActor()}); }
 
-    // A call to the manager's view as a peer's buffer code writes it.
-    static MultiplayerBuffer Call(std::int16_t method) {
-        MultiplayerBuffer buffer;
-        std::int32_t id = ManagerID;
-        bool isCall = true;
-        buffer.Serialize(id);
-        buffer.Serialize(isCall);
-        buffer.Serialize(method);
-        return buffer;
-    }
+    static MultiplayerBuffer Call(std::int16_t method) { return ManagerCall(method); }
     static std::vector<std::uint8_t> Create(std::int32_t templateIndex, int ownerIndex, std::int32_t viewID,
                                             Engine::Vector3 position = {1, 2, 3}) {
-        MultiplayerBuffer b = Call(0);
-        Engine::Quaternion rotation = Engine::QuaternionIdentity;
-        std::int32_t owner = ownerIndex;
-        b.Serialize(templateIndex);
-        b.Serialize(position);
-        b.Serialize(rotation);
-        b.Serialize(owner);
-        b.Serialize(viewID);
-        return b.data();
+        return ManagerCreate(templateIndex, ownerIndex, viewID, position);
     }
     static std::vector<std::uint8_t> Ack(int playerIndex, std::int32_t viewID) {
         MultiplayerBuffer b = Call(1);
@@ -90,11 +73,7 @@ protected:
         b.Serialize(viewID);
         return b.data();
     }
-    static std::vector<std::uint8_t> Destroy(std::int32_t viewID) {
-        MultiplayerBuffer b = Call(2);
-        b.Serialize(viewID);
-        return b.data();
-    }
+    static std::vector<std::uint8_t> Destroy(std::int32_t viewID) { return ManagerDestroy(viewID); }
 
     // The instance the manager holds under the id, or none.
     Engine::SceneObject* Instance(int viewID) {
