@@ -1,5 +1,6 @@
-// The costs of the player's sync: its 449-bit record written by an owner and read by a network copy, and an engine
-// frame of four network copies running their ghosts and chasing them on a floor.
+// The costs of the player's sync: its 449-bit record written by an owner and read by a network copy, an engine
+// frame of four network copies running their ghosts and chasing them on a floor, and the bytes a hosting peer of a
+// four-member match puts on the wire for its player against what its sync records need.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,11 +12,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/network/InProcessRoomService.h"
+#include "engine/network/RoomService.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "framework/RegisterGameTypes.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/MultiplayerBuffer.h"
+#include "multiplayer/MultiplayerView.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
@@ -135,6 +140,65 @@ void BM_FourCopiesChaseTheirGhosts(benchmark::State& state) {
     Engine::EngineLoop::Shutdown();
 }
 BENCHMARK(BM_FourCopiesChaseTheirGhosts)->Unit(benchmark::kMicrosecond);
+
+// One simulated second of a four-member match on the in-process service, seen from the hosting peer: its player's
+// view sends the sync record to the three others. Counters: the payload bytes per simulated second the members
+// received from the host, and what the records alone need (three receivers, twenty records a second, each with its
+// view id, sync bit and frame byte).
+void BM_NetworkedMatchBytesPerSecond(benchmark::State& state) {
+    RegisterGameTypes();
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    Engine::EngineLoop::Initialize();
+    {
+        Engine::SceneObject::Create("Session")->AddComponent<Multiplayer>();
+        auto* backend = Engine::SceneObject::Create("Backend")->AddComponent<EngineMultiplayerBackend>();
+        Multiplayer::SwitchBackend(backend);
+        Engine::EngineLoop::RunFrame();
+        backend->CreateNamedRoom("ROOM");
+        for (int i = 0; i < 2; ++i) Engine::EngineLoop::RunFrame();
+        backend->RequestJoin();
+        Engine::InProcessRoomService& service = Engine::RoomService::inProcess();
+        std::vector<std::unique_ptr<Engine::ScriptedMember>> members;
+        for (int i = 0; i < 3; ++i) {
+            members.push_back(std::make_unique<Engine::ScriptedMember>(service));
+            members.back()->client().ConnectUsingSettings();
+            service.Pump();
+            members.back()->client().JoinRoom("ROOM");
+            Engine::EngineLoop::RunFrame();
+            members.back()->Send(7, std::int32_t{i + 1}, Engine::EventReceivers::MasterClient());
+            Engine::EngineLoop::RunFrame();
+        }
+        MakeFloor();
+        PlayerSync* own = MakePlayer("Host's player", {0, 0, 0}, Multiplayer::player());
+        auto* view = own->sceneObject()->AddComponent<MultiplayerView>();
+        view->observed = own;
+        view->stateSynchronization = ViewSyncMode::Unreliable;
+        view->viewID(100);
+        view->owner(Multiplayer::player());
+        own->GetComponent<PlayerControls>()->movement = {0, 1};
+        for (int i = 0; i < 10; ++i) Engine::EngineLoop::RunFrame();
+        for (auto& m : members) m->events.clear();
+
+        double received = 0, seconds = 0;
+        for (auto _ : state) {
+            for (int frame = 0; frame < 60; ++frame) Engine::EngineLoop::RunFrame();
+            seconds += 1;
+            for (auto& m : members) {
+                for (const auto& e : m->events)
+                    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&e.content))
+                        received += static_cast<double>(bytes->size());
+                m->events.clear();
+                m->calls.clear();
+            }
+        }
+        const double recordBytes = (32 + 1 + 8 + PlayerSync::RecordBits + 7) / 8;
+        state.counters["wire_Bps"] = received / seconds;
+        state.counters["records_Bps"] = 3 * 20 * recordBytes;
+        Multiplayer::SwitchBackend(nullptr);
+    }
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_NetworkedMatchBytesPerSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
