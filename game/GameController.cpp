@@ -783,9 +783,9 @@ void GameController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer
         RequestSpawnPoint(std::move(request.playerInfo), std::move(request.onRequestFulfilled));
 }
 
-void GameController::SetMutant(const std::shared_ptr<PlayerInfo>& newMutant) {
+void GameController::SetMutant(std::shared_ptr<PlayerInfo> newMutant) {
     // The players' announcements and the score screens' refresh belong to the kills code and the menus.
-    currentMutantInfo = newMutant;
+    currentMutantInfo = std::move(newMutant);
 }
 
 void GameController::ChangeMutant(const std::shared_ptr<PlayerInfo>& newMutant) {
@@ -817,8 +817,8 @@ void GameController::TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo,
     ChangeMutant(nullptr);
 }
 
-void GameController::ClearIfMutant(const std::shared_ptr<PlayerInfo>& info) {
-    if (!info || info != currentMutantInfo) return;
+void GameController::ClearIfMutant(const std::shared_ptr<PlayerInfo>& playerInfo) {
+    if (!playerInfo || playerInfo != currentMutantInfo) return;
     ChangeMutant(nullptr);
 }
 

@@ -95,12 +95,7 @@ public:
     // From the host only: completes the oldest pending request.
     void OnServerIssueSpawnPosition(Engine::Vector3 spawnPosition, Engine::Quaternion spawnRotation);
 
-    // The mutant role. TrySetMutant runs where deaths are scored (offline or on the host).
-    bool nobodyIsMutant() const { return currentMutantInfo == nullptr; }
-    void TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo, const std::shared_ptr<PlayerInfo>& victimInfo);
-    void ClearIfMutant(const std::shared_ptr<PlayerInfo>& info);
-    // Stores the new mutant (none: nobody).
-    void SetMutant(const std::shared_ptr<PlayerInfo>& newMutant);
+    // The mutant role between peers: a client asks the host who holds it.
     void RequestMutantState();
     // Host: tells the participant who asks, and only that one, who holds the role.
     void OnMutantRequestRecieved(std::shared_ptr<MultiplayerPlayer> player);
@@ -131,6 +126,15 @@ public:
 
     // The platform sends the game to the background or back.
     void OnApplicationPause(bool paused);
+
+    // ---- The mutant role ----
+    bool nobodyIsMutant() const { return currentMutantInfo == nullptr; }
+    // Stores the new mutant (none: nobody); the players' own side of the role belongs to the kills code.
+    void SetMutant(std::shared_ptr<PlayerInfo> newMutant);
+    // Where deaths are scored (offline or on the host); a change is told to the other peers.
+    void TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo, const std::shared_ptr<PlayerInfo>& victimInfo);
+    // A leaving participant that holds the role leaves nobody the mutant; the other peers are told.
+    void ClearIfMutant(const std::shared_ptr<PlayerInfo>& playerInfo);
 
     static const Engine::TypeInfo& Type();
 
