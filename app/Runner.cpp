@@ -9,6 +9,7 @@
 #include "app/InputScript.h"
 #include "app/BakeJob.h"
 #include "app/CampaignJob.h"
+#include "app/DeathmatchJob.h"
 #include "app/LifecycleLogger.h"
 #include "engine/core/Application.h"
 #include "engine/core/EngineLoop.h"
@@ -75,6 +76,12 @@ int Runner::Run(const RunnerOptions& options) {
                            "' loaded");
     });
 
+    if (options.job == "deathmatch") {
+        const int result = DeathmatchJob::Run(options);
+        Engine::EngineLoop::Shutdown();
+        Engine::Debug::SetSink(nullptr);
+        return result;
+    }
     if (options.job == "campaign" || options.job == "bake") {
         const int result = options.job == "bake" ? BakeJob::Run(options.bakeScene) : CampaignJob::Run(options);
         Engine::EngineLoop::Shutdown();

@@ -32,6 +32,10 @@ const char* RunnerOptions::Usage() {
            "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
            "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
            "                     campaign: a new campaign game from the title into the first level's play\n"
+           "                     deathmatch: an offline match of one scripted player and three bots on MP01 to\n"
+           "                     the frag limit; fails unless it is reached and the score table adds up\n"
+           "  --auto-bots        deathmatch: the local player is driven by its bot brain too\n"
+           "  --frag-limit N     deathmatch: the frag limit (default 10)\n"
            "  --bake SCENE       bakes the navigation grid of assets/Scenes/SCENE.json and writes it into that file\n"
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
@@ -93,13 +97,21 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 return std::nullopt;
             }
             (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
+        } else if (arg == "--auto-bots") {
+            options.autoBots = true;
+        } else if (arg == "--frag-limit") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {
+                error = "--frag-limit takes a whole number of at least 1, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
-            if (v != "boot" && v != "lifecycle" && v != "campaign") {
-                error = "--job takes boot, lifecycle or campaign, not '" + v + "'";
+            if (v != "boot" && v != "lifecycle" && v != "campaign" && v != "deathmatch") {
+                error = "--job takes boot, lifecycle, campaign or deathmatch, not '" + v + "'";
                 return std::nullopt;
             }
             options.job = v;

@@ -16,6 +16,8 @@ struct RunnerOptions {
     bool help = false;
     std::string inputFile;  // a timed input script; empty: none
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
+    bool autoBots = false;  // deathmatch: the local player is driven by its bot brain
+    int fragLimit = 0;      // deathmatch: the match's frag limit; 0 is the job's own
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 

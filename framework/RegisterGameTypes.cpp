@@ -12,6 +12,7 @@
 #include "input/InputTypes.h"
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
+#include "multiplayer/VotingTypes.h"
 #include "player/PlayerTypes.h"
 #include "services/ServiceTypes.h"
 
@@ -28,4 +29,5 @@ void RegisterGameTypes() {
     RegisterMenuTypes();
     RegisterServiceTypes();
     RegisterAudioTypes();
+    RegisterVotingTypes();
 }

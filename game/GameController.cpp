@@ -34,6 +34,7 @@
 #include "multiplayer/MultiplayerView.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerTemplateList.h"
+#include "multiplayer/MultiplayerVotingSystem.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
@@ -439,7 +440,11 @@ Engine::Enumerator GameController::DisplayScoresRoutine() {
         co_yield nullptr;
         const GameSession* session = GameSession::instance();
         if (Connectivity() != GameSession::Connectivity::Offline) {
-            // The vote's poll is the voting system's; its result leaves this state through OnMapVotingResults.
+            // The vote's result leaves this state through OnMapVotingResults.
+            if (MultiplayerVotingSystem* voting = MultiplayerVotingSystem::instance()) {
+                voting->BeginPoll();
+                voting->onVotingResults += {this, &GameController::OnMapVotingResults};
+            }
             ForEachMenuManager([](MenuManager& manager) {
                 if (Menu* menu = manager.votingMenu.get()) manager.Show(menu, {Option::DoNotFadeInBlur});
             });
@@ -472,8 +477,12 @@ void GameController::OnMapVotingResults(int) {
         DebugUtils::LogError("Received results from a map vote but not in display scores?");
         return;
     }
-    // Which poll ended is the voting system's to tell; it comes with the match networking. Every loading screen's
-    // callback moves the state on only while it is still DisplayScores, so a late one cannot restart a load.
+    // The mode poll is followed by the map poll: only the map's result moves on. Every loading screen's callback
+    // moves the state on only while it is still DisplayScores, so a late one cannot restart a load.
+    if (MultiplayerVotingSystem* voting = MultiplayerVotingSystem::instance()) {
+        if (!voting->isMapPoll()) return;
+        voting->onVotingResults -= {this, &GameController::OnMapVotingResults};
+    }
     const Engine::Ref<GameController> self(this);
     ForEachMenuManager([self](MenuManager& manager) {
         manager.ShowLoadingScreen(

@@ -41,6 +41,7 @@
 #include "player/ResurrectionInfo.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
+#include "player/PlayerWeapon.h"
 #include "player/Weapon.h"
 
 const Engine::TypeInfo& Player::Type() {
@@ -94,8 +95,11 @@ void Player::LoadFromSaveData(const SaveGame::PlayerSave& playerSave) {
             weapon->ammoCount = playerSave.inventoryDetails[i].ammoCount;
         }
     const int index = playerSave.currentWeaponIndex;
-    if (index >= 0 && static_cast<std::size_t>(index) < weapons->selectableWeapons.size())
-        currentWeapon = weapons->selectableWeapons[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < weapons->selectableWeapons.size()) {
+        Weapon* saved = weapons->selectableWeapons[static_cast<std::size_t>(index)].get();
+        if (PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>()) holder->EquipWeapon(saved);
+        else currentWeapon = saved;
+    }
 }
 
 float Player::shakeStrength() const {

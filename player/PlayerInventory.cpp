@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/GameTime.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
+#include "player/PlayerWeapon.h"
 #include "player/Weapon.h"
 
 const Engine::TypeInfo& PlayerInventory::Type() {
@@ -34,6 +36,32 @@ Weapon* PlayerInventory::GetWeaponFromIndex(int index) const {
 }
 
 Weapon* PlayerInventory::Entry(const Weapon* weapon) const { return GetWeaponFromIndex(GetWeaponIndex(weapon)); }
+
+Weapon* PlayerInventory::FindWeapon(const Weapon* weapon) const {
+    if (!weapon) return nullptr;
+    const std::string& name = weapon->sceneObject()->name();
+    for (const auto& entry : selectableWeapons)
+        if (Weapon* candidate = entry.get(); candidate && candidate->sceneObject()->name() == name) return candidate;
+    return nullptr;
+}
+
+void PlayerInventory::Awake() {
+    Engine::SceneObject* holder = nullptr;
+    for (auto& entry : selectableWeapons) {
+        const Weapon* weapon = entry.get();
+        if (!weapon || !weapon->sceneObject()->isTemplate()) continue;
+        if (!holder) {
+            // Inactive, so the entries never wake or fire: they only hold this player's state of each weapon.
+            holder = Engine::SceneObject::Create("SelectableWeapons");
+            holder->SetActive(false);
+            holder->transform()->SetParent(transform(), false);
+        }
+        Engine::SceneObject* copy = Engine::Instantiate(weapon->sceneObject(), holder->transform(), false);
+        if (!copy) continue;
+        copy->name(weapon->sceneObject()->name());
+        entry = copy->GetComponent<Weapon>();
+    }
+}
 
 bool PlayerInventory::IsWeaponAvailable(const Weapon* weapon) const {
     const Weapon* entry = Entry(weapon);
@@ -89,6 +117,7 @@ Weapon* PlayerInventory::GetBestWeapon() const {
 
 Weapon* PlayerInventory::selectedWeapon() const {
     if (Weapon* chosen = selectedWeaponOverride.get()) return chosen;
+    if (const PlayerWeapon* holder = sceneObject()->GetComponent<PlayerWeapon>()) return holder->selectedWeapon();
     const Player* player = sceneObject()->GetComponent<Player>();
     return player ? player->currentWeapon.get() : nullptr;
 }

@@ -16,9 +16,11 @@ class TypeInfo;
 }
 
 // A weapon's index is the position of the first selectable weapon with the same object name, so a held copy and its
-// template share one entry; a weapon that is absent or not in the list counts as index 0. Each entry's unlocked flag
-// and count live on the selectable weapon itself (`isHeld`, `ammoCount`), which the saved games and the level
-// hand-over already carry; everything else goes through this component.
+// template share one entry; a weapon that is absent or not in the list counts as index 0. The list is set to weapon
+// templates; when the inventory wakes it replaces each template by this player's own inactive copy of it (under a
+// child "SelectableWeapons"), so every player keeps its own state of the same templates. Each entry's unlocked flag
+// and count live on that copy (`isHeld`, `ammoCount`, starting from the template's values), which the saved games
+// and the level hand-over read; everything else goes through this component.
 class PlayerInventory : public Engine::Behaviour {
 public:
     // Set in the scene; an entry may be null once its weapon is gone.
@@ -28,6 +30,8 @@ public:
     int GetWeaponIndex(const Weapon* weapon) const;
     // None outside 0 .. N - 1.
     Weapon* GetWeaponFromIndex(int index) const;
+    // The first selectable weapon named as the given one; none when it is null or no name matches.
+    Weapon* FindWeapon(const Weapon* weapon) const;
     bool IsWeaponAvailable(const Weapon* weapon) const;
     bool IsWeaponAvailable(int index) const;  // false outside 0 .. N - 1
     int GetAmmoCount(const Weapon* weapon) const;
@@ -43,7 +47,8 @@ public:
     // the selected weapon when none qualifies.
     Weapon* GetNextWeapon(int direction = 1) const;
     Weapon* GetPreviousWeapon() const { return GetNextWeapon(-1); }
-    // The weapon the next/previous search starts from: the player's equipped one unless a holder installs its own.
+    // The weapon the next/previous search starts from: the override when set, else the weapon holder's selected one
+    // (the one it switches to, or the held one), else the player's equipped one.
     Weapon* selectedWeapon() const;
     Engine::Ref<Weapon> selectedWeaponOverride;
 
@@ -54,6 +59,8 @@ public:
     static const Engine::TypeInfo& Type();
 
 protected:
+    // Makes this player's own copies of the listed templates.
+    void Awake() override;
     // Refills each unlocked rechargeable weapon one unit per its rechargeAmmoRate seconds, never while the held one
     // fires with ammunition left; only for a living player this peer owns.
     void Update() override;

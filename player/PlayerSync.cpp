@@ -23,6 +23,7 @@
 #include "player/PlayerControls.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerMovement.h"
+#include "player/PlayerWeapon.h"
 #include "player/ResurrectionInfo.h"
 #include "player/Weapon.h"
 
@@ -152,8 +153,13 @@ void PlayerSync::ApplyWeapon(std::int32_t index) {
     if (const Weapon* held = player->currentWeapon.get())
         DebugUtils::Log("Current weapon index: ", current, " Network weapon index: ", index,
                         " current weapon: ", held->sceneObject()->name());
-    // An index outside the inventory equips nothing.
-    player->currentWeapon = inventory->GetWeaponFromIndex(index);
+    // An index outside the inventory equips nothing. The holder equips a copy of the entry and keeps the player's
+    // held weapon in step; a player without one holds the entry itself.
+    Weapon* entry = inventory->GetWeaponFromIndex(index);
+    if (PlayerWeapon* holder = GetComponent<PlayerWeapon>())
+        holder->EquipWeapon(entry);
+    else
+        player->currentWeapon = entry;
 }
 
 void PlayerSync::OnPlayerInitialised() {

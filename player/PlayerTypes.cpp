@@ -19,6 +19,7 @@
 #include "player/PlayerColours.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
+#include "player/PlayerWeapon.h"
 #include "player/PlayerManager.h"
 #include "player/Pickup.h"
 #include "player/PlayerControls.h"
@@ -84,6 +85,7 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<AutoExploder>();
     Engine::RegisterType<Lightning>();
     Engine::RegisterType<PlayerInventory>();
+    Engine::RegisterType<PlayerWeapon>();
     Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pickup::RewardType>("RewardType")
                                        .Value("Health", Pickup::RewardType::Health)
                                        .Value("Weapon", Pickup::RewardType::Weapon)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -29,6 +31,7 @@
 #include "player/DamageReceiver.h"
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
+#include "player/PlayerWeapon.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
 
@@ -80,17 +83,21 @@ int Weapon::GetAmmoCount() const {
     const Actor* owner = _owner.get();
     if (!owner) return 0;
     if (dynamic_cast<const Enemy*>(owner)) return 1;
-    if (!owner->GetComponent<PlayerInventory>()) return 0;
+    const PlayerInventory* inventory = owner->GetComponent<PlayerInventory>();
+    if (!inventory) return 0;
     if (owner->isNetworkClone()) return 1;
-    return ammoCount;
+    const Weapon* entry = inventory->FindWeapon(this);
+    return entry ? entry->ammoCount : ammoCount;
 }
 
 void Weapon::SetAmmoCount(int value) {
     const Actor* owner = _owner.get();
     // Enemies and network copies read a fixed count: they spend nothing.
     if (!owner || dynamic_cast<const Enemy*>(owner) || owner->isNetworkClone()) return;
-    if (!owner->GetComponent<PlayerInventory>()) return;
-    ammoCount = value;
+    const PlayerInventory* inventory = owner->GetComponent<PlayerInventory>();
+    if (!inventory) return;
+    Weapon* entry = inventory->FindWeapon(this);
+    (entry ? entry : this)->ammoCount = value;
 }
 
 int Weapon::AdjustedAmmo(int amount) {
@@ -239,6 +246,11 @@ void Weapon::GetShotPositionAndVector(Vector3& shotPosition, Vector3& shotVector
     }
     if (const WeaponModel* model = weaponModel.get(); model && model->weaponMuzzle) {
         shotPosition = model->weaponMuzzle->position();
+        hasMuzzle = true;
+    } else if (const PlayerWeapon* holder = _owner ? _owner->GetComponent<PlayerWeapon>() : nullptr;
+               holder && holder->externalMuzzlePosition) {
+        // A player's copy has no first-person model: its shots leave from the body's muzzle point.
+        shotPosition = holder->externalMuzzlePosition->position();
         hasMuzzle = true;
     }
     if (!hasMuzzle) return;
@@ -476,6 +488,7 @@ const Engine::TypeInfo& Weapon::Type() {
             .Field("_maxRicochetDelay", &Self::_maxRicochetDelay)
             .Field("_tracerTemplate", &Self::_tracerTemplate)
             .Field("_muzzlePositions", &Self::_muzzlePositions)
+            .Field("weaponDrawSound", &Self::weaponDrawSound)
             .Field("weaponModelTemplate", &Self::weaponModelTemplate)
             .Field("weaponIconTemplate", &Self::weaponIconTemplate)
             .Field("ammoIconTemplate", &Self::ammoIconTemplate)
@@ -490,6 +503,7 @@ const Engine::TypeInfo& Weapon::Type() {
 void WeaponModel::Awake() {
     SetMuzzleFlashEnabled(false);
     if (SceneObject* charge = chargeEffect.get()) charge->SetActive(false);
+    if (Engine::Animation* charge = chargeEffectAnimation.get()) charge->sceneObject()->SetActive(false);
 }
 
 void WeaponModel::SetMuzzleFlashEnabled(bool shouldEnable) {
@@ -505,6 +519,8 @@ const Engine::TypeInfo& WeaponModel::Type() {
     static const auto info = Engine::TypeInfo::Define<WeaponModel, Engine::Behaviour>("WeaponModel")
                                  .Field("weaponMuzzle", &WeaponModel::weaponMuzzle)
                                  .Field("muzzleFlash", &WeaponModel::muzzleFlash)
-                                 .Field("chargeEffect", &WeaponModel::chargeEffect);
+                                 .Field("chargeEffect", &WeaponModel::chargeEffect)
+                                 .Field("chargeEffectAnimation", &WeaponModel::chargeEffectAnimation)
+                                 .Field("weaponAnimation", &WeaponModel::weaponAnimation);
     return info;
 }

@@ -16,6 +16,8 @@ class Actor;
 class WeaponModel;
 
 namespace Engine {
+class Animation;
+class AudioClip;
 class SceneObject;
 class Transform;
 class TypeInfo;
@@ -68,6 +70,7 @@ public:
     float _maxRicochetDelay = 0.1f;
     Engine::Ref<Engine::SceneObject> _tracerTemplate;
     std::vector<Engine::Ref<Engine::Transform>> _muzzlePositions;
+    Engine::Ref<Engine::AudioClip> weaponDrawSound;  // played when the weapon is drawn
     Engine::Ref<Engine::SceneObject> weaponModelTemplate;
     Engine::Ref<Engine::SceneObject> weaponIconTemplate;
     Engine::Ref<Engine::SceneObject> ammoIconTemplate;
@@ -75,8 +78,9 @@ public:
     Engine::Ref<Engine::SceneObject> droppedPickupTemplate;
     Engine::Ref<WeaponModel> weaponModel;  // while a player holds it
 
-    // Held for the saved games until the inventory keeps the counts: whether the player has picked the weapon up,
-    // and the count of a weapon whose owner has an inventory.
+    // A player's state of the weapon, on the inventory's own entry for it (the template's values are the player's
+    // starting state): whether the player has picked it up and its ammunition. A held copy reads and writes the
+    // entry of its name through the owner's inventory; a weapon the inventory does not list keeps its own count.
     bool isHeld = false;
     int ammoCount = 0;
 
@@ -86,7 +90,7 @@ public:
     void Init(Actor* owner, bool isNetworkClone);
 
     // 1 for an enemy owner and for an owner that is a network copy, 0 without an owner or without an inventory;
-    // otherwise the count the owner's inventory holds for this weapon. The write reaches only an inventory.
+    // otherwise the count the owner's inventory holds for this weapon's name. The write reaches only an inventory.
     int GetAmmoCount() const;
     void SetAmmoCount(int value);
 
@@ -150,6 +154,8 @@ public:
     Engine::Ref<Engine::Transform> weaponMuzzle;
     Engine::Ref<Engine::SceneObject> muzzleFlash;
     Engine::Ref<Engine::SceneObject> chargeEffect;  // the charge effect's object, may be absent
+    Engine::Ref<Engine::Animation> chargeEffectAnimation;  // clip player of the charge effect, may be absent
+    Engine::Ref<Engine::Animation> weaponAnimation;        // clip player of the model, may be absent
 
     // Switches every renderer below the flash object; switching on also gives the flash a random roll.
     void SetMuzzleFlashEnabled(bool shouldEnable);

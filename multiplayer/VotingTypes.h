@@ -1,0 +1,4 @@
+// The registration of the voting system's types.
+#pragma once
+
+void RegisterVotingTypes();
