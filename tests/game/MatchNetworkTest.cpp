@@ -15,6 +15,7 @@
 #include "game/GameController.h"
 #include "game/LevelManager.h"
 #include "multiplayer/MultiplayerTemplateList.h"
+#include "multiplayer/MultiplayerVotingSystem.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Explosion.h"
@@ -626,6 +627,33 @@ TEST_F(MatchWaitingTest, AJoiningClientAsksForTheHostsStateEveryHalfSecond) {
     EXPECT_EQ(controller->state(), State::Starting);
     Step(60);
     EXPECT_EQ(Sent("OnGameControllerStateRequested"), asked) << "no more requests once the state moved on";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatchWaitingTest, TheScoresOpenTheVoteAndOnlyTheMapResultMovesOn) {
+    AsHost();
+    ASSERT_NE(MakePlayerOneMenus(), nullptr);
+    Engine::SceneObject* object = Engine::SceneObject::Create("Voting");
+    auto* votingView = object->AddComponent<MultiplayerView>();
+    auto* voting = object->AddComponent<MultiplayerVotingSystem>();
+    votingView->observed = voting;
+    votingView->viewID(9);
+    Step(1);
+    SetState(State::DisplayScores);
+    Step(static_cast<int>(GameController::DisplayScoresWaitSeconds * 60) + 10);
+    ASSERT_EQ(controller->state(), State::DisplayScores);
+    ASSERT_TRUE(voting->pollIsOpen()) << "the host opened the poll after the scores";
+    ASSERT_FALSE(voting->isMapPoll());
+
+    voting->EndPoll();  // the mode poll, which the map poll follows
+    EXPECT_EQ(controller->state(), State::DisplayScores);
+    ASSERT_TRUE(voting->isMapPoll());
+    voting->EndPoll();
+    EXPECT_EQ(controller->state(), State::LoadingNextLevel);
+    EXPECT_FALSE(session->votedMap().empty());
 }
 
 }  // namespace
