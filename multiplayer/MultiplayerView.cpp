@@ -449,7 +449,9 @@ void MultiplayerView::Start() { _lastSendTime = Engine::Time::time(); }
 
 void MultiplayerView::Update() {
     const float now = Engine::Time::time();
-    if (now - _lastSendTime <= SendInterval) return;
+    // Three frames of a 60 Hz clock sum to the interval only within rounding: a strict test would send every
+    // fourth frame, 15 a second.
+    if (now - _lastSendTime < SendInterval - SendIntervalTolerance) return;
     _lastSendTime = now;
     SendState();
 }
