@@ -171,7 +171,7 @@ private:
     void ReceiveState(MultiplayerBuffer& buffer, const std::shared_ptr<MultiplayerPlayer>& from);
 
     int _viewID = unallocatedID;
-    float _lastSendTime = 0;
+    float _sinceLastSend = 0;  // scaled seconds since the last sync packet
     std::uint8_t _currentFrame = 0;
     bool _frameReceived = false;
     MultiplayerBuffer _syncBuffer;  // reused for every sync packet of the view

@@ -110,6 +110,18 @@ TEST_F(StateSyncTest, UnreliableSendsNumberedFramesAtTwentyASecond) {
     }
 }
 
+// The running clock's float loses the size of a frame in a long match; the rate must not.
+TEST_F(StateSyncTest, TheRateHoldsAfterTwoHoursOfPlay) {
+    bodyView->stateSynchronization = ViewSyncMode::Unreliable;
+    bodyView->owner(local);
+    Step(2 * 60 * 60 * 60);
+    const std::size_t before = backend.sent.size();
+    Step(60);
+    const std::size_t inASecond = backend.sent.size() - before;
+    EXPECT_GE(inASecond, 19u);
+    EXPECT_LE(inASecond, 21u);
+}
+
 TEST_F(StateSyncTest, ReliableOnChangeSendsOnlyWhatChanged) {
     bodyView->stateSynchronization = ViewSyncMode::ReliableOnChange;
     bodyView->owner(local);
