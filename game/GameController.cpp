@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/input/Input.h"
+#include "engine/network/RoomService.h"
 #include "framework/DebugUtils.h"
 #include "framework/ObjectTracker.h"
 #include "framework/Routine.h"
@@ -645,8 +646,15 @@ void GameController::ReportLevelStart(std::string_view levelName) {
         return;
     }
     DebugUtils::Log("Reporting level start: Multiplayer Started");
-    // There is no room service yet: offline, and so always, this peer is in no room.
-    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(false, false), "", "");
+    // The room service is asked only in a session: an offline match is in no room.
+    bool inRoom = false, listed = false;
+    if (Multiplayer::backend()) {
+        const Engine::RoomClient& client = Engine::RoomService::client();
+        inRoom = client.InRoom();
+        const auto room = client.currentRoom();
+        listed = room && room->isVisible;
+    }
+    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(inRoom, listed), "", "");
 }
 
 std::string GameController::RoomKind(bool inRoom, bool roomIsListed) {
