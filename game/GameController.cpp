@@ -3,12 +3,16 @@
 #include "game/GameController.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/input/Input.h"
+#include "engine/network/RoomService.h"
 #include "framework/DebugUtils.h"
 #include "framework/ObjectTracker.h"
 #include "framework/Routine.h"
@@ -29,7 +33,14 @@
 #include "menus/MenuManagerFactory.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerView.h"
+#include "multiplayer/MultiplayerPlayer.h"
+#include "multiplayer/MultiplayerTemplateList.h"
+#include "multiplayer/MultiplayerVotingSystem.h"
+#include "player/Actor.h"
+#include "player/ActorHealth.h"
 #include "player/CameraController.h"
+#include "player/CombatNetwork.h"
+#include "player/Explosion.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -115,8 +126,24 @@ bool SavedJustBefore(const SaveGame& save, const std::string& scene) {
 }  // namespace
 
 const Engine::TypeInfo& GameController::Type() {
-    static const auto info = Engine::TypeInfo::Define<GameController, Engine::Behaviour>("GameController")
-                                 .Message("OnApplicationPause", &GameController::OnApplicationPause);
+    using G = GameController;
+    using Engine::CallableBy;
+    static const auto info =
+        Engine::TypeInfo::Define<G, Engine::Behaviour>("GameController")
+            .Message("OnApplicationPause", &G::OnApplicationPause)
+            .Message("OnMultiplayerHostMigrated", &G::OnMultiplayerHostMigrated)
+            // The order is the wire index of each call: keep it. Requests are checked against the participant
+            // they name inside their handlers.
+            .Remote("OnClientRequestSpawnPosition", &G::OnClientRequestSpawnPosition, CallableBy::Anyone)
+            .Remote("OnServerIssueSpawnPosition", &G::OnServerIssueSpawnPosition, CallableBy::Host)
+            .Remote("OnMutantRequestRecieved", &G::OnMutantRequestRecieved, CallableBy::Anyone)
+            .Remote("OnRemoteSetMutant", &G::OnRemoteSetMutant, CallableBy::Host)
+            .Remote("OnRemoteSetMutantNobody", &G::OnRemoteSetMutantNobody, CallableBy::Anyone)
+            .Remote("OnGameControllerStateRequested", &G::OnGameControllerStateRequested, CallableBy::Anyone)
+            .Remote("OnGameControllerStateReceived", &G::OnGameControllerStateReceived, CallableBy::Host)
+            .Remote("OnRemoteGameOver", &G::OnRemoteGameOver, CallableBy::Host)
+            .Remote("OnNetworkedExplosionCreated", &G::OnNetworkedExplosionCreated, CallableBy::Anyone,
+                    {{3, 0, std::numeric_limits<float>::max()}});
     return info;
 }
 
@@ -151,6 +178,13 @@ void GameController::Awake() {
     _spawnPositionRequests.clear();
     _isRestartingLevel = false;
     AttachLevelToCameras();
+    // Networked projectiles tell the other peers of their explosions through the registered controller.
+    CombatNetwork::createNetworkedExplosion = [](const Engine::SceneObject* explosionTemplate,
+                                                 const Engine::Vector3& position, Actor* owner, float damage,
+                                                 int weaponIndex) {
+        if (GameController* controller = instance())
+            controller->CreateNetworkedExplosion(explosionTemplate, owner, position, damage, weaponIndex);
+    };
 }
 
 void GameController::AttachLevelToCameras() {
@@ -175,7 +209,10 @@ void GameController::Start() {
 }
 
 void GameController::OnDestroy() {
-    if (instance() == this) CameraController::level = {};
+    if (instance() == this) {
+        CameraController::level = {};
+        CombatNetwork::createNetworkedExplosion = nullptr;
+    }
     SingletonBehaviour::OnDestroy();
 }
 
@@ -314,7 +351,8 @@ void GameController::ContinueNextLevel() {
             HUD* hud = cameras && !cameras->playerHUDs.empty() ? cameras->playerHUDs[0].get() : nullptr;
             if (hud) hud->ShowCenterMessage(Language::Get("HUD_FREE_FOR_ALL"), FreeForAllMessageSeconds, HudYellow);
         }
-        // A client asks the host who holds the mutant role through the match networking.
+        else
+            RequestMutantState();
     }
     SetState(State::Playing);
 }
@@ -403,8 +441,14 @@ Engine::Enumerator GameController::DisplayScoresRoutine() {
         co_yield nullptr;
         const GameSession* session = GameSession::instance();
         if (Connectivity() != GameSession::Connectivity::Offline) {
-            // The map vote of a networked match comes with the match networking; it leaves this state through
-            // OnMapVotingResults.
+            // The vote's result leaves this state through OnMapVotingResults.
+            if (MultiplayerVotingSystem* voting = MultiplayerVotingSystem::instance()) {
+                voting->BeginPoll();
+                voting->onVotingResults += {this, &GameController::OnMapVotingResults};
+            }
+            ForEachMenuManager([](MenuManager& manager) {
+                if (Menu* menu = manager.votingMenu.get()) manager.Show(menu, {Option::DoNotFadeInBlur});
+            });
         } else {
             const bool bots = session && session->numBots > 0;
             ForEachMenuManager([bots](MenuManager& manager) {
@@ -434,8 +478,12 @@ void GameController::OnMapVotingResults(int) {
         DebugUtils::LogError("Received results from a map vote but not in display scores?");
         return;
     }
-    // Which poll ended is the voting system's to tell; it comes with the match networking. Every loading screen's
-    // callback moves the state on only while it is still DisplayScores, so a late one cannot restart a load.
+    // The mode poll is followed by the map poll: only the map's result moves on. Every loading screen's callback
+    // moves the state on only while it is still DisplayScores, so a late one cannot restart a load.
+    if (MultiplayerVotingSystem* voting = MultiplayerVotingSystem::instance()) {
+        if (!voting->isMapPoll()) return;
+        voting->onVotingResults -= {this, &GameController::OnMapVotingResults};
+    }
     const Engine::Ref<GameController> self(this);
     ForEachMenuManager([self](MenuManager& manager) {
         manager.ShowLoadingScreen(
@@ -515,13 +563,34 @@ Engine::Enumerator GameController::WaitingForPlayersRoutine() {
         }
         while (true) co_yield nullptr;
     }
-    // The join and ready handshake of a connected match comes with the match networking.
-    while (true) co_yield nullptr;
+    const std::shared_ptr<MultiplayerPlayer> local = Multiplayer::player();
+    if (local && local->state == MultiplayerPlayer::ConnectionState::WaitingToJoin) {
+        if (!Multiplayer::isHost()) {
+            // A client joining a running match learns the host's state first.
+            RequestGameControllerState();
+            co_return;
+        }
+        Multiplayer::RequestJoin();
+    }
+    while (true) {
+        if (GameSession* session = GameSession::instance()) session->SendPlayerReadyMessage();
+        bool allConnected = true;
+        for (const auto& participant : Multiplayer::players())
+            if (!participant || participant->state != MultiplayerPlayer::ConnectionState::Connected)
+                allConnected = false;
+        const GameSession* session = GameSession::instance();
+        const bool stillWaiting = !allConnected || !session || !session->allPlayersReady();
+        co_yield RoutineUtils::WaitForRealSeconds(WaitingRepeatSeconds);
+        if (!stillWaiting) {
+            SetState(State::Starting);
+            co_return;
+        }
+    }
 }
 
 Engine::Enumerator GameController::WaitingForSyncRoutine() {
-    // The joining client's state request comes with the match networking.
-    co_yield RoutineUtils::WaitForRealSeconds(0.5f);
+    RequestGameControllerState();
+    co_yield RoutineUtils::WaitForRealSeconds(WaitingRepeatSeconds);
 }
 
 void GameController::EndLevel() {
@@ -533,7 +602,7 @@ void GameController::GameOver() {
     if ((!offline && !Multiplayer::isHost()) || state() != State::Playing) return;
     SetState(State::Finishing);
     if (!offline) {
-        // The other peers hear of the game over through the match networking's remote call.
+        if (MultiplayerView* view = _multiplayerView.get()) view->RPC("OnRemoteGameOver", RemoteCallMode::Others);
         if (ScoreController* scores = ScoreController::instance()) scores->SendScoresToAllPlayers();
     }
 }
@@ -577,8 +646,15 @@ void GameController::ReportLevelStart(std::string_view levelName) {
         return;
     }
     DebugUtils::Log("Reporting level start: Multiplayer Started");
-    // There is no room service yet: offline, and so always, this peer is in no room.
-    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(false, false), "", "");
+    // The room service is asked only in a session: an offline match is in no room.
+    bool inRoom = false, listed = false;
+    if (Multiplayer::backend()) {
+        const Engine::RoomClient& client = Engine::RoomService::client();
+        inRoom = client.InRoom();
+        const auto room = client.currentRoom();
+        listed = room && room->isVisible;
+    }
+    Orvane::LogEvent("Multiplayer Started", 0, 0, 0, RoomKind(inRoom, listed), "", "");
 }
 
 std::string GameController::RoomKind(bool inRoom, bool roomIsListed) {
@@ -595,8 +671,9 @@ void GameController::RequestSpawnPoint(std::shared_ptr<PlayerInfo> playerInfo, S
         onRequestFulfilled(position, rotation);
         return;
     }
-    // A networked client's request to the host comes with the match networking.
-    _spawnPositionRequests.push_back({std::move(playerInfo), std::move(onRequestFulfilled)});
+    SpawnRequest request{std::move(playerInfo), std::move(onRequestFulfilled)};
+    SendSpawnRequest(request);
+    _spawnPositionRequests.push_back(std::move(request));
 }
 
 void GameController::GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerInfo, Engine::Vector3& position,
@@ -631,4 +708,211 @@ void GameController::OnApplicationPause(bool paused) {
     ForEachMenuManager([](MenuManager& manager) {
         if (!manager.isOpen() && manager.pauseMenu) manager.Show(manager.pauseMenu.get());
     });
+}
+
+// ---- Match networking: spawn points, the mutant role, a joiner's state, game over, explosions ----
+
+namespace {
+
+// The record of a participant, as the participant manager lists it; none when it lists none.
+std::shared_ptr<PlayerInfo> InfoOf(const std::shared_ptr<MultiplayerPlayer>& participant) {
+    const PlayerManager* players = PlayerManager::instance();
+    if (!players || !participant) return nullptr;
+    for (const auto& info : players->GetAllPlayerInfos())
+        if (info && info->multiplayerPlayer == participant) return info;
+    return nullptr;
+}
+
+bool InSession(const std::shared_ptr<MultiplayerPlayer>& participant) {
+    for (const auto& member : Multiplayer::players())
+        if (member == participant) return true;
+    return false;
+}
+
+}  // namespace
+
+bool GameController::SentByNamed(const std::shared_ptr<MultiplayerPlayer>& named, const char* call) {
+    const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
+    if (sender && named && sender == named) return true;
+    DebugUtils::LogWarning("Game controller: ", call, " from player ", sender ? sender->playerIndex : -1,
+                           " names player ", named ? named->playerIndex : -1, "; ignored");
+    return false;
+}
+
+void GameController::SendSpawnRequest(SpawnRequest& request) {
+    request.sentAt = Engine::Time::realtimeSinceStartup();
+    MultiplayerView* view = _multiplayerView.get();
+    const std::shared_ptr<MultiplayerPlayer> participant =
+        request.playerInfo && request.playerInfo->multiplayerPlayer ? request.playerInfo->multiplayerPlayer
+                                                                     : Multiplayer::player();
+    if (view) view->RPC("OnClientRequestSpawnPosition", RemoteCallMode::Server, participant);
+}
+
+void GameController::Update() {
+    // An answer names no player: a request the host never answers would take the next one's answer. So one left
+    // unanswered too long is dropped and asked again, at the back of the queue.
+    if (_spawnPositionRequests.empty() || Multiplayer::isHost()) return;
+    const float now = Engine::Time::realtimeSinceStartup();
+    if (now - _spawnPositionRequests.front().sentAt < SpawnRequestTimeout) return;
+    SpawnRequest stale = std::move(_spawnPositionRequests.front());
+    _spawnPositionRequests.erase(_spawnPositionRequests.begin());
+    DebugUtils::LogWarning("Spawn position request for ", stale.playerInfo ? stale.playerInfo->name() : std::string(),
+                           " was not answered; asking again");
+    RequestSpawnPoint(std::move(stale.playerInfo), std::move(stale.onRequestFulfilled));
+}
+
+void GameController::OnClientRequestSpawnPosition(std::shared_ptr<MultiplayerPlayer> player) {
+    if (!Multiplayer::isHost() || !SentByNamed(player, "OnClientRequestSpawnPosition")) return;
+    const std::shared_ptr<PlayerInfo> info = InfoOf(player);
+    if (!info) {
+        DebugUtils::LogError("Request for spawn point for non existant player!");
+        return;
+    }
+    Engine::Vector3 position{0, 0, 0};
+    Engine::Quaternion rotation = Engine::QuaternionIdentity;
+    GetSpawnPosition(info, position, rotation);
+    DebugUtils::Log("Issuing spawn point to player ", player->playerIndex, " - ", player->name, " at ", position,
+                    " / ", rotation);
+    if (MultiplayerView* view = _multiplayerView.get())
+        view->RPC("OnServerIssueSpawnPosition", player, position, rotation);
+}
+
+void GameController::OnServerIssueSpawnPosition(Engine::Vector3 spawnPosition, Engine::Quaternion spawnRotation) {
+    if (_spawnPositionRequests.empty()) {
+        DebugUtils::LogWarning("Spawn position issued from server but not requested!");
+        return;
+    }
+    SpawnRequest request = std::move(_spawnPositionRequests.front());
+    _spawnPositionRequests.erase(_spawnPositionRequests.begin());
+    if (request.onRequestFulfilled) request.onRequestFulfilled(spawnPosition, spawnRotation);
+}
+
+void GameController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer>) {
+    std::vector<SpawnRequest> pending = std::move(_spawnPositionRequests);
+    _spawnPositionRequests.clear();
+    for (SpawnRequest& request : pending)
+        RequestSpawnPoint(std::move(request.playerInfo), std::move(request.onRequestFulfilled));
+}
+
+void GameController::RequestMutantState() {
+    if (MultiplayerView* view = _multiplayerView.get())
+        view->RPC("OnMutantRequestRecieved", RemoteCallMode::Server, Multiplayer::player());
+}
+
+void GameController::OnMutantRequestRecieved(std::shared_ptr<MultiplayerPlayer> player) {
+    if (!Multiplayer::isHost() || !SentByNamed(player, "OnMutantRequestRecieved")) return;
+    MultiplayerView* view = _multiplayerView.get();
+    if (!view) return;
+    if (nobodyIsMutant())
+        view->RPC("OnRemoteSetMutantNobody", player);
+    else
+        view->RPC("OnRemoteSetMutant", player, currentMutantInfo->multiplayerPlayer);
+}
+
+void GameController::OnRemoteSetMutant(std::shared_ptr<MultiplayerPlayer> newMutant) { SetMutant(InfoOf(newMutant)); }
+
+void GameController::OnRemoteSetMutantNobody() {
+    // Any peer may say so once the mutant has left; otherwise only the host decides who holds the role.
+    const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
+    const bool fromHost = sender && sender == Multiplayer::hostPlayer();
+    const bool mutantLeft = currentMutantInfo && !InSession(currentMutantInfo->multiplayerPlayer);
+    if (!fromHost && !mutantLeft && !nobodyIsMutant()) {
+        DebugUtils::LogWarning("Game controller: OnRemoteSetMutantNobody from player ",
+                               sender ? sender->playerIndex : -1, ", who is not the host; ignored");
+        return;
+    }
+    SetMutant(nullptr);
+}
+
+void GameController::RequestGameControllerState() {
+    SetState(State::WaitingForSync);
+    if (MultiplayerView* view = _multiplayerView.get())
+        view->RPC("OnGameControllerStateRequested", RemoteCallMode::Server, Multiplayer::player());
+}
+
+void GameController::OnGameControllerStateRequested(std::shared_ptr<MultiplayerPlayer> fromPlayer) {
+    if (!Multiplayer::isHost() || !SentByNamed(fromPlayer, "OnGameControllerStateRequested")) return;
+    if (MultiplayerView* view = _multiplayerView.get())
+        view->RPC("OnGameControllerStateReceived", fromPlayer, static_cast<int>(state()));
+}
+
+bool GameController::JoinerStateFor(int hostState, bool votedMapIsLoaded, State& result) {
+    switch (hostState) {
+        case static_cast<int>(State::Initialising):
+        case static_cast<int>(State::WaitingForPlayers):
+        case static_cast<int>(State::WaitingForSync): result = State::WaitingForPlayers; return true;
+        case static_cast<int>(State::Finishing):
+        case static_cast<int>(State::DisplayScores): result = State::DisplayScores; return true;
+        case static_cast<int>(State::LoadingNextLevel):
+            result = State::WaitingForPlayers;
+            return votedMapIsLoaded;
+        default: result = State::Starting; return true;
+    }
+}
+
+void GameController::OnGameControllerStateReceived(int stateInt) {
+    if (state() != State::WaitingForSync) return;
+    Multiplayer::RequestJoin();
+    const GameSession* session = GameSession::instance();
+    const bool votedMapIsLoaded = session && session->votedMap() == LoadedSceneName();
+    State next = State::Starting;
+    if (!JoinerStateFor(stateInt, votedMapIsLoaded, next)) {
+        DebugUtils::LogError("UH OH! Tried to join the game whilst the server was switching level?");
+        Multiplayer::Disconnect();
+        return;
+    }
+    SetState(next);
+}
+
+void GameController::OnRemoteGameOver() {
+    // A game over reaches only a match that runs: not a client loading, waiting or already at the scores.
+    const State current = state();
+    if (current != State::Starting && current != State::Playing) {
+        DebugUtils::LogWarning("Game controller: remote game over in ", StateName(current), "; ignored");
+        return;
+    }
+    SetState(State::Finishing);
+}
+
+void GameController::CreateNetworkedExplosion(const Engine::SceneObject* explosionTemplate, Actor* owner,
+                                              const Engine::Vector3& position, float damage, int weaponIndex) {
+    if (!explosionTemplate || !owner) {
+        DebugUtils::LogError("Explosion template or owner is null");
+        return;
+    }
+    const MultiplayerTemplateList* templates = MultiplayerTemplateList::instance();
+    const int index = templates ? templates->GetTemplateIndex(explosionTemplate) : -1;
+    const MultiplayerView* ownerView = owner->GetComponent<MultiplayerView>();
+    if (index == -1 || !ownerView) {
+        DebugUtils::LogError("Template ", explosionTemplate->name(), " not on sync list or ", owner->sceneObject()->name(),
+                             " has no multiplayer view");
+        return;
+    }
+    if (MultiplayerView* view = _multiplayerView.get())
+        view->RPC("OnNetworkedExplosionCreated", RemoteCallMode::Others, index, ownerView->viewID(), position, damage,
+                  weaponIndex);
+}
+
+void GameController::OnNetworkedExplosionCreated(int templateIndex, int viewID, Engine::Vector3 position, float damage,
+                                                 int weaponIndex) {
+    const MultiplayerTemplateList* templates = MultiplayerTemplateList::instance();
+    const Engine::SceneObject* explosionTemplate = templates ? templates->GetTemplateFromIndex(templateIndex) : nullptr;
+    MultiplayerView* ownerView = MultiplayerView::Find(viewID);
+    if (!explosionTemplate || !ownerView) return;
+    // The blast is credited to the owner's actor: only that owner's peer may set one off.
+    const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
+    if (!sender || sender != ownerView->owner() || !std::isfinite(damage) || damage < 0) {
+        DebugUtils::LogWarning("Game controller: explosion for view ", viewID, " from player ",
+                               sender ? sender->playerIndex : -1, " refused");
+        return;
+    }
+    Actor* owner = ownerView->GetComponent<Actor>();
+    Engine::SceneObject* created =
+        ObjectTracker::TrackedInstantiate(explosionTemplate, position, explosionTemplate->transform()->rotation());
+    if (!created) return;
+    if (auto* explosion = created->GetComponent<Explosion>()) {
+        explosion->damage = damage;
+        explosion->owner = owner;
+        explosion->weaponIndex = weaponIndex;
+    }
 }

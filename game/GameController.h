@@ -15,10 +15,13 @@
 #include "framework/FSM.h"
 #include "framework/SingletonBehaviour.h"
 
+class Actor;
+class MultiplayerPlayer;
 class MultiplayerView;
 struct PlayerInfo;
 
 namespace Engine {
+class SceneObject;
 class TypeInfo;
 }
 
@@ -42,10 +45,15 @@ public:
     struct SpawnRequest {
         std::shared_ptr<PlayerInfo> playerInfo;
         SpawnCallback onRequestFulfilled;
+        float sentAt = 0;  // real time of the latest send
     };
+
+    // A request the host leaves unanswered this long (real time) is dropped and asked again.
+    static constexpr float SpawnRequestTimeout = 3;
 
     static constexpr float FreeForAllMessageSeconds = 3;
     static constexpr float DisplayScoresWaitSeconds = 5;  // scaled game time before a match's advert and vote
+    static constexpr float WaitingRepeatSeconds = 0.5f;   // real time between ready messages and state requests
 
     // Made when the registered controller wakes; null on a duplicate.
     std::unique_ptr<FSM<State>> stateMachine;
@@ -80,6 +88,42 @@ public:
     void GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerInfo, Engine::Vector3& position,
                           Engine::Quaternion& rotation) const;
 
+    const std::vector<SpawnRequest>& pendingSpawnRequests() const { return _spawnPositionRequests; }
+
+    // Host: the spawn point of the participant who asks, for that participant only.
+    void OnClientRequestSpawnPosition(std::shared_ptr<MultiplayerPlayer> player);
+    // From the host only: completes the oldest pending request.
+    void OnServerIssueSpawnPosition(Engine::Vector3 spawnPosition, Engine::Quaternion spawnRotation);
+
+    // The mutant role between peers: a client asks the host who holds it.
+    void RequestMutantState();
+    // Host: tells the participant who asks, and only that one, who holds the role.
+    void OnMutantRequestRecieved(std::shared_ptr<MultiplayerPlayer> player);
+    // From the host only.
+    void OnRemoteSetMutant(std::shared_ptr<MultiplayerPlayer> newMutant);
+    // From the host, or from any peer once the mutant has left the session.
+    void OnRemoteSetMutantNobody();
+
+    // A joining client asks the host for its state (and waits in WaitingForSync).
+    void RequestGameControllerState();
+    // Host: answers the participant who asks with the current state.
+    void OnGameControllerStateRequested(std::shared_ptr<MultiplayerPlayer> fromPlayer);
+    // From the host only, and only while WaitingForSync.
+    void OnGameControllerStateReceived(int stateInt);
+    // The state a joining client adopts for the host's; false when the client must leave instead.
+    static bool JoinerStateFor(int hostState, bool votedMapIsLoaded, State& result);
+    // From the host only, and only while Starting or Playing.
+    void OnRemoteGameOver();
+
+    // Tells the other peers to make the explosion for the owner; nothing is made here.
+    void CreateNetworkedExplosion(const Engine::SceneObject* explosionTemplate, Actor* owner,
+                                  const Engine::Vector3& position, float damage, int weaponIndex);
+    // Only for a view the sender owns, with a damage of at least 0.
+    void OnNetworkedExplosionCreated(int templateIndex, int viewID, Engine::Vector3 position, float damage,
+                                     int weaponIndex);
+
+    void OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer> newHost);
+
     // The platform sends the game to the background or back.
     void OnApplicationPause(bool paused);
 
@@ -88,9 +132,10 @@ public:
     // Ends the current mutant's role and gives it to `newMutant` (none: nobody), then tells every player.
     void SetMutant(std::shared_ptr<PlayerInfo> newMutant);
     // Where deaths are scored: the first kill makes the killer the mutant, killing the mutant passes the role on,
-    // and a mutant who kills himself or whose killer is dead leaves nobody the mutant.
+    // and a mutant who kills himself or whose killer is dead leaves nobody the mutant. Offline or on
+    // the host; a change is told to the other peers.
     void TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo, const std::shared_ptr<PlayerInfo>& victimInfo);
-    // A leaving participant that holds the role leaves nobody the mutant.
+    // A leaving participant that holds the role leaves nobody the mutant; the other peers are told.
     void ClearIfMutant(const std::shared_ptr<PlayerInfo>& playerInfo);
 
     static const Engine::TypeInfo& Type();
@@ -98,6 +143,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -117,6 +163,12 @@ private:
 
     // A finished campaign level with no entry after it: one loading screen, then the title.
     void ReturnToTitleForMissingNextLevel();
+
+    // Makes the role change here and, in a networked session, tells the other peers.
+    void ChangeMutant(const std::shared_ptr<PlayerInfo>& newMutant);
+    // Whether the running remote call's sender is the participant it names, logged when not.
+    static bool SentByNamed(const std::shared_ptr<MultiplayerPlayer>& named, const char* call);
+    void SendSpawnRequest(SpawnRequest& request);
 
     bool _isRestartingLevel = false;
     State _previousState = State::Initialising;

@@ -1,8 +1,13 @@
-// The match controller's mutant role: who holds it, how it passes on at a death and when a participant leaves.
+// The match controller's mutant role: who holds it, how it passes on at a death and when a participant leaves, and
+// the other peers told of each change.
 #include <algorithm>
 #include <vector>
 
 #include "game/GameController.h"
+#include "game/GameSession.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerView.h"
+#include "multiplayer/RemoteCallMode.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
@@ -42,28 +47,38 @@ void GameController::SetMutant(std::shared_ptr<PlayerInfo> newMutant) {
         if (Player* player = info ? info->player.get() : nullptr) player->OnMutantHasChanged(nobodyWasMutant);
 }
 
-// Telling the other peers (OnRemoteSetMutant, OnRemoteSetMutantNobody) is the match networking's: its remote
-// calls take their wire places with the rest of the controller's.
+void GameController::ChangeMutant(const std::shared_ptr<PlayerInfo>& newMutant) {
+    SetMutant(newMutant);
+    if (GameSession::isOffline() || !Multiplayer::isConnected()) return;
+    MultiplayerView* view = _multiplayerView.get();
+    if (!view) return;
+    if (newMutant)
+        view->RPC("OnRemoteSetMutant", RemoteCallMode::Others, newMutant->multiplayerPlayer);
+    else
+        view->RPC("OnRemoteSetMutantNobody", RemoteCallMode::Others);
+}
+
+// Offline or on the host; a change is told to the other peers.
 void GameController::TrySetMutant(const std::shared_ptr<PlayerInfo>& killerInfo,
                                   const std::shared_ptr<PlayerInfo>& victimInfo) {
     if (killerInfo != victimInfo) {
         if (nobodyIsMutant() && IsAlive(killerInfo)) {
-            SetMutant(killerInfo);
+            ChangeMutant(killerInfo);
             return;
         }
         const Player* victim = victimInfo ? victimInfo->player.get() : nullptr;
         const bool victimWasMutant = victimInfo && (victimInfo == currentMutantInfo || (victim && victim->isMutant()));
         if (!victimWasMutant) return;
         if (IsAlive(killerInfo)) {
-            SetMutant(killerInfo);
+            ChangeMutant(killerInfo);
             return;
         }
     } else if (!victimInfo || victimInfo != currentMutantInfo) {
         return;
     }
-    SetMutant(nullptr);
+    ChangeMutant(nullptr);
 }
 
 void GameController::ClearIfMutant(const std::shared_ptr<PlayerInfo>& playerInfo) {
-    if (playerInfo && playerInfo == currentMutantInfo) SetMutant(nullptr);
+    if (playerInfo && playerInfo == currentMutantInfo) ChangeMutant(nullptr);
 }

@@ -291,9 +291,14 @@ void EngineMultiplayerBackend::ReconcileRoster() {
 }
 
 void EngineMultiplayerBackend::OnMasterClientSwitched(const Engine::RoomMember& newMaster) {
+    // The old host is the one last seen as host; a peer that saw no admission since takes the roster's master flag,
+    // so the old host's objects still go before the hand-over is announced.
+    PlayerPtr oldHost = _prevHost;
+    for (const auto& entry : _playerMetaData)
+        if (!oldHost && entry.networkPlayer.isMasterClient && entry.networkPlayer.actorNumber != newMaster.actorNumber)
+            oldHost = entry.multiplayerPlayer;
     for (auto& entry : _playerMetaData)
         entry.networkPlayer.isMasterClient = entry.networkPlayer.actorNumber == newMaster.actorNumber;
-    const PlayerPtr oldHost = _prevHost;
     const PlayerPtr newHost =
         newMaster.actorNumber == _client->localMember().actorNumber ? LocalPlayer() : FindHostPlayer();
     OnHostMigrationEvent.Invoke(oldHost, newHost);

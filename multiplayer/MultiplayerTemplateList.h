@@ -2,6 +2,7 @@
 // travels as its position in the list.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -12,6 +13,8 @@
 class MultiplayerTemplateList : public DataAssetSingleton<MultiplayerTemplateList> {
 public:
     std::vector<Engine::Ref<Engine::SceneObject>> templates;
+    // Template files under the asset folder, loaded on first use and numbered after `templates`, in this order.
+    std::vector<std::string> templatePaths;
 
     // The first position holding the template, or -1.
     int GetTemplateIndex(const Engine::SceneObject* templateObject) const;
@@ -19,4 +22,10 @@ public:
     Engine::SceneObject* GetTemplateFromIndex(int index) const;
 
     static const Engine::TypeInfo& Type();
+
+private:
+    // The templates of `templatePaths`, loaded once; a file that does not load keeps its place as none.
+    const std::vector<Engine::Ref<Engine::SceneObject>>& files() const;
+    mutable std::vector<Engine::Ref<Engine::SceneObject>> _files;
+    mutable bool _filesLoaded = false;
 };

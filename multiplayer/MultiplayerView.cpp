@@ -445,12 +445,14 @@ void MultiplayerView::OnPacketReceived(MultiplayerBuffer& buffer, const PlayerPt
         ReceiveState(buffer, from);
 }
 
-void MultiplayerView::Start() { _lastSendTime = Engine::Time::time(); }
+void MultiplayerView::Start() { _sinceLastSend = 0; }
 
 void MultiplayerView::Update() {
-    const float now = Engine::Time::time();
-    if (now - _lastSendTime <= SendInterval) return;
-    _lastSendTime = now;
+    // Counted from the frames' own times: the running clock's float loses the frame's size in a long match. Three
+    // frames of a 60 Hz clock sum to the interval only within rounding, and a strict test would send every fourth.
+    _sinceLastSend += Engine::Time::deltaTime();
+    if (_sinceLastSend < SendInterval - SendIntervalTolerance) return;
+    _sinceLastSend = 0;
     SendState();
 }
 

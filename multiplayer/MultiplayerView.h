@@ -110,6 +110,7 @@ public:
     // State sync: the rate of sync packets, and the frame window of Unreliable mode (a frame f is late when
     // -LateFrameWindow <= f - current <= 0, both read as 0 to 255).
     static constexpr float SendInterval = 1.0f / 20;  // seconds of scaled time
+    static constexpr float SendIntervalTolerance = 1e-4f;
     static constexpr int LateFrameWindow = 127;
 
     static const Engine::TypeInfo& Type();
@@ -170,7 +171,7 @@ private:
     void ReceiveState(MultiplayerBuffer& buffer, const std::shared_ptr<MultiplayerPlayer>& from);
 
     int _viewID = unallocatedID;
-    float _lastSendTime = 0;
+    float _sinceLastSend = 0;  // scaled seconds since the last sync packet
     std::uint8_t _currentFrame = 0;
     bool _frameReceived = false;
     MultiplayerBuffer _syncBuffer;  // reused for every sync packet of the view

@@ -29,6 +29,7 @@
 #include "player/Pickup.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerMovement.h"
+#include "player/PlayerSync.h"
 #include "multiplayer/BotData.h"
 #include "multiplayer/BotInfo.h"
 #include "multiplayer/PlayerBot.h"
@@ -106,6 +107,7 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerManager>();
     Engine::RegisterType<PlayerControls>();
     Engine::RegisterType<PlayerMovement>();
+    Engine::RegisterType<PlayerSync>();
     Engine::RegisterType<BotInfo>();
     Engine::RegisterType<BotData>();
     Engine::RegisterType<PlayerBot>();  // the bot brain's least, until the bots' own registration lists it

@@ -89,8 +89,11 @@ protected:
         backend.host = local;
     }
 
-    std::int16_t MethodIndex(const std::string& name) {
-        const auto& methods = view->remoteMethods();
+    std::int16_t MethodIndex(const std::string& name) { return MethodIndexOn(*view, name); }
+
+    // The wire index of a remote-callable method on the view's object.
+    static std::int16_t MethodIndexOn(MultiplayerView& on, const std::string& name) {
+        const auto& methods = on.remoteMethods();
         for (std::size_t i = 0; i < methods.size(); ++i)
             if (methods[i].info->name == name) return static_cast<std::int16_t>(i);
         ADD_FAILURE() << name << " is not remote-callable";
@@ -100,10 +103,16 @@ protected:
     // The bytes of a call of the session's method as a peer would send it.
     template <class... Args>
     std::vector<std::uint8_t> Packet(const std::string& method, Args... arguments) {
+        return CallPacket(*view, SessionViewID, method, arguments...);
+    }
+
+    // The bytes of a call of a method on the view registered under the id, as a peer would send it.
+    template <class... Args>
+    static std::vector<std::uint8_t> CallPacket(MultiplayerView& on, std::int32_t id, const std::string& method,
+                                                Args... arguments) {
         MultiplayerBuffer buffer;
-        std::int32_t id = SessionViewID;
         bool isRemoteCall = true;
-        std::int16_t index = MethodIndex(method);
+        std::int16_t index = MethodIndexOn(on, method);
         buffer.Serialize(id);
         buffer.Serialize(isRemoteCall);
         buffer.Serialize(index);

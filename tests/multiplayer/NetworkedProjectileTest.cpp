@@ -54,21 +54,7 @@ protected:
 
     // The host's creation call for its own rocket at the origin, flying along +Z.
     static std::vector<std::uint8_t> HostCreatesRocket(std::int32_t viewID) {
-        MultiplayerBuffer b;
-        std::int32_t id = MultiplayerObjectManager::reservedId, templateIndex = 0, owner = 0;
-        bool isCall = true;
-        std::int16_t method = 0;
-        Engine::Vector3 position{0, 0, 0};
-        Engine::Quaternion rotation = Engine::QuaternionIdentity;
-        b.Serialize(id);
-        b.Serialize(isCall);
-        b.Serialize(method);
-        b.Serialize(templateIndex);
-        b.Serialize(position);
-        b.Serialize(rotation);
-        b.Serialize(owner);
-        b.Serialize(viewID);
-        return b.data();
+        return ManagerCreate(0, 0, viewID, {0, 0, 0});
     }
 
     Engine::SceneObject* rocket = nullptr;

@@ -1,5 +1,6 @@
 // The object manager over the room backend: creation with its call and acknowledgement, creations, destructions and
-// acknowledgements forged by members that do not own the object, taken view ids, and a leaver's objects.
+// acknowledgements forged by members that do not own the object, taken view ids, a leaver's objects, the old host's
+// objects gone before the hand-over is announced, and sync traffic held back from each peer until it acknowledges.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -60,27 +61,10 @@ protected:
 
     EventReceivers Me() { return EventReceivers::Actors({LocalActor()}); }
 
-    // A call to the manager's view as a peer's buffer code writes it.
-    static MultiplayerBuffer Call(std::int16_t method) {
-        MultiplayerBuffer buffer;
-        std::int32_t id = ManagerID;
-        bool isCall = true;
-        buffer.Serialize(id);
-        buffer.Serialize(isCall);
-        buffer.Serialize(method);
-        return buffer;
-    }
+    static MultiplayerBuffer Call(std::int16_t method) { return ManagerCall(method); }
     static std::vector<std::uint8_t> Create(std::int32_t templateIndex, int ownerIndex, std::int32_t viewID,
                                             Engine::Vector3 position = {1, 2, 3}) {
-        MultiplayerBuffer b = Call(0);
-        Engine::Quaternion rotation = Engine::QuaternionIdentity;
-        std::int32_t owner = ownerIndex;
-        b.Serialize(templateIndex);
-        b.Serialize(position);
-        b.Serialize(rotation);
-        b.Serialize(owner);
-        b.Serialize(viewID);
-        return b.data();
+        return ManagerCreate(templateIndex, ownerIndex, viewID, position);
     }
     static std::vector<std::uint8_t> Ack(int playerIndex, std::int32_t viewID) {
         MultiplayerBuffer b = Call(1);
@@ -89,11 +73,7 @@ protected:
         b.Serialize(viewID);
         return b.data();
     }
-    static std::vector<std::uint8_t> Destroy(std::int32_t viewID) {
-        MultiplayerBuffer b = Call(2);
-        b.Serialize(viewID);
-        return b.data();
-    }
+    static std::vector<std::uint8_t> Destroy(std::int32_t viewID) { return ManagerDestroy(viewID); }
 
     // The instance the manager holds under the id, or none.
     Engine::SceneObject* Instance(int viewID) {
@@ -349,6 +329,78 @@ TEST_F(ObjectManagerTest, LeavingTheSessionRemovesEveryObject) {
     Step(5);
     EXPECT_TRUE(manager->syncedInstances().empty());
     EXPECT_TRUE(Engine::FindObjectsOfType<SpawnProbe>().empty());
+}
+
+// Notes, when the hand-over is announced, whether the object manager still holds the watched id.
+class MigrationProbe : public Engine::Behaviour {
+public:
+    static inline std::int32_t watchedID = -1;
+    static inline int announcements = 0;
+    static inline bool watchedStillHeld = false;
+    static inline bool watchedObjectGoing = false;
+    static inline Engine::Ref<Engine::SceneObject> watched;
+    void OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer>) {
+        ++announcements;
+        watchedStillHeld = false;
+        for (const auto& entry : MultiplayerObjectManager::instance()->syncedInstances())
+            if (entry.viewID == watchedID && entry.instance.get()) watchedStillHeld = true;
+        const Engine::SceneObject* object = watched.get();
+        watchedObjectGoing = !object || object->isDestroyed();
+    }
+    static const Engine::TypeInfo& Type() {
+        static const auto info =
+            Engine::TypeInfo::Define<MigrationProbe, Engine::Behaviour>("MigrationProbe")
+                .Message("OnMultiplayerHostMigrated", &MigrationProbe::OnMultiplayerHostMigrated);
+        return info;
+    }
+};
+
+TEST_F(ObjectManagerTest, TheOldHostsObjectsAreGoneBeforeTheHandOverIsAnnounced) {
+    Engine::RegisterType<MigrationProbe>();
+    Engine::SceneObject::Create("Listener")->AddComponent<MigrationProbe>();
+    hoster->Send(Code(Msg::DataPacket), Create(0, HostIndex, 500), Me());
+    Step(1);
+    MigrationProbe::watchedID = 500;
+    MigrationProbe::watched = Instance(500);
+    MigrationProbe::announcements = 0;
+    ASSERT_NE(MigrationProbe::watched, nullptr);
+    hoster->client().Disconnect();
+    Step(5);
+    ASSERT_GE(MigrationProbe::announcements, 1);
+    EXPECT_FALSE(MigrationProbe::watchedStillHeld);
+    EXPECT_TRUE(MigrationProbe::watchedObjectGoing);
+    MigrationProbe::watched = nullptr;
+}
+
+// A made object's state travels to a peer only once that peer has made its copy and said so.
+TEST_F(ObjectManagerTest, SyncPacketsReachAPeerOnlyAfterItsAcknowledgement) {
+    Engine::SceneObject* synced = Engine::SceneObject::CreateTemplate("Synced");
+    auto* syncedView = synced->AddComponent<MultiplayerView>();
+    syncedView->stateSynchronization = ViewSyncMode::Unreliable;
+    syncedView->observed = synced->AddComponent<SyncedRigidbody>();
+    MultiplayerTemplateList::instance()->templates.emplace_back(synced);
+    // Admitted into the match, so this peer's views send their state.
+    hoster->Send(Code(Msg::PlayerJoined), std::int32_t{LocalIndex}, Me());
+    Step(1);
+    ASSERT_TRUE(local->isConnected());
+
+    Engine::SceneObject* made = Multiplayer::NetworkInstantiate(synced, {4, 5, 6}, Engine::QuaternionIdentity);
+    ASSERT_NE(made, nullptr);
+    const int id = made->GetComponent<MultiplayerView>()->viewID();
+    Step(30);
+    EXPECT_TRUE(PacketsFor(*hoster, id).empty());
+    EXPECT_TRUE(PacketsFor(*mallory, id).empty());
+
+    hoster->Send(Code(Msg::DataPacket), Ack(HostIndex, id), Me());
+    Step(30);
+    const std::size_t toHost = PacketsFor(*hoster, id).size();
+    EXPECT_GE(toHost, 5u) << "twenty a second once acknowledged";
+    EXPECT_TRUE(PacketsFor(*mallory, id).empty()) << "the host's acknowledgement opens nobody else's";
+
+    mallory->Send(Code(Msg::DataPacket), Ack(MalloryIndex, id), Me());
+    Step(30);
+    EXPECT_GE(PacketsFor(*mallory, id).size(), 5u);
+    EXPECT_GT(PacketsFor(*hoster, id).size(), toHost);
 }
 
 class HostSideTest : public ObjectManagerTest {

@@ -13,6 +13,9 @@
 #include "engine/testing/EngineTest.h"
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerBuffer.h"
+#include "multiplayer/MultiplayerObjectManager.h"
+#include "multiplayer/MultiplayerView.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerTypes.h"
 
@@ -98,6 +101,34 @@ protected:
         return host;
     }
     // The record texts of a code 1 or 4.
+    // The object manager's creation and destruction calls (its view's methods 0 and 2) as a peer's buffer code
+    // writes them.
+    static std::vector<std::uint8_t> ManagerCreate(std::int32_t templateIndex, std::int32_t ownerIndex,
+                                                   std::int32_t viewID, Engine::Vector3 position = {1, 2, 3}) {
+        MultiplayerBuffer b = ManagerCall(0);
+        Engine::Quaternion rotation = Engine::QuaternionIdentity;
+        b.Serialize(templateIndex);
+        b.Serialize(position);
+        b.Serialize(rotation);
+        b.Serialize(ownerIndex);
+        b.Serialize(viewID);
+        return b.data();
+    }
+    static std::vector<std::uint8_t> ManagerDestroy(std::int32_t viewID) {
+        MultiplayerBuffer b = ManagerCall(2);
+        b.Serialize(viewID);
+        return b.data();
+    }
+    static MultiplayerBuffer ManagerCall(std::int16_t method) {
+        MultiplayerBuffer buffer;
+        std::int32_t id = MultiplayerObjectManager::reservedId;
+        bool isCall = true;
+        buffer.Serialize(id);
+        buffer.Serialize(isCall);
+        buffer.Serialize(method);
+        return buffer;
+    }
+
     static Strings Record(int actor, const std::string& name, int index, int state) {
         return {std::to_string(actor), name, std::to_string(index), std::to_string(state)};
     }

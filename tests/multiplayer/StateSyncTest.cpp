@@ -88,9 +88,11 @@ TEST_F(StateSyncTest, UnreliableSendsNumberedFramesAtTwentyASecond) {
     bodyView->stateSynchronization = ViewSyncMode::Unreliable;
     bodyView->owner(local);
     StepSeconds(0.1f);
+    const std::size_t before = backend.sent.size();
     Step(60);
-    ASSERT_GE(backend.sent.size(), 15u);
-    EXPECT_LE(backend.sent.size(), 21u);
+    const std::size_t inASecond = backend.sent.size() - before;
+    EXPECT_GE(inASecond, 19u) << "every third frame of a 60 Hz clock";
+    EXPECT_LE(inASecond, 21u);
     for (std::size_t i = 0; i < backend.sent.size(); ++i) {
         const auto& sent = backend.sent[i];
         EXPECT_FALSE(sent.reliable);
@@ -106,6 +108,18 @@ TEST_F(StateSyncTest, UnreliableSendsNumberedFramesAtTwentyASecond) {
         EXPECT_FALSE(isRemoteCall);
         EXPECT_EQ(frame, i);
     }
+}
+
+// The running clock's float loses the size of a frame in a long match; the rate must not.
+TEST_F(StateSyncTest, TheRateHoldsAfterTwoHoursOfPlay) {
+    bodyView->stateSynchronization = ViewSyncMode::Unreliable;
+    bodyView->owner(local);
+    Step(2 * 60 * 60 * 60);
+    const std::size_t before = backend.sent.size();
+    Step(60);
+    const std::size_t inASecond = backend.sent.size() - before;
+    EXPECT_GE(inASecond, 19u);
+    EXPECT_LE(inASecond, 21u);
 }
 
 TEST_F(StateSyncTest, ReliableOnChangeSendsOnlyWhatChanged) {
