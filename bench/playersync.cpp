@@ -16,7 +16,7 @@
 #include "engine/network/RoomService.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
-#include "framework/RegisterGameTypes.h"
+#include "registration/RegisterGameTypes.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/MultiplayerBuffer.h"
