@@ -55,7 +55,7 @@ public:
     void Activate(Actor* target, std::shared_ptr<AINode> firstNode);
 
     void OnDamageInflicted(std::shared_ptr<DamageInfo> damageInfo);
-    void OnRestartLevel();
+    void OnRestartLevel() override;
 
     static const Engine::TypeInfo& Type();
 

@@ -15,6 +15,7 @@
 #include "registration/RegisterGameTypes.h"
 #include "framework/SaveGame.h"
 #include "framework/SaveSystem.h"
+#include "game/GameSession.h"
 
 namespace {
 
