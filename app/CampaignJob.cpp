@@ -97,31 +97,6 @@ std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) 
     return aim;
 }
 
-// The scripted aim: turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do) straight
-// from the held weapon at the nearest living enemy in sight, or at the named scene object.
-void Aim(Player& player, const std::string& target) {
-    PlayerMovement* movement = player.GetComponent<PlayerMovement>();
-    const Weapon* weapon = player.currentWeapon.get();
-    if (!movement || !movement->lookVector()) return;
-    const Engine::Vector3 from = weapon ? weapon->transform()->position() : player.eyePosition();
-    std::optional<Engine::Vector3> direction;
-    if (target == InputScript::EnemyTarget) {
-        direction = NearestEnemyInSight(from);
-    } else if (const Engine::SceneObject* object = Engine::SceneObject::Find(target)) {
-        const Engine::Vector3 to = object->transform()->position() - from;
-        if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
-    }
-    if (!direction) return;
-    const Engine::Vector3 aim = *direction;
-    const Engine::Vector3 forward = player.transform()->forward();
-    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
-    yaw = std::remainder(yaw, 2 * Engine::Pi);
-    float pitch = movement->lookVector()->localEulerAngles().x;
-    if (pitch > 90) pitch -= 360;
-    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
-    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
-}
-
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
     if (wait.what == "clear") {
@@ -145,7 +120,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
         return false;
     }
     if (!script.aimTarget().empty())
-        if (Player* player = LocalPlayer()) Aim(*player, script.aimTarget());
+        if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
     Engine::EngineLoop::RunFrame();
     return true;
 }
@@ -386,6 +361,29 @@ std::filesystem::path FindAssets() {
 }
 
 }  // namespace
+
+void CampaignJob::Aim(Player& player, std::string_view target) {
+    PlayerMovement* movement = player.GetComponent<PlayerMovement>();
+    const Weapon* weapon = player.currentWeapon.get();
+    if (!movement || !movement->lookVector()) return;
+    const Engine::Vector3 from = weapon ? weapon->transform()->position() : player.eyePosition();
+    std::optional<Engine::Vector3> direction;
+    if (target == InputScript::EnemyTarget) {
+        direction = NearestEnemyInSight(from);
+    } else if (const Engine::SceneObject* object = Engine::SceneObject::Find(target)) {
+        const Engine::Vector3 to = object->transform()->position() - from;
+        if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
+    }
+    if (!direction) return;
+    const Engine::Vector3 aim = *direction;
+    const Engine::Vector3 forward = player.transform()->forward();
+    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
+    yaw = std::remainder(yaw, 2 * Engine::Pi);
+    float pitch = movement->lookVector()->localEulerAngles().x;
+    if (pitch > 90) pitch -= 360;
+    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
+    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+}
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     RoadWatch watch(script.goalScene(), out);

@@ -21,6 +21,9 @@
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "player/Weapon.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 
 namespace {
 
@@ -156,6 +159,34 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
     const std::string printed = Printed();
     EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
+}
+
+TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->currentWeapon.get(), nullptr);
+    // Behind the shut locked door the troopers are out of sight: the look stays where it is.
+    player->transform()->rotation(Engine::Euler(0, 90, 0));
+    const Engine::Vector3 before = player->transform()->forward();
+    CampaignJob::Aim(*player, InputScript::EnemyTarget);
+    EXPECT_LT(Engine::Distance(player->transform()->forward(), before), 1e-4f);
+
+    // Past the door, facing back the way it came: the aim turns to the nearer trooper, whose body the held
+    // weapon's ray then meets.
+    player->transform()->position({0, 0.08f, 17});
+    player->transform()->rotation(Engine::Euler(0, 180, 0));
+    Step(1);
+    CampaignJob::Aim(*player, InputScript::EnemyTarget);
+    const Engine::Transform* weapon = player->currentWeapon->transform();
+    Engine::RaycastHit hit;
+    ASSERT_TRUE(Engine::Physics::Raycast(weapon->position(), weapon->forward(), hit, 50));
+    ASSERT_NE(hit.sceneObject(), nullptr);
+    EXPECT_EQ(hit.sceneObject()->name(), "TrooperWest");
+
+    // At a named object: the exit door ahead.
+    CampaignJob::Aim(*player, "ExitDoor");
+    EXPECT_GT(player->transform()->forward().z, 0.99f);
 }
 
 }  // namespace
