@@ -8,7 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -24,6 +27,9 @@
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "enemies/Enemy.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "framework/LayerPresets.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
@@ -37,6 +43,8 @@
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerMovement.h"
+#include "player/Weapon.h"
 #include "app/InputScript.h"
 
 namespace {
@@ -47,42 +55,74 @@ constexpr float DoorReach = 1.0f;       // metres from the player's eye to the e
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
 constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
+constexpr int WaitLimitFrames = 60 * FramesPerSecond;   // a script's waits may hold it a minute in all
 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
     return players ? players->GetLocalPlayer(0) : nullptr;
 }
 
-// Plays the walk: the script's frame 1 is the first frame of play. Prints the player's position each second and
-// judges where it ended against the exit door ("Exit" tag). 0 when it ends within reach, facing the door.
-int Walk(InputScript& script, int lastFrame) {
-    for (int frame = 1; frame <= lastFrame; ++frame) {
-        script.QueueFrame(frame);
-        Engine::EngineLoop::RunFrame();
-        if (frame % FramesPerSecond == 0)
-            if (const Player* player = LocalPlayer()) {
-                const Engine::Vector3 p = player->transform()->position();
-                std::printf("campaign: second %d: player at (%.2f, %.2f, %.2f)\n", frame / FramesPerSecond, p.x, p.y,
-                            p.z);
-            }
+bool IsAlive(const Enemy& enemy) {
+    const ActorHealth* health = enemy.health();
+    return !health || !health->isDead;
+}
+
+// Where the scripted aim points on an enemy: its aim point when it has one, else the middle of its collider.
+Engine::Vector3 BodyCentre(const Enemy& enemy) {
+    if (enemy.autoTargetPosition) return enemy.autoTargetPosition->position();
+    if (const Engine::Collider* collider = enemy.GetComponent<Engine::Collider>()) return collider->bounds().center;
+    return enemy.transform()->position();
+}
+
+// The nearest living enemy whose body a ray from `from` reaches before the level, a door or a prop: the direction
+// toward its body, or nothing when none is in sight.
+std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) {
+    const auto mask = static_cast<std::uint32_t>(LayerPresets::MonsterMask() | LayerPresets::WorldMask() |
+                                                 LayerPresets::DoorMask() | LayerPresets::PropMask());
+    float nearest = Engine::Infinity;
+    Engine::Vector3 aim{};
+    for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
+        if (!IsAlive(*enemy)) continue;
+        const Engine::Vector3 point = BodyCentre(*enemy);
+        const float distance = Engine::Magnitude(point - from);
+        if (distance < 0.01f || distance >= nearest) continue;
+        Engine::RaycastHit hit;
+        if (!Engine::Physics::Raycast(from, (point - from) / distance, hit, distance + 1, mask)) continue;
+        const Engine::SceneObject* hitObject = hit.sceneObject();
+        if (!hitObject || hitObject->GetComponentInParent<Enemy>() != enemy) continue;
+        nearest = distance;
+        aim = (point - from) / distance;
     }
-    const Player* player = LocalPlayer();
-    const Engine::SceneObject* door = Engine::SceneObject::FindWithTag("Exit");
-    if (!player || !door) {
-        std::printf("campaign: the walk has %s\n", player ? "no exit door" : "no player");
-        return 1;
+    if (nearest == Engine::Infinity) return std::nullopt;
+    return aim;
+}
+
+// What a script's "wait" line waits for, in the level as it stands.
+bool WaitIsMet(const InputScript::Wait& wait) {
+    if (wait.what == "clear") {
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (IsAlive(*enemy)) return false;
+        return true;
     }
-    const Engine::Vector3 eye = player->eyePosition();
-    const Engine::Vector3 toDoor = door->transform()->position() - eye;
-    const float distance = Engine::Magnitude(toDoor);
-    Engine::Vector3 forward = player->transform()->forward();
-    Engine::Vector3 flat{toDoor.x, 0, toDoor.z};
-    forward.y = 0;
-    const float facing = Engine::Magnitude(flat) > 0 && Engine::Magnitude(forward) > 0
-                             ? Engine::Dot(Engine::Normalize(flat), Engine::Normalize(forward))
-                             : 1.0f;
-    std::printf("campaign: the walk ended %.2f m from the exit door, facing it by %.2f\n", distance, facing);
-    return distance <= DoorReach && facing >= FacingCosine ? 0 : 1;
+    for (const Door* door : Engine::FindObjectsOfType<Door>())
+        if (door->sceneObject()->name() == wait.name) return door->isOpen();
+    return false;
+}
+
+// Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
+// printed, once the script's waits have held it longer than the limit.
+bool StepScript(InputScript& script, std::FILE* out) {
+    script.QueueStep(WaitIsMet);
+    if (script.waitedFrames() > WaitLimitFrames) {
+        const InputScript::Wait& wait = script.waitingFor();
+        std::fprintf(out, "campaign: the script waited in vain for %s%s%s\n", wait.what.c_str(),
+                     wait.name.empty() ? "" : " ", wait.name.c_str());
+        return false;
+    }
+    if (!script.aimTarget().empty())
+        if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
+    Engine::EngineLoop::RunFrame();
+    return true;
 }
 
 // The road's steps, in the order they must come.
@@ -272,6 +312,33 @@ private:
     bool _showingContinue = false;
 };
 
+// Plays the walk: the script's frame 1 is the first frame of play; it runs a second past the script's last line,
+// so the player comes to rest. Prints the timeline, the kills and the player's place each second and judges where it
+// ended against the exit door ("Exit" tag). 0 when it ends within reach, facing the door; 1 when not, when the
+// player died or a wait held the script too long.
+int Walk(InputScript& script) {
+    RoadWatch watch({}, stdout);
+    for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond; ++frame)
+        if (!StepScript(script, stdout) || !watch.Observe(frame)) return 1;
+    const Player* player = LocalPlayer();
+    const Engine::SceneObject* door = Engine::SceneObject::FindWithTag("Exit");
+    if (!player || !door) {
+        std::printf("campaign: the walk has %s\n", player ? "no exit door" : "no player");
+        return 1;
+    }
+    const Engine::Vector3 eye = player->eyePosition();
+    const Engine::Vector3 toDoor = door->transform()->position() - eye;
+    const float distance = Engine::Magnitude(toDoor);
+    Engine::Vector3 forward = player->transform()->forward();
+    Engine::Vector3 flat{toDoor.x, 0, toDoor.z};
+    forward.y = 0;
+    const float facing = Engine::Magnitude(flat) > 0 && Engine::Magnitude(forward) > 0
+                             ? Engine::Dot(Engine::Normalize(flat), Engine::Normalize(forward))
+                             : 1.0f;
+    std::printf("campaign: the walk ended %.2f m from the exit door, facing it by %.2f\n", distance, facing);
+    return distance <= DoorReach && facing >= FacingCosine ? 0 : 1;
+}
+
 GameStarter* TitleStarter() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
     MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
@@ -295,14 +362,34 @@ std::filesystem::path FindAssets() {
 
 }  // namespace
 
+void CampaignJob::Aim(Player& player, std::string_view target) {
+    PlayerMovement* movement = player.GetComponent<PlayerMovement>();
+    const Weapon* weapon = player.currentWeapon.get();
+    if (!movement || !movement->lookVector()) return;
+    const Engine::Vector3 from = weapon ? weapon->transform()->position() : player.eyePosition();
+    std::optional<Engine::Vector3> direction;
+    if (target == InputScript::EnemyTarget) {
+        direction = NearestEnemyInSight(from);
+    } else if (const Engine::SceneObject* object = Engine::SceneObject::Find(target)) {
+        const Engine::Vector3 to = object->transform()->position() - from;
+        if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
+    }
+    if (!direction) return;
+    const Engine::Vector3 aim = *direction;
+    const Engine::Vector3 forward = player.transform()->forward();
+    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
+    yaw = std::remainder(yaw, 2 * Engine::Pi);
+    float pitch = movement->lookVector()->localEulerAngles().x;
+    if (pitch > 90) pitch -= 360;
+    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
+    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+}
+
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     RoadWatch watch(script.goalScene(), out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
-    for (int frame = 1; frame <= lastFrame && !watch.goalPlayed(); ++frame) {
-        script.QueueFrame(frame);
-        Engine::EngineLoop::RunFrame();
-        if (!watch.Observe(frame)) return 1;
-    }
+    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed(); ++frame)
+        if (!StepScript(script, out) || !watch.Observe(frame)) return 1;
     return watch.Judge();
 }
 
@@ -374,8 +461,7 @@ int CampaignJob::Run(const RunnerOptions& options) {
                     options.inputFile.c_str(), script->eventCount(), script->lastFrame());
         return PlayRoad(*script, stdout);
     }
-    // The walk runs a second past the script's last event, so the player comes to rest.
     std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(),
                 script->lastFrame());
-    return Walk(*script, script->lastFrame() + FramesPerSecond);
+    return Walk(*script);
 }

@@ -5,7 +5,10 @@
 
 #include "app/RunnerOptions.h"
 
+#include <string_view>
+
 class InputScript;
+class Player;
 
 class CampaignJob {
 public:
@@ -23,4 +26,8 @@ public:
     // door's opening, the level's end, the goal's load and its play came in that order; 1 when one is missing or
     // out of order, or the player died.
     static int PlayRoad(InputScript& script, std::FILE* out);
+    // The scripted aim: turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do)
+    // straight from the held weapon at the nearest living enemy whose body a ray reaches before the level, a door
+    // or a prop (InputScript::EnemyTarget), or at the named scene object. Leaves the look alone when there is none.
+    static void Aim(Player& player, std::string_view target);
 };

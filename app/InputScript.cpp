@@ -281,6 +281,32 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         } else if (command == "model") {
             std::string model = w.Rest(2);
             queue = [model](Context&) { Input::deviceModel(model); };
+        } else if (command == "aim") {
+            std::string target;
+            if (w.size() == 3 && w[2] == "enemy") target = EnemyTarget;
+            else if (w[2] == "at" && IsSceneName(w.Rest(3))) target = w.Rest(3);
+            else if (w.size() != 3 || w[2] != "off") return fail("aim takes enemy, at and an object's name, or off");
+            queue = [target](Context& c) { c.aim = target; };
+        } else if (command == "fire") {
+            std::string label(w[2]);
+            if (w.size() != 4 || (w[3] != "on" && w[3] != "off")) return fail("fire takes a device's label, then on or off");
+            if (!labels.count(label)) return fail("device '" + label + "' is not attached earlier in the script");
+            const bool on = w[3] == "on";
+            queue = [label, on](Context& c) {
+                if (c.firing) GamepadDevices::QueueAxis(*c.firing, GamepadDeviceAxis::RightTrigger, 0);
+                c.firing.reset();
+                if (on) c.firing = c.devices[label];
+                c.fireFrame = 0;
+            };
+        } else if (command == "wait") {
+            Wait wait{std::string(w[2]), w.Rest(3)};
+            const bool clear = wait.what == "clear" && w.size() == 3;
+            const bool open = wait.what == "open" && IsSceneName(wait.name);
+            if (!clear && !open) return fail("wait takes clear, or open and a door's name");
+            queue = [wait](Context& c) {
+                c.waiting = true;
+                c.wait = wait;
+            };
         } else if (command == "goal") {
             // What the whole run must reach; it queues nothing.
             std::string scene = w.Rest(3);
@@ -339,6 +365,39 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     return script;
 }
 
+void InputScript::QueueUntil(int frame, const Condition* met) {
+    while (_next < _events.size() && _events[_next].frame <= frame) {
+        _events[_next++].queue(_context);
+        if (_context.waiting) {
+            if (met && !(*met)(_context.wait)) return;
+            _context.waiting = false;
+        }
+    }
+}
+
+void InputScript::QueueFire() {
+    if (!_context.firing) return;
+    const int phase = _context.fireFrame++ % FirePeriodFrames;
+    if (phase == 0) GamepadDevices::QueueAxis(*_context.firing, GamepadDeviceAxis::RightTrigger, 1);
+    if (phase == FirePeriodFrames / 2) GamepadDevices::QueueAxis(*_context.firing, GamepadDeviceAxis::RightTrigger, 0);
+}
+
 void InputScript::QueueFrame(int frame) {
-    while (_next < _events.size() && _events[_next].frame <= frame) _events[_next++].queue(_context);
+    QueueUntil(frame, nullptr);
+    QueueFire();
+}
+
+void InputScript::QueueStep(const Condition& met) {
+    if (_context.waiting) {
+        if (!met(_context.wait)) {
+            ++_waitedFrames;
+            QueueFire();
+            return;
+        }
+        _context.waiting = false;
+    } else {
+        ++_clock;
+    }
+    QueueUntil(_clock, &met);
+    QueueFire();
 }

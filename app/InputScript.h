@@ -24,8 +24,30 @@ public:
     static std::optional<InputScript> Parse(std::string_view text, std::string& error);
     static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
 
-    // Queues the events of the frame about to run (frames count from 1), in the order the script gives them.
+    // What a "wait" line waits for: "clear" (no living enemy in the level) or "open" with a door's name.
+    struct Wait {
+        std::string what;
+        std::string name;
+    };
+    using Condition = std::function<bool(const Wait&)>;
+    static constexpr int FirePeriodFrames = 20;  // "fire": the trigger is pulled for half of each period
+
+    // Queues the events of the frame about to run (frames count from 1), in the order the script gives them;
+    // "wait" lines are passed over as met.
     void QueueFrame(int frame);
+    // Runs the script one frame of play on its own clock: queues the events of its next frame, except that a
+    // "wait" line holds the clock (and the lines after it) until `met` says its condition holds. A held key, axis
+    // or the scripted fire goes on while the script waits.
+    void QueueStep(const Condition& met);
+    bool isWaiting() const { return _context.waiting; }
+    const Wait& waitingFor() const { return _context.wait; }
+    int waitedFrames() const { return _waitedFrames; }
+    // The script's own frame, which a wait holds: the frame of the last lines QueueStep queued.
+    int clock() const { return _clock; }
+    // What the runner turns the scripted player toward each frame: "" for nothing ("aim off"), EnemyTarget for
+    // the nearest living enemy in sight ("aim enemy"), else the name of a scene object ("aim at NAME").
+    static constexpr std::string_view EnemyTarget = "*enemy";
+    const std::string& aimTarget() const { return _context.aim; }
     int eventCount() const { return static_cast<int>(_events.size()); }
     int lastFrame() const { return _events.empty() ? 0 : _events.back().frame; }
     // The scene the run must reach in play ("goal scene NAME"); empty when the script names none.
@@ -34,6 +56,11 @@ public:
 private:
     struct Context {
         std::map<std::string, Engine::GamepadDeviceId, std::less<>> devices;  // the script's labels
+        std::string aim;
+        bool waiting = false;
+        Wait wait;
+        std::optional<Engine::GamepadDeviceId> firing;  // the pad whose trigger "fire" pulls
+        int fireFrame = 0;
     };
     struct TimedEvent {
         int frame = 0;
@@ -41,7 +68,13 @@ private:
     };
 
     std::vector<TimedEvent> _events;  // by frame, then by line
+    // Queues the events up to `frame`; stops after a "wait" line that `met` (when given) does not meet yet.
+    void QueueUntil(int frame, const Condition* met);
+    void QueueFire();
+
     std::size_t _next = 0;
+    int _clock = 0;
+    int _waitedFrames = 0;
     std::string _goalScene;
     Context _context;
 };

@@ -21,6 +21,9 @@
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "player/Weapon.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 
 namespace {
 
@@ -75,7 +78,8 @@ protected:
 TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     ASSERT_EQ(Run(Assets / "campaign-road.txt"), 0) << printed;
     EXPECT_TRUE(InOrder({"door EntranceDoor opens", "the end switch is pressed", "music Music_Game_FadeOnAlarm",
-                         "the alarm goes off", "door LockedDoor opens", "kill 1: Trooper", "door ExitDoor opens",
+                         "the alarm goes off", "door LockedDoor opens", "kill 1: Trooper", "kill 3: Trooper",
+                         "door ExitDoor opens",
                          "match state Finishing", "the level ends", "match state DisplayScores",
                          "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
                          "the continue button shows", "the script presses continue", "match state Playing",
@@ -85,6 +89,23 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
     EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+}
+
+TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
+    ASSERT_EQ(Run(Assets / "walk-to-exit.txt"), 0) << printed;
+    EXPECT_TRUE(InOrder({"door LockedDoor opens", "kill 1: Trooper", "kill 2: Trooper", "kill 3: Trooper",
+                         "0 enemies, 3 kills", "door ExitDoor opens", "the walk ended"}))
+        << printed;
+    EXPECT_EQ(printed.find("the player died"), std::string::npos);
+}
+
+TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterAMinute) {
+    EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n2 wait open NoSuchDoor\n"
+                         "3 device button pad1 action1 down\n")),
+              1);
+    EXPECT_NE(printed.find("the script waited in vain for open NoSuchDoor"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("second 60: E1M1"), std::string::npos) << "it waits a minute of play first";
+    EXPECT_EQ(printed.find("second 62: E1M1"), std::string::npos);
 }
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
@@ -138,6 +159,34 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
     const std::string printed = Printed();
     EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
+}
+
+TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->currentWeapon.get(), nullptr);
+    // Behind the shut locked door the troopers are out of sight: the look stays where it is.
+    player->transform()->rotation(Engine::Euler(0, 90, 0));
+    const Engine::Vector3 before = player->transform()->forward();
+    CampaignJob::Aim(*player, InputScript::EnemyTarget);
+    EXPECT_LT(Engine::Distance(player->transform()->forward(), before), 1e-4f);
+
+    // Past the door, facing back the way it came: the aim turns to the nearer trooper, whose body the held
+    // weapon's ray then meets.
+    player->transform()->position({0, 0.08f, 17});
+    player->transform()->rotation(Engine::Euler(0, 180, 0));
+    Step(1);
+    CampaignJob::Aim(*player, InputScript::EnemyTarget);
+    const Engine::Transform* weapon = player->currentWeapon->transform();
+    Engine::RaycastHit hit;
+    ASSERT_TRUE(Engine::Physics::Raycast(weapon->position(), weapon->forward(), hit, 50));
+    ASSERT_NE(hit.sceneObject(), nullptr);
+    EXPECT_EQ(hit.sceneObject()->name(), "TrooperWest");
+
+    // At a named object: the exit door ahead.
+    CampaignJob::Aim(*player, "ExitDoor");
+    EXPECT_GT(player->transform()->forward().z, 0.99f);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(EnemyAITest, AnIdleEnemyWakesOnSightAndTellsItsObjectOnTheNextFrame) {
     EnemyAI* brain = Brain();
-    brain->sceneObject()->layer(LayerPresets::World());
+    brain->sceneObject()->layer(LayerPresets::Monster());
     Step(30);
     EXPECT_EQ(brain->stateMachine.state(), State::Idle);
     EXPECT_FALSE(brain->GetComponent<EnemyMovement>()->enabled());
@@ -69,8 +69,8 @@ TEST_F(EnemyAITest, AnIdleEnemyWakesOnSightAndTellsItsObjectOnTheNextFrame) {
     EXPECT_GE(frames, 6);  // a 0.1 to 0.2 s wait follows the sighting
     EXPECT_EQ(brain->currentTarget.get(), player);
     EXPECT_TRUE(brain->GetComponent<EnemyMovement>()->enabled());
-    // A placed enemy that never deployed leaves Idle onto the undeployed layer, whatever the scene gave it.
-    EXPECT_EQ(brain->sceneObject()->layer(), LayerPresets::EnemyUndeployedLayer);
+    // A placed enemy that never deployed keeps the layer its scene gave it, where the weapons' rays find it.
+    EXPECT_EQ(brain->sceneObject()->layer(), LayerPresets::Monster());
     EXPECT_EQ(counter->wakes, 0);
     Step(1);
     EXPECT_EQ(counter->wakes, 1);
