@@ -36,6 +36,7 @@
 #include "game/GameStarter.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
+#include "game/ScoreController.h"
 #include "game/LevelMetadata.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
@@ -173,7 +174,10 @@ public:
         if (state != _state) {
             _state = state;
             std::fprintf(_out, "campaign: frame %d: match state %s\n", frame, state.c_str());
-            if (controller && controller->state() == GameController::State::Finishing) Reach(Step::LevelEnded);
+            if (controller && controller->state() == GameController::State::Finishing) {
+                Reach(Step::LevelEnded);
+                CountScores();
+            }
         }
         if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
             Reach(Step::SwitchPressed);
@@ -225,6 +229,11 @@ public:
                 result = 1;
             }
             previous = at;
+        }
+        if (_scoredKills && *_scoredKills != _kills) {
+            std::fprintf(_out, "campaign: the road broke: the player's score counts %d kills, the level saw %d\n",
+                        *_scoredKills, _kills);
+            result = 1;
         }
         if (result == 0) {
             std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
@@ -281,6 +290,19 @@ private:
         }
     }
 
+    // At the level's end: the kills and best combo the score controller counted for the player, which must match
+    // the enemies the level saw die (the player is the level's only killer).
+    void CountScores() {
+        if (_scoredKills) return;
+        const ScoreController* scores = ScoreController::instance();
+        const Player* player = LocalPlayer();
+        const std::shared_ptr<PlayerScore> score =
+            scores && player && player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr;
+        _scoredKills = score ? score->enemiesKilled : 0;
+        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d\n", _frame, *_scoredKills,
+                     score ? score->maxCombo : 0);
+    }
+
     // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
     void CountKills() {
         _alive = 0;
@@ -301,6 +323,7 @@ private:
     std::set<int> _killed;  // the enemies counted, by instance id
     int _alive = 0;
     int _kills = 0;
+    std::optional<int> _scoredKills;  // the score's count, taken at the level's end
     std::array<int, static_cast<int>(Step::Count)> _steps{};
     MusicManager::EventSink _musicSink;
     int _frame = 0;
