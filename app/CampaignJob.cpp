@@ -42,7 +42,9 @@
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
 #include "player/ActorHealth.h"
+#include "player/Pickup.h"
 #include "player/Player.h"
+#include "player/Weapon.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
@@ -192,6 +194,7 @@ public:
             }
         }
         PressForScreens();
+        WatchPickups();
         CountKills();
 
         const Player* player = LocalPlayer();
@@ -303,6 +306,24 @@ private:
                      score ? score->maxCombo : 0);
     }
 
+    // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
+    void WatchPickups() {
+        for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>()) {
+            auto [at, added] = _pickups.try_emplace(pickup->GetInstanceID(), pickup->canPickup());
+            if (added || at->second == pickup->canPickup()) continue;
+            at->second = pickup->canPickup();
+            if (at->second) continue;
+            std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
+        }
+        const Player* player = LocalPlayer();
+        const Weapon* held = player ? player->currentWeapon.get() : nullptr;
+        const std::string name = held ? held->sceneObject()->name() : std::string();
+        if (player && name != _held) {
+            _held = name;
+            std::fprintf(_out, "campaign: frame %d: the player holds %s\n", _frame, name.empty() ? "nothing" : name.c_str());
+        }
+    }
+
     // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
     void CountKills() {
         _alive = 0;
@@ -330,6 +351,8 @@ private:
     std::string _scene;
     std::string _state;
     std::map<std::string, bool> _doors;
+    std::map<int, bool> _pickups;  // whether each pickup offered itself at the last frame, by instance id
+    std::string _held;  // the name of the weapon the player held at the last frame
     std::map<int, bool> _cross;  // Cross held on each pad at the last frame
     bool _showingResults = false;
     bool _showingContinue = false;
