@@ -3,11 +3,14 @@
 #include "app/DeathmatchJob.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -30,6 +33,9 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
 #include "player/DeathInfo.h"
@@ -126,13 +132,59 @@ void WatchPlayers(bool autoBots) {
     }
 }
 
+// A networked match's frames: at most NetworkedFramesPerWallSecond, so the peers' simulated clocks stay close.
+class Pacer {
+public:
+    void Frame() {
+        if (!_on) return;
+        ++_frames;
+        const auto due = _start + std::chrono::microseconds(1000000LL * _frames /
+                                                             DeathmatchJob::NetworkedFramesPerWallSecond);
+        std::this_thread::sleep_until(due);
+    }
+    void Start(bool on) {
+        _on = on;
+        _frames = 0;
+        _start = std::chrono::steady_clock::now();
+    }
+    bool PastWall(int seconds) const {
+        return _on && std::chrono::steady_clock::now() - _start > std::chrono::seconds(seconds);
+    }
+
+private:
+    bool _on = false;
+    long long _frames = 0;
+    std::chrono::steady_clock::time_point _start;
+};
+Pacer& Pace() {
+    static Pacer pacer;
+    return pacer;
+}
+
+void RunFrame() {
+    Engine::EngineLoop::RunFrame();
+    Pace().Frame();
+}
+
+// The session front and the room backend, kept across the scene loads of the match.
+EngineMultiplayerBackend* CreateRoomBackend() {
+    Engine::SceneObject* object = Engine::SceneObject::Create("Network");
+    Engine::Object::DontDestroyOnLoad(object);
+    object->AddComponent<Multiplayer>();
+    EngineMultiplayerBackend* backend = object->AddComponent<EngineMultiplayerBackend>();
+    Multiplayer::SwitchBackend(backend);
+    return backend;
+}
+
 }  // namespace
 
 bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settings) {
-    if (service != RoomServiceChoice::Offline) {
-        std::printf("deathmatch: only the offline match is built\n");
+    const bool networked = service == RoomServiceChoice::Room;
+    if (networked && settings.roomName.empty()) {
+        std::printf("deathmatch: a networked match needs a room name\n");
         return false;
     }
+    Pace().Start(networked);
     Engine::RegisterType<DeathWitness>();
     Seen() = Tally{};
     if (!Engine::SceneFile::Exists(TitleScene) || !Engine::SceneFile::Exists(settings.map)) {
@@ -145,8 +197,27 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     Engine::SceneManager::Register(TitleScene, [] { Engine::SceneFile::Build(TitleScene); });
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
-    for (int frame = 0; frame < SetUpFrames; ++frame) {
-        Engine::EngineLoop::RunFrame();
+    EngineMultiplayerBackend* backend = nullptr;
+    for (int frame = 0; networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames; ++frame) {
+        RunFrame();
+        if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
+            if (!backend) {
+                backend = CreateRoomBackend();
+                if (settings.host) backend->CreateNamedRoom(settings.roomName);
+                else backend->JoinNamedRoom(settings.roomName);
+                std::printf("deathmatch: frame %d: %s room %s\n", Engine::Time::frameCount(),
+                            settings.host ? "creating" : "joining", settings.roomName.c_str());
+                continue;
+            }
+            if (Multiplayer::connectionState() == Multiplayer::ConnectionState::Disconnected &&
+                frame > 10 * FramesPerSecond) {
+                std::printf("deathmatch: the room %s could not be %s\n", settings.roomName.c_str(),
+                            settings.host ? "created" : "joined");
+                return false;
+            }
+            if (!Multiplayer::isConnected()) continue;
+            if (settings.host && static_cast<int>(Multiplayer::players().size()) < settings.players) continue;
+        }
         if (!started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             GameStarter* starter = TitleStarter();
             const LevelMetadata* metadata = LevelMetadata::instance();
@@ -158,12 +229,15 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             }
             if (!starter || !session) continue;  // the title's menus and session come up over a few frames
             session->autoEnableBots = settings.autoBots && Engine::Application::isDevelopmentBuild();
-            std::printf("deathmatch: frame %d: %d bots on %s to %d frags%s\n", Engine::Time::frameCount(),
-                        settings.numBots, settings.map.c_str(), settings.fragLimit,
+            const int bots = networked ? 0 : settings.numBots;
+            std::printf("deathmatch: frame %d: %d bots%s on %s to %d frags%s\n", Engine::Time::frameCount(), bots,
+                        networked ? (" and " + std::to_string(Multiplayer::players().size()) + " peers").c_str() : "",
+                        settings.map.c_str(), settings.fragLimit,
                         session->autoEnableBots ? ", the local player driven by its bot brain" : "");
-            starter->StartNewMultiplayerGame(GameSession::Connectivity::Offline, GameSession::GameMode::Multiplayer,
-                                             GameSession::MultiplayerMode::Deathmatch, 1, settings.numBots,
-                                             settings.fragLimit, *details);
+            starter->StartNewMultiplayerGame(
+                networked ? GameSession::Connectivity::Online : GameSession::Connectivity::Offline,
+                GameSession::GameMode::Multiplayer, GameSession::MultiplayerMode::Deathmatch, 1, bots,
+                settings.fragLimit, *details);
             started = true;
         }
         if (started && ActiveScene() == settings.map && IsPlaying()) {
@@ -183,8 +257,16 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     result.started = true;
     const float start = Engine::Time::time();
     const int maxFrames = settings.maxSimulatedSeconds * FramesPerSecond;
+    const bool networked = Multiplayer::backend() != nullptr;
     for (int frame = 0; frame < maxFrames && IsPlaying(); ++frame) {
-        Engine::EngineLoop::RunFrame();
+        RunFrame();
+        if (networked && settings.leaveAfter > 0 && Engine::Time::time() - start >= settings.leaveAfter) {
+            std::printf("deathmatch: leaving the match after %.1f s of play\n",
+                        static_cast<double>(Engine::Time::time() - start));
+            Multiplayer::Disconnect();
+            result.left = true;
+            break;
+        }
         Seen().wasPlaying = IsPlaying();
         if (frame % FramesPerSecond == 0) WatchPlayers(settings.autoBots);
     }
@@ -201,19 +283,72 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     return result;
 }
 
+namespace {
+
+// The score table in one fixed format, its rows by participant (the player's index in the session, else its
+// local number), so the tables of a networked match's peers compare as text.
+std::string TableLine() {
+    struct Row {
+        int index;
+        int frags;
+        int deaths;
+    };
+    std::vector<Row> rows;
+    if (const ScoreController* scores = ScoreController::instance())
+        for (const auto& score : scores->GetSortedScores()) {
+            const PlayerInfo* info = score->playerInfo.get();
+            int index = info ? info->localPlayerIndex : -1;
+            if (info && info->multiplayerPlayer) index = info->multiplayerPlayer->playerIndex;
+            rows.push_back({index, score->frags, score->deaths});
+        }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+    std::string line = "deathmatch: final table:";
+    for (const Row& row : rows)
+        line += " " + std::to_string(row.index) + ":" + std::to_string(row.frags) + "/" + std::to_string(row.deaths);
+    return line;
+}
+
+}  // namespace
+
 int DeathmatchJob::Run(const RunnerOptions& options) {
     Settings settings;
     settings.autoBots = options.autoBots;
     if (options.fragLimit > 0) settings.fragLimit = options.fragLimit;
-    if (!SetUpMatch(RoomServiceChoice::Offline, settings)) return 1;
+    settings.roomName = options.roomName;
+    settings.host = options.host;
+    settings.players = options.players;
+    settings.leaveAfter = options.leaveAfter;
+    const bool networked = !options.roomName.empty();
+    if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) return 1;
     const Result result = PlayMatch(settings);
+    // The host's last scores reach the others after the match: a second more on the network settles them.
+    if (networked && !result.left)
+        for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
 
     std::printf("deathmatch: %.1f s of play\n", static_cast<double>(result.simulatedSeconds));
     std::printf("deathmatch: %-12s %6s %6s\n", "player", "frags", "deaths");
+    int topFrags = 0;
     if (const ScoreController* scores = ScoreController::instance())
-        for (const auto& score : scores->GetSortedScores())
+        for (const auto& score : scores->GetSortedScores()) {
             std::printf("deathmatch: %-12s %6d %6d\n", score->playerInfo ? score->playerInfo->name().c_str() : "?",
                         score->frags, score->deaths);
+            topFrags = std::max(topFrags, static_cast<int>(score->frags));
+        }
+    std::printf("%s\n", TableLine().c_str());
+    if (result.left) {
+        std::printf("deathmatch: this peer left the match on purpose\n");
+        Multiplayer::SwitchBackend(nullptr);
+        return 0;
+    }
+    if (networked) {
+        Multiplayer::SwitchBackend(nullptr);
+        if (!result.reachedFragLimit && topFrags < settings.fragLimit) {
+            std::printf("deathmatch: the match did not reach its frag limit of %d\n", settings.fragLimit);
+            return 1;
+        }
+        std::printf("deathmatch: the frag limit was reached\n");
+        return 0;
+    }
     std::printf("deathmatch: %d kills and %d suicides seen; the table holds %d frags and %d deaths\n", result.kills,
                 result.suicides, result.tableFrags, result.tableDeaths);
     if (!result.reachedFragLimit) {

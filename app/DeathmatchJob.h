@@ -7,8 +7,15 @@
 
 class DeathmatchJob {
 public:
-    // Where the match's peers meet. Offline: one device, no room service.
-    enum class RoomServiceChoice { Offline };
+    // Where the match's peers meet. Offline: one device, no room service. Room: the installed room service (the
+    // relay's client under --room-service relay), one process a peer.
+    enum class RoomServiceChoice { Offline, Room };
+
+    // A networked match runs on the simulated clock, paced to at most this many frames a wall second (four times
+    // real time at 60 frames a second), and the backend services the room client every frame: the relay hears
+    // from each process every 4 ms or so, far inside its silence timeout, and the peers' sync records arrive a few
+    // frames late, well inside the late window.
+    static constexpr int NetworkedFramesPerWallSecond = 240;
 
     struct Settings {
         std::string map = "MP01";
@@ -16,12 +23,18 @@ public:
         int fragLimit = 10;
         bool autoBots = false;          // the local player is driven by its bot brain too
         int maxSimulatedSeconds = 1800;  // a match that has not ended by then has failed
+        std::string roomName;            // networked: the room to create or join
+        bool host = false;               // networked: this peer creates the room and starts the match
+        int players = 2;                 // networked host: the peers in the room before the match starts
+        float leaveAfter = 0;            // networked: seconds of play after which this peer leaves; 0: never
+        int waitWallSeconds = 60;        // networked: the wall time the room and the match's start may take
     };
 
     // What a finished run found.
     struct Result {
         bool started = false;
         bool reachedFragLimit = false;
+        bool left = false;  // this peer left the match on purpose (--leave-after)
         int kills = 0;      // deaths at another player's hand, counted as they happened
         int suicides = 0;   // deaths by the player's own hand
         int tableFrags = 0;  // the score table's frags, added up

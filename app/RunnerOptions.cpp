@@ -36,6 +36,10 @@ const char* RunnerOptions::Usage() {
            "                     the frag limit; fails unless it is reached and the score table adds up\n"
            "  --auto-bots        deathmatch: the local player is driven by its bot brain too\n"
            "  --frag-limit N     deathmatch: the frag limit (default 10)\n"
+           "  --room NAME        deathmatch: a networked match in the room NAME of the room service\n"
+           "  --host             deathmatch --room: this process creates the room and starts the match\n"
+           "  --players N        deathmatch --host: the processes (2 to 4) in the room before it starts (default 2)\n"
+           "  --leave-after S    deathmatch --room: this process leaves after S seconds of play\n"
            "  --bake SCENE       bakes the navigation grid of assets/Scenes/SCENE.json and writes it into that file\n"
            "  --frames N         frames to run (default 120)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
@@ -108,6 +112,28 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--frag-limit takes a whole number of at least 1, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--room") {
+            if (!value(options.roomName)) return std::nullopt;
+            if (options.roomName.empty() || options.roomName.size() > 32) {
+                error = "--room takes a name of 1 to 32 characters";
+                return std::nullopt;
+            }
+        } else if (arg == "--host") {
+            options.host = true;
+        } else if (arg == "--players") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.players) || options.players < 2 || options.players > 4) {
+                error = "--players takes 2 to 4, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--leave-after") {
+            if (!value(v)) return std::nullopt;
+            int seconds = 0;
+            if (!ParseInt(v, seconds) || seconds < 1) {
+                error = "--leave-after takes a whole number of seconds of at least 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.leaveAfter = static_cast<float>(seconds);
         } else if (arg == "--room-service") {
             if (!value(v)) return std::nullopt;
             if (v != "inprocess" && v != "relay") {

@@ -18,6 +18,10 @@ struct RunnerOptions {
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
     bool autoBots = false;  // deathmatch: the local player is driven by its bot brain
     int fragLimit = 0;      // deathmatch: the match's frag limit; 0 is the job's own
+    std::string roomName;   // deathmatch over the room service: the room to create (--host) or join
+    bool host = false;      // deathmatch: this process creates the room and starts the match
+    int players = 2;        // deathmatch host: the processes in the room before the match starts
+    float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
 
     bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
     int relayPort = 7777;           // the relay's port on 127.0.0.1

@@ -459,6 +459,8 @@ void MultiplayerView::Update() {
 void MultiplayerView::SendState() {
     if (!Multiplayer::isConnected() || !isMine() || stateSynchronization == ViewSyncMode::Off) return;
     if (!_owner || !_owner->isConnected()) return;
+    // A view that was never given an id has no copy on any peer: its state would only be refused there.
+    if (_viewID == unallocatedID) return;
     auto* serializable = dynamic_cast<MultiplayerSerializable*>(observed.get());
     if (!serializable) return;
     MultiplayerBuffer& buffer = _syncBuffer;

@@ -110,6 +110,25 @@ TEST_F(StateSyncTest, UnreliableSendsNumberedFramesAtTwentyASecond) {
     }
 }
 
+// A view made without the network (a plain copy of a template) has no id and no copy elsewhere: it sends nothing.
+TEST_F(StateSyncTest, AViewWithoutAnIdSendsNoState) {
+    auto* loose = Engine::SceneObject::Create("Loose");
+    auto* looseView = loose->AddComponent<MultiplayerView>();
+    looseView->observed = loose->AddComponent<SyncProbe>();
+    looseView->stateSynchronization = ViewSyncMode::Unreliable;
+    looseView->owner(local);
+    bodyView->stateSynchronization = ViewSyncMode::Unreliable;
+    bodyView->owner(local);
+    Step(60);
+    ASSERT_FALSE(backend.sent.empty()) << "the view with an id still sends";
+    for (const auto& sent : backend.sent) {
+        MultiplayerBuffer reader(sent.bytes);
+        std::int32_t id = 0;
+        reader.Serialize(id);
+        EXPECT_EQ(id, BodyID);
+    }
+}
+
 // The running clock's float loses the size of a frame in a long match; the rate must not.
 TEST_F(StateSyncTest, TheRateHoldsAfterTwoHoursOfPlay) {
     bodyView->stateSynchronization = ViewSyncMode::Unreliable;

@@ -1,0 +1,173 @@
+// The networked deathmatch in several processes: the relay program and game processes on loopback, each run to
+// its end with a deadline, their printed tables compared.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/RunnerOptions.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process whose output goes to a file; killed when it outlives its deadline or the test.
+class Child {
+public:
+    Child(std::vector<std::string> args, const std::filesystem::path& log) : _log(log) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Kill(); }
+    bool running() const { return _pid > 0; }
+    // The exit status once it ends before the deadline, else -1 after killing it.
+    int Wait(std::chrono::steady_clock::time_point deadline) {
+        while (_pid > 0) {
+            int status = 0;
+            const pid_t done = waitpid(_pid, &status, WNOHANG);
+            if (done == _pid) {
+                _pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Kill();
+        return -1;
+    }
+    void Terminate() {
+        if (_pid > 0) kill(_pid, SIGTERM);
+    }
+    std::string Output() const {
+        std::ifstream in(_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The first line holding the text, without its end of line; empty when there is none.
+    std::string LineWith(const std::string& text) const {
+        std::istringstream lines(Output());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(text) != std::string::npos) return line;
+        return {};
+    }
+
+private:
+    void Kill() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+    pid_t _pid = -1;
+    std::filesystem::path _log;
+};
+
+class NetworkedMatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _folder = std::filesystem::temp_directory_path() / ("netmatch-" + std::to_string(getpid()));
+        std::filesystem::create_directories(_folder);
+    }
+    void TearDown() override {
+        _children.clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+    // Starts the relay on a free port; 0 when it does not come up.
+    int StartRelay(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{RELAY_PROGRAM, "--port", "0", "--seconds", "200"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Child& relay = *_children.emplace_back(std::make_unique<Child>(args, _folder / "relay.log"));
+        for (int i = 0; i < 100 && relay.running(); ++i) {
+            unsigned port = 0;
+            const std::string line = relay.LineWith("relay listening on");
+            if (std::sscanf(line.c_str(), "relay listening on 127.0.0.1:%u", &port) == 1) return static_cast<int>(port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+    Child& StartGame(int number, int port, const std::vector<std::string>& extra) {
+        const auto data = _folder / ("data" + std::to_string(number));
+        std::filesystem::create_directories(data);
+        std::vector<std::string> args{GAME_PROGRAM, "--job", "deathmatch", "--auto-bots", "--log-level", "warning",
+                                      "--room-service", "relay", "--relay-port", std::to_string(port), "--room",
+                                      "T" + std::to_string(getpid()), "--data", data.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return *_children.emplace_back(
+            std::make_unique<Child>(args, _folder / ("game" + std::to_string(number) + ".log")));
+    }
+    std::filesystem::path _folder;
+    std::vector<std::unique_ptr<Child>> _children;
+};
+
+TEST_F(NetworkedMatchTest, TwoProcessesJoinOneRoomAndPlayTogetherUntilTheyLeave) {
+    const int port = StartRelay({});
+    ASSERT_NE(port, 0) << "the relay program did not start";
+    // The client leaves first, so the host never hands the room over in this run.
+    Child& host = StartGame(0, port, {"--host", "--players", "2", "--leave-after", "6"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Child& client = StartGame(1, port, {"--leave-after", "3"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const int clientStatus = client.Wait(deadline);
+    const int hostStatus = host.Wait(deadline);
+    EXPECT_EQ(hostStatus, 0) << host.Output();
+    EXPECT_EQ(clientStatus, 0) << client.Output();
+    EXPECT_NE(host.LineWith("2 peers on MP01"), "") << "the host started once both were in its room";
+    EXPECT_NE(client.LineWith("2 peers on MP01"), "") << "the client is in the same room";
+    EXPECT_NE(host.LineWith("playing MP01"), "") << "the host reached the match's play";
+    EXPECT_NE(client.LineWith("playing MP01"), "") << "the client reached the match's play";
+    EXPECT_NE(host.LineWith("left the match on purpose"), "");
+    EXPECT_NE(client.LineWith("left the match on purpose"), "");
+}
+
+TEST(NetworkedMatchOptionsTest, TheRoomHostPlayersAndLeavingComeFromTheCommandLine) {
+    std::string error;
+    const auto defaults = RunnerOptions::Parse({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->roomName.empty()) << "offline unless a room is named";
+    EXPECT_FALSE(defaults->host);
+    EXPECT_EQ(defaults->players, 2);
+    EXPECT_EQ(defaults->leaveAfter, 0);
+    const auto host =
+        RunnerOptions::Parse({"--room", "ARENA", "--host", "--players", "4", "--leave-after", "30"}, error);
+    ASSERT_TRUE(host) << error;
+    EXPECT_EQ(host->roomName, "ARENA");
+    EXPECT_TRUE(host->host);
+    EXPECT_EQ(host->players, 4);
+    EXPECT_EQ(host->leaveAfter, 30);
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--room", ""},
+                                                                 {"--room", std::string(33, 'A')},
+                                                                 {"--room"},
+                                                                 {"--players", "1"},
+                                                                 {"--players", "5"},
+                                                                 {"--players", "two"},
+                                                                 {"--leave-after", "0"},
+                                                                 {"--leave-after", "-3"}}) {
+        error.clear();
+        EXPECT_FALSE(RunnerOptions::Parse(bad, error)) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
