@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -157,7 +158,10 @@ public:
             return _musicSink ? _musicSink(name, id) : id;
         };
     }
-    ~RoadWatch() { MusicManager::fireEvent() = _musicSink; }
+    ~RoadWatch() {
+        MusicManager::fireEvent() = _musicSink;
+        Release();
+    }
     RoadWatch(const RoadWatch&) = delete;
     RoadWatch& operator=(const RoadWatch&) = delete;
 
@@ -232,6 +236,14 @@ public:
                 result = 1;
             }
             previous = at;
+        }
+        if (!_pickups.empty() && _pickupsTaken == 0) {
+            std::fprintf(_out, "campaign: the road broke: no pickup was taken\n");
+            result = 1;
+        }
+        if (_hits == 0) {
+            std::fprintf(_out, "campaign: the road broke: no shot hurt an enemy (%d shots)\n", _shots);
+            result = 1;
         }
         if (_scoredKills && *_scoredKills != _kills) {
             std::fprintf(_out, "campaign: the road broke: the player's score counts %d kills, the level saw %d\n",
@@ -313,15 +325,33 @@ private:
             if (added || at->second == pickup->canPickup()) continue;
             at->second = pickup->canPickup();
             if (at->second) continue;
+            ++_pickupsTaken;
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
         }
         const Player* player = LocalPlayer();
-        const Weapon* held = player ? player->currentWeapon.get() : nullptr;
+        Weapon* held = player ? player->currentWeapon.get() : nullptr;
         const std::string name = held ? held->sceneObject()->name() : std::string();
         if (player && name != _held) {
             _held = name;
             std::fprintf(_out, "campaign: frame %d: the player holds %s\n", _frame, name.empty() ? "nothing" : name.c_str());
         }
+        if (held && _counted.get() != held) {
+            // Each shot of the held weapon is printed, after what the weapon's holder does with it.
+            Release();
+            _counted = held;
+            _holderCall = held->onWeaponFire;
+            held->onWeaponFire = [this, holder = _holderCall] {
+                if (holder) holder();
+                std::fprintf(_out, "campaign: frame %d: shot %d\n", _frame + 1, ++_shots);
+            };
+        }
+    }
+
+    // Gives the counted weapon back its holder's own fire call, so nothing calls this watch once it is gone.
+    void Release() {
+        if (Weapon* weapon = _counted.get()) weapon->onWeaponFire = _holderCall;
+        _counted = nullptr;
+        _holderCall = nullptr;
     }
 
     // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
@@ -329,6 +359,16 @@ private:
         _alive = 0;
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
             const ActorHealth* health = enemy->health();
+            if (health) {
+                auto [at, added] = _healths.try_emplace(enemy->GetInstanceID(), health->health);
+                if (!added && health->health < at->second) {
+                    ++_hits;
+                    std::fprintf(_out, "campaign: frame %d: hit %s: health %.0f to %.0f\n", _frame,
+                                 enemy->sceneObject()->name().c_str(), static_cast<double>(at->second),
+                                 static_cast<double>(health->health));
+                }
+                at->second = health->health;
+            }
             if (!health || !health->isDead) {
                 ++_alive;
                 continue;
@@ -353,6 +393,12 @@ private:
     std::map<std::string, bool> _doors;
     std::map<int, bool> _pickups;  // whether each pickup offered itself at the last frame, by instance id
     std::string _held;  // the name of the weapon the player held at the last frame
+    Engine::Ref<Weapon> _counted;  // the weapon whose shots are being counted
+    std::function<void()> _holderCall;  // the counted weapon's own fire call
+    std::map<int, float> _healths;  // each enemy's health at the last frame, by instance id
+    int _shots = 0;
+    int _hits = 0;
+    int _pickupsTaken = 0;
     std::map<int, bool> _cross;  // Cross held on each pad at the last frame
     bool _showingResults = false;
     bool _showingContinue = false;
