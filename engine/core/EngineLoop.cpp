@@ -11,6 +11,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -47,6 +48,7 @@ void EngineLoop::Initialize(const EngineSettings& settings) {
     PlayerPrefs::Open(settings.dataFolder);
     Resources::SetRoot(settings.assetsFolder);
     Random::Reset();
+    SceneManager::ForgetRegistered();
     for (const auto& reset : Resets()) reset();
     TheWorld() = std::make_unique<World>(settings);
     for (const EngineArea& area : EngineAreas())

@@ -25,6 +25,11 @@ std::map<std::string, SceneManager::Builder, std::less<>>& FileScenes() {
 
 void SceneManager::Register(std::string name, Builder builder) { Scenes()[std::move(name)] = std::move(builder); }
 
+void SceneManager::ForgetRegistered() {
+    Scenes().clear();
+    FileScenes().clear();
+}
+
 bool SceneManager::Exists(std::string_view name) { return Scenes().count(name) != 0 || SceneFile::Exists(name); }
 
 // A registered builder first; else the scene file of that name, read anew at every load.

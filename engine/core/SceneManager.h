@@ -20,7 +20,8 @@ public:
     // Builds a scene's objects; they are created in the scene being loaded and all woken when it returns.
     using Builder = std::function<void()>;
 
-    // Registers (or replaces) the scene of that name. Registration lives for the process, as a build's scene list.
+    // Registers (or replaces) the scene of that name. Registration lives for the engine it was made in: a new
+    // engine starts from the scene files alone, so a stand-in scene does not shadow a file for the next one.
     static void Register(std::string name, Builder builder);
     static bool Exists(std::string_view name);
 
@@ -40,6 +41,8 @@ public:
 
     // Engine-internal: the builder of a registered scene, or null.
     static const Builder* FindBuilder(std::string_view name);
+    // Engine-internal: forgets every registered scene (the engine starting).
+    static void ForgetRegistered();
 };
 
 }  // namespace Engine

@@ -45,6 +45,19 @@ protected:
     }
 };
 
+// A scene registered in one engine (a test's stand-in for a level) is gone in the next: the level's file builds.
+TEST_F(SceneFileTest, AStandInRegisteredInOneEngineDoesNotShadowTheLevelFileInTheNext) {
+    Engine::SceneManager::Register("E1M1", [] { Engine::SceneObject::Create("Stand-in"); });
+    Engine::SceneManager::Register("StandInOnly", [] {});
+    Restart();
+    Engine::Resources::SetRoot(SourceAssets());
+    EXPECT_FALSE(Engine::SceneManager::Exists("StandInOnly"));
+    Engine::SceneManager::LoadScene("E1M1");
+    Step();
+    EXPECT_EQ(Engine::SceneObject::Find("Stand-in"), nullptr);
+    EXPECT_NE(Engine::SceneObject::FindWithTag("Entrance"), nullptr);
+}
+
 TEST_F(SceneFileTest, TheSampleLevelBuildsWithItsReferencesSet) {
     Engine::SceneManager::LoadScene("E1M1");
     Step();
