@@ -198,6 +198,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
     EngineMultiplayerBackend* backend = nullptr;
+    bool inRoom = false;
     for (int frame = 0; networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames; ++frame) {
         RunFrame();
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
@@ -216,6 +217,11 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                 return false;
             }
             if (!Multiplayer::isConnected()) continue;
+            if (!inRoom) {
+                inRoom = true;  // a client may join once the host says so
+                std::printf("deathmatch: frame %d: in room %s\n", Engine::Time::frameCount(), settings.roomName.c_str());
+                std::fflush(stdout);
+            }
             if (settings.host && static_cast<int>(Multiplayer::players().size()) < settings.players) continue;
         }
         if (!started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {

@@ -126,9 +126,12 @@ TEST_F(NetworkedMatchTest, TwoProcessesJoinOneRoomAndPlayTogetherUntilTheyLeave)
     ASSERT_NE(port, 0) << "the relay program did not start";
     // The client leaves first, so the host never hands the room over in this run.
     Child& host = StartGame(0, port, {"--host", "--players", "2", "--leave-after", "6"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Child& client = StartGame(1, port, {"--leave-after", "3"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The client joins once the host's room exists: a join before that is refused, however loaded the machine.
+    while (host.running() && host.LineWith("in room").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(host.LineWith("in room"), "") << host.Output();
+    Child& client = StartGame(1, port, {"--leave-after", "3"});
     const int clientStatus = client.Wait(deadline);
     const int hostStatus = host.Wait(deadline);
     EXPECT_EQ(hostStatus, 0) << host.Output();
