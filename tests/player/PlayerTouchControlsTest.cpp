@@ -2,9 +2,13 @@
 // gamepad hiding the touch controls unless they are forced on, and the HUD finding its touch controls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
+#include "engine/rendering/Camera.h"
 #include "framework/LayerPresets.h"
 #include "hud/HUD.h"
 #include "player/Actor.h"
@@ -93,6 +97,20 @@ TEST_F(PlayerTouchControlsTest, TheHudFindsTheTouchControlsUnderIt) {
     MakePlayerControls();
     ASSERT_NE(player->playerHUD.get(), nullptr);
     EXPECT_EQ(player->playerHUD->touchScreenInput.get(), touch);
+}
+
+TEST_F(PlayerTouchControlsTest, TheHudTemplateCarriesTouchControlsOnItsCamera) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    Engine::SceneObject* hudTemplate = Engine::SceneFile::LoadTemplate("HUD/HUD");
+    ASSERT_NE(hudTemplate, nullptr);
+    Engine::SceneObject* copy = Engine::Instantiate(hudTemplate, Engine::Vector3{0, 0, 0}, Engine::QuaternionIdentity);
+    const HUD* hud = copy->GetComponent<HUD>();
+    ASSERT_NE(hud, nullptr);
+    const TouchScreenInput* controls = hud->touchScreenInput.get();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(controls->sceneObject(), copy) << "the copy's own controls, not the template's";
+    ASSERT_NE(controls->_hudCamera.get(), nullptr);
+    EXPECT_EQ(controls->_hudCamera->sceneObject()->transform()->parent(), copy->transform());
 }
 
 TEST_F(PlayerTouchControlsTest, AFingerOnTheStickMovesThePlayerAndLiftingItStops) {
