@@ -1,6 +1,6 @@
 // The touch controls' cost per frame: three fingers moving (stick, fire with look, a second look finger), and a tap
 // whose touch runs every button's hit test; each beside the same frame without the controls (controls:0), and with
-// the development log lines off (controls:2).
+// the development log lines off (controls:2); and the player's controls reading them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,8 +17,10 @@
 #include "engine/rendering/Renderer.h"
 #include "framework/DebugUtils.h"
 #include "registration/RegisterGameTypes.h"
+#include "hud/HUD.h"
 #include "input/TouchScreenInput.h"
 #include "player/Player.h"
+#include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 
@@ -75,6 +77,16 @@ void MakeWorld(bool withControls) {
     hud->SetActive(true);
 }
 
+// The world above with the player's controls on its object; `readTouch` gives the player the HUD holding them.
+void MakeWorldWithPlayerControls(bool readTouch) {
+    MakeWorld(true);
+    PlayerManager* players = PlayerManager::instance();
+    Player* player = players->GetLocalPlayer(0);
+    player->playerInfo = players->GetAllPlayerInfos().front();
+    if (readTouch) player->playerHUD = Engine::SceneObject::Find("HUD")->AddComponent<HUD>();
+    player->sceneObject()->AddComponent<PlayerControls>();
+}
+
 void Queue(int finger, Vector2 at, Engine::TouchPhase phase) {
     Engine::Input::QueueTouch(Engine::Touch{finger, at, phase});
 }
@@ -110,6 +122,24 @@ void ATapOnTheSwitcher(benchmark::State& state) {
     }
 }
 BENCHMARK(ATapOnTheSwitcher)->Arg(0)->Arg(1)->Arg(2)->ArgName("controls");
+
+// A frame of a finger on the stick and one looking, the player's controls reading the touch controls (touch:1) or
+// not holding a HUD (touch:0).
+void PlayerControlsReadingTouch(benchmark::State& state) {
+    Engine_ engine(false);
+    MakeWorldWithPlayerControls(state.range(0) != 0);
+    Queue(1, {100, 100}, Engine::TouchPhase::Began);
+    Queue(3, {600, 300}, Engine::TouchPhase::Began);
+    Engine::EngineLoop::RunFrame();
+    float t = 0;
+    for (auto _ : state) {
+        t = t > 30 ? 0 : t + 1;
+        Queue(1, {100 + t, 100 + t}, Engine::TouchPhase::Moved);
+        Queue(3, {600, 300 + t}, Engine::TouchPhase::Moved);
+        Engine::EngineLoop::RunFrame();
+    }
+}
+BENCHMARK(PlayerControlsReadingTouch)->Arg(0)->Arg(1)->ArgName("touch");
 
 }  // namespace
 

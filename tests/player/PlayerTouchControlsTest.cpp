@@ -1,5 +1,6 @@
 // The player controls reading the HUD's touch controls: the stick's movement, the look only in a running frame, the
-// gamepad hiding the touch controls unless they are forced on, and the HUD finding its touch controls.
+// fire button and the switcher acting on the held weapon, the pad hiding the touch controls unless they are forced
+// on and switching weapons by its buttons, and the HUD (and its template) holding its touch controls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
