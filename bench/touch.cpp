@@ -91,9 +91,8 @@ void Queue(int finger, Vector2 at, Engine::TouchPhase phase) {
     Engine::Input::QueueTouch(Engine::Touch{finger, at, phase});
 }
 
-void ThreeMovingFingers(benchmark::State& state) {
-    Engine_ engine(state.range(0) != 2);
-    MakeWorld(state.range(0) != 0);
+// Three fingers come down (stick, fire, look), then move a little each measured frame.
+void RunThreeMovingFingers(benchmark::State& state) {
     Queue(1, {100, 100}, Engine::TouchPhase::Began);
     Queue(2, {900, 100}, Engine::TouchPhase::Began);
     Queue(3, {600, 300}, Engine::TouchPhase::Began);
@@ -106,6 +105,12 @@ void ThreeMovingFingers(benchmark::State& state) {
         Queue(3, {600, 300 + t}, Engine::TouchPhase::Moved);
         Engine::EngineLoop::RunFrame();
     }
+}
+
+void ThreeMovingFingers(benchmark::State& state) {
+    Engine_ engine(state.range(0) != 2);
+    MakeWorld(state.range(0) != 0);
+    RunThreeMovingFingers(state);
 }
 BENCHMARK(ThreeMovingFingers)->Arg(0)->Arg(1)->Arg(2)->ArgName("controls");
 
@@ -123,21 +128,12 @@ void ATapOnTheSwitcher(benchmark::State& state) {
 }
 BENCHMARK(ATapOnTheSwitcher)->Arg(0)->Arg(1)->Arg(2)->ArgName("controls");
 
-// A frame of a finger on the stick and one looking, the player's controls reading the touch controls (touch:1) or
-// not holding a HUD (touch:0).
+// The three moving fingers with the player's controls reading the touch controls (touch:1) or holding no HUD
+// (touch:0).
 void PlayerControlsReadingTouch(benchmark::State& state) {
     Engine_ engine(false);
     MakeWorldWithPlayerControls(state.range(0) != 0);
-    Queue(1, {100, 100}, Engine::TouchPhase::Began);
-    Queue(3, {600, 300}, Engine::TouchPhase::Began);
-    Engine::EngineLoop::RunFrame();
-    float t = 0;
-    for (auto _ : state) {
-        t = t > 30 ? 0 : t + 1;
-        Queue(1, {100 + t, 100 + t}, Engine::TouchPhase::Moved);
-        Queue(3, {600, 300 + t}, Engine::TouchPhase::Moved);
-        Engine::EngineLoop::RunFrame();
-    }
+    RunThreeMovingFingers(state);
 }
 BENCHMARK(PlayerControlsReadingTouch)->Arg(0)->Arg(1)->ArgName("touch");
 
