@@ -1,6 +1,6 @@
 // The touch controls' cost per frame: three fingers moving (stick, fire with look, a second look finger), and a tap
 // whose touch runs every button's hit test; each beside the same frame without the controls (controls:0), and with
-// the development log lines off (controls:2).
+// the development log lines off (controls:2); and the player's controls reading them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,8 +17,10 @@
 #include "engine/rendering/Renderer.h"
 #include "framework/DebugUtils.h"
 #include "registration/RegisterGameTypes.h"
+#include "hud/HUD.h"
 #include "input/TouchScreenInput.h"
 #include "player/Player.h"
+#include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 
@@ -75,13 +77,22 @@ void MakeWorld(bool withControls) {
     hud->SetActive(true);
 }
 
+// The world above with the player's controls on its object; `readTouch` gives the player the HUD holding them.
+void MakeWorldWithPlayerControls(bool readTouch) {
+    MakeWorld(true);
+    PlayerManager* players = PlayerManager::instance();
+    Player* player = players->GetLocalPlayer(0);
+    player->playerInfo = players->GetAllPlayerInfos().front();
+    if (readTouch) player->playerHUD = Engine::SceneObject::Find("HUD")->AddComponent<HUD>();
+    player->sceneObject()->AddComponent<PlayerControls>();
+}
+
 void Queue(int finger, Vector2 at, Engine::TouchPhase phase) {
     Engine::Input::QueueTouch(Engine::Touch{finger, at, phase});
 }
 
-void ThreeMovingFingers(benchmark::State& state) {
-    Engine_ engine(state.range(0) != 2);
-    MakeWorld(state.range(0) != 0);
+// Three fingers come down (stick, fire, look), then move a little each measured frame.
+void RunThreeMovingFingers(benchmark::State& state) {
     Queue(1, {100, 100}, Engine::TouchPhase::Began);
     Queue(2, {900, 100}, Engine::TouchPhase::Began);
     Queue(3, {600, 300}, Engine::TouchPhase::Began);
@@ -94,6 +105,12 @@ void ThreeMovingFingers(benchmark::State& state) {
         Queue(3, {600, 300 + t}, Engine::TouchPhase::Moved);
         Engine::EngineLoop::RunFrame();
     }
+}
+
+void ThreeMovingFingers(benchmark::State& state) {
+    Engine_ engine(state.range(0) != 2);
+    MakeWorld(state.range(0) != 0);
+    RunThreeMovingFingers(state);
 }
 BENCHMARK(ThreeMovingFingers)->Arg(0)->Arg(1)->Arg(2)->ArgName("controls");
 
@@ -110,6 +127,15 @@ void ATapOnTheSwitcher(benchmark::State& state) {
     }
 }
 BENCHMARK(ATapOnTheSwitcher)->Arg(0)->Arg(1)->Arg(2)->ArgName("controls");
+
+// The three moving fingers with the player's controls reading the touch controls (touch:1) or holding no HUD
+// (touch:0).
+void PlayerControlsReadingTouch(benchmark::State& state) {
+    Engine_ engine(false);
+    MakeWorldWithPlayerControls(state.range(0) != 0);
+    RunThreeMovingFingers(state);
+}
+BENCHMARK(PlayerControlsReadingTouch)->Arg(0)->Arg(1)->ArgName("touch");
 
 }  // namespace
 

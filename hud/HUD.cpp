@@ -9,6 +9,7 @@
 #include "game/KVDialogSystem.h"
 #include "game/ScoreController.h"
 #include "hud/Language.h"
+#include "input/TouchScreenInput.h"
 
 namespace {
 
@@ -23,8 +24,14 @@ std::string ReplacePlaceholder(std::string text, std::string_view placeholder, c
 
 const Engine::TypeInfo& HUD::Type() {
     static const auto info =
-        Engine::TypeInfo::Define<HUD, Engine::Behaviour>("HUD").Field("dialogSystem", &HUD::dialogSystem);
+        Engine::TypeInfo::Define<HUD, Engine::Behaviour>("HUD")
+            .Field("dialogSystem", &HUD::dialogSystem)
+            .Field("touchScreenInput", &HUD::touchScreenInput);
     return info;
+}
+
+void HUD::Awake() {
+    if (!touchScreenInput) touchScreenInput = GetComponentInChildren<TouchScreenInput>(true);
 }
 
 void HUD::DisplayFragsToWinText(int frags) {

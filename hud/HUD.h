@@ -8,6 +8,7 @@
 #include "engine/math/Math.h"
 
 class KVDialogSystem;
+class TouchScreenInput;
 
 #include "engine/core/Behaviour.h"
 
@@ -31,6 +32,8 @@ public:
     };
 
     Engine::Ref<KVDialogSystem> dialogSystem;
+    // The player's on-screen touch controls; when the template leaves it unset, the first one under the HUD.
+    Engine::Ref<TouchScreenInput> touchScreenInput;
 
     // Replaces the centre message and restarts its timer.
     void ShowCenterMessage(std::string message, float time, Engine::Color colour);
@@ -67,6 +70,7 @@ public:
     static const Engine::TypeInfo& Type();
 
 protected:
+    void Awake() override;
     void Update() override;
 
 private:

@@ -17,7 +17,9 @@
 #include "framework/GlobalSaveData.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
+#include "hud/HUD.h"
 #include "input/Gamepad.h"
+#include "input/TouchScreenInput.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
@@ -26,6 +28,8 @@
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
+#include "player/PlayerInventory.h"
+#include "player/PlayerWeapon.h"
 
 namespace {
 
@@ -189,7 +193,33 @@ void PlayerControls::ReadGamepad(int localIndex, GamepadConfiguration configurat
                       Gamepad::GetButton(Button::RightTrigger, localIndex);
     isRevivePressed = Gamepad::GetButton(Button::Cross, localIndex);
     lookSpringActivated = _lookSpringTimer.hasFinished() && !_currentTarget;
+    if (Gamepad::GetButtonDown(Button::DPadLeft, localIndex) || Gamepad::GetButtonDown(Button::Square, localIndex))
+        SwitchWeapon(-1);
+    else if (Gamepad::GetButtonDown(Button::DPadRight, localIndex) ||
+             Gamepad::GetButtonDown(Button::Circle, localIndex))
+        SwitchWeapon(1);
     if (Gamepad::GetButtonDown(Button::Start, localIndex)) ShowPauseMenu(localIndex);
+}
+
+void PlayerControls::ReadTouch(TouchScreenInput& touch, Vector2& frameLook) {
+    // A paused frame gathers no look: the finger's travel would turn the player at once on resuming.
+    frameLook = Engine::Time::deltaTime() > 0 ? touch.lookDelta() : Vector2{0, 0};
+    movement = touch.movement();
+    isTriggerPulled = touch.isTriggerPulled();
+    isRevivePressed = touch.isRevivePressed();
+    if (const int step = touch.weaponSelectionDelta(); step != 0) {
+        SwitchWeapon(step < 0 ? -1 : 1);
+        touch.weaponSelectionDelta(0);
+    }
+    _shouldPerformAutoAim = _shouldPerformSoftLock = true;
+    _lookDeltaRequiresTimeDelta = false;
+}
+
+void PlayerControls::SwitchWeapon(int direction) const {
+    PlayerWeapon* holder = GetComponent<PlayerWeapon>();
+    const PlayerInventory* inventory = GetComponent<PlayerInventory>();
+    if (!holder || !inventory) return;
+    if (Weapon* next = inventory->GetNextWeapon(direction)) holder->SwitchToWeapon(next);
 }
 
 void PlayerControls::Update() {
@@ -216,8 +246,18 @@ void PlayerControls::Update() {
         const bool lookSpring = settings && settings->lookSpring;
         const GamepadConfiguration configuration =
             settings ? settings->gamepadConfiguration : GamepadConfiguration::Default;
+        HUD* hud = player->playerHUD.get();
+        TouchScreenInput* touch = hud ? hud->touchScreenInput.get() : nullptr;
+        bool showTouch = false;  // the touch controls are shown while read and no gamepad is in use
+        if (touch) {
+            ReadTouch(*touch, frameLook);
+            showTouch = true;
+        }
         lookSpringActivated = false;
-        if (!IsDesktop() && Gamepad::IsGamepadAvailable(localIndex)) ReadGamepad(localIndex, configuration, frameLook);
+        if (!IsDesktop() && Gamepad::IsGamepadAvailable(localIndex)) {
+            ReadGamepad(localIndex, configuration, frameLook);
+            showTouch = false;
+        }
         const float factor = SensitivityFactor(sensitivity);
         if (Engine::Input::GetKeyDown(static_cast<Engine::KeyCode>(GameSession::BackButton()))) ShowPauseMenu(localIndex);
         frameLook = {factor * frameLook.x, (invertAim ? -1.0f : 1.0f) * factor * frameLook.y};
@@ -229,6 +269,8 @@ void PlayerControls::Update() {
             frameLook = {0, 0};
             _lookDeltaBuffer = {0, 0};
         }
+        if (!forceTouchControls && touch && touch->touchControlsEnabled() != showTouch)
+            touch->SetTouchControlsEnabled(showTouch);
     }
 
     if (const PlayerBot* bot = GetComponent<PlayerBot>(); bot && bot->enabled() && !IsNetworkCloneObject(*this)) {

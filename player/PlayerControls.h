@@ -10,6 +10,7 @@
 
 class Actor;
 class Player;
+class TouchScreenInput;
 
 namespace Engine {
 class TypeInfo;
@@ -71,6 +72,10 @@ protected:
 private:
     // Reads the local player's pad into `movement`, the buttons and `frameLook`; false hides the touch controls.
     void ReadGamepad(int localIndex, GamepadConfiguration configuration, Engine::Vector2& frameLook);
+    // Reads the HUD's touch controls into `movement`, the buttons and `frameLook`, and acts on a weapon swipe.
+    void ReadTouch(TouchScreenInput& touch, Engine::Vector2& frameLook);
+    // Switches the held weapon to the inventory's next one in the direction (+1 next, -1 previous).
+    void SwitchWeapon(int direction) const;
     Engine::Vector2 FilterStick(Engine::Vector2 stick, float maxMagnitude, int localIndex) const;
     bool IsMenuBlocking(int localIndex) const;
     void ShowPauseMenu(int localIndex) const;
