@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "enemies/AINodeMap.h"
 #include "enemies/AINodeMapData.h"
 #include "enemies/Enemy.h"
@@ -32,42 +33,13 @@ constexpr int Side = 20;
 constexpr float Spacing = 3;
 constexpr int SightCells = 5;  // a node sees the grid nodes within this many cells
 
-// The grid's level-file form: every cell a node, eight neighbours, sight over a square of cells.
-std::string GridJson() {
-    std::string s = "{\"_width\":" + std::to_string(Side) + ",\"_length\":" + std::to_string(Side) +
-                    ",\"_spacing\":" + std::to_string(Spacing) + ",\"_nodes\":[";
-    for (int z = 0; z < Side; ++z)
-        for (int x = 0; x < Side; ++x) {
-            std::string visible, neighbours;
-            for (int oz = std::max(0, z - SightCells); oz <= std::min(Side - 1, z + SightCells); ++oz)
-                for (int ox = std::max(0, x - SightCells); ox <= std::min(Side - 1, x + SightCells); ++ox) {
-                    if (ox == x && oz == z) continue;
-                    const std::string index = std::to_string(ox + oz * Side);
-                    visible += (visible.empty() ? "" : ",") + index;
-                    if (std::abs(ox - x) <= 1 && std::abs(oz - z) <= 1)
-                        neighbours += (neighbours.empty() ? "" : ",") + index;
-                }
-            const std::string px = std::to_string(x * Spacing), pz = std::to_string(z * Spacing);
-            s += (x + z > 0 ? "," : "");
-            s += "{\"index\":" + std::to_string(x + z * Side) + ",\"position\":{\"x\":" + px + ",\"y\":0,\"z\":" + pz +
-                 "},\"visibleNodes\":[" + visible + "],\"neighbours\":[" + neighbours +
-                 "],\"samplePositions\":[{\"x\":" + px + ",\"y\":1.5,\"z\":" + pz +
-                 "}],\"closed\":false,\"highCeiling\":true}";
-        }
-    return s + "]}";
-}
-
 void BM_ThirtyEnemiesAgainstFourPlayers(benchmark::State& state) {
     Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
     RegisterGameTypes();
     Engine::EngineLoop::Initialize();
     Engine::Random::InitState(18);
 
-    auto* map = Engine::SceneObject::Create("AINodeMap")->AddComponent<AINodeMap>();
-    map->width(Side);
-    map->length(Side);
-    map->spacing(Spacing);
-    AINodeMapData::FromJson(GridJson(), *map);
+    Bench::MakeOpenGrid(Side, Spacing, SightCells);
 
     std::vector<Engine::SceneObject*> players;
     for (int i = 0; i < 4; ++i) {

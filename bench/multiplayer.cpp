@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -124,24 +125,9 @@ void BM_FourMembersViewsFrame(benchmark::State& state) {
     Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
     Engine::EngineLoop::Initialize();
     {
-        Engine::SceneObject::Create("Session")->AddComponent<Multiplayer>();
-        auto* backend = Engine::SceneObject::Create("Backend")->AddComponent<EngineMultiplayerBackend>();
-        Multiplayer::SwitchBackend(backend);
-        Engine::EngineLoop::RunFrame();
-        backend->CreateNamedRoom("ROOM");
-        for (int i = 0; i < 2; ++i) Engine::EngineLoop::RunFrame();
-        backend->RequestJoin();
-        Engine::InProcessRoomService& service = Engine::RoomService::inProcess();
-        std::vector<std::unique_ptr<Engine::ScriptedMember>> members;
-        for (int i = 0; i < 3; ++i) {
-            members.push_back(std::make_unique<Engine::ScriptedMember>(service));
-            members.back()->client().ConnectUsingSettings();
-            service.Pump();
-            members.back()->client().JoinRoom("ROOM");
-            Engine::EngineLoop::RunFrame();
-            members.back()->Send(7, std::int32_t{i + 1}, Engine::EventReceivers::MasterClient());
-            Engine::EngineLoop::RunFrame();
-        }
+        Bench::RoomOfFour room = Bench::HostRoomOfFour();
+        EngineMultiplayerBackend* backend = room.backend;
+        std::vector<std::unique_ptr<Engine::ScriptedMember>>& members = room.members;
         std::vector<MultiplayerView*> views;
         for (int i = 0; i < 4; ++i) {
             auto* object = Engine::SceneObject::Create("Body");

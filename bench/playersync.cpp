@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -150,24 +151,8 @@ void BM_NetworkedMatchBytesPerSecond(benchmark::State& state) {
     Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
     Engine::EngineLoop::Initialize();
     {
-        Engine::SceneObject::Create("Session")->AddComponent<Multiplayer>();
-        auto* backend = Engine::SceneObject::Create("Backend")->AddComponent<EngineMultiplayerBackend>();
-        Multiplayer::SwitchBackend(backend);
-        Engine::EngineLoop::RunFrame();
-        backend->CreateNamedRoom("ROOM");
-        for (int i = 0; i < 2; ++i) Engine::EngineLoop::RunFrame();
-        backend->RequestJoin();
-        Engine::InProcessRoomService& service = Engine::RoomService::inProcess();
-        std::vector<std::unique_ptr<Engine::ScriptedMember>> members;
-        for (int i = 0; i < 3; ++i) {
-            members.push_back(std::make_unique<Engine::ScriptedMember>(service));
-            members.back()->client().ConnectUsingSettings();
-            service.Pump();
-            members.back()->client().JoinRoom("ROOM");
-            Engine::EngineLoop::RunFrame();
-            members.back()->Send(7, std::int32_t{i + 1}, Engine::EventReceivers::MasterClient());
-            Engine::EngineLoop::RunFrame();
-        }
+        Bench::RoomOfFour room = Bench::HostRoomOfFour();
+        std::vector<std::unique_ptr<Engine::ScriptedMember>>& members = room.members;
         MakeFloor();
         PlayerSync* own = MakePlayer("Host's player", {0, 0, 0}, Multiplayer::player());
         auto* view = own->sceneObject()->AddComponent<MultiplayerView>();
