@@ -1,4 +1,5 @@
-// Set-ups that several benchmark programs share: an open navigation grid and a room of four hosted by this peer.
+// Set-ups that several benchmark programs share: an engine with the game's types, an open navigation grid and a
+// room of four hosted by this peer.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/network/InProcessRoomService.h"
 #include "engine/network/RoomService.h"
@@ -15,8 +17,21 @@
 #include "enemies/AINodeMapData.h"
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
+#include "registration/RegisterGameTypes.h"
 
 namespace Bench {
+
+// An engine running for one benchmark, with the game's types registered and only errors logged.
+struct GameEngine {
+    GameEngine() {
+        RegisterGameTypes();
+        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+        Engine::EngineLoop::Initialize();
+    }
+    ~GameEngine() { Engine::EngineLoop::Shutdown(); }
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
+};
 
 // A side x side grid of nodes `spacing` apart in its level-file form: every cell a node neighbouring the eight around
 // it and seeing the nodes within `sightCells` cells.

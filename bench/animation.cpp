@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "animation/AT_AnimationState.h"
 #include "animation/AT_Blend.h"
 #include "animation/AT_ControlVariables.h"
@@ -22,15 +23,6 @@
 namespace {
 
 constexpr int Trees = 100;
-
-struct Engine_ {
-    Engine_() {
-        RegisterGameTypes();
-        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
-        Engine::EngineLoop::Initialize();
-    }
-    ~Engine_() { Engine::EngineLoop::Shutdown(); }
-};
 
 struct PlayerModel {
     AnimationTree* tree = nullptr;
@@ -146,7 +138,7 @@ void SetPerTreeTick(benchmark::State& state, int ticksPerIteration) {
 // One frame in which every tree ticks: by the stepped update (spacing 1), or each in its own late phase without it.
 // The frame's whole cost over the tree count.
 void FrameOfTrees(benchmark::State& state, bool stepped) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     Clips clips;
     if (stepped) Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
     std::vector<PlayerModel> players;
@@ -166,7 +158,7 @@ BENCHMARK(FrameOfUnsteppedTrees)->Unit(benchmark::kMicrosecond);
 
 // The ticks alone, outside a frame: what one tree tick costs.
 void TreeTicksByHand(benchmark::State& state) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     Clips clips;
     std::vector<PlayerModel> players;
     for (int i = 0; i < Trees; ++i) {

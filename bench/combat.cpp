@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -21,15 +22,6 @@
 #include "player/Weapon.h"
 
 namespace {
-
-struct Engine_ {
-    Engine_() {
-        RegisterGameTypes();
-        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
-        Engine::EngineLoop::Initialize();
-    }
-    ~Engine_() { Engine::EngineLoop::Shutdown(); }
-};
 
 // Thirty actors with health and a body, in rows in front of the players, and a wall behind them.
 void BuildLevel() {
@@ -89,7 +81,7 @@ std::vector<Weapon*> ArmPlayers(bool withTracers) {
 }
 
 void Frame(benchmark::State& state, bool firing, bool withTracers) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     GameTime::deltaTime();
     BuildLevel();
     std::vector<Weapon*> weapons = ArmPlayers(withTracers);

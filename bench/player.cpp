@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -26,15 +27,6 @@
 #include "player/PlayerMovement.h"
 
 namespace {
-
-struct Engine_ {
-    Engine_() {
-        RegisterGameTypes();
-        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
-        Engine::EngineLoop::Initialize();
-    }
-    ~Engine_() { Engine::EngineLoop::Shutdown(); }
-};
 
 void AddBox(const Engine::Vector3& position, const Engine::Vector3& size) {
     Engine::SceneObject* box = Engine::SceneObject::Create("Wall");
@@ -79,7 +71,7 @@ Engine::SceneObject* MakeActor(Engine::SceneObject** limb) {
 }
 
 void WorldToScreenPoint(benchmark::State& state) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     auto* camera = Engine::SceneObject::Create("Camera")->AddComponent<Engine::Camera>();
     camera->transform()->SetPositionAndRotation({1, 2, 3}, Engine::Euler(10, 20, 0));
     Engine::Vector3 point{5, 1, 20};
@@ -92,7 +84,7 @@ void WorldToScreenPoint(benchmark::State& state) {
 BENCHMARK(WorldToScreenPoint);
 
 void ReceiverFromALimbFiveLevelsDown(benchmark::State& state) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     Engine::SceneObject* limb = nullptr;
     MakeActor(&limb);
     for (auto _ : state) benchmark::DoNotOptimize(DamageReceiver::GetDamageReceiver(limb));
@@ -100,7 +92,7 @@ void ReceiverFromALimbFiveLevelsDown(benchmark::State& state) {
 BENCHMARK(ReceiverFromALimbFiveLevelsDown);
 
 void HitThroughActorHealth(benchmark::State& state) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     auto* health = MakeActor(nullptr)->GetComponent<ActorHealth>();
     auto info = std::make_shared<DamageInfo>(nullptr, nullptr, 0.0f, Engine::Vector3(0), Engine::Vector3(0),
                                              Engine::Vector3(0, 0, 1), false, false, 0);
@@ -113,7 +105,7 @@ void HitThroughActorHealth(benchmark::State& state) {
 BENCHMARK(HitThroughActorHealth);
 
 void FrameOfIdleActorHealths(benchmark::State& state) {
-    Engine_ engine;
+    Bench::GameEngine engine;
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) MakeActor(nullptr);
     Engine::EngineLoop::RunFrame();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -27,14 +28,9 @@
 
 namespace {
 
-struct Engine_ {
-    Engine_() {
-        RegisterGameTypes();
-        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
-        Engine::EngineLoop::Initialize();
-        Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
-    }
-    ~Engine_() { Engine::EngineLoop::Shutdown(); }
+// The engine with the project's own assets, where the player and weapon templates are.
+struct Engine_ : Bench::GameEngine {
+    Engine_() { Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets"); }
 };
 
 Engine::SceneObject* Box(const char* name, Engine::Vector3 position, Engine::Vector3 size, int layer) {
