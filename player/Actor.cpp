@@ -10,6 +10,7 @@
 #include "multiplayer/MultiplayerPlayer.h"
 #include "player/ActorHealth.h"
 #include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
 
 namespace {
 
@@ -38,8 +39,12 @@ void Actor::OnMultiplayerInstantiate(std::shared_ptr<MultiplayerPlayer> owner) {
     DebugUtils::Log(sceneObject()->name(), " has been instantiated by ", owner ? owner->name : std::string(), " = ",
                     owner ? owner->playerIndex : -1);
     _networkPlayerOwner = std::move(owner);
-    // The participant registry does not yet key its records by session participant, so no record is passed.
-    OnObjectSpawned(nullptr);
+    const PlayerManager* players = PlayerManager::instance();
+    std::shared_ptr<PlayerInfo> record = players ? players->GetSpawnedPlayerInfo(_networkPlayerOwner) : nullptr;
+    // The clone flag is decided first: the object's other components read it while they set themselves up.
+    OnObjectSpawned(record);
+    // Then the whole object hears it, as a player spawned offline does (this actor again, to the same effect).
+    if (record) sceneObject()->SendMessage("OnObjectSpawned", record, Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 std::shared_ptr<AINode> Actor::GetClosestNode() {

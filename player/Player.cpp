@@ -87,6 +87,12 @@ void Player::Awake() {
     if (const Engine::Transform* mount = _eyePosition.get()) _startingLocalCameraPosition = mount->localPosition();
 }
 
+void Player::Start() {
+    const PlayerManager* manager = PlayerManager::instance();
+    if (!manager || manager->sceneObject() == sceneObject()) return;
+    if (transform()->parent() != manager->transform()) transform()->SetParent(manager->transform(), true);
+}
+
 void Player::PopulateSaveData(SaveGame::PlayerSave& playerSave) const {
     const ActorHealth* health = actorHealth.get();
     const float current = health ? health->health : MinSavedHealth;

@@ -162,6 +162,9 @@ public:
 
 protected:
     void Awake() override;
+    // The first frame: the player goes under the participant registry's object, which crosses level loads; a copy
+    // made over the network starts at the scene's root.
+    void Start() override;
     void Update() override;
     // A new level brings its own cameras and HUDs: the local player's camera goes back on its eye.
     void OnSceneLoaded(Engine::Scene scene) override;

@@ -1,4 +1,5 @@
-// The player registry: the local records, their look-ups, and spawning and removing the local players.
+// The player registry: the local and remote records, their look-ups, joins and leaves, and spawning and removing
+// the local players, as plain copies offline and over the network in a networked match.
 #include "player/PlayerManager.h"
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/ScoreController.h"
+#include "hud/HUD.h"
 #include "framework/GenericExtensions.h"
 #include "multiplayer/BotData.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "multiplayer/PlayerBot.h"
+#include "player/CameraController.h"
 #include "player/Player.h"
 
 const Engine::TypeInfo& PlayerManager::Type() {
@@ -22,20 +25,35 @@ const Engine::TypeInfo& PlayerManager::Type() {
                                  .Field("_playerTemplate", &PlayerManager::_playerTemplate)
                                  .Remote("OnPlayerSpawned", &PlayerManager::OnPlayerSpawned, Engine::CallableBy::Host)
                                  .Remote("OnReceiveGameStateRequest", &PlayerManager::OnReceiveGameStateRequest,
-                                         Engine::CallableBy::Anyone);
+                                         Engine::CallableBy::Anyone)
+                                 .Message("OnMultiplayerPlayerJoined", &PlayerManager::OnMultiplayerPlayerJoined)
+                                 .Message("OnMultiplayerPlayerLeft", &PlayerManager::OnMultiplayerPlayerLeft);
     return info;
 }
 
 void PlayerManager::Awake() {
     SingletonBehaviour::Awake();
     if (instance() != this) return;
-    _playerInfos.clear();
+    _connectedPlayers.clear();
     _localPlayerInfo.clear();
 }
 
+namespace {
+
+bool IsNetworkedSession() {
+    const GameSession* session = GameSession::instance();
+    return session && session->connectivity != GameSession::Connectivity::Offline;
+}
+
+std::string NameOf(const std::shared_ptr<MultiplayerPlayer>& player) { return player ? player->name : std::string(); }
+
+}  // namespace
+
 void PlayerManager::Start() {
     if (instance() != this) return;
+    const bool first = _localPlayerInfo.empty();
     CreateLocalPlayerInfos();
+    if (first) CreateRemotePlayerInfos();
 }
 
 void PlayerManager::CreateLocalPlayerInfos() {
@@ -61,16 +79,83 @@ void PlayerManager::CreateLocalPlayerInfos() {
             if (profile < _botInfo.size()) record->botInfo = _botInfo[profile];
         }
         _localPlayerInfo.push_back(record);
-        _playerInfos.push_back(record);
+        _connectedPlayers.push_back(record);
         if (ScoreController* scores = ScoreController::instance()) scores->PlayerJoined(record);
     }
     DebugUtils::Log("Created local player info for ", count, " players");
 }
 
+void PlayerManager::CreateRemotePlayerInfos() {
+    if (!IsNetworkedSession()) return;
+    const std::shared_ptr<MultiplayerPlayer> local = Multiplayer::player();
+    for (const auto& member : Multiplayer::players())
+        if (member && member != local && member->state == MultiplayerPlayer::ConnectionState::Connected)
+            AddRemotePlayerInfo(member);
+}
+
+bool PlayerManager::HasRecordOf(const std::shared_ptr<MultiplayerPlayer>& player) const {
+    for (const auto& info : _connectedPlayers)
+        if (info && info->multiplayerPlayer == player) return true;
+    return false;
+}
+
+void PlayerManager::AddRemotePlayerInfo(const std::shared_ptr<MultiplayerPlayer>& player) {
+    // A participant already listed (a join heard before the registry's first frame) keeps its one record.
+    if (HasRecordOf(player)) return;
+    auto record = std::make_shared<PlayerInfo>();
+    record->isLocal = false;
+    record->localPlayerIndex = 0;
+    record->multiplayerPlayer = player;
+    _connectedPlayers.push_back(record);
+    if (ScoreController* scores = ScoreController::instance()) scores->PlayerJoined(record);
+}
+
+void PlayerManager::ShowOnLocalHUDs(const std::string& message) {
+    // Only a peer already admitted to the match tells its players who comes and goes.
+    const std::shared_ptr<MultiplayerPlayer> local = Multiplayer::player();
+    if (!local || local->state != MultiplayerPlayer::ConnectionState::Connected) return;
+    const CameraController* cameras = CameraController::instance();
+    if (!cameras) return;
+    for (const auto& hud : cameras->playerHUDs)
+        if (HUD* shown = hud.get()) shown->ShowGenericMessage(message, {});
+}
+
+void PlayerManager::OnMultiplayerPlayerJoined(std::shared_ptr<MultiplayerPlayer> player) {
+    if (instance() != this || !player || player == Multiplayer::player()) return;
+    AddRemotePlayerInfo(player);
+    ShowOnLocalHUDs(player->name + " joined the match");
+}
+
+void PlayerManager::OnMultiplayerPlayerLeft(std::shared_ptr<MultiplayerPlayer> player) {
+    if (instance() != this || !player || player == Multiplayer::player()) return;
+    const std::shared_ptr<PlayerInfo> record = GetPlayerInfo(player);
+    if (!record || IsLocalParticipant(record)) return;
+    if (GameController* controller = GameController::instance()) controller->ClearIfMutant(record);
+    std::erase(_connectedPlayers, record);
+    if (ScoreController* scores = ScoreController::instance()) scores->PlayerLeft(record);
+    record->playerObject = nullptr;
+    record->player = nullptr;
+    ShowOnLocalHUDs(player->name + " left the match");
+}
+
+std::shared_ptr<PlayerInfo> PlayerManager::GetPlayerInfo(const std::shared_ptr<MultiplayerPlayer>& player) const {
+    if (player)
+        for (const auto& info : _connectedPlayers)
+            if (info && info->multiplayerPlayer && info->multiplayerPlayer->playerIndex == player->playerIndex)
+                return info;
+    DebugUtils::LogWarning("Could not find player info for ", NameOf(player));
+    return nullptr;
+}
+
+std::shared_ptr<PlayerInfo> PlayerManager::GetSpawnedPlayerInfo(const std::shared_ptr<MultiplayerPlayer>& owner) const {
+    if (_spawning && owner && owner == Multiplayer::player()) return _spawning;
+    return GetPlayerInfo(owner);
+}
+
 std::shared_ptr<PlayerInfo> PlayerManager::GetLocalPlayerInfo(int index) const {
     if (index < 0) return nullptr;
     int seen = 0;
-    for (const auto& info : _playerInfos) {
+    for (const auto& info : _connectedPlayers) {
         if (!info || !info->isLocal) continue;
         if (seen++ == index) return info;
     }
@@ -92,7 +177,7 @@ std::vector<Player*> PlayerManager::GetLocalPlayers() const {
 
 std::vector<Engine::SceneObject*> PlayerManager::GetPlayerObjects() const {
     std::vector<Engine::SceneObject*> objects;
-    for (const auto& info : _playerInfos)
+    for (const auto& info : _connectedPlayers)
         if (info)
             if (Engine::SceneObject* object = info->playerObject.get(); object && !object->isDestroyed())
                 objects.push_back(object);
@@ -122,6 +207,13 @@ void PlayerManager::SpawnPlayer(const std::shared_ptr<PlayerInfo>& record) {
             DebugUtils::LogError("The player manager has no player template; nobody is spawned");
             return;
         }
+        if (IsNetworkedSession()) {
+            // Made on every peer by the object manager; its actor ties the copy to its record on each of them.
+            manager->_spawning = record;
+            Multiplayer::NetworkInstantiate(original, position, rotation);
+            manager->_spawning = nullptr;
+            return;
+        }
         // Under the manager, which survives level loads, so the player crosses into the next level.
         Engine::SceneObject* copy = Engine::Instantiate(original, position, rotation, manager->transform());
         if (!copy) return;
@@ -140,10 +232,14 @@ bool PlayerManager::IsLocalParticipant(const std::shared_ptr<PlayerInfo>& record
 }
 
 void PlayerManager::DestroyPlayerObjects() {
-    for (const auto& info : _playerInfos) {
+    const bool networked = IsNetworkedSession();
+    for (const auto& info : _connectedPlayers) {
         if (!info) continue;
         if (IsLocalParticipant(info))
-            if (Engine::SceneObject* object = info->playerObject.get()) Engine::Object::Destroy(object);
+            if (Engine::SceneObject* object = info->playerObject.get()) {
+                if (networked) Multiplayer::NetworkDestroy(object);
+                else Engine::Object::Destroy(object);
+            }
         info->playerObject = nullptr;
         info->player = nullptr;
     }

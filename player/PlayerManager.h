@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -23,9 +24,10 @@ public:
     static constexpr int MaxLocalPlayers = 4;
     static constexpr int MaxParticipants = 8;  // humans and bots of one device
 
-    // The registry's own list, in the order the records were added; callers may add to it.
-    std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() { return _playerInfos; }
-    const std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() const { return _playerInfos; }
+    // The registry's own list of every participant (local, then remote as they come), in the order the records were
+    // added; callers may add to it.
+    std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() { return _connectedPlayers; }
+    const std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() const { return _connectedPlayers; }
 
     // The record of local player `index` (0 to 3), counted over the local records in order; null when there is none.
     std::shared_ptr<PlayerInfo> GetLocalPlayerInfo(int index) const;
@@ -35,6 +37,12 @@ public:
     std::vector<Player*> GetLocalPlayers() const;
     // Every participant's spawned object, in participant order.
     std::vector<Engine::SceneObject*> GetPlayerObjects() const;
+    // The first record whose session participant has the same player index (the local participant finds the first
+    // local record); null, with a warning, when none has.
+    std::shared_ptr<PlayerInfo> GetPlayerInfo(const std::shared_ptr<MultiplayerPlayer>& player) const;
+    // The record an object created over the network for `owner` belongs to: on the owner's device, while one of its
+    // own records is being spawned, that record (local humans and bots share one participant); else GetPlayerInfo.
+    std::shared_ptr<PlayerInfo> GetSpawnedPlayerInfo(const std::shared_ptr<MultiplayerPlayer>& owner) const;
 
     // The bot profiles, shuffled; the bots of this device take them in order.
     const std::vector<std::shared_ptr<BotInfo>>& botInfo() const { return _botInfo; }
@@ -44,7 +52,13 @@ public:
     // Makes this device's records (humans and bots) when there are none, then spawns each at the spawn point the
     // match controller gives; a bot's copy gets its brain switched on.
     void SpawnLocalPlayers();
+    // Removes this device's players (over the network in a networked match) and clears every record's object.
     void DestroyPlayerObjects();
+
+    // A remote participant gets a record and a score, and the local HUDs say so once this peer is admitted.
+    void OnMultiplayerPlayerJoined(std::shared_ptr<MultiplayerPlayer> player);
+    // A leaver's record leaves the registry, the scores and the mutant role; the local HUDs say so.
+    void OnMultiplayerPlayerLeft(std::shared_ptr<MultiplayerPlayer> player);
 
     // Remote calls, kept in their wire places though nothing sends them. A spawn notice does nothing: it would let
     // a peer re-point a record at any view. A game-state request is only logged, under the caller's real name.
@@ -59,11 +73,17 @@ protected:
 
 private:
     void CreateLocalPlayerInfos();
+    void CreateRemotePlayerInfos();
+    void AddRemotePlayerInfo(const std::shared_ptr<MultiplayerPlayer>& player);
+    bool HasRecordOf(const std::shared_ptr<MultiplayerPlayer>& player) const;
+    static void ShowOnLocalHUDs(const std::string& message);
     bool IsLocalParticipant(const std::shared_ptr<PlayerInfo>& record) const;
     void SpawnPlayer(const std::shared_ptr<PlayerInfo>& record);
 
     Engine::Ref<Engine::SceneObject> _playerTemplate;  // set in the scene
-    std::vector<std::shared_ptr<PlayerInfo>> _playerInfos;
+    std::vector<std::shared_ptr<PlayerInfo>> _connectedPlayers;
     std::vector<std::shared_ptr<PlayerInfo>> _localPlayerInfo;
     std::vector<std::shared_ptr<BotInfo>> _botInfo;
+    // The record whose player is being created over the network right now, so its object is tied to it.
+    std::shared_ptr<PlayerInfo> _spawning;
 };
