@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
@@ -219,6 +220,9 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             if (!Multiplayer::isConnected()) continue;
             if (!inRoom) {
                 inRoom = true;  // a client may join once the host says so
+                // Every process starts from the same seed, so the peers would draw the same view ids for their
+                // players and each would refuse the others' creations; each peer draws its own sequence instead.
+                if (const auto self = Multiplayer::player()) Engine::Random::InitState(PeerSeed(self->playerIndex));
                 std::printf("deathmatch: frame %d: in room %s\n", Engine::Time::frameCount(), settings.roomName.c_str());
                 std::fflush(stdout);
             }

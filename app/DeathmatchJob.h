@@ -50,6 +50,9 @@ public:
     // Plays a match set up by SetUpMatch until it leaves Playing or the time runs out.
     static Result PlayMatch(const Settings& settings);
 
+    // The random seed of the peer with the participant index: distinct for every index and from a fresh engine's.
+    static int PeerSeed(int playerIndex) { return 1 + playerIndex; }
+
     // The runner's job: prints the score table; 0 when the frag limit was reached and the table's frags add up
     // to the kills, 1 otherwise. The caller shuts the engine down.
     static int Run(const RunnerOptions& options);
