@@ -279,6 +279,8 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
         }
         Seen().wasPlaying = IsPlaying();
         if (frame % FramesPerSecond == 0) WatchPlayers(settings.autoBots);
+        if (const PlayerManager* players = PlayerManager::instance())
+            result.playersSeen = std::max(result.playersSeen, static_cast<int>(players->GetPlayerObjects().size()));
     }
     result.simulatedSeconds = Engine::Time::time() - start;
     result.kills = Seen().kills;
@@ -336,6 +338,7 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
         for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
 
     std::printf("deathmatch: %.1f s of play\n", static_cast<double>(result.simulatedSeconds));
+    std::printf("deathmatch: players seen: %d\n", result.playersSeen);
     std::printf("deathmatch: %-12s %6s %6s\n", "player", "frags", "deaths");
     int topFrags = 0;
     if (const ScoreController* scores = ScoreController::instance())

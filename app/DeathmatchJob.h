@@ -41,6 +41,7 @@ public:
         int tableDeaths = 0;
         int topFrags = 0;
         float simulatedSeconds = 0;
+        int playersSeen = 0;  // the most player objects, this device's and the peers' copies, present at once
         bool Consistent() const { return tableFrags == kills - suicides && tableDeaths == kills + suicides; }
     };
 
