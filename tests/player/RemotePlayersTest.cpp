@@ -16,6 +16,8 @@
 #include "hud/HUD.h"
 #include "multiplayer/MultiplayerObjectManager.h"
 #include "multiplayer/MultiplayerTemplateList.h"
+#include "game/PlayerScore.h"
+#include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
 #include "player/PlayerActor.h"
@@ -43,6 +45,7 @@ protected:
         playerTemplate = Engine::SceneObject::CreateTemplate("Player");
         playerTemplate->AddComponent<MultiplayerView>();
         playerTemplate->AddComponent<Player>();
+        playerTemplate->AddComponent<ActorHealth>();
         playerTemplate->AddComponent<PlayerActor>();
         auto list = std::make_unique<MultiplayerTemplateList>();
         list->templates = {playerTemplate};
@@ -259,6 +262,83 @@ TEST_F(RemotePlayersTest, DestroyingPlayersRemovesOwnOnesOverTheNetwork) {
     EXPECT_TRUE(MultiplayerView::Find(120 + 1) != nullptr) << "the copy is its owner's to remove";
     for (const auto& entry : MultiplayerObjectManager::instance()->syncedInstances())
         EXPECT_NE(entry.owner, local) << "this peer's player left the manager's list";
+}
+
+// The host's table in a deathmatch with an honest peer and a hostile one: only the victim's owner reports its
+// death, only the attacker's owner its hits, only the host the scores and the end; every forgery changes nothing.
+class HostileMemberTest : public RemotePlayersTest {
+protected:
+    static constexpr int JoinerView = 120, HostileView = 130;
+
+    void SetUp() override {
+        RemotePlayersTest::SetUp();
+        session->fragLimit = 5;
+        StartLevel();
+        players->SpawnLocalPlayers();
+        CreationFrom(joiner, JoinerView);
+        CreationFrom(thirdPeer, HostileView);
+        Step(1);
+        controller->stateMachine->state(GameController::State::Playing);
+        own = players->GetLocalPlayerInfo(0)->playerObject->GetComponent<MultiplayerView>();
+        ASSERT_NE(own, nullptr);
+    }
+
+    template <class... Args>
+    void Call(const PlayerPtr& from, int viewID, const std::string& method, Args... arguments) {
+        MultiplayerView* to = MultiplayerView::Find(viewID);
+        ASSERT_NE(to, nullptr) << viewID;
+        backend.Deliver(CallPacket(*to, viewID, method, arguments...), from);
+    }
+    // A hit on the view's actor, dealt by the actor on the attacker's view.
+    void Hit(const PlayerPtr& from, int victimView, std::int32_t attackerView, float damage) {
+        const Engine::Vector3 zero{0, 0, 0};
+        Call(from, victimView, "OnRemoteDamageInflict", std::int32_t{0}, attackerView, damage, zero, zero, zero, false,
+             false, std::int32_t{0});
+    }
+    // The victim's death at the hand of the actor on the killer's view.
+    void Death(const PlayerPtr& from, int victimView, std::int32_t killerView) {
+        Call(from, victimView, "OnRemoteDie", killerView, std::int32_t{0}, std::int32_t{0});
+    }
+
+    std::string Table() {
+        std::string line;
+        for (const auto& info : players->GetAllPlayerInfos()) {
+            const auto score = scores->GetScore(info);
+            line += std::to_string(info->multiplayerPlayer->playerIndex) + ":" +
+                    (score ? std::to_string(score->frags) + "/" + std::to_string(score->deaths) : "-") + " ";
+        }
+        return line;
+    }
+
+    MultiplayerView* own = nullptr;
+};
+
+TEST_F(HostileMemberTest, TheTableCountsTheHonestPeerAndNothingTheHostileOneForges) {
+    ActorHealth* ownHealth = own->GetComponent<ActorHealth>();
+    const float full = ownHealth->health;
+    const std::int32_t ownView = own->viewID();
+
+    // Honest: the joiner's player hurts this peer's, and the joiner reports its own player's death by the hostile's.
+    Hit(joiner, ownView, JoinerView, 10);
+    EXPECT_FLOAT_EQ(ownHealth->health, full - 10);
+    Death(joiner, JoinerView, HostileView);
+    const std::string honest = "0:0/0 2:0/1 3:1/0 ";
+    EXPECT_EQ(Table(), honest);
+
+    // Hostile: a hit and a kill claimed for the joiner's player, a death for players it does not own, its own
+    // scores, a game over and a spawn answer, all as if it had the right.
+    Hit(thirdPeer, ownView, JoinerView, 1000);
+    Death(thirdPeer, ownView, HostileView);
+    Death(thirdPeer, JoinerView, HostileView);
+    const std::int32_t hostileIndex = thirdPeer->playerIndex, many = 99, none = 0;
+    Call(thirdPeer, 2, "ReceiveScore", hostileIndex, many, none);
+    Call(thirdPeer, 2, "OnRemoteGameOver");
+    Call(thirdPeer, 2, "OnServerIssueSpawnPosition", Engine::Vector3(5, 5, 5), Engine::QuaternionIdentity);
+
+    EXPECT_EQ(Table(), honest);
+    EXPECT_FLOAT_EQ(ownHealth->health, full - 10);
+    EXPECT_FALSE(ownHealth->isDead);
+    EXPECT_EQ(controller->state(), GameController::State::Playing);
 }
 
 }  // namespace
