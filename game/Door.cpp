@@ -104,10 +104,14 @@ void Door::OnTriggerEnter(Engine::Collider* other) {
 }
 
 void Door::OnTriggerStay(Engine::Collider*) {
-    if (_isOpen)
+    if (_isOpen) {
         _openTimer.Reset();
-    else if (!isLocked)
-        OpenForVisitor();
+        return;
+    }
+    // Only in play, as for a visitor entering: the exit sequence shuts the exit door on the players standing by
+    // it, and a stay must not open it again behind them.
+    const GameController* controller = GameController::instance();
+    if (!isLocked && controller && controller->state() == GameController::State::Playing) OpenForVisitor();
 }
 
 void Door::Update() {

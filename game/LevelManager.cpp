@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "enemies/AINodeMap.h"
+#include "enemies/AINodePath.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +16,7 @@
 #include "framework/LayerPresets.h"
 #include "game/AlarmSiren.h"
 #include "game/Door.h"
+#include "game/EndSwitch.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
@@ -24,6 +27,7 @@
 #include "hud/HUD.h"
 #include "hud/Language.h"
 #include "multiplayer/MultiplayerPlayer.h"
+#include "multiplayer/PlayerBot.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -37,6 +41,14 @@ bool IsMultiplayerGame() {
 }
 
 Engine::Vector3 TestPoint(const Engine::Transform& point) { return point.position() + Engine::Vector3Up; }
+
+// A cost-to-goal path toward the grid node closest to the goal; null without a goal, a grid or such a node.
+std::shared_ptr<AINodePath> PathToward(const Engine::Component* goal, bool ignoreClosedNodes) {
+    const AINodeMap* map = AINodeMap::instance();
+    if (!goal || !map) return nullptr;
+    std::shared_ptr<AINode> node = map->GetClosestNode(goal->transform()->position());
+    return node ? std::make_shared<AINodePath>(node, ignoreClosedNodes) : nullptr;
+}
 
 }  // namespace
 
@@ -54,6 +66,11 @@ void LevelManager::Awake() {
     SingletonBehaviour::Awake();
     if (instance() != this) return;
     _lastPlayerSpawnPoints.clear();
+    // Bots follow whichever level manager is the level's at the time they ask.
+    PlayerBot::SetCurrentPathLookup([]() -> const AINodePath* {
+        const LevelManager* manager = instance();
+        return manager ? manager->GetCurrentPath() : nullptr;
+    });
 }
 
 void LevelManager::OnDestroy() {
@@ -108,7 +125,20 @@ void LevelManager::FindSpawnPoints() {
     }
 }
 
-void LevelManager::FindPaths() {}
+void LevelManager::FindPaths() {
+    _pathToEndSwitch = PathToward(Engine::FindObjectOfType<EndSwitch>(), false);
+    _pathToLevelExit = PathToward(Engine::FindObjectOfType<LevelExit>(), false);
+    _pathToLevelEntrance = nullptr;
+    if (!_spawnPoints.empty())
+        if (const Engine::SceneObject* first = _spawnPoints.front().get())
+            _pathToLevelEntrance = PathToward(first->transform(), true);
+}
+
+const AINodePath* LevelManager::GetCurrentPath() const {
+    const GameController* controller = GameController::instance();
+    if (!controller || controller->state() != GameController::State::Playing) return nullptr;
+    return isAlarmTriggered ? _pathToLevelExit.get() : _pathToEndSwitch.get();
+}
 
 Door* LevelManager::GetDoorWithTag(std::string_view tag) {
     Engine::SceneObject* object = Engine::SceneObject::FindWithTag(tag);

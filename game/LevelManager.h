@@ -13,6 +13,7 @@
 #include "engine/math/Math.h"
 #include "framework/SingletonBehaviour.h"
 
+class AINodePath;
 class Door;
 struct PlayerInfo;
 
@@ -36,11 +37,19 @@ public:
 
     const std::vector<Engine::Ref<Engine::SceneObject>>& spawnPoints() const { return _spawnPoints; }
     float GameTimeSinceLevelStart() const { return _gameTimeSinceLevelStart; }
+    // The cost-to-goal paths toward the first spawn point (crossing closed nodes), the end switch and the level
+    // exit (both avoiding them); null when the goal, the grid or a node near the goal is missing.
+    const AINodePath* pathToLevelEntrance() const { return _pathToLevelEntrance.get(); }
+    const AINodePath* pathToEndSwitch() const { return _pathToEndSwitch.get(); }
+    const AINodePath* pathToLevelExit() const { return _pathToLevelExit.get(); }
 
     void Reset();
     void FindSpawnPoints();
-    // The navigation paths are built here once the navigation grid exists.
+    // Builds the three paths on the level's navigation grid as it stands now.
     void FindPaths();
+    // The path bots and the navigation arrow follow: none unless the match controller is in Playing; the exit
+    // path once the alarm has gone off, else the end switch path.
+    const AINodePath* GetCurrentPath() const;
     Engine::Transform* GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerInfo);
     static Door* GetDoorWithTag(std::string_view tag);
     static Engine::Quaternion GetRightAngleRotation(const Engine::Vector3& lookDirection);
@@ -69,4 +78,7 @@ private:
     Engine::Ref<Engine::Object> _elevatorShaftMaterial;
     float _gameTimeSinceLevelStart = 0;  // seconds of game time
     std::map<int, Engine::Ref<Engine::Transform>> _lastPlayerSpawnPoints;
+    std::shared_ptr<AINodePath> _pathToLevelEntrance;
+    std::shared_ptr<AINodePath> _pathToLevelExit;
+    std::shared_ptr<AINodePath> _pathToEndSwitch;
 };

@@ -25,6 +25,7 @@ std::string ReplacePlaceholder(std::string text, std::string_view placeholder, c
 const Engine::TypeInfo& HUD::Type() {
     static const auto info =
         Engine::TypeInfo::Define<HUD, Engine::Behaviour>("HUD")
+            .Field("playerIndex", &HUD::playerIndex)
             .Field("dialogSystem", &HUD::dialogSystem)
             .Field("touchScreenInput", &HUD::touchScreenInput);
     return info;
@@ -32,6 +33,13 @@ const Engine::TypeInfo& HUD::Type() {
 
 void HUD::Awake() {
     if (!touchScreenInput) touchScreenInput = GetComponentInChildren<TouchScreenInput>(true);
+}
+
+// Also at start, so the touch controls read the right player from their first frame.
+void HUD::Start() { PassPlayerIndexToTouchControls(); }
+
+void HUD::PassPlayerIndexToTouchControls() const {
+    if (TouchScreenInput* touch = touchScreenInput.get()) touch->playerIndex = playerIndex;
 }
 
 void HUD::DisplayFragsToWinText(int frags) {
@@ -58,6 +66,7 @@ void HUD::DisplayFragsLeftText(int left) {
 }
 
 void HUD::Update() {
+    PassPlayerIndexToTouchControls();
     const float delta = Engine::Time::deltaTime();
     auto countDown = [delta](float& timeLeft, std::string& text) {
         if (timeLeft <= 0) return;

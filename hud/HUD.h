@@ -31,6 +31,9 @@ public:
         float timeLeft = GenericMessageSeconds;                 // seconds of game time
     };
 
+    // The local player this HUD serves, 0 to 3; the camera controller sets it when it makes the HUD. Each frame
+    // the HUD hands it to its touch controls, so each split-screen HUD reads its own player's touches.
+    int playerIndex = 0;
     Engine::Ref<KVDialogSystem> dialogSystem;
     // The player's on-screen touch controls; when the template leaves it unset, the first one under the HUD.
     Engine::Ref<TouchScreenInput> touchScreenInput;
@@ -71,9 +74,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
+    void PassPlayerIndexToTouchControls() const;
+
     std::string _fragsToWinText;
     std::string _centerMessage;
     Engine::Color _centerColour{1, 1, 1, 1};

@@ -70,6 +70,12 @@ bool IsDead(const Actor* actor) {
     return !health || health->isDead;
 }
 
+// The player holds the mutant role: by its own flag, or as the participant the match controller names.
+bool IsTheMutant(const Player& player, const GameController* controller) {
+    if (player.isMutant()) return true;
+    return controller && player.playerInfo && controller->currentMutantInfo == player.playerInfo;
+}
+
 }  // namespace
 
 const Engine::TypeInfo& PlayerBot::Type() {
@@ -254,8 +260,8 @@ std::vector<Actor*> PlayerBot::GetThreats() {
     const std::shared_ptr<AINode> ownNode = self ? self->GetClosestNode() : ClosestGridNode();
     const Player* ownPlayer = _player.get();
     const GameController* controller = GameController::instance();
-    const bool huntMutantOnly = GameSession::isMutant() && !(ownPlayer && ownPlayer->isMutant()) && controller &&
-                                controller->currentMutantInfo != nullptr;
+    const bool huntMutantOnly = GameSession::isMutant() && controller && !controller->nobodyIsMutant() &&
+                                !(ownPlayer && IsTheMutant(*ownPlayer, controller));
 
     for (Engine::Collider* collider :
          Engine::Physics::OverlapSphere(position(), ThreatRadius, static_cast<std::uint32_t>(mask))) {
@@ -265,7 +271,8 @@ std::vector<Actor*> PlayerBot::GetThreats() {
         if (!HasFineLineOfSight(candidate)) continue;
         // While a mutant exists the others hunt only the mutant; actors that are not players stay threats.
         if (huntMutantOnly)
-            if (const Player* other = candidate->GetComponent<Player>(); other && !other->isMutant()) continue;
+            if (const Player* other = candidate->GetComponent<Player>(); other && !IsTheMutant(*other, controller))
+                continue;
         threats.push_back(candidate);
     }
     return threats;

@@ -19,9 +19,18 @@ Actor::ClosestNodeLookup& ClosestNodeSource() {
     return lookup;
 }
 
+// Counts the installations of the look-up, from 1; an actor's cache holds the one its node came from.
+std::uint64_t& LookupInstallation() {
+    static std::uint64_t installation = 1;
+    return installation;
+}
+
 }  // namespace
 
-void Actor::SetClosestNodeLookup(ClosestNodeLookup lookup) { ClosestNodeSource() = std::move(lookup); }
+void Actor::SetClosestNodeLookup(ClosestNodeLookup lookup) {
+    ClosestNodeSource() = std::move(lookup);
+    ++LookupInstallation();
+}
 
 ActorHealth* Actor::health() const { return _health.get(); }
 
@@ -49,8 +58,10 @@ void Actor::OnMultiplayerInstantiate(std::shared_ptr<MultiplayerPlayer> owner) {
 
 std::shared_ptr<AINode> Actor::GetClosestNode() {
     const Engine::Vector3 position = transform()->position();
-    if (Engine::SqrMagnitude(position - _lastPositionSampled) < 1e-10f) return _lastAINodeSampled;
+    if (_sampledLookup == LookupInstallation() && Engine::SqrMagnitude(position - _lastPositionSampled) < 1e-10f)
+        return _lastAINodeSampled;
     _lastPositionSampled = position;
+    _sampledLookup = LookupInstallation();
     const ClosestNodeLookup& lookup = ClosestNodeSource();
     _lastAINodeSampled = lookup ? lookup(position) : nullptr;
     return _lastAINodeSampled;
@@ -59,6 +70,7 @@ std::shared_ptr<AINode> Actor::GetClosestNode() {
 void Actor::OnSceneLoaded(Engine::Scene) {
     _lastAINodeSampled = nullptr;
     _lastPositionSampled = Engine::Vector3(0, 0, 0);
+    _sampledLookup = 0;
 }
 
 const Engine::TypeInfo& Actor::Type() {

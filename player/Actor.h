@@ -2,6 +2,7 @@
 // aim point, its health and its cached closest navigation node.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,7 +46,8 @@ public:
     // Told once the actor's object has been spawned for a participant (null when none is known).
     virtual void OnObjectSpawned(std::shared_ptr<PlayerInfo> owner);
 
-    // The navigation node closest to the actor, searched again only once the actor has moved.
+    // The navigation node closest to the actor, searched again only once the actor has moved or the look-up
+    // was installed anew.
     std::shared_ptr<AINode> GetClosestNode();
 
     // From the object manager on every peer: the owner of the object it has just created over the network.
@@ -70,4 +72,7 @@ private:
     Engine::Ref<ActorHealth> _health;
     Engine::Vector3 _lastPositionSampled{0, 0, 0};
     std::shared_ptr<AINode> _lastAINodeSampled;
+    // The look-up installation the cached node came from; 0 while nothing is cached, so the first query
+    // searches wherever the actor stands (the origin included) and a grid installed later is asked anew.
+    std::uint64_t _sampledLookup = 0;
 };

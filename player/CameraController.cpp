@@ -111,6 +111,7 @@ void CameraController::CreatePlayerCameras() {
         Engine::SceneObject* hudObject = Engine::Instantiate(hudTemplate->sceneObject(), transform(), false);
         hudObject->transform()->position(Engine::Vector3(HUDSpacing * static_cast<float>(i), 0, 0));
         HUD* hud = hudObject->GetComponent<HUD>();
+        if (hud) hud->playerIndex = i;
         if (Engine::Camera* hudCamera = CameraOf(hud)) {
             hudCamera->enabled(false);
             ApplyCameraSplitScreen(hudCamera, i);

@@ -222,9 +222,21 @@ void PlayerControls::SwitchWeapon(int direction) const {
     if (Weapon* next = inventory->GetNextWeapon(direction)) holder->SwitchToWeapon(next);
 }
 
+int PlayerControls::KeyboardWeaponChoice() const {
+    const PlayerInventory* inventory = GetComponent<PlayerInventory>();
+    if (!inventory) return -1;
+    const int count = std::min(9, static_cast<int>(inventory->selectableWeapons.size()));
+    for (int i = 0; i < count; ++i)
+        if (Engine::Input::GetKeyDown(static_cast<Engine::KeyCode>(static_cast<int>(Engine::KeyCode::Alpha0) + 1 + i)))
+            return i;
+    return -1;
+}
+
 void PlayerControls::Update() {
     const float dt = Engine::Time::deltaTime();
     _shouldPerformSoftLock = _shouldPerformAutoAim = false;
+    // A choice by index lasts one frame: the inventory switches once for it.
+    selectedWeaponIndex = -1;
     Vector2 frameLook{0, 0};
     _currentSoftLockStrength = std::max(0.0f, _currentSoftLockStrength - 0.5f * dt);
     if (Engine::Time::renderedFrameCount() % TargetSearchFrames == 0) _currentTarget = FindCurrentTarget();
@@ -260,12 +272,15 @@ void PlayerControls::Update() {
         }
         const float factor = SensitivityFactor(sensitivity);
         if (Engine::Input::GetKeyDown(static_cast<Engine::KeyCode>(GameSession::BackButton()))) ShowPauseMenu(localIndex);
+        // The keyboard belongs to the first local player, as its back key does for the menus.
+        if (localIndex == 0) selectedWeaponIndex = KeyboardWeaponChoice();
         frameLook = {factor * frameLook.x, (invertAim ? -1.0f : 1.0f) * factor * frameLook.y};
         if (!lookSpring) lookSpringActivated = false;
         if (IsMenuBlocking(localIndex)) {
             // Opened this frame: nothing gathered before it may turn the player once the menu closes.
             movement = {0, 0};
             isTriggerPulled = false;
+            selectedWeaponIndex = -1;
             frameLook = {0, 0};
             _lookDeltaBuffer = {0, 0};
         }

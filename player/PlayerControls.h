@@ -22,7 +22,9 @@ public:
     Engine::Vector2 movement{0, 0};   // x strafes right, y moves forward
     bool isTriggerPulled = false;
     bool isRevivePressed = false;
-    int selectedWeaponIndex = -1;  // among the inventory's selectable weapons; -1 is none
+    // A weapon chosen by its index among the inventory's selectable weapons this frame; -1 is none. The keyboard's
+    // player (local index 0) chooses with the digit keys 1 to 9.
+    int selectedWeaponIndex = -1;
     bool lookSpringActivated = false;
     bool isFacingBuddy = false;
     bool debugTest = false;
@@ -76,6 +78,8 @@ private:
     void ReadTouch(TouchScreenInput& touch, Engine::Vector2& frameLook);
     // Switches the held weapon to the inventory's next one in the direction (+1 next, -1 previous).
     void SwitchWeapon(int direction) const;
+    // The selectable weapon whose top-row digit key (1 for the first, up to 9) went down this frame, else -1.
+    int KeyboardWeaponChoice() const;
     Engine::Vector2 FilterStick(Engine::Vector2 stick, float maxMagnitude, int localIndex) const;
     bool IsMenuBlocking(int localIndex) const;
     void ShowPauseMenu(int localIndex) const;

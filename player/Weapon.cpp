@@ -216,8 +216,9 @@ void Weapon::Fire() {
     if (_triggerType != TriggerType::Charge) {
         const int count = GetAmmoCount();
         if (count != 0 && !_isNetworkClone && !hasInfiniteAmmo) SetAmmoCount(count - 1);
-        // Out of ammunition: nothing leaves and the cooldown is not restarted. A copy fires regardless.
-        if (count == 0 && !_isNetworkClone) return;
+        // Out of ammunition: nothing leaves and the cooldown is not restarted. A copy fires regardless, and so
+        // does a held weapon of infinite ammunition, whose count may stand at 0 since it never spends any.
+        if (count == 0 && !_isNetworkClone && !(hasInfiniteAmmo && _owner)) return;
     } else if (!_isNetworkClone) {
         // A charge weapon is never refused: it spends at least the minimum charge's worth, down to 0.
         const int minimum = RoundedAmmo(_minCharge * _chargeAmmoConsumptionRate);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../game/CampaignRoadFixture.h"
+#include "enemies/AINodeMap.h"
+#include "enemies/Enemy.h"
 #include "enemies/EnemySpawner.h"
 #include "enemies/ServerBoss.h"
 #include "enemies/Turret.h"
@@ -84,6 +86,10 @@ TEST_F(BossLevelTest, ThePlayerShootsTheBossThroughEveryStageAndItsDeathStartsTh
         }
         gunObject->transform()->LookAt(hitBox);
         gun->isTriggerPulled = open;
+        // The waves' enemies fall as they come: the boss sends the next wave only once they are few.
+        for (Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (ActorHealth* health = enemy->GetComponent<ActorHealth>(); enemy->spawnedFrom && !health->isDead)
+                health->KillImmediate();
         Step();
     }
     EXPECT_EQ(stagesSeenActive, (std::vector<int>{0, 1, 2}));
@@ -104,6 +110,39 @@ TEST_F(BossLevelTest, ThePlayerShootsTheBossThroughEveryStageAndItsDeathStartsTh
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(door->isLocked);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+// The level's baked grid: each wave's spawner and the spawn point stand by nodes that see each other, so a wave
+// released by the boss sees the player and spawns.
+TEST_F(BossLevelTest, TheLevelsGridLetsTheFirstWaveSeeThePlayerAndSpawn) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M3");
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M3", 900));
+    const AINodeMap* map = AINodeMap::instance();
+    ASSERT_NE(map, nullptr);
+    const auto start = map->GetClosestNode(Engine::Vector3(0, 0, 0));
+    ASSERT_NE(start, nullptr);
+    const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    ASSERT_NE(boss, nullptr);
+    for (const auto& spawner : boss->wallSpawners()) {
+        const auto node = map->GetClosestNode(spawner->transform()->position());
+        ASSERT_NE(node, nullptr) << spawner->sceneObject()->name();
+        EXPECT_TRUE(AINodeMap::CanSee(node, start)) << spawner->sceneObject()->name();
+    }
+
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->actorHealth->godModeEnabled = true;
+    player->sceneObject()->transform()->position(Engine::Vector3(0, 0, 2));  // into the wake volume
+    ASSERT_FALSE(boss->wallSpawners().empty());
+    EnemySpawner* first = boss->wallSpawners()[0].get();
+    auto spawnedBy = [first] {
+        int count = 0;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) count += enemy->spawnedFrom.get() == first;
+        return count;
+    };
+    for (int frame = 0; frame < 60 * 30 && spawnedBy() == 0; ++frame) Step();
+    EXPECT_GT(spawnedBy(), 0) << "the first wave spawned nothing";
 }
 
 }  // namespace

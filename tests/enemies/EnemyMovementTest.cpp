@@ -2,7 +2,12 @@
 // turn and ground clamp, and the kick when hurt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "EnemyFixture.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
@@ -83,6 +88,35 @@ TEST_F(EnemyMovementTest, TheKickIsCappedAndFlat) {
 
     mover->OnRestartLevel();
     EXPECT_EQ(mover->velocity, Vector3(0, 0, 0));
+}
+
+// The campaign's troopers walk on character controllers, which no gravity pulls down: lifted off the floor (by a
+// step, a kick or a spawn point above it), each one must be held at the floor height as it moves.
+TEST_F(EnemyMovementTest, TheCampaignsTroopersAreHeldAtTheFloorHeight) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    Engine::SceneManager::LoadScene("E1M1");
+    Step();
+    Engine::SceneObject* spawned =
+        Engine::Instantiate(Engine::SceneFile::LoadTemplate("Enemies/E1Trooper"), Vector3(2, 0, 18),
+                            Engine::QuaternionIdentity);
+    for (Engine::SceneObject* trooper :
+         {spawned, Engine::SceneObject::Find("TrooperWest"), Engine::SceneObject::Find("TrooperEast")}) {
+        ASSERT_NE(trooper, nullptr);
+        SCOPED_TRACE(trooper->name());
+        // The mover alone: the brain would switch it off while the trooper idles.
+        trooper->GetComponent<EnemyAI>()->enabled(false);
+        auto* mover = trooper->GetComponent<EnemyMovement>();
+        mover->enabled(true);
+        Vector3 lifted = trooper->transform()->position();
+        lifted.y = 0.6f;
+        trooper->transform()->position(lifted);
+        mover->inputMovement = Vector3(0, 0, 0.2f);
+        Step(6);
+        // Held toward 0.01: down to the floor, which its controller keeps its skin's width away.
+        const float skin = trooper->GetComponent<Engine::CharacterController>()->skinWidth();
+        EXPECT_GE(trooper->transform()->position().y, EnemyMovement::GroundClampHeight - 1e-3f);
+        EXPECT_LE(trooper->transform()->position().y, skin + 1e-3f);
+    }
 }
 
 TEST_F(EnemyMovementTest, AClampedControllerIsHeldAtTheFloorHeight) {

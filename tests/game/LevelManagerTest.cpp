@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "audio/SoundController.h"
+#include "enemies/AINodeMap.h"
+#include "enemies/AINodeMapData.h"
+#include "enemies/AINodePath.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LayerPresets.h"
 #include "game/AlarmSiren.h"
 #include "game/Door.h"
+#include "game/EndSwitch.h"
+#include "game/LevelExit.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/LevelManager.h"
@@ -19,6 +24,8 @@
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
+#include "multiplayer/PlayerBot.h"
+#include "tests/enemies/NavigationFixture.h"
 #include "tests/game/GameFlowTest.h"
 
 namespace {
@@ -162,6 +169,105 @@ TEST_F(LevelManagerTest, TheAlarmGoesOffOnce) {
     Engine::SceneObject::SendMessageToAll("OnRestartLevel");
     EXPECT_FALSE(siren->isActive());
     EXPECT_FALSE(lockedDoor->isOpen());
+}
+
+// A corridor of five nodes 3 m apart along x: the spawn point at node 0, the end switch at node 2, a locked door
+// on node 3 and the level exit at node 4.
+class LevelPathTest : public LevelManagerTest {
+protected:
+    void SetUp() override {
+        LevelManagerTest::SetUp();
+        Tagged("Spawn", LevelManager::SpawnPointTag, {0, 0, 0});
+        Engine::SceneObject::Create("EndSwitch")->AddComponent<EndSwitch>()->transform()->position({6, 0, 0});
+        Engine::SceneObject* lockedDoor = Engine::SceneObject::Create("LockedDoor");
+        lockedDoor->transform()->position({9, 1.5f, 0});
+        door = lockedDoor->AddComponent<Door>();
+        door->isLocked = true;
+        Engine::SceneObject::Create("LevelExit")->AddComponent<LevelExit>()->transform()->position({12, 0, 0});
+    }
+
+    AINodeMap* Corridor() {
+        const NavigationTesting::GridSpec spec = NavigationTesting::GridSpec::Open(5, 1);
+        map = Engine::SceneObject::Create("AINodeMap")->AddComponent<AINodeMap>();
+        map->width(spec.width);
+        map->length(spec.length);
+        map->spacing(spec.spacing);
+        EXPECT_TRUE(AINodeMapData::FromJson(spec.ToJson(), *map));
+        return map;
+    }
+
+    // The match controller held in one state.
+    void HoldState(GameController::State state) {
+        if (!controller) {
+            controller = Engine::SceneObject::Create("Controller")->AddComponent<GameController>();
+            Step();
+        }
+        ASSERT_TRUE(controller->stateMachine);
+        controller->stateMachine->enabled = false;
+        controller->stateMachine->state(state);
+    }
+
+    Door* door = nullptr;
+    AINodeMap* map = nullptr;
+    GameController* controller = nullptr;
+};
+
+TEST_F(LevelPathTest, ThePathsLeadToTheirGoalsAndOnlyTheEntrancePathCrossesAClosedNode) {
+    Corridor();
+    Step();  // the locked door closes node 3 on its first frame
+    ASSERT_TRUE(map->GetNode(3)->closed);
+    level->Reset();
+    const AINodePath* toSwitch = level->pathToEndSwitch();
+    const AINodePath* toExit = level->pathToLevelExit();
+    const AINodePath* toEntrance = level->pathToLevelEntrance();
+    ASSERT_TRUE(toSwitch && toExit && toEntrance);
+    EXPECT_EQ(toSwitch->GetCost(map->GetNode(2)), 0);
+    EXPECT_EQ(toSwitch->GetNextNode(map->GetNode(0)), map->GetNode(1));
+    EXPECT_EQ(toExit->GetCost(map->GetNode(4)), 0);
+    EXPECT_FALSE(toExit->GetCost(map->GetNode(0))) << "the exit path keeps to open nodes";
+    EXPECT_EQ(toEntrance->GetCost(map->GetNode(0)), 0);
+    EXPECT_TRUE(toEntrance->GetCost(map->GetNode(4))) << "the entrance path crosses the shut door";
+}
+
+TEST_F(LevelPathTest, TheCurrentPathIsTheSwitchPathInPlayAndTheExitPathAfterTheAlarmThroughTheOpenedDoor) {
+    Corridor();
+    Step();
+    level->Reset();
+    EXPECT_EQ(level->GetCurrentPath(), nullptr) << "no match controller";
+    for (const GameController::State state : {GameController::State::Initialising, GameController::State::Starting,
+                                              GameController::State::Finishing}) {
+        HoldState(state);
+        EXPECT_EQ(level->GetCurrentPath(), nullptr) << static_cast<int>(state);
+    }
+    HoldState(GameController::State::Playing);
+    EXPECT_EQ(level->GetCurrentPath(), level->pathToEndSwitch());
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), level->pathToEndSwitch()) << "the bots ask the level manager";
+
+    level->TriggerAlarm();
+    ASSERT_FALSE(map->GetNode(3)->closed);
+    const AINodePath* current = level->GetCurrentPath();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, level->pathToLevelExit());
+    EXPECT_EQ(current->GetNextNode(map->GetNode(2)), map->GetNode(3)) << "rebuilt through the opened door";
+    HoldState(GameController::State::Finishing);
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), nullptr);
+}
+
+TEST_F(LevelPathTest, WithoutAGridOrANodeNearAGoalThereIsNoPath) {
+    HoldState(GameController::State::Playing);
+    level->Reset();
+    EXPECT_EQ(level->pathToEndSwitch(), nullptr);
+    EXPECT_EQ(level->pathToLevelExit(), nullptr);
+    EXPECT_EQ(level->pathToLevelEntrance(), nullptr);
+    EXPECT_EQ(level->GetCurrentPath(), nullptr);
+
+    // A grid without any node: no closest node for any goal.
+    NavigationTesting::GridSpec empty;
+    map = Engine::SceneObject::Create("AINodeMap")->AddComponent<AINodeMap>();
+    ASSERT_TRUE(AINodeMapData::FromJson(empty.ToJson(), *map));
+    level->Reset();
+    EXPECT_EQ(level->pathToEndSwitch(), nullptr);
+    EXPECT_EQ(level->GetCurrentPath(), nullptr);
 }
 
 TEST_F(LevelManagerTest, EachMusicSituationFiresItsEventsInOrder) {

@@ -365,6 +365,29 @@ TEST_F(DoorTest, ItClosesThreeSecondsAfterTheLastStayAndTurnsBackForSomeoneWhoCo
     EXPECT_FALSE(animation->IsPlaying(Door::CloseClip)) << "the cross-fade of 0.1 s has ended the closing clip";
 }
 
+// The exit sequence shuts the exit door outside play on players who may still stand in its volume: a stay then
+// keeps the open door's timer going but never opens a shut door again until play resumes.
+TEST_F(DoorTest, OutsidePlayAVisitorStayingInsideDoesNotReopenAShutDoor) {
+    Place(visitor, DoorAt);
+    ASSERT_TRUE(door->isOpen());
+    GameController* controller = GameController::instance();
+    ASSERT_TRUE(controller && controller->stateMachine);
+    controller->stateMachine->enabled = false;
+    controller->stateMachine->state(GameController::State::Finishing);
+    Seconds(4);
+    EXPECT_TRUE(door->isOpen()) << "the stay still holds an open door open";
+
+    door->Close();
+    Seconds(2);
+    EXPECT_FALSE(door->isOpen());
+    EXPECT_EQ(Played("Door_Open"), 1);
+
+    controller->stateMachine->state(GameController::State::Playing);
+    Step(2);
+    EXPECT_TRUE(door->isOpen()) << "back in play the stay opens it";
+    EXPECT_EQ(Played("Door_Open"), 2);
+}
+
 TEST_F(DoorTest, ItNeverClosesBeforeItsOpeningClipHasEnded) {
     animation->GetClip(Door::OpenClip)->length = 4;
     door->Open(true);

@@ -19,6 +19,8 @@
 #include "game/EndSwitch.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "game/LevelExit.h"
+#include "game/LevelManager.h"
 #include "multiplayer/BotData.h"
 #include "multiplayer/BotInfo.h"
 #include "player/ResurrectionInfo.h"
@@ -235,6 +237,68 @@ TEST_F(PlayerBotTest, ADeadThreatIsNoThreatAndTheBotGoesBackToIdle) {
     EXPECT_EQ(brain->state(), PlayerBot::State::Pathing);
 }
 
+// Who a bot takes for a threat, and whom it then aims at, by who holds the mutant role. The bot stands between a
+// hunter 9 m ahead and the mutant's candidate 12 m to its right, so the nearer one wins when both count.
+TEST_F(PlayerBotTest, TheMutantRoleDecidesWhomABotHuntsAndAimsAt) {
+    OpenGrid(8, 8);
+    GameController* controller = Engine::SceneObject::Create("Controller")->AddComponent<GameController>();
+    PlayerBot* brain = MakeBot({3, 0, 3});
+    movement->enabled(false);  // the bot stays where it stands
+    Player* near = MakeTarget({3, 0, 12});
+    Player* far = MakeTarget({15, 0, 3});
+    Step(2);
+    ASSERT_TRUE(controller->stateMachine);
+    controller->stateMachine->enabled = false;
+    controller->stateMachine->state(GameController::State::Playing);
+
+    enum class Mutant { Nobody, Bot, Near, Far, Elsewhere };
+    struct Case {
+        const char* name;
+        GameSession::MultiplayerMode mode;
+        Mutant mutant;
+        std::set<Player*> threats;
+        Player* attacked;
+    };
+    const Case cases[] = {
+        {"deathmatch: everyone", GameSession::MultiplayerMode::Deathmatch, Mutant::Far, {near, far}, near},
+        {"nobody is the mutant: everyone", GameSession::MultiplayerMode::Mutant, Mutant::Nobody, {near, far}, near},
+        {"the bot is the mutant: everyone", GameSession::MultiplayerMode::Mutant, Mutant::Bot, {near, far}, near},
+        {"the far one is the mutant: only it", GameSession::MultiplayerMode::Mutant, Mutant::Far, {far}, far},
+        {"the near one is the mutant: only it", GameSession::MultiplayerMode::Mutant, Mutant::Near, {near}, near},
+        {"a mutant out of sight: nobody", GameSession::MultiplayerMode::Mutant, Mutant::Elsewhere, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->multiplayerMode = c.mode;
+        for (Player* player : {brain->GetComponent<Player>(), near, far}) player->SetIsMutant(false, false);
+        Player* mutant = c.mutant == Mutant::Bot    ? brain->GetComponent<Player>()
+                         : c.mutant == Mutant::Near ? near
+                         : c.mutant == Mutant::Far  ? far
+                                                    : nullptr;
+        // The role as the match controller names it; the player's own flag is left off for the bot, so the
+        // controller's record alone must be enough.
+        controller->currentMutantInfo = mutant ? mutant->playerInfo
+                                        : c.mutant == Mutant::Elsewhere ? std::make_shared<PlayerInfo>()
+                                                                        : nullptr;
+        if (mutant && c.mutant != Mutant::Bot) mutant->SetIsMutant(true, false);
+
+        std::set<Player*> seen;
+        for (Actor* threat : brain->GetThreats()) seen.insert(threat->GetComponent<Player>());
+        EXPECT_EQ(seen, c.threats);
+
+        brain->sceneObject()->SendMessage("OnResurrection", ResurrectionInfo{});  // a fresh choice from Idle
+        Step(3);
+        if (!c.attacked) {
+            EXPECT_NE(brain->state(), PlayerBot::State::Attacking);
+            continue;
+        }
+        ASSERT_EQ(brain->state(), PlayerBot::State::Attacking);
+        ASSERT_EQ(brain->currentTarget(), ActorOf(c.attacked));
+        // Skill 1: the look goes straight to the chosen one's aim point.
+        EXPECT_NEAR(Engine::Distance(brain->targetLookPosition(), PlayerBot::AimPoint(*ActorOf(c.attacked))), 0, 1e-4f);
+    }
+}
+
 // In a mutant match the others hunt only the mutant while there is one.
 TEST_F(PlayerBotTest, InAMutantMatchTwoHuntersIgnoreEachOtherWhileThereIsAMutant) {
     session->multiplayerMode = GameSession::MultiplayerMode::Mutant;
@@ -358,6 +422,51 @@ TEST_F(PlayerBotTest, ABotStuckOnItsPathWandersForMoreThanThreeSeconds) {
     EXPECT_EQ(brain->state(), PlayerBot::State::Wandering);
     StepSeconds(1);
     EXPECT_EQ(brain->state(), PlayerBot::State::Pathing);
+}
+
+// The level manager's current path: to the end switch while the level is played, to the exit after the alarm,
+// none outside play. The switch has no collider, so the bot only walks to it and never shoots it.
+TEST_F(PlayerBotTest, InAPlayedLevelABotWalksTheSwitchPathThenTheExitPathAfterTheAlarm) {
+    OpenGrid(8, 8);  // nodes from (0, 0, 0) to (21, 0, 21)
+    GameController* controller = Engine::SceneObject::Create("Controller")->AddComponent<GameController>();
+    LevelManager* level = Engine::SceneObject::Create("LevelCommon")->AddComponent<LevelManager>();
+    Engine::SceneObject* switchObject = Engine::SceneObject::Create("EndSwitch");
+    switchObject->transform()->position({21, 0, 3});
+    switchObject->AddComponent<EndSwitch>();
+    Engine::SceneObject* exitObject = Engine::SceneObject::Create("LevelExit");
+    exitObject->transform()->position({3, 0, 21});
+    exitObject->AddComponent<LevelExit>();
+    PlayerBot* brain = MakeBot({3, 0, 3});
+    Step(1);
+    ASSERT_TRUE(controller->stateMachine);
+    controller->stateMachine->enabled = false;
+    controller->stateMachine->state(GameController::State::Starting);
+    level->Reset();
+    ASSERT_NE(level->pathToEndSwitch(), nullptr);
+    ASSERT_NE(level->pathToLevelExit(), nullptr);
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), nullptr) << "no path before play";
+    Step(10);
+    EXPECT_NE(brain->state(), PlayerBot::State::Pathing);
+
+    controller->stateMachine->state(GameController::State::Playing);
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), level->pathToEndSwitch());
+    auto distanceTo = [brain](const Engine::SceneObject* goal) {
+        Vector3 d = goal->transform()->position() - brain->transform()->position();
+        d.y = 0;
+        return Engine::Magnitude(d);
+    };
+    StepSeconds(7);  // up to 3 s of wandering first, then 18 m of path
+    EXPECT_LT(distanceTo(switchObject), 3.0f);
+
+    level->TriggerAlarm();
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), level->pathToLevelExit());
+    StepSeconds(8);
+    EXPECT_LT(distanceTo(exitObject), 3.0f);
+
+    controller->stateMachine->state(GameController::State::Finishing);
+    EXPECT_EQ(PlayerBot::GetCurrentPath(), nullptr);
+    Step(3);
+    EXPECT_NE(brain->state(), PlayerBot::State::Pathing) << "without a path the bot wanders";
 }
 
 TEST_F(PlayerBotTest, APathingBotShootsTheEndSwitchInSightUntilItIsPressed) {

@@ -192,6 +192,7 @@ TEST_F(CameraControllerTest, ThreePlayersGetTheirCamerasViewportsAndFieldsOfView
         ASSERT_NE(playerHud, nullptr);
         EXPECT_EQ(playerHud->transform()->parent(), controller->transform());
         EXPECT_EQ(playerHud->transform()->position(), (Vector3{5000.0f * static_cast<float>(i), 0, 0}));
+        EXPECT_EQ(playerHud->playerIndex, i);
         Camera* hudCamera = HudCamera(playerHud);
         ASSERT_NE(hudCamera, nullptr);
         EXPECT_FALSE(hudCamera->enabled());

@@ -93,8 +93,9 @@ TEST_F(DamageReceiverTest, OfflineEveryActorIsItsOwnWhateverItsOwner) {
     EXPECT_EQ(actor.actor->health(), actor.health);
 }
 
-TEST_F(DamageReceiverTest, TheClosestNodeIsSearchedAgainOnlyOnceTheActorMoves) {
+TEST_F(DamageReceiverTest, TheClosestNodeIsSearchedAgainOnlyOnceTheActorMovesOrAGridComes) {
     Testing::Living actor = Make("Walker");
+    actor.object->transform()->position({3, 0, 3});
     EXPECT_EQ(actor.actor->GetClosestNode(), nullptr);  // no grid
 
     int searches = 0;
@@ -103,8 +104,7 @@ TEST_F(DamageReceiverTest, TheClosestNodeIsSearchedAgainOnlyOnceTheActorMoves) {
         ++searches;
         return node;
     });
-    actor.object->transform()->position({3, 0, 3});
-    EXPECT_EQ(actor.actor->GetClosestNode(), node);
+    EXPECT_EQ(actor.actor->GetClosestNode(), node) << "the grid that came is asked, though the actor stood still";
     EXPECT_EQ(actor.actor->GetClosestNode(), node);
     EXPECT_EQ(searches, 1);
     actor.object->transform()->position({3, 0, 3.000001f});  // about 1e-12 squared: still the same place
@@ -114,8 +114,10 @@ TEST_F(DamageReceiverTest, TheClosestNodeIsSearchedAgainOnlyOnceTheActorMoves) {
     actor.actor->GetClosestNode();
     EXPECT_EQ(searches, 2);
 
-    // An actor standing exactly at the origin gets none from a fresh cache.
+    // An actor standing exactly at the origin is searched for like any other from a fresh cache, once.
     Testing::Living atOrigin = Make("Origin");
-    EXPECT_EQ(atOrigin.actor->GetClosestNode(), nullptr);
-    EXPECT_EQ(searches, 2);
+    ASSERT_EQ(atOrigin.object->transform()->position(), Engine::Vector3(0, 0, 0));
+    EXPECT_EQ(atOrigin.actor->GetClosestNode(), node);
+    EXPECT_EQ(atOrigin.actor->GetClosestNode(), node);
+    EXPECT_EQ(searches, 3);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
 #include "framework/LayerPresets.h"
 #include "hud/HUD.h"
@@ -236,6 +237,76 @@ TEST_F(PlayerTouchControlsTest, ThePadsButtonsSwitchWeaponsLikeTheSwitcher) {
         FinishSwitch();
         Step(10);
         EXPECT_EQ(Held(), c.expected);
+    }
+}
+
+// The keyboard's digits choose a weapon by its place in the inventory, once per press; a digit past the inventory
+// or a weapon not held chooses nothing.
+TEST_F(PlayerTouchControlsTest, TheDigitKeysChooseTheWeaponOfTheirPlace) {
+    MakePlayerControls(true);
+    inventory->GetWeaponFromIndex(1)->isHeld = false;  // the shotgun is not held
+    struct Case {
+        int digit;
+        const char* expected;
+    };
+    const Case cases[] = {{3, "Rifle"}, {1, "Pistol"}, {2, "Pistol"}, {4, "Pistol"}, {3, "Rifle"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digit);
+        const auto key = static_cast<Engine::KeyCode>(static_cast<int>(Engine::KeyCode::Alpha0) + c.digit);
+        Engine::Input::QueueKey(key, true);
+        Step();
+        const bool chosen = c.digit <= 3;
+        EXPECT_EQ(controls->selectedWeaponIndex, chosen ? c.digit - 1 : -1);
+        Step();
+        EXPECT_EQ(controls->selectedWeaponIndex, -1) << "held down, the key chooses once";
+        Engine::Input::QueueKey(key, false);
+        Step();
+        FinishSwitch();
+        Step(10);
+        EXPECT_EQ(Held(), c.expected);
+    }
+}
+
+// Two split-screen HUDs on a tablet: each hands its own player index to its touch controls, so a finger on a
+// player's half of the screen is read by that player's controls only.
+TEST_F(PlayerTouchControlsTest, EachSplitScreenHudsTouchControlsReadTheirOwnPlayersHalf) {
+    PlayerManager* players = PlayerManager::instance();
+    auto second = std::make_shared<PlayerInfo>();
+    second->isLocal = true;
+    second->localPlayerIndex = 1;
+    second->player = Engine::SceneObject::Create("Player 2")->AddComponent<Player>();
+    players->GetAllPlayerInfos().push_back(second);
+    session->numLocalPlayers = 2;  // the tablet's split screen
+
+    TouchScreenInput* controls[2] = {};
+    for (int index = 0; index < 2; ++index) {
+        Engine::SceneObject* object = Engine::SceneObject::Create("HUD " + std::to_string(index));
+        object->SetActive(false);
+        controls[index] = object->AddComponent<TouchScreenInput>();
+        object->AddComponent<HUD>()->playerIndex = index;
+        object->SetActive(true);
+    }
+    Step();
+    EXPECT_EQ(controls[0]->playerIndex, 0);
+    EXPECT_EQ(controls[1]->playerIndex, 1);
+
+    struct Case {
+        const char* half;
+        Vector2 at;
+        bool read[2];
+    };
+    const Case cases[] = {
+        {"the left half, player 2's", {200, 200}, {false, true}},
+        {"the right half, player 1's", {900, 600}, {true, false}},
+    };
+    int finger = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.half);
+        Down(finger, c.at);
+        for (int index = 0; index < 2; ++index) EXPECT_EQ(controls[index]->isLookFingerActive(), c.read[index]);
+        Up(finger, c.at);
+        Step();
+        ++finger;
     }
 }
 

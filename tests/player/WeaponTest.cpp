@@ -96,18 +96,40 @@ TEST_F(WeaponTest, ASingleShotHeldThroughItsCooldownDoesNotFireAgain) {
     EXPECT_EQ(weapon->ammoCount, 98);
 }
 
-TEST_F(WeaponTest, AnEmptyWeaponFiresNothingAndAWeaponWithoutOwnerNeither) {
-    for (bool withOwner : {true, false}) {
-        SCOPED_TRACE(withOwner ? "empty" : "no owner");
+TEST_F(WeaponTest, AnEmptyWeaponFiresNothingUnlessItsAmmunitionIsInfiniteAndAWeaponWithoutOwnerNeither) {
+    struct Case {
+        const char* name;
+        bool withOwner;
+        bool infinite;
+        bool fires;
+    } cases[] = {
+        {"empty", true, false, false},
+        {"no owner", false, false, false},
+        {"infinite at 0", true, true, true},
+        {"infinite without owner", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         int shots = 0;
-        Weapon* weapon = MakeWeapon(withOwner ? MakePlayer() : nullptr, [](Weapon& w) { w.ammoCount = 0; });
+        Weapon* weapon = MakeWeapon(c.withOwner ? MakePlayer() : nullptr, [&c](Weapon& w) {
+            w.ammoCount = 0;
+            w.hasInfiniteAmmo = c.infinite;
+            w._rateOfFire = 0.2f;
+        });
         CountShots(*weapon, shots);
         PastInitialLock();
         weapon->isTriggerPulled = true;
         StepFor(0.5f);
-        EXPECT_EQ(shots, 0);
-        EXPECT_TRUE(weapon->isReady()) << "the cooldown is not restarted";
+        if (c.fires) {
+            EXPECT_GE(shots, 2);
+            EXPECT_FALSE(weapon->isReady()) << "each shot restarts the cooldown";
+        } else {
+            EXPECT_EQ(shots, 0);
+            EXPECT_TRUE(weapon->isReady()) << "the cooldown is not restarted";
+        }
         EXPECT_EQ(weapon->ammoCount, 0);
+        EXPECT_EQ(weapon->GetAmmoCount(), 0);
+        Engine::Object::DestroyImmediate(weapon->sceneObject());  // it would go on firing into the next case
     }
 }
 
