@@ -1,4 +1,5 @@
 // The room relay program: holds the rooms of games of several processes on 127.0.0.1 at a given port.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <charconv>
@@ -91,9 +92,19 @@ int main(int argc, char** argv) {
             break;
     }
     const auto c = relay.counters();
+    const double ranFor =
+        std::max(1e-3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The wire (ENet's UDP payload) against the content the members' events needed, in and out.
+    const auto wire = static_cast<double>(c.bytesIn + c.bytesOut);
+    const auto needed = static_cast<double>(c.neededIn + c.neededOut);
+    char overhead[32] = "n/a";
+    if (needed > 0) std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
     std::printf("relay stopped: %d events forwarded, %d unreliable dropped on purpose, %d messages refused, "
-                "%llu bytes in, %llu bytes out\n",
+                "%llu bytes in, %llu bytes out, %llu bytes needed in, %llu bytes needed out, %d packets out, "
+                "%.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s over %.1f s\n",
                 c.eventsForwarded, c.unreliableLost, c.dropped, static_cast<unsigned long long>(c.bytesIn),
-                static_cast<unsigned long long>(c.bytesOut));
+                static_cast<unsigned long long>(c.bytesOut), static_cast<unsigned long long>(c.neededIn),
+                static_cast<unsigned long long>(c.neededOut), c.packetsSent, wire / ranFor, needed / ranFor,
+                overhead, ranFor);
     return 0;
 }

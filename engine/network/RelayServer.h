@@ -28,6 +28,8 @@ struct RelaySettings {
 // of its room and actor number is checked and never believed. Reliable events go out on one ordered channel, so each
 // sender-receiver pair keeps its order; unreliable ones go out unsequenced. Input that does not decode, is oversized,
 // comes before the greeting or names a room or a sender that is not the connection's own is dropped and logged.
+// What one service pass has for a connection goes out as one packet per channel (a batch when it is several
+// messages), so the events of one frame to one member share ENet's headers.
 class RelayServer {
 public:
     explicit RelayServer(RelaySettings settings = {});
@@ -50,8 +52,13 @@ public:
         int dropped = 0;           // messages refused
         int eventsForwarded = 0;   // event copies sent on
         int unreliableLost = 0;    // unreliable copies dropped by the loss setting
+        int packetsSent = 0;       // packets handed to ENet: each carries one message or a batch of them
+        // On the wire: the UDP payload ENet received and sent, its own headers, acknowledgements and pings included.
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
+        // Needed: the content bytes of the events the members raised, and of every copy forwarded.
+        std::uint64_t neededIn = 0;
+        std::uint64_t neededOut = 0;
     };
     Counters counters() const;
 
