@@ -28,6 +28,16 @@ enum Kind : std::uint8_t {
 
 enum ContentTag : std::uint8_t { TagNone = 0, TagStrings = 1, TagInts = 2, TagInt = 3, TagBytes = 4 };
 
+// The receivers' fourth kind on the wire: listed actors as a set of the numbers 1 to 6.
+constexpr std::uint8_t ReceiverMask = 3;
+constexpr int MaskedActors = 6;
+
+bool ReceiverMaskFits(const std::vector<int>& actors) {
+    for (int actor : actors)
+        if (actor < 1 || actor > MaskedActors) return false;
+    return true;
+}
+
 constexpr std::uint8_t FlagVisible = 1;
 constexpr std::uint8_t FlagOpen = 2;
 
@@ -107,8 +117,15 @@ public:
         }
     }
     // One byte: the kind in the low two bits, the number of listed actors above them; then the actors as varints.
+    // Actors all numbered 1 to 6, as in most rooms, travel as a set in the byte's upper bits instead.
     void Receivers(const EventReceivers& receivers) {
         const bool listed = receivers.kind == EventReceivers::Kind::Actors;
+        if (listed && ReceiverMaskFits(receivers.actors)) {
+            std::uint8_t mask = 0;
+            for (int actor : receivers.actors) mask |= static_cast<std::uint8_t>(1 << (actor - 1));
+            U8(static_cast<std::uint8_t>(ReceiverMask | (mask << 2)));
+            return;
+        }
         const std::size_t count = listed ? std::min<std::size_t>(receivers.actors.size(), MaxReceiverActors) : 0;
         if (listed) Count(receivers.actors.size(), MaxReceiverActors);
         U8(static_cast<std::uint8_t>(static_cast<std::uint8_t>(receivers.kind) | (count << 2)));
@@ -263,8 +280,10 @@ public:
         const std::uint8_t shape = U8();
         const std::uint8_t kind = shape & 3;
         const std::size_t count = shape >> 2;
-        if (kind > static_cast<std::uint8_t>(EventReceivers::Kind::Actors)) {
-            Fail("unknown receiver kind");
+        if (kind == ReceiverMask) {
+            receivers.kind = EventReceivers::Kind::Actors;
+            for (int actor = 1; actor <= MaskedActors; ++actor)
+                if (count & (1u << (actor - 1))) receivers.actors.push_back(actor);
             return receivers;
         }
         receivers.kind = static_cast<EventReceivers::Kind>(kind);
@@ -274,6 +293,8 @@ public:
         }
         if (count > MaxReceiverActors) Fail("too many receivers");
         for (std::size_t i = 0; i < count && ok(); ++i) receivers.actors.push_back(static_cast<int>(Varint()));
+        // One form per list, so what is read writes back byte for byte.
+        if (ok() && ReceiverMaskFits(receivers.actors)) Fail("a receiver list that the set form holds");
         return receivers;
     }
 

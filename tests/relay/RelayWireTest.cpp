@@ -33,6 +33,7 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::RaiseEvent{"ROOM", 1, 6, Engine::EventReceivers::MasterClient(), Engine::EventContent{-5}},
         Wire::Send{5, Engine::EventReceivers::Actors({1, 300, 70000}), Engine::EventContent{Bytes(200, 9)}},
         Wire::Send{2, {}, Engine::EventContent{std::vector<std::int32_t>{-1, 1 << 30}}},
+        Wire::Send{5, Engine::EventReceivers::Actors({4, 1, 6, 4}), Engine::EventContent{Bytes(62, 1)}},
     };
     for (const auto& message : clientMessages) {
         SCOPED_TRACE(message.index());
@@ -81,6 +82,9 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
     EXPECT_EQ(failed.code, Engine::RoomError::RoomFull);
     const auto send = std::get<Wire::Send>(*Wire::DecodeClient(Wire::Encode(clientMessages[7]), error));
     EXPECT_EQ(send.receivers.actors, (std::vector<int>{1, 300, 70000}));
+    const auto masked = std::get<Wire::Send>(*Wire::DecodeClient(Wire::Encode(clientMessages[9]), error));
+    EXPECT_EQ(masked.receivers.kind, Engine::EventReceivers::Kind::Actors);
+    EXPECT_EQ(masked.receivers.actors, (std::vector<int>{1, 4, 6})) << "actors 1 to 6 travel as a set";
     const auto texts = std::get<Wire::Event>(*Wire::DecodeRelay(Wire::Encode(relayMessages[7]), error));
     EXPECT_EQ(texts.sender, 129);
     EXPECT_EQ(std::get<std::vector<std::string>>(texts.content)[1].size(), 300u);
@@ -92,7 +96,7 @@ TEST(RelayWireTest, AnEventsFramingIsAFewBytesBeyondItsContent) {
     const Bytes sent = Wire::Encode(Wire::ClientMessage{
         Wire::Send{5, Engine::EventReceivers::Actors({1, 3, 4}), Engine::EventContent{record}}});
     const Bytes forwarded = Wire::Encode(Wire::RelayMessage{Wire::Event{5, 2, Engine::EventContent{record}}});
-    EXPECT_LE(sent.size(), record.size() + 8);
+    EXPECT_LE(sent.size(), record.size() + 5);
     EXPECT_LE(forwarded.size(), record.size() + 5);
     EXPECT_EQ(Wire::PayloadBytes(Engine::EventContent{record}), 62u);
 }
@@ -177,6 +181,9 @@ TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
     const Bytes wide = {106, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0};  // a sender of 35 bits
     Bytes listedOthers = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, Engine::EventContent{1}}});
     listedOthers[2] = 0 | (1 << 2);  // Others, with one actor counted but none behind
+    Bytes listedSmall = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, Engine::EventContent{1}}});
+    listedSmall[2] = 2 | (2 << 2);  // actors 1 and 2 as a list
+    listedSmall.insert(listedSmall.begin() + 3, {1, 2});
     struct Case {
         const char* name;
         Bytes bytes;
@@ -202,6 +209,7 @@ TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
         {"a number in more bytes than it needs", overlong, false, "more bytes than it needs"},
         {"a number over 32 bits", wide, false, "over 32 bits"},
         {"actors listed for every other member", listedOthers, true, "list none"},
+        {"a list of actors the set form holds", listedSmall, true, "set form holds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
