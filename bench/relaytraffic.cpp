@@ -1,11 +1,12 @@
 // The networked match's traffic over the real relay on loopback, in one process: four members each send their
 // player's sync record twenty times a simulated second and a couple of remote calls; the relay and the four clients
 // are polled in turn each frame. Counters give the bytes per simulated second on the wire and needed, per member and
-// at the relay, and their ratio.
+// at the relay, and their ratio. With the relay's unreliable batching on, frames keep real time, as its wait does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,10 +46,11 @@ struct Match {
 };
 
 // A room of four on a fresh relay; empty when it could not be set up.
-std::unique_ptr<Match> MeetInARoom(std::string& error) {
+std::unique_ptr<Match> MeetInARoom(std::uint32_t unreliableBatchMs, std::string& error) {
     auto match = std::make_unique<Match>();
     Engine::RelaySettings settings;
     settings.log = [](const std::string&) {};
+    settings.unreliableBatchMs = unreliableBatchMs;
     match->relay = std::make_unique<Engine::RelayServer>(settings);
     if (!match->relay->Start(error)) return nullptr;
     Engine::RelayClientSettings clientSettings;
@@ -85,11 +87,13 @@ std::unique_ptr<Match> MeetInARoom(std::string& error) {
     return match;
 }
 
-// One iteration is one simulated second of the match. Arg 0: the four send their records in the same frames, as
-// peers whose frames line up do; arg 1: each in a frame of its own phase, as free-running processes mostly do.
+// One iteration is one simulated second of the match. The first argument: 0, the four send their records in the same
+// frames, as peers whose frames line up do; 1, each in a frame of its own phase, as free-running processes mostly do.
+// The second: the relay's unreliable batching in milliseconds; when on, each frame lasts its 1/60 s of wall time.
 void BM_FourMemberMatchTraffic(benchmark::State& state) {
     std::string error;
-    auto match = MeetInARoom(error);
+    const auto batchMs = static_cast<std::uint32_t>(state.range(1));
+    auto match = MeetInARoom(batchMs, error);
     if (!match) {
         state.SkipWithError(error.c_str());
         return;
@@ -108,8 +112,11 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
 
     long long frame = 0;
     double seconds = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int f = 0; f < FramesPerSecond; ++f, ++frame) {
+            if (batchMs > 0)
+                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * frame / FramesPerSecond));
             for (std::size_t i = 0; i < members.size(); ++i) {
                 const long long phase = staggered ? static_cast<long long>(i) : 0;
                 if ((frame + phase) % RecordEveryFrames == 0)
@@ -121,7 +128,10 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
         }
         seconds += 1;
     }
-    for (int i = 0; i < 10; ++i) match->Poll();
+    for (int i = 0; i < 10; ++i) {
+        if (batchMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(batchMs));
+        match->Poll();
+    }
 
     double wire = 0, needed = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -147,7 +157,17 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
     for (auto& m : members) m->Disconnect();
     for (int i = 0; i < 5; ++i) match->relay->Service(0);
 }
-BENCHMARK(BM_FourMemberMatchTraffic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FourMemberMatchTraffic)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FourMemberMatchTraffic)
+    ->Args({1, 20})
+    ->Args({1, 50})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

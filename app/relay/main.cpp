@@ -30,6 +30,7 @@ const char* Usage() {
            "  --timeout-ms N        a member silent this long is lost (default 5000)\n"
            "  --drop-unreliable P   drops this share (0 to 1) of unreliable events, for tests of loss (default 0)\n"
            "  --seed N              seeds the drops (default 1)\n"
+           "  --batch-ms N          unreliable events for a member wait up to N ms to share a packet (default 0)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
 }
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--drop-unreliable") {
             ok = ParseNumber(v, settings.unreliableDropRate) && settings.unreliableDropRate >= 0 &&
                  settings.unreliableDropRate <= 1;
+        } else if (arg == "--batch-ms") {
+            ok = ParseNumber(v, settings.unreliableBatchMs) && settings.unreliableBatchMs <= 1000;
         } else if (arg == "--seed") {
             ok = ParseNumber(v, settings.dropSeed);
         } else if (arg == "--seconds") {

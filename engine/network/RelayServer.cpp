@@ -3,6 +3,7 @@
 #include "engine/network/RelayServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <list>
 #include <random>
@@ -19,6 +20,8 @@ namespace {
 // Refused messages are logged this often per connection, so a flooding client cannot flood the log.
 constexpr int LoggedDropsPerConnection = 20;
 
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 struct RelayServer::Impl {
@@ -33,6 +36,7 @@ struct RelayServer::Impl {
         // What this pass has for the connection, one packet per channel, sent when the pass ends.
         RelayWire::PacketBuilder reliableOut;
         RelayWire::PacketBuilder unreliableOut;
+        Clock::time_point unreliableDue;  // when the gathered unreliable events must leave
     };
     struct Room {
         RoomInfo info;  // members are filled in when listed
@@ -64,6 +68,9 @@ struct RelayServer::Impl {
             Log("connection " + std::to_string(c.id) + " keeps sending bad messages; no longer logged");
     }
 
+    Clock::time_point UnreliableDue() const {
+        return Clock::now() + std::chrono::milliseconds(settings.unreliableBatchMs);
+    }
     void SendPacket(ENetPeer* peer, RelayWire::PacketBuilder& out, bool reliable) {
         if (out.empty()) return;
         if (RelayEnet::Send(peer, out.Take(), reliable)) ++counters.packetsSent;
@@ -71,18 +78,32 @@ struct RelayServer::Impl {
     void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
         auto found = connections.find(peer);
         if (found == connections.end() || bytes.empty()) return;
-        RelayWire::PacketBuilder& out = reliable ? found->second.reliableOut : found->second.unreliableOut;
+        Connection& c = found->second;
+        RelayWire::PacketBuilder& out = reliable ? c.reliableOut : c.unreliableOut;
+        if (!reliable && out.empty()) c.unreliableDue = UnreliableDue();
         if (out.Add(bytes)) return;
         SendPacket(peer, out, reliable);
+        if (!reliable) c.unreliableDue = UnreliableDue();
         out.Add(bytes);
     }
     // Hands every connection's gathered messages to ENet. A channel's messages keep their order within and across
     // packets, so reliable events still arrive in the order sent for each pair.
     void SendGathered() {
+        const Clock::time_point now = Clock::now();
         for (auto& [peer, c] : connections) {
             SendPacket(peer, c.reliableOut, true);
-            SendPacket(peer, c.unreliableOut, false);
+            if (c.unreliableDue <= now) SendPacket(peer, c.unreliableOut, false);
         }
+    }
+    // How long a pass may wait for traffic before gathered unreliable events are due.
+    int WaitFor(int timeoutMs) const {
+        const Clock::time_point now = Clock::now();
+        long long wait = timeoutMs;
+        for (const auto& [peer, c] : connections)
+            if (!c.unreliableOut.empty())
+                wait = std::min<long long>(
+                    wait, std::chrono::ceil<std::chrono::milliseconds>(c.unreliableDue - now).count());
+        return static_cast<int>(std::max(0LL, wait));
     }
     void Send(ENetPeer* peer, const RelayWire::RelayMessage& message) { Send(peer, RelayWire::Encode(message), true); }
 
@@ -351,7 +372,7 @@ std::uint16_t RelayServer::port() const {
 void RelayServer::Service(int timeoutMs) {
     if (!_impl->host) return;
     ENetEvent event;
-    int wait = std::max(0, timeoutMs);
+    int wait = _impl->WaitFor(std::max(0, timeoutMs));
     while (enet_host_service(_impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
         _impl->OnEvent(event);
         wait = 0;

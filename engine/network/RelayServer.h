@@ -17,6 +17,9 @@ struct RelaySettings {
     // The share (0 to 1) of unreliable events the relay drops on purpose, per receiver; for tests of loss.
     float unreliableDropRate = 0;
     std::uint32_t dropSeed = 1;
+    // Unreliable events for a member wait up to this long for more to share their packet, trading delay for bytes;
+    // 0: every service pass sends what it has at once. Reliable ones never wait.
+    std::uint32_t unreliableBatchMs = 0;
     std::string region = "local";
     // Receives every line the relay logs; none writes them to stderr.
     std::function<void(const std::string&)> log;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -358,6 +359,53 @@ TEST_F(RelayServerTest, WhatOnePassHasForAMemberGoesInOnePacketInOrder) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(std::get<std::int32_t>(host.record.events[i].content), 10 + i);
 }
 
+// With batching set, unreliable events for a member wait a while to share one packet; reliable ones never wait.
+TEST_F(RelayServerTest, BatchedUnreliableEventsWaitToShareAPacketAndReliableOnesDoNot) {
+    Engine::RelaySettings settings;
+    settings.unreliableBatchMs = 300;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    RawPeer& peer = Raw();
+    Greet(peer);
+    peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+    Pump();
+    ASSERT_NE(peer.Last<Wire::JoinedRoom>(), nullptr);
+    peer.received.clear();
+    peer.packets = 0;
+    auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
+    auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
+    const int before = relay->relay.counters().packetsSent;
+
+    host.client->RaiseEvent(5, EventContent{1}, {}, false);
+    hostClient.Flush();
+    usleep(5000);
+    relay->relay.Service(0);
+    guest.client->RaiseEvent(5, EventContent{2}, {}, false);
+    guest.client->RaiseEvent(6, EventContent{3}, {}, true);
+    guestClient.Flush();
+    usleep(5000);
+    relay->relay.Service(0);
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 2) << "the reliable event left for the host and the peer";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (peer.packets < 2 && std::chrono::steady_clock::now() < deadline) {
+        relay->relay.Service(5);
+        peer.Service();
+    }
+    EXPECT_EQ(peer.packets, 2) << "one packet of the reliable event, one of both unreliable ones";
+    std::vector<int> unreliable;
+    for (const auto& m : peer.received)
+        if (const auto* e = std::get_if<Wire::Event>(&m))
+            if (e->code == 5) unreliable.push_back(std::get<std::int32_t>(e->content));
+    std::sort(unreliable.begin(), unreliable.end());
+    EXPECT_EQ(unreliable, (std::vector<int>{1, 2}));
+    Pump();
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 5) << "and one of the other's for each member";
+    EXPECT_EQ(host.record.events.size(), 2u);
+    EXPECT_EQ(guest.record.events.size(), 1u);
+}
+
 // The events a member raises in one engine frame leave together at the frame's end, before any Service() call.
 TEST_F(RelayServerTest, AFramesEventsLeaveAsOnePacketAtTheFramesEnd) {
     Member& host = InRoom("host", true);
@@ -403,7 +451,7 @@ TEST_F(RelayServerTest, TheCountersSetTheWireAgainstWhatTheEventsNeeded) {
     for (int i = 0; i < Records; ++i) {
         host.client->RaiseEvent(5, EventContent{std::vector<std::uint8_t>(62, 3)}, {}, false);
         if (i % 4 == 0) host.client->RaiseEvent(9, EventContent{std::vector<std::int32_t>{i, i}}, {}, true);
-        Pump();
+        if (i % 4 == 3) Pump();
     }
     ASSERT_EQ(third.record.events.size(), static_cast<std::size_t>(Records + Records / 4));
     const std::uint64_t needed = Records * 62 + Records / 4 * 8;
