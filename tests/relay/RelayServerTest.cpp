@@ -129,6 +129,17 @@ protected:
         peer.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "raw"}}));
         Pump();
     }
+    // A raw peer that joined "ROOM", its record of what it received cleared.
+    RawPeer& RawInRoom() {
+        RawPeer& peer = Raw();
+        Greet(peer);
+        peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+        Pump();
+        EXPECT_NE(peer.Last<Wire::JoinedRoom>(), nullptr);
+        peer.received.clear();
+        peer.packets = 0;
+        return peer;
+    }
 
     std::unique_ptr<RelayTesting::RelayBackend> relay;
     std::vector<std::unique_ptr<Member>> members;
@@ -323,15 +334,10 @@ TEST_F(RelayServerTest, AClientWhoseConnectionDiesHearsClientTimeoutAndOneThatNe
 TEST_F(RelayServerTest, WhatOnePassHasForAMemberGoesInOnePacketInOrder) {
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
-    RawPeer& peer = Raw();
-    Greet(peer);
-    peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
-    Pump();
-    ASSERT_NE(peer.Last<Wire::JoinedRoom>(), nullptr);
+    RawPeer& peer = RawInRoom();
+    ASSERT_TRUE(peer.connected);
     host.record.Clear();
     guest.record.Clear();
-    peer.received.clear();
-    peer.packets = 0;
 
     for (int i = 0; i < 3; ++i) {
         host.client->RaiseEvent(6, EventContent{i}, {}, true);
@@ -366,13 +372,8 @@ TEST_F(RelayServerTest, BatchedUnreliableEventsWaitToShareAPacketAndReliableOnes
     Start(settings);
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
-    RawPeer& peer = Raw();
-    Greet(peer);
-    peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
-    Pump();
-    ASSERT_NE(peer.Last<Wire::JoinedRoom>(), nullptr);
-    peer.received.clear();
-    peer.packets = 0;
+    RawPeer& peer = RawInRoom();
+    ASSERT_TRUE(peer.connected);
     auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
     auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
     const int before = relay->relay.counters().packetsSent;
