@@ -347,6 +347,8 @@ void RelayRoomClient::Service() {
         const bool current = pending.membership == 0 || (_room && pending.membership == _membership);
         if (current && _callbacks) pending.call(*_callbacks);
     }
+    // Answers the callbacks raised leave at once, not a frame later.
+    if (!due.empty()) _enet->Flush();
 }
 
 std::uint64_t RelayRoomClient::bytesSent() const { return _enet->host ? _enet->host->totalSentData : 0; }
