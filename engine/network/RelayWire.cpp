@@ -15,6 +15,7 @@ enum Kind : std::uint8_t {
     KindJoinRandomRoom = 5,
     KindRaiseEvent = 6,
     KindSend = 7,
+    KindSendBytes = 8,  // a Send whose content is bytes, without the content's tag
     KindWelcome = 101,
     KindRoomCreated = 102,
     KindJoinedRoom = 103,
@@ -23,6 +24,7 @@ enum Kind : std::uint8_t {
     KindEvent = 106,
     KindErrorInfo = 107,
     KindRoomList = 108,
+    KindEventBytes = 109,  // an Event whose content is bytes, without the content's tag
     KindBatch = 200,  // both ways: two or more messages in one packet
 };
 
@@ -109,15 +111,29 @@ public:
             I32(*one);
         } else if (const auto* raw = std::get_if<std::vector<std::uint8_t>>(&content)) {
             U8(TagBytes);
-            Count(raw->size(), MaxMessageBytes);
-            Varint(static_cast<std::uint32_t>(std::min(raw->size(), MaxMessageBytes)));
-            bytes.insert(bytes.end(), raw->begin(), raw->end());
+            Bytes(*raw);
         } else {
             U8(TagNone);
         }
     }
     // One byte: the kind in the low two bits, the number of listed actors above them; then the actors as varints.
     // Actors all numbered 1 to 6, as in most rooms, travel as a set in the byte's upper bits instead.
+    void Bytes(const std::vector<std::uint8_t>& raw) {
+        Count(raw.size(), MaxMessageBytes);
+        Varint(static_cast<std::uint32_t>(std::min(raw.size(), MaxMessageBytes)));
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
+    }
+    // An event's content: bytes, what the game sends most, in the message's short form without a tag.
+    void EventBody(std::uint8_t tagged, std::uint8_t untagged, std::uint8_t code, const EventReceivers* receivers,
+                   std::int32_t sender, const EventContent& content) {
+        const auto* raw = std::get_if<std::vector<std::uint8_t>>(&content);
+        U8(raw ? untagged : tagged);
+        U8(code);
+        if (receivers) Receivers(*receivers);
+        else Varint(static_cast<std::uint32_t>(sender));
+        if (raw) Bytes(*raw);
+        else Content(content);
+    }
     void Receivers(const EventReceivers& receivers) {
         const bool listed = receivers.kind == EventReceivers::Kind::Actors;
         if (listed && ReceiverMaskFits(receivers.actors)) {
@@ -262,18 +278,27 @@ public:
             }
             case TagInt:
                 return I32();
-            case TagBytes: {
-                const std::size_t count = Varint();
-                if (!Need(count)) return {};
-                std::vector<std::uint8_t> raw(_data.begin() + static_cast<std::ptrdiff_t>(_pos),
-                                              _data.begin() + static_cast<std::ptrdiff_t>(_pos + count));
-                _pos += count;
-                return raw;
-            }
+            case TagBytes:
+                return Bytes();
             default:
                 Fail("unknown content kind");
                 return {};
         }
+    }
+    std::vector<std::uint8_t> Bytes() {
+        const std::size_t count = Varint();
+        if (!Need(count)) return {};
+        std::vector<std::uint8_t> raw(_data.begin() + static_cast<std::ptrdiff_t>(_pos),
+                                      _data.begin() + static_cast<std::ptrdiff_t>(_pos + count));
+        _pos += count;
+        return raw;
+    }
+    // The tagged content of a message that has a short form for bytes: bytes here have only one form, the short.
+    EventContent TaggedEventContent() {
+        EventContent content = Content();
+        if (ok() && std::holds_alternative<std::vector<std::uint8_t>>(content))
+            Fail("bytes tagged where the short form carries them");
+        return content;
     }
     EventReceivers Receivers() {
         EventReceivers receivers;
@@ -336,11 +361,15 @@ std::optional<ClientMessage> ReadClientBody(Reader& r, std::uint8_t kind) {
             m.content = r.Content();
             return m;
         }
-        case KindSend: {
+        case KindSend:
+        case KindSendBytes: {
             Send m;
             m.code = r.U8();
             m.receivers = r.Receivers();
-            m.content = r.Content();
+            if (kind == KindSendBytes)
+                m.content = r.Bytes();
+            else
+                m.content = r.TaggedEventContent();
             return m;
         }
         default:
@@ -377,11 +406,15 @@ std::optional<RelayMessage> ReadRelayBody(Reader& r, std::uint8_t kind) {
             m.member = r.Member();
             return m;
         }
-        case KindEvent: {
+        case KindEvent:
+        case KindEventBytes: {
             Event m;
             m.code = r.U8();
             m.sender = static_cast<std::int32_t>(r.Varint());
-            m.content = r.Content();
+            if (kind == KindEventBytes)
+                m.content = r.Bytes();
+            else
+                m.content = r.TaggedEventContent();
             return m;
         }
         case KindErrorInfo:
@@ -500,10 +533,7 @@ std::vector<std::uint8_t> Encode(const ClientMessage& message) {
                 w.Receivers(m.receivers);
                 w.Content(m.content);
             } else if constexpr (std::is_same_v<T, Send>) {
-                w.U8(KindSend);
-                w.U8(m.code);
-                w.Receivers(m.receivers);
-                w.Content(m.content);
+                w.EventBody(KindSend, KindSendBytes, m.code, &m.receivers, 0, m.content);
             }
         },
         message);
@@ -534,10 +564,7 @@ std::vector<std::uint8_t> Encode(const RelayMessage& message) {
                 w.U8(static_cast<std::uint8_t>(m.change));
                 w.Member(m.member);
             } else if constexpr (std::is_same_v<T, Event>) {
-                w.U8(KindEvent);
-                w.U8(m.code);
-                w.Varint(static_cast<std::uint32_t>(m.sender));
-                w.Content(m.content);
+                w.EventBody(KindEvent, KindEventBytes, m.code, nullptr, m.sender, m.content);
             } else if constexpr (std::is_same_v<T, ErrorInfo>) {
                 w.U8(KindErrorInfo);
                 w.Text(m.text, MaxTextBytes);

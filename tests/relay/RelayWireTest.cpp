@@ -96,8 +96,8 @@ TEST(RelayWireTest, AnEventsFramingIsAFewBytesBeyondItsContent) {
     const Bytes sent = Wire::Encode(Wire::ClientMessage{
         Wire::Send{5, Engine::EventReceivers::Actors({1, 3, 4}), Engine::EventContent{record}}});
     const Bytes forwarded = Wire::Encode(Wire::RelayMessage{Wire::Event{5, 2, Engine::EventContent{record}}});
-    EXPECT_LE(sent.size(), record.size() + 5);
-    EXPECT_LE(forwarded.size(), record.size() + 5);
+    EXPECT_LE(sent.size(), record.size() + 4);
+    EXPECT_LE(forwarded.size(), record.size() + 4);
     EXPECT_EQ(Wire::PayloadBytes(Engine::EventContent{record}), 62u);
 }
 
@@ -210,6 +210,8 @@ TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
         {"a number over 32 bits", wide, false, "over 32 bits"},
         {"actors listed for every other member", listedOthers, true, "list none"},
         {"a list of actors the set form holds", listedSmall, true, "set form holds"},
+        {"bytes tagged in an event", {106, 5, 1, 4, 1, 9}, false, "short form"},
+        {"bytes tagged in a short event", {7, 5, 0, 4, 1, 9}, true, "short form"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
