@@ -14,6 +14,7 @@
 
 #include "engine/network/RelayRoomClient.h"
 #include "engine/network/RelayServer.h"
+#include "engine/network/RelayWire.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ struct Match {
         return others;
     }
 };
+
+// What the relay does for one receiver each pass of a lined-up match: three records encoded as forwarded events and
+// gathered into one packet, which the receiver reads back.
+void BM_BatchOfThreeRecordsEncodeRead(benchmark::State& state) {
+    namespace Wire = Engine::RelayWire;
+    const Engine::EventContent record{std::vector<std::uint8_t>(RecordBytes, 0x5A)};
+    std::string error;
+    for (auto _ : state) {
+        Wire::PacketBuilder packet;
+        for (int sender = 2; sender <= 4; ++sender)
+            packet.Add(Wire::Encode(Wire::RelayMessage{Wire::Event{5, sender, record}}));
+        auto messages = Wire::DecodeRelayPacket(packet.Take(), error);
+        benchmark::DoNotOptimize(messages);
+    }
+}
+BENCHMARK(BM_BatchOfThreeRecordsEncodeRead);
 
 // A room of four on a fresh relay; empty when it could not be set up.
 std::unique_ptr<Match> MeetInARoom(std::uint32_t unreliableBatchMs, std::string& error) {
