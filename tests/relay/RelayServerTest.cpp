@@ -609,8 +609,11 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     EXPECT_EQ(Runner::Run(*run), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    // The match's closing line reports the installed relay client's traffic.
+    EXPECT_NE(Engine::RoomService::TrafficLine().find(" bytes/s on the wire, "), std::string::npos);
     Engine::RoomService::Reset();
     EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
 }
 
 }  // namespace
