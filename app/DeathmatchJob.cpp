@@ -22,6 +22,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/network/RoomService.h"
 #include "framework/Starter.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
@@ -336,6 +337,7 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     // The host's last scores reach the others after the match: a second more on the network settles them.
     if (networked && !result.left)
         for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
+    if (networked) std::printf("%s\n", Engine::RoomService::TrafficLine().c_str());
 
     std::printf("deathmatch: %.1f s of play\n", static_cast<double>(result.simulatedSeconds));
     std::printf("deathmatch: players seen: %d\n", result.playersSeen);

@@ -1,5 +1,6 @@
-// Fuzzes the relay's message reader: the first byte picks the relay's side (even) or the client's (odd), the rest is
-// one message. Any bytes are either refused with a reason or read as a message that encodes back to the same bytes.
+// Fuzzes the relay's packet reader: the first byte picks the relay's side (even) or the client's (odd), the rest is
+// one packet (a lone message or a batch). Any bytes are either refused with a reason or read as messages that
+// encode, and gather, back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,13 +12,19 @@
 namespace {
 
 template <typename Message>
-void Check(const std::optional<Message>& message, const std::string& error, std::span<const std::uint8_t> bytes) {
-    if (!message) {
+void Check(const std::optional<std::vector<Message>>& messages, const std::string& error,
+           std::span<const std::uint8_t> bytes) {
+    if (!messages) {
         if (error.empty()) __builtin_trap();  // a refusal always says why
         return;
     }
-    const std::vector<std::uint8_t> again = Engine::RelayWire::Encode(*message);
-    if (again != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) __builtin_trap();
+    if (messages->empty()) __builtin_trap();
+    Engine::RelayWire::PacketBuilder packet;
+    for (const auto& message : *messages) {
+        const std::vector<std::uint8_t> encoded = Engine::RelayWire::Encode(message);
+        if (encoded.empty() || !packet.Add(encoded)) __builtin_trap();
+    }
+    if (packet.Take() != std::vector<std::uint8_t>(bytes.begin(), bytes.end())) __builtin_trap();
 }
 
 }  // namespace
@@ -27,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     std::string error;
     if (data[0] % 2 == 0)
-        Check(Engine::RelayWire::DecodeClient(bytes, error), error, bytes);
+        Check(Engine::RelayWire::DecodeClientPacket(bytes, error), error, bytes);
     else
-        Check(Engine::RelayWire::DecodeRelay(bytes, error), error, bytes);
+        Check(Engine::RelayWire::DecodeRelayPacket(bytes, error), error, bytes);
     return 0;
 }

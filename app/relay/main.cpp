@@ -1,4 +1,5 @@
 // The room relay program: holds the rooms of games of several processes on 127.0.0.1 at a given port.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <charconv>
@@ -29,6 +30,7 @@ const char* Usage() {
            "  --timeout-ms N        a member silent this long is lost (default 5000)\n"
            "  --drop-unreliable P   drops this share (0 to 1) of unreliable events, for tests of loss (default 0)\n"
            "  --seed N              seeds the drops (default 1)\n"
+           "  --batch-ms N          unreliable events for a member wait up to N ms to share a packet (default 0)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
 }
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--drop-unreliable") {
             ok = ParseNumber(v, settings.unreliableDropRate) && settings.unreliableDropRate >= 0 &&
                  settings.unreliableDropRate <= 1;
+        } else if (arg == "--batch-ms") {
+            ok = ParseNumber(v, settings.unreliableBatchMs) && settings.unreliableBatchMs <= 1000;
         } else if (arg == "--seed") {
             ok = ParseNumber(v, settings.dropSeed);
         } else if (arg == "--seconds") {
@@ -91,9 +95,19 @@ int main(int argc, char** argv) {
             break;
     }
     const auto c = relay.counters();
+    const double ranFor =
+        std::max(1e-3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The wire (ENet's UDP payload) against the content the members' events needed, in and out.
+    const auto wire = static_cast<double>(c.bytesIn + c.bytesOut);
+    const auto needed = static_cast<double>(c.neededIn + c.neededOut);
+    char overhead[32] = "n/a";
+    if (needed > 0) std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
     std::printf("relay stopped: %d events forwarded, %d unreliable dropped on purpose, %d messages refused, "
-                "%llu bytes in, %llu bytes out\n",
+                "%llu bytes in, %llu bytes out, %llu bytes needed in, %llu bytes needed out, %d packets out, "
+                "%.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s over %.1f s\n",
                 c.eventsForwarded, c.unreliableLost, c.dropped, static_cast<unsigned long long>(c.bytesIn),
-                static_cast<unsigned long long>(c.bytesOut));
+                static_cast<unsigned long long>(c.bytesOut), static_cast<unsigned long long>(c.neededIn),
+                static_cast<unsigned long long>(c.neededOut), c.packetsSent, wire / ranFor, needed / ranFor,
+                overhead, ranFor);
     return 0;
 }

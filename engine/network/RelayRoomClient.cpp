@@ -1,9 +1,14 @@
-// The relay client: ENet connection handling, the room state kept from the relay's answers and callback delivery.
+// The relay client: ENet connection handling, the room state kept from the relay's answers, callback delivery, the
+// gathering of a frame's events into one packet per channel, and the traffic counters.
 #include "engine/network/RelayRoomClient.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
+#include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/network/RelayEnet.h"
 #include "engine/network/RelayWire.h"
 
@@ -16,31 +21,87 @@ std::uint64_t NextMembership() {
     return ++next;
 }
 
+// Seconds on the engine's real-time clock while an engine runs (simulated in a simulated run), else the wall clock.
+double ClockSeconds() {
+    if (EngineLoop::isRunning()) return Time::realtimeSinceStartup();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 struct RelayRoomClient::Enet {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     bool createdPending = false;  // the relay said the room was created; the join follows
+    // A connection that was left but still delivers what was sent on it: ENet ends it once the relay has
+    // acknowledged everything, so the relay reads the last events before it hears of the departure.
+    ENetPeer* closing = nullptr;
+    RelayWire::PacketBuilder reliableOut;
+    RelayWire::PacketBuilder unreliableOut;
+
+    void SendPacket(RelayWire::PacketBuilder& out, bool reliable) {
+        if (!out.empty()) RelayEnet::Send(peer, out.Take(), reliable);
+    }
+    // Gathers the message for its channel; a full packet goes first. False when there is no connection.
+    bool Queue(const std::vector<std::uint8_t>& bytes, bool reliable) {
+        if (!peer || bytes.empty()) return false;
+        RelayWire::PacketBuilder& out = reliable ? reliableOut : unreliableOut;
+        if (!out.Add(bytes)) {
+            SendPacket(out, reliable);
+            out.Add(bytes);
+        }
+        return true;
+    }
+    void Flush() {
+        if (!host) return;
+        if (peer) {
+            SendPacket(reliableOut, true);
+            SendPacket(unreliableOut, false);
+        }
+        enet_host_flush(host);
+    }
+    void Drop() {
+        reliableOut.Take();
+        unreliableOut.Take();
+    }
+    void Close() {
+        if (closing) enet_peer_disconnect_now(closing, DisconnectCause::DisconnectByClientLogic);
+        closing = nullptr;
+    }
 };
 
 RelayRoomClient::RelayRoomClient(RelayClientSettings settings)
-    : _settings(std::move(settings)), _enet(std::make_unique<Enet>()) {}
+    : _settings(std::move(settings)), _enet(std::make_shared<Enet>()) {}
 
 RelayRoomClient::~RelayRoomClient() {
+    _enet->Flush();
+    // A connection still closing gets a moment to deliver its last events and end in order.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ClosingWaitMs);
+    ENetEvent event;
+    while (_enet->closing && std::chrono::steady_clock::now() < deadline &&
+           enet_host_service(_enet->host, &event, 1) >= 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == _enet->closing) _enet->closing = nullptr;
+    }
+    _enet->Close();
     if (_enet->peer) enet_peer_disconnect_now(_enet->peer, DisconnectCause::DisconnectByClientLogic);
     if (_enet->host) enet_host_destroy(_enet->host);
+    _enet->host = nullptr;
+    _enet->peer = nullptr;
 }
 
 void RelayRoomClient::Queue(std::function<void(RoomCallbacks&)> call, bool roomBound) {
     _queue.push_back({std::move(call), roomBound ? _membership : 0});
 }
 
+// A request goes at once, behind whatever events the frame gathered before it.
 bool RelayRoomClient::SendToRelay(const std::vector<std::uint8_t>& bytes, bool reliable) {
-    if (!RelayEnet::Send(_enet->peer, bytes, reliable)) return false;
-    enet_host_flush(_enet->host);
+    if (!_enet->Queue(bytes, reliable)) return false;
+    _enet->Flush();
     return true;
 }
+
+void RelayRoomClient::Flush() { _enet->Flush(); }
 
 void RelayRoomClient::SetNickname(const std::string& nickname) {
     _nickname = nickname.substr(0, RelayWire::MaxNameBytes);
@@ -51,7 +112,8 @@ bool RelayRoomClient::ConnectUsingSettings() {
     if (_connected || _connecting) return true;
     if (!RelayEnet::Ready()) return false;
     if (!_enet->host) {
-        _enet->host = enet_host_create(nullptr, 1, RelayEnet::ChannelCount, 0, 0);
+        // Two: a connection may still be closing while the next one opens.
+        _enet->host = enet_host_create(nullptr, 2, RelayEnet::ChannelCount, 0, 0);
         if (!_enet->host) return false;
         _enet->host->maximumPacketSize = RelayWire::MaxMessageBytes;
         _enet->host->maximumWaitingData = RelayWire::MaxMessageBytes * 16;
@@ -64,6 +126,14 @@ bool RelayRoomClient::ConnectUsingSettings() {
     enet_peer_timeout(_enet->peer, 0, _settings.timeoutMs, _settings.timeoutMs);
     enet_host_flush(_enet->host);
     _connecting = true;
+    if (!_connectedAt) _connectedAt = ClockSeconds();
+    // The frame's events leave at its end, so gathering them costs no frame of delay.
+    if (!_frameFlushAdded && EngineLoop::isRunning()) {
+        _frameFlushAdded = true;
+        EngineLoop::AddPhaseHook(FramePhase::SceneLoad, [enet = std::weak_ptr<Enet>(_enet)] {
+            if (auto alive = enet.lock()) alive->Flush();
+        });
+    }
     return true;
 }
 
@@ -98,7 +168,12 @@ void RelayRoomClient::LeaveRoomState() {
 
 void RelayRoomClient::Disconnect() {
     if (!_connected && !_connecting) return;
-    if (_enet->peer) enet_peer_disconnect_now(_enet->peer, DisconnectCause::DisconnectByClientLogic);
+    _enet->Flush();
+    // Ends once what was sent is acknowledged; until then Service() keeps it going.
+    _enet->Close();
+    if (_enet->peer) enet_peer_disconnect_later(_enet->peer, DisconnectCause::DisconnectByClientLogic);
+    // A connection not yet standing ends at once.
+    if (_enet->peer && _enet->peer->state != ENET_PEER_STATE_DISCONNECTED) _enet->closing = _enet->peer;
     _enet->peer = nullptr;
     _connected = false;
     _connecting = false;
@@ -109,6 +184,9 @@ void RelayRoomClient::Disconnect() {
 }
 
 void RelayRoomClient::Vanish() {
+    _enet->Drop();
+    if (_enet->closing) enet_peer_reset(_enet->closing);
+    _enet->closing = nullptr;
     if (_enet->peer) enet_peer_reset(_enet->peer);
     _enet->peer = nullptr;
     _connected = false;
@@ -118,6 +196,7 @@ void RelayRoomClient::Vanish() {
 }
 
 void RelayRoomClient::Ended(int cause) {
+    _enet->Drop();
     _enet->peer = nullptr;
     _connected = false;
     _connecting = false;
@@ -139,17 +218,22 @@ RoomMember RelayRoomClient::localMember() const {
 bool RelayRoomClient::RaiseEvent(std::uint8_t code, const EventContent& content, const EventReceivers& receivers,
                                  bool reliable) {
     if (!_connected || !_room) return false;
-    return SendToRelay(RelayWire::Encode(RelayWire::RaiseEvent{_room->name, _actor, code, receivers, content}),
-                       reliable);
+    if (!_enet->Queue(RelayWire::Encode(RelayWire::Send{code, receivers, content}), reliable)) return false;
+    _neededSent += RelayWire::PayloadBytes(content);
+    return true;
 }
 
 void RelayRoomClient::Receive(const std::uint8_t* data, std::size_t size) {
     std::string error;
-    auto message = RelayWire::DecodeRelay({data, size}, error);
-    if (!message) {
+    auto messages = RelayWire::DecodeRelayPacket({data, size}, error);
+    if (!messages) {
         Debug::LogWarning("Room relay: dropped a malformed message: " + error);
         return;
     }
+    for (auto& message : *messages) Handle(message);
+}
+
+void RelayRoomClient::Handle(RelayWire::RelayMessage& message) {
     std::visit(
         [this](auto& m) {
             using T = std::decay_t<decltype(m)>;
@@ -214,6 +298,7 @@ void RelayRoomClient::Receive(const std::uint8_t* data, std::size_t size) {
             } else if constexpr (std::is_same_v<T, RelayWire::Event>) {
                 // Unreliable events travel apart from the join, so one may come first: it is not this room's yet.
                 if (!_room) return;
+                _neededReceived += RelayWire::PayloadBytes(m.content);
                 auto event = std::make_shared<RelayWire::Event>(std::move(m));
                 Queue([event](RoomCallbacks& c) { c.OnEvent(event->code, event->content, event->sender); }, true);
             } else if constexpr (std::is_same_v<T, RelayWire::ErrorInfo>) {
@@ -224,10 +309,11 @@ void RelayRoomClient::Receive(const std::uint8_t* data, std::size_t size) {
                 Queue([rooms](RoomCallbacks& c) { c.OnRoomListUpdate(*rooms); }, false);
             }
         },
-        *message);
+        message);
 }
 
 void RelayRoomClient::Service() {
+    _enet->Flush();
     if (_enet->host) {
         ENetEvent event;
         while (_enet->host && enet_host_service(_enet->host, &event, 0) > 0) {
@@ -237,10 +323,12 @@ void RelayRoomClient::Service() {
                         SendToRelay(RelayWire::Encode(RelayWire::Hello{RelayWire::ProtocolVersion, _nickname}), true);
                     break;
                 case ENET_EVENT_TYPE_RECEIVE:
+                    // What reaches a connection being closed is no longer this client's.
                     if (event.peer == _enet->peer) Receive(event.packet->data, event.packet->dataLength);
                     enet_packet_destroy(event.packet);
                     break;
                 case ENET_EVENT_TYPE_DISCONNECT:
+                    if (event.peer == _enet->closing) _enet->closing = nullptr;
                     if (event.peer != _enet->peer) break;
                     if (!_connected)
                         Ended(DisconnectCause::ExceptionOnConnect);
@@ -259,9 +347,37 @@ void RelayRoomClient::Service() {
         const bool current = pending.membership == 0 || (_room && pending.membership == _membership);
         if (current && _callbacks) pending.call(*_callbacks);
     }
+    // Answers the callbacks raised leave at once, not a frame later.
+    if (!due.empty()) _enet->Flush();
 }
 
 std::uint64_t RelayRoomClient::bytesSent() const { return _enet->host ? _enet->host->totalSentData : 0; }
 std::uint64_t RelayRoomClient::bytesReceived() const { return _enet->host ? _enet->host->totalReceivedData : 0; }
+
+RelayRoomClient::Traffic RelayRoomClient::traffic() const {
+    Traffic t;
+    t.wireSent = bytesSent();
+    t.wireReceived = bytesReceived();
+    t.neededSent = _neededSent;
+    t.neededReceived = _neededReceived;
+    if (_connectedAt) t.seconds = std::max(0.0, ClockSeconds() - *_connectedAt);
+    return t;
+}
+
+std::string RelayRoomClient::TrafficLine(const Traffic& t) {
+    const double seconds = t.seconds > 0 ? t.seconds : 1;
+    const auto wire = static_cast<double>(t.wireSent + t.wireReceived);
+    const auto needed = static_cast<double>(t.neededSent + t.neededReceived);
+    char overhead[32] = "n/a";
+    if (needed > 0) std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "network: %.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s (wire %llu sent %llu received, "
+                  "needed %llu sent %llu received, over %.1f s)",
+                  wire / seconds, needed / seconds, overhead, static_cast<unsigned long long>(t.wireSent),
+                  static_cast<unsigned long long>(t.wireReceived), static_cast<unsigned long long>(t.neededSent),
+                  static_cast<unsigned long long>(t.neededReceived), t.seconds);
+    return line;
+}
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/network/RelayWire.h"
 #include "engine/network/RoomClient.h"
 
 namespace Engine {
@@ -23,9 +24,13 @@ struct RelayClientSettings {
 // delivered inside Service() on the caller's thread. A client hears no event of a room before its own OnJoinedRoom
 // and none once it has left. The relay answers with the service's codes; a lost connection ends with
 // ClientTimeout, an attempt that never connects with ExceptionOnConnect, the relay's own ending with the cause it
-// gives.
+// gives. Room requests are sent at once; events raised in one frame are gathered per channel and sent together as one
+// packet at the frame's end (or at the next Service(), or before a request, so a channel keeps its order).
 class RelayRoomClient : public RoomClient {
 public:
+    // How long destruction waits for a connection that was left to end in order.
+    static constexpr int ClosingWaitMs = 200;
+
     explicit RelayRoomClient(RelayClientSettings settings = {});
     ~RelayRoomClient() override;
     RelayRoomClient(const RelayRoomClient&) = delete;
@@ -59,9 +64,25 @@ public:
     // The connection ends without a word to the relay, as when the device loses its network: the relay times the
     // member out. For tests of loss.
     void Vanish();
+    // Sends the events gathered so far.
+    void Flush();
     // Bytes this client put on the wire and took from it, ENet's headers included.
     std::uint64_t bytesSent() const;
     std::uint64_t bytesReceived() const;
+
+    // What went on the wire against what the game needed of it since the first connect: the UDP payload ENet sent
+    // and received (its headers, acknowledgements and pings, and the relay's framing, included), and the content
+    // bytes of the events this client raised and heard.
+    struct Traffic {
+        std::uint64_t wireSent = 0;
+        std::uint64_t wireReceived = 0;
+        std::uint64_t neededSent = 0;
+        std::uint64_t neededReceived = 0;
+        double seconds = 0;  // since the first connect: the engine's real time when it runs, else the wall clock
+    };
+    Traffic traffic() const;
+    // The traffic as one line: "network: W bytes/s on the wire, N bytes/s needed, overhead P% (...)".
+    static std::string TrafficLine(const Traffic& traffic);
 
 private:
     struct Enet;
@@ -73,11 +94,12 @@ private:
     void Queue(std::function<void(RoomCallbacks&)> call, bool roomBound);
     bool SendToRelay(const std::vector<std::uint8_t>& bytes, bool reliable);
     void Receive(const std::uint8_t* data, std::size_t size);
+    void Handle(RelayWire::RelayMessage& message);
     void Ended(int cause);
     void LeaveRoomState();
 
     RelayClientSettings _settings;
-    std::unique_ptr<Enet> _enet;
+    std::shared_ptr<Enet> _enet;  // shared with the engine's end-of-frame flush, which holds it weakly
     RoomCallbacks* _callbacks = nullptr;
     std::string _nickname;
     std::string _region;
@@ -89,6 +111,10 @@ private:
     int _actor = 0;
     std::uint64_t _membership = 0;
     std::deque<Pending> _queue;
+    bool _frameFlushAdded = false;
+    std::optional<double> _connectedAt;
+    std::uint64_t _neededSent = 0;
+    std::uint64_t _neededReceived = 0;
 };
 
 }  // namespace Engine

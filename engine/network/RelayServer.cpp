@@ -1,7 +1,9 @@
-// The relay's rooms over ENet: connections, greetings, room operations, checked and stamped events, loss and leaving.
+// The relay's rooms over ENet: connections, greetings, room operations, checked and stamped events, loss, leaving,
+// and the batching of each service pass's messages into one packet per connection and channel.
 #include "engine/network/RelayServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <list>
 #include <random>
@@ -18,6 +20,8 @@ namespace {
 // Refused messages are logged this often per connection, so a flooding client cannot flood the log.
 constexpr int LoggedDropsPerConnection = 20;
 
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 struct RelayServer::Impl {
@@ -29,6 +33,10 @@ struct RelayServer::Impl {
         Room* room = nullptr;
         int actor = 0;
         int drops = 0;
+        // What this pass has for the connection, one packet per channel, sent when the pass ends.
+        RelayWire::PacketBuilder reliableOut;
+        RelayWire::PacketBuilder unreliableOut;
+        Clock::time_point unreliableDue;  // when the gathered unreliable events must leave
     };
     struct Room {
         RoomInfo info;  // members are filled in when listed
@@ -60,8 +68,42 @@ struct RelayServer::Impl {
             Log("connection " + std::to_string(c.id) + " keeps sending bad messages; no longer logged");
     }
 
+    Clock::time_point UnreliableDue() const {
+        return Clock::now() + std::chrono::milliseconds(settings.unreliableBatchMs);
+    }
+    void SendPacket(ENetPeer* peer, RelayWire::PacketBuilder& out, bool reliable) {
+        if (out.empty()) return;
+        if (RelayEnet::Send(peer, out.Take(), reliable)) ++counters.packetsSent;
+    }
     void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
-        RelayEnet::Send(peer, bytes, reliable);
+        auto found = connections.find(peer);
+        if (found == connections.end() || bytes.empty()) return;
+        Connection& c = found->second;
+        RelayWire::PacketBuilder& out = reliable ? c.reliableOut : c.unreliableOut;
+        if (!reliable && out.empty()) c.unreliableDue = UnreliableDue();
+        if (out.Add(bytes)) return;
+        SendPacket(peer, out, reliable);
+        if (!reliable) c.unreliableDue = UnreliableDue();
+        out.Add(bytes);
+    }
+    // Hands every connection's gathered messages to ENet. A channel's messages keep their order within and across
+    // packets, so reliable events still arrive in the order sent for each pair.
+    void SendGathered() {
+        const Clock::time_point now = Clock::now();
+        for (auto& [peer, c] : connections) {
+            SendPacket(peer, c.reliableOut, true);
+            if (c.unreliableDue <= now) SendPacket(peer, c.unreliableOut, false);
+        }
+    }
+    // How long a pass may wait for traffic before gathered unreliable events are due.
+    int WaitFor(int timeoutMs) const {
+        const Clock::time_point now = Clock::now();
+        long long wait = timeoutMs;
+        for (const auto& [peer, c] : connections)
+            if (!c.unreliableOut.empty())
+                wait = std::min<long long>(
+                    wait, std::chrono::ceil<std::chrono::milliseconds>(c.unreliableDue - now).count());
+        return static_cast<int>(std::max(0LL, wait));
     }
     void Send(ENetPeer* peer, const RelayWire::RelayMessage& message) { Send(peer, RelayWire::Encode(message), true); }
 
@@ -182,6 +224,7 @@ struct RelayServer::Impl {
         }
         Fail(peer, RelayWire::FailureKind::JoinRandom, RoomError::NoRandomRoom, "No match found");
     }
+    // The long form names its room and sender: both must be the connection's own.
     void Handle(ENetPeer* peer, const RelayWire::RaiseEvent& m, bool reliable) {
         const Connection& c = connections.at(peer);
         if (!c.room) return Refuse(peer, "an event from a connection in no room");
@@ -189,11 +232,22 @@ struct RelayServer::Impl {
         if (m.sender != c.actor)
             return Refuse(peer, "an event claiming sender " + std::to_string(m.sender) + " from actor " +
                                     std::to_string(c.actor));
-        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Event{m.code, c.actor, m.content}});
+        Forward(peer, m.code, m.receivers, m.content, reliable);
+    }
+    void Handle(ENetPeer* peer, const RelayWire::Send& m, bool reliable) {
+        if (!connections.at(peer).room) return Refuse(peer, "an event from a connection in no room");
+        Forward(peer, m.code, m.receivers, m.content, reliable);
+    }
+    void Forward(ENetPeer* peer, std::uint8_t code, const EventReceivers& receivers, const EventContent& content,
+                 bool reliable) {
+        const Connection& c = connections.at(peer);
+        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Event{code, c.actor, content}});
         if (bytes.empty()) return Refuse(peer, "an event too large to forward");
+        const std::size_t payload = RelayWire::PayloadBytes(content);
+        counters.neededIn += payload;
         for (ENetPeer* member : c.room->members) {
             bool receives = false;
-            switch (m.receivers.kind) {
+            switch (receivers.kind) {
                 case EventReceivers::Kind::Others:
                     receives = member != peer;
                     break;
@@ -202,8 +256,8 @@ struct RelayServer::Impl {
                     break;
                 case EventReceivers::Kind::Actors: {
                     const int actor = connections.at(member).actor;
-                    receives = std::find(m.receivers.actors.begin(), m.receivers.actors.end(), actor) !=
-                               m.receivers.actors.end();
+                    receives = std::find(receivers.actors.begin(), receivers.actors.end(), actor) !=
+                               receivers.actors.end();
                     break;
                 }
             }
@@ -214,26 +268,33 @@ struct RelayServer::Impl {
                 continue;
             }
             ++counters.eventsForwarded;
+            counters.neededOut += payload;
             Send(member, bytes, reliable);
         }
     }
 
     void Receive(ENetPeer* peer, const ENetPacket& packet) {
         std::string error;
-        const auto message = RelayWire::DecodeClient({packet.data, packet.dataLength}, error);
-        if (!message) return Refuse(peer, error);
-        if (!connections.at(peer).greeted && !std::holds_alternative<RelayWire::Hello>(*message))
-            return Refuse(peer, "a message before the greeting");
+        const auto messages = RelayWire::DecodeClientPacket({packet.data, packet.dataLength}, error);
+        if (!messages) return Refuse(peer, error);
         const bool reliable = packet.flags & ENET_PACKET_FLAG_RELIABLE;
-        std::visit(
-            [&](const auto& m) {
-                using T = std::decay_t<decltype(m)>;
-                if constexpr (std::is_same_v<T, RelayWire::RaiseEvent>)
-                    Handle(peer, m, reliable);
-                else
-                    Handle(peer, m);
-            },
-            *message);
+        for (const auto& message : *messages) {
+            // A message may end the connection's standing (a refused greeting), so each is checked as it comes.
+            if (!connections.count(peer)) return;
+            if (!connections.at(peer).greeted && !std::holds_alternative<RelayWire::Hello>(message)) {
+                Refuse(peer, "a message before the greeting");
+                continue;
+            }
+            std::visit(
+                [&](const auto& m) {
+                    using T = std::decay_t<decltype(m)>;
+                    if constexpr (std::is_same_v<T, RelayWire::RaiseEvent> || std::is_same_v<T, RelayWire::Send>)
+                        Handle(peer, m, reliable);
+                    else
+                        Handle(peer, m);
+                },
+                message);
+        }
     }
 
     void OnEvent(const ENetEvent& event) {
@@ -311,11 +372,12 @@ std::uint16_t RelayServer::port() const {
 void RelayServer::Service(int timeoutMs) {
     if (!_impl->host) return;
     ENetEvent event;
-    int wait = std::max(0, timeoutMs);
+    int wait = _impl->WaitFor(std::max(0, timeoutMs));
     while (enet_host_service(_impl->host, &event, static_cast<enet_uint32>(wait)) > 0) {
         _impl->OnEvent(event);
         wait = 0;
     }
+    _impl->SendGathered();
     enet_host_flush(_impl->host);
 }
 

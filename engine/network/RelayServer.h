@@ -17,6 +17,9 @@ struct RelaySettings {
     // The share (0 to 1) of unreliable events the relay drops on purpose, per receiver; for tests of loss.
     float unreliableDropRate = 0;
     std::uint32_t dropSeed = 1;
+    // Unreliable events for a member wait up to this long for more to share their packet, trading delay for bytes;
+    // 0: every service pass sends what it has at once. Reliable ones never wait.
+    std::uint32_t unreliableBatchMs = 0;
     std::string region = "local";
     // Receives every line the relay logs; none writes them to stderr.
     std::function<void(const std::string&)> log;
@@ -28,6 +31,8 @@ struct RelaySettings {
 // of its room and actor number is checked and never believed. Reliable events go out on one ordered channel, so each
 // sender-receiver pair keeps its order; unreliable ones go out unsequenced. Input that does not decode, is oversized,
 // comes before the greeting or names a room or a sender that is not the connection's own is dropped and logged.
+// What one service pass has for a connection goes out as one packet per channel (a batch when it is several
+// messages), so the events of one frame to one member share ENet's headers.
 class RelayServer {
 public:
     explicit RelayServer(RelaySettings settings = {});
@@ -50,8 +55,13 @@ public:
         int dropped = 0;           // messages refused
         int eventsForwarded = 0;   // event copies sent on
         int unreliableLost = 0;    // unreliable copies dropped by the loss setting
+        int packetsSent = 0;       // packets handed to ENet: each carries one message or a batch of them
+        // On the wire: the UDP payload ENet received and sent, its own headers, acknowledgements and pings included.
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
+        // Needed: the content bytes of the events the members raised, and of every copy forwarded.
+        std::uint64_t neededIn = 0;
+        std::uint64_t neededOut = 0;
     };
     Counters counters() const;
 

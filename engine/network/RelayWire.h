@@ -14,7 +14,7 @@
 
 namespace Engine::RelayWire {
 
-constexpr std::uint8_t ProtocolVersion = 1;
+constexpr std::uint8_t ProtocolVersion = 2;
 // No message, whatever it carries, is longer than this; a longer one is never read.
 constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
@@ -22,6 +22,9 @@ constexpr std::size_t MaxTextBytes = 1024;     // error texts and each text of a
 constexpr std::size_t MaxListedRooms = 256;    // rooms in one room list
 constexpr std::size_t MaxReceiverActors = 32;  // actor numbers in one receiver list
 constexpr int MaxRoomMembers = 4;
+// Several messages for one connection on one channel travel as one packet of at most this many bytes: under the
+// link's MTU, so a batch of unreliable events is never split into fragments (which ENet would send reliably).
+constexpr std::size_t MaxBatchBytes = 1200;
 
 // Client to relay.
 struct Hello {
@@ -48,7 +51,14 @@ struct RaiseEvent {
     EventReceivers receivers;
     EventContent content;
 };
-using ClientMessage = std::variant<Hello, SetNickname, CreateRoom, JoinRoom, JoinRandomRoom, RaiseEvent>;
+// The short form of an event, the one the client sends: the relay already knows the connection's room and actor, so
+// neither travels.
+struct Send {
+    std::uint8_t code = 0;
+    EventReceivers receivers;
+    EventContent content;
+};
+using ClientMessage = std::variant<Hello, SetNickname, CreateRoom, JoinRoom, JoinRandomRoom, RaiseEvent, Send>;
 
 // Relay to client.
 struct Welcome {
@@ -92,5 +102,30 @@ std::vector<std::uint8_t> Encode(const RelayMessage& message);
 // The message, or none with the reason when the bytes are not one whole, well-formed message.
 std::optional<ClientMessage> DecodeClient(std::span<const std::uint8_t> bytes, std::string& error);
 std::optional<RelayMessage> DecodeRelay(std::span<const std::uint8_t> bytes, std::string& error);
+
+// A packet holds one message alone, or a batch: the batch kind, then two or more messages back to back (each message
+// knows its own end), at most MaxBatchBytes in all. The builder gathers encoded messages into packets.
+class PacketBuilder {
+public:
+    // Adds an encoded message; false, adding nothing, when the packet already holds one and would outgrow
+    // MaxBatchBytes with this one too: take the packet first. A lone message may be as long as a message may be.
+    bool Add(std::span<const std::uint8_t> message);
+    bool empty() const { return _count == 0; }
+    // The packet (the lone message, or the batch), the builder emptied; empty when nothing was added.
+    std::vector<std::uint8_t> Take();
+
+private:
+    std::vector<std::uint8_t> _bytes;
+    std::size_t _count = 0;
+};
+
+// Every message of a packet in order, or none with the reason when any part of it is malformed: the packet is
+// refused whole.
+std::optional<std::vector<ClientMessage>> DecodeClientPacket(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<std::vector<RelayMessage>> DecodeRelayPacket(std::span<const std::uint8_t> bytes, std::string& error);
+
+// The bytes the game hands over in an event's content (its texts', numbers' and bytes' own size, no framing): what
+// the traffic counters call needed.
+std::size_t PayloadBytes(const EventContent& content);
 
 }  // namespace Engine::RelayWire

@@ -3,6 +3,7 @@
 
 #include "engine/core/EngineLoop.h"
 #include "engine/network/InProcessRoomService.h"
+#include "engine/network/RelayRoomClient.h"
 
 namespace Engine {
 
@@ -32,6 +33,12 @@ RoomClient& RoomService::client() {
 }
 
 void RoomService::Install(std::shared_ptr<RoomClient> client) { TheState().installed = std::move(client); }
+
+std::string RoomService::TrafficLine() {
+    if (const auto* relay = dynamic_cast<const RelayRoomClient*>(TheState().installed.get()))
+        return RelayRoomClient::TrafficLine(relay->traffic());
+    return "network: the in-process room service put nothing on a wire";
+}
 
 void RoomService::Reset() {
     State& state = TheState();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Event.h"
 #include "engine/network/RoomClient.h"
@@ -21,6 +22,10 @@ public:
 
     // Raised with true when the application goes to the background and with false when it comes back.
     static inline Event<bool> applicationPause;
+
+    // The local peer's traffic on the wire against what the game needed, as one line ("network: ..."), when the
+    // client is the relay's; for the in-process service, a line saying nothing went on a wire.
+    static std::string TrafficLine();
 
     // A fresh service for a fresh engine.
     static void Reset();

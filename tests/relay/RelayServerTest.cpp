@@ -1,5 +1,6 @@
-// The relay's own behaviour: hostile input refused and logged, injected loss, lost connections, the relay program in a
-// process of its own, and the runner's choice of room service.
+// The relay's own behaviour: hostile input refused and logged, injected loss, lost connections, one packet per pass for
+// each member, the traffic counters, the relay program in a process of its own, and the runner's choice of room
+// service.
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -57,9 +59,10 @@ public:
             if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) disconnectCause = static_cast<int>(event.data);
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                ++packets;
                 std::string error;
-                if (auto m = Wire::DecodeRelay({event.packet->data, event.packet->dataLength}, error))
-                    received.push_back(*m);
+                if (auto m = Wire::DecodeRelayPacket({event.packet->data, event.packet->dataLength}, error))
+                    received.insert(received.end(), m->begin(), m->end());
                 enet_packet_destroy(event.packet);
             }
         }
@@ -75,6 +78,7 @@ public:
     ENetPeer* peer = nullptr;
     bool connected = false;
     int disconnectCause = -1;
+    int packets = 0;
     std::vector<Wire::RelayMessage> received;
 };
 
@@ -124,6 +128,17 @@ protected:
     void Greet(RawPeer& peer) {
         peer.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "raw"}}));
         Pump();
+    }
+    // A raw peer that joined "ROOM", its record of what it received cleared.
+    RawPeer& RawInRoom() {
+        RawPeer& peer = Raw();
+        Greet(peer);
+        peer.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+        Pump();
+        EXPECT_NE(peer.Last<Wire::JoinedRoom>(), nullptr);
+        peer.received.clear();
+        peer.packets = 0;
+        return peer;
     }
 
     std::unique_ptr<RelayTesting::RelayBackend> relay;
@@ -195,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                         auto bytes = EventBytes("ROOM", actor);
                         // The content becomes "bytes" with a length of 4 GiB and none behind it.
                         bytes.resize(bytes.size() - 5);
-                        for (std::uint8_t b : {4, 0xFF, 0xFF, 0xFF, 0xFF}) bytes.push_back(b);
+                        for (std::uint8_t b : {4, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}) bytes.push_back(b);
                         return bytes;
                     },
                     "ends early"},
@@ -208,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a second greeting", true, true,
                     [](int) { return Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "x"}}); },
                     "second greeting"},
+        HostileCase{"a batch of one", true, true,
+                    [](int) {
+                        auto bytes = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, EventContent{7}}});
+                        bytes.insert(bytes.begin(), 200);
+                        return bytes;
+                    },
+                    "fewer than two"},
+        HostileCase{"a good event batched with a broken one", true, true,
+                    [](int) {
+                        const auto event = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, EventContent{7}}});
+                        std::vector<std::uint8_t> bytes{200};
+                        bytes.insert(bytes.end(), event.begin(), event.end());
+                        bytes.insert(bytes.end(), event.begin(), event.end() - 1);
+                        return bytes;
+                    },
+                    "ends early"},
         HostileCase{"a second room", true, true,
                     [](int) { return Wire::Encode(Wire::ClientMessage{Wire::CreateRoom{"MINE", {}}}); },
                     "already in a room"}),
@@ -296,6 +327,153 @@ TEST_F(RelayServerTest, AClientWhoseConnectionDiesHearsClientTimeoutAndOneThatNe
     }
     EXPECT_EQ(host.record.calls, (Strings{"OnDisconnected 4"}));
     EXPECT_FALSE(host.client->InRoom());
+}
+
+// Three members raise events in one frame; the relay reads them in one pass and each member gets what the pass has
+// for it as one packet, every sender's events in the order raised and each stamped with its sender.
+TEST_F(RelayServerTest, WhatOnePassHasForAMemberGoesInOnePacketInOrder) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    RawPeer& peer = RawInRoom();
+    ASSERT_TRUE(peer.connected);
+    host.record.Clear();
+    guest.record.Clear();
+
+    for (int i = 0; i < 3; ++i) {
+        host.client->RaiseEvent(6, EventContent{i}, {}, true);
+        guest.client->RaiseEvent(6, EventContent{10 + i}, {}, true);
+    }
+    auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
+    auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
+    hostClient.Flush();
+    guestClient.Flush();
+    usleep(20000);  // both datagrams wait in the relay's socket: one pass reads them
+    const int packetsBefore = relay->relay.counters().packetsSent;
+    relay->relay.Service(50);
+    EXPECT_EQ(relay->relay.counters().packetsSent - packetsBefore, 3) << "one packet to each of the three members";
+    Pump();
+
+    std::vector<int> fromHost, fromGuest;
+    for (const auto& m : peer.received)
+        if (const auto* e = std::get_if<Wire::Event>(&m))
+            (e->sender == host.client->localMember().actorNumber ? fromHost : fromGuest)
+                .push_back(std::get<std::int32_t>(e->content));
+    EXPECT_EQ(peer.packets, 1);
+    EXPECT_EQ(fromHost, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(fromGuest, (std::vector<int>{10, 11, 12}));
+    ASSERT_EQ(host.record.events.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::get<std::int32_t>(host.record.events[i].content), 10 + i);
+}
+
+// With batching set, unreliable events for a member wait a while to share one packet; reliable ones never wait.
+TEST_F(RelayServerTest, BatchedUnreliableEventsWaitToShareAPacketAndReliableOnesDoNot) {
+    Engine::RelaySettings settings;
+    settings.unreliableBatchMs = 300;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    RawPeer& peer = RawInRoom();
+    ASSERT_TRUE(peer.connected);
+    auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
+    auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
+    const int before = relay->relay.counters().packetsSent;
+
+    host.client->RaiseEvent(5, EventContent{1}, {}, false);
+    hostClient.Flush();
+    usleep(5000);
+    relay->relay.Service(0);
+    guest.client->RaiseEvent(5, EventContent{2}, {}, false);
+    guest.client->RaiseEvent(6, EventContent{3}, {}, true);
+    guestClient.Flush();
+    usleep(5000);
+    relay->relay.Service(0);
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 2) << "the reliable event left for the host and the peer";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (peer.packets < 2 && std::chrono::steady_clock::now() < deadline) {
+        relay->relay.Service(5);
+        peer.Service();
+    }
+    EXPECT_EQ(peer.packets, 2) << "one packet of the reliable event, one of both unreliable ones";
+    std::vector<int> unreliable;
+    for (const auto& m : peer.received)
+        if (const auto* e = std::get_if<Wire::Event>(&m))
+            if (e->code == 5) unreliable.push_back(std::get<std::int32_t>(e->content));
+    std::sort(unreliable.begin(), unreliable.end());
+    EXPECT_EQ(unreliable, (std::vector<int>{1, 2}));
+    Pump();
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 5) << "and one of the other's for each member";
+    EXPECT_EQ(host.record.events.size(), 2u);
+    EXPECT_EQ(guest.record.events.size(), 1u);
+}
+
+// The events a member raises in one engine frame leave together at the frame's end, before any Service() call.
+TEST_F(RelayServerTest, AFramesEventsLeaveAsOnePacketAtTheFramesEnd) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    guest.record.Clear();
+    const auto before = relay->relay.counters();
+    for (int i = 0; i < 4; ++i) host.client->RaiseEvent(5, EventContent{std::vector<std::uint8_t>(62, 1)}, {}, false);
+    relay->relay.Service(20);
+    EXPECT_EQ(relay->relay.counters().eventsForwarded, before.eventsForwarded) << "nothing left before the frame ended";
+    Step(1);
+    usleep(20000);
+    relay->relay.Service(50);
+    const auto after = relay->relay.counters();
+    EXPECT_EQ(after.eventsForwarded - before.eventsForwarded, 4);
+    EXPECT_EQ(after.packetsSent - before.packetsSent, 1) << "four events, one packet to the guest";
+    Pump();
+    EXPECT_EQ(guest.record.events.size(), 4u);
+}
+
+TEST_F(RelayServerTest, EventsRaisedJustBeforeADisconnectStillArrive) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    host.record.Clear();
+    guest.client->RaiseEvent(6, EventContent{1}, {}, true);
+    guest.client->RaiseEvent(6, EventContent{2}, {}, true);
+    guest.client->Disconnect();
+    Pump();
+    ASSERT_EQ(host.record.events.size(), 2u);
+    EXPECT_EQ(std::get<std::int32_t>(host.record.events[1].content), 2);
+}
+
+// Both ends count what the game needed (the events' content) beside what ENet put on the wire.
+TEST_F(RelayServerTest, TheCountersSetTheWireAgainstWhatTheEventsNeeded) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    Member& third = InRoom("third", false);
+    const auto before = relay->relay.counters();
+    auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
+    auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
+    const auto hostBefore = hostClient.traffic();
+    const auto guestBefore = guestClient.traffic();
+    constexpr int Records = 40;
+    for (int i = 0; i < Records; ++i) {
+        host.client->RaiseEvent(5, EventContent{std::vector<std::uint8_t>(62, 3)}, {}, false);
+        if (i % 4 == 0) host.client->RaiseEvent(9, EventContent{std::vector<std::int32_t>{i, i}}, {}, true);
+        if (i % 4 == 3) Pump();
+    }
+    ASSERT_EQ(third.record.events.size(), static_cast<std::size_t>(Records + Records / 4));
+    const std::uint64_t needed = Records * 62 + Records / 4 * 8;
+    const auto hostAfter = hostClient.traffic();
+    const auto guestAfter = guestClient.traffic();
+    EXPECT_EQ(hostAfter.neededSent - hostBefore.neededSent, needed);
+    EXPECT_EQ(guestAfter.neededReceived - guestBefore.neededReceived, needed);
+    EXPECT_EQ(guestAfter.neededSent, guestBefore.neededSent);
+    EXPECT_GT(hostAfter.wireSent - hostBefore.wireSent, needed) << "headers and framing come on top";
+    EXPECT_GT(guestAfter.wireReceived - guestBefore.wireReceived, needed);
+    const auto after = relay->relay.counters();
+    EXPECT_EQ(after.neededIn - before.neededIn, needed);
+    EXPECT_EQ(after.neededOut - before.neededOut, 2 * needed) << "a copy to each of the two others";
+    EXPECT_GT(after.bytesOut - before.bytesOut, 2 * needed);
+
+    const std::string line = Engine::RelayRoomClient::TrafficLine(hostAfter);
+    EXPECT_EQ(line.rfind("network: ", 0), 0u) << line;
+    for (const char* part : {" bytes/s on the wire, ", " bytes/s needed, overhead ", "%"})
+        EXPECT_NE(line.find(part), std::string::npos) << line;
+    Engine::RelayRoomClient::Traffic none;
+    EXPECT_NE(Engine::RelayRoomClient::TrafficLine(none).find("overhead n/a"), std::string::npos);
 }
 
 // The relay program in a process of its own, found by the path the build gives.
@@ -391,6 +569,11 @@ TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASy
     std::string last;
     EXPECT_EQ(process.Stop(last), 0);
     EXPECT_NE(last.find("relay stopped: 2 events forwarded"), std::string::npos) << last;
+    EXPECT_NE(last.find(std::to_string(2 * record.size()) + " bytes needed in, " + std::to_string(2 * record.size()) +
+                        " bytes needed out"),
+              std::string::npos)
+        << last;
+    EXPECT_NE(last.find(" bytes/s on the wire, "), std::string::npos) << last;
 }
 
 TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine) {
@@ -426,8 +609,11 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     EXPECT_EQ(Runner::Run(*run), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    // The match's closing line reports the installed relay client's traffic.
+    EXPECT_NE(Engine::RoomService::TrafficLine().find(" bytes/s on the wire, "), std::string::npos);
     Engine::RoomService::Reset();
     EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The relay's byte codec: every message comes back as it went, and what breaks a cap or the layout is refused.
+// The relay's byte codec: every message comes back as it went, what breaks a cap or the layout is refused, packets
+// batch messages in order, and an event's framing stays small.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,9 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::RaiseEvent{"ROOM", 3, 4, Engine::EventReceivers::Actors({1, 2}),
                          Engine::EventContent{std::vector<std::string>{"1", "Ann", "0", "2"}}},
         Wire::RaiseEvent{"ROOM", 1, 6, Engine::EventReceivers::MasterClient(), Engine::EventContent{-5}},
+        Wire::Send{5, Engine::EventReceivers::Actors({1, 300, 70000}), Engine::EventContent{Bytes(200, 9)}},
+        Wire::Send{2, {}, Engine::EventContent{std::vector<std::int32_t>{-1, 1 << 30}}},
+        Wire::Send{5, Engine::EventReceivers::Actors({4, 1, 6, 4}), Engine::EventContent{Bytes(62, 1)}},
     };
     for (const auto& message : clientMessages) {
         SCOPED_TRACE(message.index());
@@ -54,6 +58,7 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::MemberUpdate{Wire::MemberChange::MasterSwitched, {2, "guest", true}},
         Wire::Event{5, 2, Engine::EventContent{Bytes{0, 1, 255}}},
         Wire::Event{2, 1, Engine::EventContent{std::vector<std::int32_t>{3}}},
+        Wire::Event{1, 129, Engine::EventContent{std::vector<std::string>{"", std::string(300, 'a')}}},
         Wire::ErrorInfo{"x"},
         Wire::RoomList{{TwoMemberRoom(), TwoMemberRoom()}},
     };
@@ -75,21 +80,79 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
     EXPECT_TRUE(joined.room.members[0].isMasterClient);
     const auto failed = std::get<Wire::OperationFailed>(*Wire::DecodeRelay(Wire::Encode(relayMessages[3]), error));
     EXPECT_EQ(failed.code, Engine::RoomError::RoomFull);
+    const auto send = std::get<Wire::Send>(*Wire::DecodeClient(Wire::Encode(clientMessages[7]), error));
+    EXPECT_EQ(send.receivers.actors, (std::vector<int>{1, 300, 70000}));
+    const auto masked = std::get<Wire::Send>(*Wire::DecodeClient(Wire::Encode(clientMessages[9]), error));
+    EXPECT_EQ(masked.receivers.kind, Engine::EventReceivers::Kind::Actors);
+    EXPECT_EQ(masked.receivers.actors, (std::vector<int>{1, 4, 6})) << "actors 1 to 6 travel as a set";
+    const auto texts = std::get<Wire::Event>(*Wire::DecodeRelay(Wire::Encode(relayMessages[7]), error));
+    EXPECT_EQ(texts.sender, 129);
+    EXPECT_EQ(std::get<std::vector<std::string>>(texts.content)[1].size(), 300u);
 }
 
-TEST(RelayWireTest, TheWriterRefusesWhatAReaderWouldRefuse) {
-    Engine::RoomInfo crowded = TwoMemberRoom();
-    crowded.members.resize(5);
-    const std::vector<Wire::ClientMessage> tooLarge{
-        Wire::Hello{Wire::ProtocolVersion, std::string(Wire::MaxNameBytes + 1, 'n')},
-        Wire::RaiseEvent{"ROOM", 1, 5, {}, Engine::EventContent{Bytes(Wire::MaxMessageBytes, 1)}},
-        Wire::RaiseEvent{"ROOM", 1, 5, {}, Engine::EventContent{std::vector<std::string>{std::string(2000, 't')}}},
-        Wire::RaiseEvent{"ROOM", 1, 5, Engine::EventReceivers::Actors(std::vector<int>(33, 1)), {}},
+// What the game sends most: its player's sync record to the three others, and each copy the relay hands on.
+TEST(RelayWireTest, AnEventsFramingIsAFewBytesBeyondItsContent) {
+    const Bytes record(62, 0x5A);
+    const Bytes sent = Wire::Encode(Wire::ClientMessage{
+        Wire::Send{5, Engine::EventReceivers::Actors({1, 3, 4}), Engine::EventContent{record}}});
+    const Bytes forwarded = Wire::Encode(Wire::RelayMessage{Wire::Event{5, 2, Engine::EventContent{record}}});
+    EXPECT_LE(sent.size(), record.size() + 4);
+    EXPECT_LE(forwarded.size(), record.size() + 4);
+    EXPECT_EQ(Wire::PayloadBytes(Engine::EventContent{record}), 62u);
+}
+
+TEST(RelayWireTest, PayloadBytesCountTheContentAlone) {
+    struct Case {
+        Engine::EventContent content;
+        std::size_t bytes;
     };
-    for (const auto& message : tooLarge) EXPECT_TRUE(Wire::Encode(message).empty()) << message.index();
-    EXPECT_TRUE(Wire::Encode(Wire::RelayMessage{Wire::JoinedRoom{crowded, 1}}).empty());
+    const std::vector<Case> cases{
+        {{}, 0},
+        {Engine::EventContent{7}, 4},
+        {Engine::EventContent{std::vector<std::int32_t>{1, 2, 3}}, 12},
+        {Engine::EventContent{std::vector<std::string>{"ab", "", "cde"}}, 5},
+        {Engine::EventContent{Bytes(10, 1)}, 10},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Wire::PayloadBytes(c.content), c.bytes) << c.content.index();
 }
 
+Bytes EventOf(int sender, std::size_t size) {
+    return Wire::Encode(Wire::RelayMessage{Wire::Event{5, sender, Engine::EventContent{Bytes(size, 1)}}});
+}
+
+TEST(RelayWireTest, APacketHoldsALoneMessageAsItIsOrABatchInOrder) {
+    Wire::PacketBuilder one;
+    ASSERT_TRUE(one.Add(EventOf(1, 10)));
+    EXPECT_EQ(one.Take(), EventOf(1, 10)) << "a lone message travels without the batch's byte";
+    EXPECT_TRUE(one.empty());
+    EXPECT_TRUE(one.Take().empty());
+
+    Wire::PacketBuilder several;
+    for (int sender = 1; sender <= 4; ++sender) ASSERT_TRUE(several.Add(EventOf(sender, 62)));
+    const Bytes packet = several.Take();
+    std::string error;
+    const auto messages = Wire::DecodeRelayPacket(packet, error);
+    ASSERT_TRUE(messages) << error;
+    ASSERT_EQ(messages->size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(std::get<Wire::Event>((*messages)[i]).sender, i + 1);
+    EXPECT_EQ(packet.size(), 1 + 4 * EventOf(1, 62).size());
+
+    // A packet stays within the batch limit: the message that would pass it waits for the next packet.
+    Wire::PacketBuilder full;
+    std::size_t added = 0;
+    while (full.Add(EventOf(2, 100))) ++added;
+    EXPECT_GT(added, 1u);
+    EXPECT_LE(full.Take().size(), Wire::MaxBatchBytes);
+    // A message longer than a batch may be still goes, alone.
+    Wire::PacketBuilder large;
+    ASSERT_TRUE(large.Add(EventOf(2, 5000)));
+    EXPECT_FALSE(large.Add(EventOf(2, 1)));
+    const auto alone = Wire::DecodeRelayPacket(large.Take(), error);
+    ASSERT_TRUE(alone) << error;
+    EXPECT_EQ(alone->size(), 1u);
+}
+
+// A refused message or packet is refused whole, with the reason.
 TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
     const Bytes hello = Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "Ann"}});
     Bytes trailing = hello;
@@ -103,6 +166,24 @@ TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
     badLimit[1 + 2 + 4 + 1] = 9;
     Bytes badMaster = joined;
     badMaster[1 + 2 + 4 + 3 + 4 + 2 + 4] = 2;  // the first member's master flag
+    constexpr std::uint8_t Batch = 200;
+    const Bytes event = EventOf(1, 3);
+    auto batchOf = [&](std::vector<Bytes> parts) {
+        Bytes bytes{Batch};
+        for (const auto& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    Bytes truncated = event;
+    truncated.pop_back();
+    Bytes overlong = event;
+    overlong[2] = 0x81;  // the sender's varint: 1 written in two bytes
+    overlong.insert(overlong.begin() + 3, 0x00);
+    const Bytes wide = {106, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0};  // a sender of 35 bits
+    Bytes listedOthers = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, Engine::EventContent{1}}});
+    listedOthers[2] = 0 | (1 << 2);  // Others, with one actor counted but none behind
+    Bytes listedSmall = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, Engine::EventContent{1}}});
+    listedSmall[2] = 2 | (2 << 2);  // actors 1 and 2 as a list
+    listedSmall.insert(listedSmall.begin() + 3, {1, 2});
     struct Case {
         const char* name;
         Bytes bytes;
@@ -120,13 +201,30 @@ TEST(RelayWireTest, TheReaderRefusesBrokenLayoutsWithAReason) {
         {"a flag of two", badMaster, false, "neither 0 nor 1"},
         {"a truncated room", Bytes(joined.begin(), joined.end() - 6), false, "ends early"},
         {"a list longer than it holds", {108, 0xFF, 0xFF}, false, "more rooms"},
+        {"an empty batch", {Batch}, false, "fewer than two"},
+        {"a batch of one", batchOf({event}), false, "fewer than two"},
+        {"a batch in a batch", batchOf({event, batchOf({event, event})}), false, "batch inside a batch"},
+        {"a broken message after a good one", batchOf({event, truncated}), false, "ends early"},
+        {"a batch over its limit", batchOf({EventOf(1, 700), EventOf(2, 700)}), false, "over the limit"},
+        {"a number in more bytes than it needs", overlong, false, "more bytes than it needs"},
+        {"a number over 32 bits", wide, false, "over 32 bits"},
+        {"actors listed for every other member", listedOthers, true, "list none"},
+        {"a list of actors the set form holds", listedSmall, true, "set form holds"},
+        {"bytes tagged in an event", {106, 5, 1, 4, 1, 9}, false, "short form"},
+        {"bytes tagged in a short event", {7, 5, 0, 4, 1, 9}, true, "short form"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const bool read = c.client ? Wire::DecodeClient(c.bytes, error).has_value()
-                                   : Wire::DecodeRelay(c.bytes, error).has_value();
-        EXPECT_FALSE(read);
+        const bool read = c.client ? Wire::DecodeClientPacket(c.bytes, error).has_value()
+                                   : Wire::DecodeRelayPacket(c.bytes, error).has_value();
+        EXPECT_FALSE(read) << "a packet with one broken part is refused whole";
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        if (!c.bytes.empty() && c.bytes[0] == Batch) continue;
+        error.clear();
+        const bool readAlone = c.client ? Wire::DecodeClient(c.bytes, error).has_value()
+                                        : Wire::DecodeRelay(c.bytes, error).has_value();
+        EXPECT_FALSE(readAlone);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +223,58 @@ TEST_P(RoomSemanticsTest, ReliableEventsArriveInOrderOnceWithTheirSender) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(b.record.events[22].content));
     ASSERT_EQ(a.record.events.size(), 1u) << "Others never includes the sender; a listed sender hears itself";
     EXPECT_EQ(a.record.events[0].code, 1);
+}
+
+// Several members raising reliable and unreliable events in one frame, as a match's peers do: every receiver gets
+// each sender's reliable events in order, every unreliable one (no loss is set), each with its sender, and what was
+// raised just before leaving still arrives before the departure.
+TEST_P(RoomSemanticsTest, EventsOfOneFrameFromSeveralSendersKeepEachSendersOrder) {
+    Member& host = InRoom("host", true);
+    Member& a = InRoom("a", false);
+    Member& b = InRoom("b", false);
+    const int bActor = b.actor();
+    ClearCalls();
+    for (int i = 0; i < 12; ++i) {
+        a.Send(6, EventContent{i});
+        b.Send(6, EventContent{100 + i});
+        a.Send(5, EventContent{std::vector<std::uint8_t>(62, static_cast<std::uint8_t>(i))}, {}, false);
+        host.Send(6, EventContent{200 + i}, EventReceivers::Actors({a.actor(), b.actor()}));
+    }
+    b.Send(7, EventContent{-1});
+    b.client->Disconnect();
+    backend->Pump();
+
+    struct Seen {
+        std::vector<int> reliable;
+        int unreliable = 0;
+    };
+    auto bySender = [](const Recorder& record) {
+        std::map<int, Seen> seen;
+        for (const auto& e : record.events) {
+            if (e.code == 5) ++seen[e.sender].unreliable;
+            if (e.code == 6 || e.code == 7) seen[e.sender].reliable.push_back(std::get<std::int32_t>(e.content));
+        }
+        return seen;
+    };
+    auto sequence = [](int from, int count) {
+        std::vector<int> values;
+        for (int i = 0; i < count; ++i) values.push_back(from + i);
+        return values;
+    };
+    std::vector<int> fromB = sequence(100, 12);
+    fromB.push_back(-1);
+    auto atHost = bySender(host.record);
+    EXPECT_EQ(atHost[a.actor()].reliable, sequence(0, 12));
+    EXPECT_EQ(atHost[a.actor()].unreliable, 12);
+    EXPECT_EQ(atHost[bActor].reliable, fromB) << "b's last event, raised just before it left";
+    auto atA = bySender(a.record);
+    EXPECT_EQ(atA[host.actor()].reliable, sequence(200, 12));
+    EXPECT_EQ(atA[bActor].reliable, fromB);
+    const auto& calls = host.record.calls;
+    const auto left = std::find(calls.begin(), calls.end(), "OnPlayerLeftRoom " + std::to_string(bActor));
+    ASSERT_NE(left, calls.end());
+    EXPECT_EQ(std::find(left, calls.end(), "OnEvent 7 from " + std::to_string(bActor)), calls.end())
+        << "the departure comes after the member's last event";
 }
 
 TEST_P(RoomSemanticsTest, UnreliableEventsArriveWithTheirSenderUnlessLost) {
