@@ -206,10 +206,9 @@ private:
     // and keeps the registers for the position and the word being filled.
     BitBuffer& _buffer;
     std::int64_t _position;
-    // The word at the position, with what has been written into it. Of another type than the words, so a store
-    // into them does not make the compiler keep this one in memory.
-    unsigned long _pending;
-    static_assert(sizeof(unsigned long) == sizeof(Word) || sizeof(void*) < 8, "a 64-bit word on 64-bit machines");
+    // The word at the position, with what has been written into it; std::uint64_t, which on LP64 machines is another
+    // type than the words, so a store into them cannot make the compiler keep this one in memory.
+    std::uint64_t _pending;
 };
 
 // A run of reads with the position kept in a local, stored back into the buffer at Finish() and when the reader
