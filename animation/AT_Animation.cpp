@@ -15,6 +15,8 @@
 
 const Engine::TypeInfo& AT_Animation::Type() {
     static const auto info = Engine::TypeInfo::Define<AT_Animation, AT_AnimationBase>("AT_Animation")
+                                 .Enum<Engine::WrapMode>()
+                                 .Enum<Engine::AnimationBlendMode>()
                                  .Field("m_wrapMode", &AT_Animation::m_wrapMode)
                                  .Field("m_syncAnimation", &AT_Animation::m_syncAnimation)
                                  .Field("m_syncAnimationLayer", &AT_Animation::m_syncAnimationLayer)

@@ -7,8 +7,15 @@
 #include "framework/DebugUtils.h"
 
 const Engine::TypeInfo& AT_TransitionCondition::Type() {
+    using Kind = AT_TransitionCondition::ConditionType;
     static const auto info =
         Engine::TypeInfo::Define<AT_TransitionCondition, Engine::Behaviour>("AT_TransitionCondition")
+            .Enum(Engine::EnumInfo::Define<Kind>("AT_TransitionCondition.ConditionType")
+                      .Value("kRequest", Kind::kRequest)
+                      .Value("kProbability", Kind::kProbability)
+                      .Value("kTimed", Kind::kTimed)
+                      .Value("kMath", Kind::kMath)
+                      .Value("kAnimationLoop", Kind::kAnimationLoop))
             .Field("m_conditionType", &AT_TransitionCondition::m_conditionType)
             .Field("m_conditionMet", &AT_TransitionCondition::m_conditionMet)
             .Field("debug", &AT_TransitionCondition::debug)
@@ -43,7 +50,14 @@ const Engine::TypeInfo& AT_TimedCondition::Type() {
 }
 
 const Engine::TypeInfo& AT_MathCondition::Type() {
+    using Operator = AT_MathCondition::ConditionOperator;
     static const auto info = Engine::TypeInfo::Define<AT_MathCondition, AT_TransitionCondition>("AT_MathCondition")
+                                 .Enum(Engine::EnumInfo::Define<Operator>("AT_MathCondition.ConditionOperator")
+                                           .Value("kGreaterThan", Operator::kGreaterThan)
+                                           .Value("kGreaterThanOrEqualTo", Operator::kGreaterThanOrEqualTo)
+                                           .Value("kLessThan", Operator::kLessThan)
+                                           .Value("kLessThanOrEqualTo", Operator::kLessThanOrEqualTo)
+                                           .Value("kEqualTo", Operator::kEqualTo))
                                  .Field("m_controlVariable", &AT_MathCondition::m_controlVariable)
                                  .Field("m_opeator", &AT_MathCondition::m_opeator)
                                  .Field("m_constant", &AT_MathCondition::m_constant);

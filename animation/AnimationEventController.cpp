@@ -10,8 +10,12 @@
 using AddedAnimationEvent = AnimationEventController::AddedAnimationEvent;
 
 const Engine::TypeInfo& AddedAnimationEvent::Type() {
+    using EventType = AddedAnimationEvent::AddedEventType;
     static const auto info =
         Engine::TypeInfo::Define<AddedAnimationEvent>("AnimationEventController.AddedAnimationEvent")
+            .Enum(Engine::EnumInfo::Define<EventType>("AnimationEventController.AddedAnimationEvent.AddedEventType")
+                      .Value("SoundEffect", EventType::SoundEffect)
+                      .Value("FunctionCall", EventType::FunctionCall))
             .Field("eventType", &AddedAnimationEvent::eventType)
             .Field("eventTime", &AddedAnimationEvent::eventTime)
             .Field("stringParameter", &AddedAnimationEvent::stringParameter)

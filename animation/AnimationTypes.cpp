@@ -1,4 +1,5 @@
-// The animation graph's registration: its node, condition and component types and their enumerations.
+// The animation graph's registration: its node, condition and component types (whose tables bring their
+// enumerations).
 #include "animation/AnimationTypes.h"
 
 #include "animation/AT_AnimationState.h"
@@ -10,7 +11,6 @@
 #include "animation/AT_TransitionCondition.h"
 #include "animation/AnimationEventController.h"
 #include "animation/AnimationTree.h"
-#include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
 
 void RegisterAnimationTypes() {
@@ -40,38 +40,4 @@ void RegisterAnimationTypes() {
     Engine::RegisterType<AT_ControlVariables>();
     Engine::RegisterType<AnimationEventController>();
     Engine::RegisterType<AnimationTree>();
-
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<AT_NodeType>("AT_NodeType")
-                                       .Value("kRoot", AT_NodeType::kRoot)
-                                       .Value("kOutput", AT_NodeType::kOutput)
-                                       .Value("kBlend", AT_NodeType::kBlend)
-                                       .Value("kAnimation", AT_NodeType::kAnimation)
-                                       .Value("kAnimationState", AT_NodeType::kAnimationState)
-                                       .Value("kBlendGraph", AT_NodeType::kBlendGraph)
-                                       .Value("kCustom", AT_NodeType::kCustom)
-                                       .Value("kStateMachine", AT_NodeType::kStateMachine)
-                                       .Value("kTransition", AT_NodeType::kTransition)
-                                       .Value("kBlendContainer", AT_NodeType::kBlendContainer)
-                                       .Value("kAdditiveBlend", AT_NodeType::kAdditiveBlend)
-                                       .Value("kBlendStateMachine", AT_NodeType::kBlendStateMachine)
-                                       .Value("kPose", AT_NodeType::kPose));
-    using Condition = AT_TransitionCondition::ConditionType;
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Condition>("AT_TransitionCondition.ConditionType")
-                                       .Value("kRequest", Condition::kRequest)
-                                       .Value("kProbability", Condition::kProbability)
-                                       .Value("kTimed", Condition::kTimed)
-                                       .Value("kMath", Condition::kMath)
-                                       .Value("kAnimationLoop", Condition::kAnimationLoop));
-    using Operator = AT_MathCondition::ConditionOperator;
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Operator>("AT_MathCondition.ConditionOperator")
-                                       .Value("kGreaterThan", Operator::kGreaterThan)
-                                       .Value("kGreaterThanOrEqualTo", Operator::kGreaterThanOrEqualTo)
-                                       .Value("kLessThan", Operator::kLessThan)
-                                       .Value("kLessThanOrEqualTo", Operator::kLessThanOrEqualTo)
-                                       .Value("kEqualTo", Operator::kEqualTo));
-    using EventType = AnimationEventController::AddedAnimationEvent::AddedEventType;
-    Engine::TypeInfo::RegisterEnum(
-        Engine::EnumInfo::Define<EventType>("AnimationEventController.AddedAnimationEvent.AddedEventType")
-            .Value("SoundEffect", EventType::SoundEffect)
-            .Value("FunctionCall", EventType::FunctionCall));
 }

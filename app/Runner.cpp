@@ -51,6 +51,14 @@ void RegisterRunnerScenes() {
     });
 }
 
+// Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
+// it calls back, gone with the engine's objects) does not outlive the run.
+void EndRun(const RunnerOptions& options) {
+    Engine::EngineLoop::Shutdown();
+    if (options.relayRoomService) Engine::RoomService::Install(nullptr);
+    Engine::Debug::SetSink(nullptr);
+}
+
 }  // namespace
 
 int Runner::Run(const RunnerOptions& options) {
@@ -75,6 +83,7 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::RelayClientSettings relay;
         relay.port = static_cast<std::uint16_t>(options.relayPort);
         Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(relay));
+        Engine::Debug::Log("room service: the relay at " + relay.host + ":" + std::to_string(relay.port));
     }
     // After the engine has found the asset root, so a scene file of the main menu is seen.
     RegisterRunnerScenes();
@@ -85,14 +94,12 @@ int Runner::Run(const RunnerOptions& options) {
 
     if (options.job == "deathmatch") {
         const int result = DeathmatchJob::Run(options);
-        Engine::EngineLoop::Shutdown();
-        Engine::Debug::SetSink(nullptr);
+        EndRun(options);
         return result;
     }
     if (options.job == "campaign" || options.job == "bake") {
         const int result = options.job == "bake" ? BakeJob::Run(options.bakeScene) : CampaignJob::Run(options);
-        Engine::EngineLoop::Shutdown();
-        Engine::Debug::SetSink(nullptr);
+        EndRun(options);
         return result;
     }
     Engine::SceneManager::LoadScene(options.job == "boot" ? BootScene : LifecycleScene);
@@ -112,8 +119,7 @@ int Runner::Run(const RunnerOptions& options) {
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();
-    Engine::EngineLoop::Shutdown();
-    Engine::Debug::SetSink(nullptr);
+    EndRun(options);
 
     std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
                 seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());

@@ -24,6 +24,7 @@ float EffectLevel() {
 
 const Engine::TypeInfo& MultiAudioSource::Type() {
     static const auto info = Engine::TypeInfo::Define<MultiAudioSource, Engine::Behaviour>("MultiAudioSource")
+                                 .Enum<Engine::AudioRolloffMode>()
                                  .Field("_playOnStart", &MultiAudioSource::_playOnStart)
                                  .Field("_clip", &MultiAudioSource::_clip)
                                  .Field("_loop", &MultiAudioSource::_loop)

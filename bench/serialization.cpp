@@ -100,6 +100,46 @@ void BM_BitBufferReadMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_BitBufferReadMixed)->Unit(benchmark::kMillisecond);
 
+// The same fields through one batch writer per stream, which keeps the position and the word being filled in locals.
+void BM_BitBufferWriteMixedBatch(benchmark::State& state) {
+    const MixedFields& f = Mixed();
+    Framework::BitBuffer buffer;
+    for (auto _ : state) {
+        buffer.Clear();
+        {
+            Framework::BitBuffer::Writer writer(buffer);
+            const std::uint32_t* values = f.values.data();
+            const int* widths = f.widths.data();
+            for (int i = 0; i < Fields; ++i)
+                writer.WriteBits(values[i], widths[i]);
+        }
+        benchmark::DoNotOptimize(buffer.bitCount());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Fields);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.bytes);
+}
+BENCHMARK(BM_BitBufferWriteMixedBatch)->Unit(benchmark::kMillisecond);
+
+void BM_BitBufferReadMixedBatch(benchmark::State& state) {
+    const MixedFields& f = Mixed();
+    Framework::BitBuffer writer;
+    for (int i = 0; i < Fields; ++i)
+        writer.Write(f.values[static_cast<std::size_t>(i)], f.widths[static_cast<std::size_t>(i)]);
+    Framework::BitBuffer source(writer.ToArray());
+    for (auto _ : state) {
+        source.Seek(0);
+        Framework::BitBuffer::Reader reader(source);
+        const int* widths = f.widths.data();
+        std::uint64_t sum = 0;
+        for (int i = 0; i < Fields; ++i)
+            sum += reader.ReadBits(widths[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * Fields);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * f.bytes);
+}
+BENCHMARK(BM_BitBufferReadMixedBatch)->Unit(benchmark::kMillisecond);
+
 // The same reads through the byte-array form the payload layer uses (Read(numBits, 4)), one array per field.
 void BM_BitBufferReadMixedAsArrays(benchmark::State& state) {
     const MixedFields& f = Mixed();

@@ -327,6 +327,15 @@ const Engine::TypeInfo& EnemyAI::Timings::Type() {
 
 const Engine::TypeInfo& EnemyAI::Type() {
     static const auto info = Engine::TypeInfo::Define<EnemyAI, AIBase>("EnemyAI")
+                                 .Enum(Engine::EnumInfo::Define<EnemyAI::State>("EnemyAI::State")
+                                           .Value("Idle", EnemyAI::State::Idle)
+                                           .Value("Deploying", EnemyAI::State::Deploying)
+                                           .Value("Active", EnemyAI::State::Active)
+                                           .Value("Aiming", EnemyAI::State::Aiming)
+                                           .Value("Attacking", EnemyAI::State::Attacking)
+                                           .Value("MeleeAttacking", EnemyAI::State::MeleeAttacking)
+                                           .Value("Injured", EnemyAI::State::Injured)
+                                           .Value("Deactivated", EnemyAI::State::Deactivated))
                                  .Field("currentState", &EnemyAI::currentState)
                                  .Field("_timings", &EnemyAI::_timings)
                                  .Field("_alwaysFaceTarget", &EnemyAI::_alwaysFaceTarget)

@@ -17,34 +17,6 @@
 #include "game/BossLevelScript.h"
 
 void RegisterEnemyTypes() {
-    using Engine::EnumInfo;
-    using State = EnemyAI::State;
-    Engine::TypeInfo::RegisterEnum(EnumInfo::Define<State>("EnemyAI::State")
-                                       .Value("Idle", State::Idle)
-                                       .Value("Deploying", State::Deploying)
-                                       .Value("Active", State::Active)
-                                       .Value("Aiming", State::Aiming)
-                                       .Value("Attacking", State::Attacking)
-                                       .Value("MeleeAttacking", State::MeleeAttacking)
-                                       .Value("Injured", State::Injured)
-                                       .Value("Deactivated", State::Deactivated));
-    using TurretState = Turret::State;
-    Engine::TypeInfo::RegisterEnum(EnumInfo::Define<TurretState>("Turret::State")
-                                       .Value("Off", TurretState::Off)
-                                       .Value("Idle", TurretState::Idle)
-                                       .Value("Opening", TurretState::Opening)
-                                       .Value("Active", TurretState::Active)
-                                       .Value("Closing", TurretState::Closing)
-                                       .Value("LostTarget", TurretState::LostTarget)
-                                       .Value("Deactivated", TurretState::Deactivated)
-                                       .Value("Dead", TurretState::Dead));
-    using BossEnemy = ServerBoss::EnemyType;
-    Engine::TypeInfo::RegisterEnum(EnumInfo::Define<BossEnemy>("ServerBoss::EnemyType")
-                                       .Value("Crawler", BossEnemy::Crawler)
-                                       .Value("Flyer", BossEnemy::Flyer)
-                                       .Value("Turret", BossEnemy::Turret)
-                                       .Value("Tank", BossEnemy::Tank)
-                                       .Value("Walker", BossEnemy::Walker));
     Engine::RegisterType<AINode>();
     Engine::RegisterType<AINodeMap>();
     Engine::RegisterType<CustomAINode>();

@@ -626,6 +626,12 @@ void ServerBoss::EnemySpawned(Engine::SceneObject* objectRoot) {
 const Engine::TypeInfo& ServerBoss::StageDetails::EnemySpawn::Type() {
     using T = EnemySpawn;
     static const auto info = Engine::TypeInfo::Define<T>("ServerBoss::StageDetails::EnemySpawn")
+                                 .Enum(Engine::EnumInfo::Define<ServerBoss::EnemyType>("ServerBoss::EnemyType")
+                                           .Value("Crawler", ServerBoss::EnemyType::Crawler)
+                                           .Value("Flyer", ServerBoss::EnemyType::Flyer)
+                                           .Value("Turret", ServerBoss::EnemyType::Turret)
+                                           .Value("Tank", ServerBoss::EnemyType::Tank)
+                                           .Value("Walker", ServerBoss::EnemyType::Walker))
                                  .Field("type", &T::type)
                                  .Field("spawnerIndex", &T::spawnerIndex)
                                  .Field("numToSpawn", &T::numToSpawn);

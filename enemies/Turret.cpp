@@ -382,6 +382,15 @@ void Turret::OnRestartLevel() {
 const Engine::TypeInfo& Turret::Type() {
     using T = Turret;
     static const auto info = Engine::TypeInfo::Define<T, Engine::Behaviour>("Turret")
+                                 .Enum(Engine::EnumInfo::Define<T::State>("Turret::State")
+                                           .Value("Off", T::State::Off)
+                                           .Value("Idle", T::State::Idle)
+                                           .Value("Opening", T::State::Opening)
+                                           .Value("Active", T::State::Active)
+                                           .Value("Closing", T::State::Closing)
+                                           .Value("LostTarget", T::State::LostTarget)
+                                           .Value("Deactivated", T::State::Deactivated)
+                                           .Value("Dead", T::State::Dead))
                                  .Field("_animation", &T::_animation)
                                  .Field("_lineOfSightSamplePosition", &T::_lineOfSightSamplePosition)
                                  .Field("_bearingJoint", &T::_bearingJoint)

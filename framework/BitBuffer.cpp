@@ -209,6 +209,10 @@ std::uint64_t BitBuffer::ReadBitsSlow(int numBits) {
     return ReadRaw(numBits);
 }
 
+void BitBuffer::Writer::BadWidth(int numBits) {
+    DebugUtils::LogError("Cannot write ", numBits, " bits of a 64-bit value");
+}
+
 void BitBuffer::Seek(std::int64_t seekPosition) {
     if (seekPosition > _bitCount) {
         DebugUtils::LogError("Cannot seek past end of buffer!");

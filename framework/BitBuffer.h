@@ -1,11 +1,22 @@
 // BitBuffer: the growable bit stream that network payloads, serialized records and save headers are packed into.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 namespace Framework {
+
+namespace BitBufferDetail {
+// LowBits[n]: the low n bits set, for n from 0 to 64 (a shift by 64 is not defined).
+inline constexpr auto LowBits = [] {
+    std::array<unsigned long long, 65> masks{};
+    for (int n = 1; n <= 64; ++n) masks[static_cast<std::size_t>(n)] = masks[static_cast<std::size_t>(n - 1)] << 1 | 1;
+    return masks;
+}();
+}  // namespace BitBufferDetail
 
 // One buffer is either a writer, filled from the start, or a reader over a copy of received bytes. Stream bit n is
 // bit n mod 8 (least significant first) of byte n / 8; values start at any bit. The stream carries no tags or
@@ -71,6 +82,9 @@ public:
     // The CRC-32 of ToArray().
     std::uint32_t hash() const;
 
+    class Writer;
+    class Reader;
+
 private:
     // Makes room for numBits more bits at the position; the byte count grows to cover them.
     void Grow(std::int64_t numBits);
@@ -132,6 +146,115 @@ private:
     std::int64_t _bitLocation = 0;  // next bit to read or write
     std::int64_t _bitCount = 0;     // valid bits
     bool _readPastEnd = false;
+};
+
+// A run of writes with the position and the word being filled kept in locals, so a field does not wait on the
+// store of the one before it; they go back into the buffer at Finish() and when the writer goes. The bytes are those
+// the buffer's own writes give (merging with earlier content after a Seek alike). While a writer is open, write and
+// read the buffer through it only.
+class BitBuffer::Writer {
+public:
+    explicit Writer(BitBuffer& buffer) : _buffer(buffer), _position(buffer._bitLocation) {
+        KeepRoom();
+        _pending = buffer._words[static_cast<std::size_t>(_position >> 6)];
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { Finish(); }
+
+    // The low numBits (0 to 64) bits of the value; another width is logged and writes nothing.
+    void WriteBits(std::uint64_t value, int numBits) {
+        if (static_cast<unsigned>(numBits) > 64) [[unlikely]] {
+            BadWidth(numBits);
+            return;
+        }
+        const Word bits = value & BitBufferDetail::LowBits[static_cast<std::size_t>(numBits)];
+        const int offset = static_cast<int>(_position & 63);
+        _pending |= bits << offset;
+        if (offset + numBits >= 64) {
+            // The word is full: store it and start the next from what it holds and what crosses into it.
+            const auto index = static_cast<std::size_t>(_position >> 6);
+            Word* words = _buffer._words.data();
+            words[index] = _pending;
+            _pending = words[index + 1] | ((bits >> 1) >> (63 - offset));
+            _position += numBits;
+            KeepRoom();
+            return;
+        }
+        _position += numBits;
+    }
+    void Write(bool bit) { WriteBits(bit ? 1u : 0u, 1); }
+
+    // Stores the word being filled, the position and the count into the buffer; the writer can go on after it.
+    void Finish() {
+        _buffer._words[static_cast<std::size_t>(_position >> 6)] = _pending;
+        _buffer._bitLocation = _position;
+        if (_position > _buffer._bitCount) _buffer._bitCount = _position;
+    }
+
+private:
+    static void BadWidth(int numBits);
+    // Keeps the word after the position's in the buffer, so the next write fits whatever its width. Checked when
+    // the position enters a new word (and only then can it be short), after the write, so nothing of the write is
+    // held over the rare call.
+    void KeepRoom() {
+        if (_position >= _buffer._limitBits) [[unlikely]]
+            _buffer.Reserve(static_cast<std::size_t>((_position + 64 + 7) >> 3));
+    }
+
+    // The words and their limit are read from the buffer each time, which costs two loads off the critical path
+    // and keeps the registers for the position and the word being filled.
+    BitBuffer& _buffer;
+    std::int64_t _position;
+    // The word at the position, with what has been written into it; std::uint64_t, which on LP64 machines is another
+    // type than the words, so a store into them cannot make the compiler keep this one in memory.
+    std::uint64_t _pending;
+};
+
+// A run of reads with the position kept in a local, stored back into the buffer at Finish() and when the reader
+// goes. Reads check like the buffer's: one that does not fit logs once, gives 0, keeps the position and sets
+// readPastEnd().
+class BitBuffer::Reader {
+public:
+    explicit Reader(BitBuffer& buffer)
+        : _buffer(buffer),
+          _words(buffer._words.data()),
+          _end(static_cast<std::int64_t>(buffer.byteCount()) * 8),
+          _position(buffer._bitLocation) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() { Finish(); }
+
+    // numBits (0 to 64) bits as a number, zero-extended; 0 when they do not fit.
+    std::uint64_t ReadBits(int numBits) {
+        if (static_cast<unsigned>(numBits) > 64 || numBits > _end - _position) [[unlikely]] {
+            _buffer._bitLocation = _position;
+            return _buffer.ReadBitsSlow(numBits);
+        }
+        Word value;
+        if (numBits <= 56) {
+            // One unaligned load from the byte holding the first bit covers any field of up to 57 bits.
+            std::memcpy(&value, reinterpret_cast<const unsigned char*>(_words) + (_position >> 3), sizeof value);
+            value >>= _position & 7;
+        } else {
+            const int offset = static_cast<int>(_position & 63);
+            const auto index = static_cast<std::size_t>(_position >> 6);
+            value = (_words[index] >> offset) | ((_words[index + 1] << 1) << (63 - offset));
+        }
+        _position += numBits;
+        return value & BitBufferDetail::LowBits[static_cast<std::size_t>(numBits)];
+    }
+    bool Read() { return ReadBits(1) != 0; }
+    // The bits a read can still take, as the buffer's bitsRemaining().
+    std::int64_t bitsRemaining() const { return _end - _position; }
+
+    void Finish() { _buffer._bitLocation = _position; }
+
+private:
+    BitBuffer& _buffer;
+    const Word* _words;
+    std::int64_t _end;
+    std::int64_t _position;
 };
 
 }  // namespace Framework

@@ -1,5 +1,5 @@
-// The framework's registration: its component and record types, its enumerations, the game's layer names, and the
-// class-wide state that each engine start resets.
+// The framework's registration: its component and record types, the enumerations no type of it stores, the game's
+// layer names, and the class-wide state that each engine start resets.
 #include "framework/FrameworkTypes.h"
 
 #include "engine/core/EngineLoop.h"
@@ -90,10 +90,6 @@ void RegisterTypes() {
     Engine::RegisterType<CreateTemplateOnAwake>();
     Engine::RegisterType<PlatformSpecific>();
     Engine::RegisterType<GameInfo>();
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<QualityLevel>("QualityLevel")
-                                       .Value("Low", QualityLevel::Low)
-                                       .Value("Medium", QualityLevel::Medium)
-                                       .Value("High", QualityLevel::High));
 
     Engine::RegisterType<BuildConfig::Item>();
     Engine::RegisterType<BuildConfig>();

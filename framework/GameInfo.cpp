@@ -13,6 +13,10 @@ void GameInfo::Awake() {
 
 const Engine::TypeInfo& GameInfo::Type() {
     static const auto info = Engine::TypeInfo::Define<GameInfo, Engine::Behaviour>("GameInfo")
+                                 .Enum(Engine::EnumInfo::Define<QualityLevel>("QualityLevel")
+                                           .Value("Low", QualityLevel::Low)
+                                           .Value("Medium", QualityLevel::Medium)
+                                           .Value("High", QualityLevel::High))
                                  .Field("qualityLevel", &GameInfo::qualityLevel);
     return info;
 }

@@ -149,6 +149,11 @@ std::shared_ptr<GlobalSaveData> ReadFieldByField(const SettingsText& texts) {
 const Engine::TypeInfo& GlobalSaveData::Type() {
     using G = GlobalSaveData;
     static const auto info = Engine::TypeInfo::Define<G>("GlobalSaveData")
+                                 .Enum(Engine::EnumInfo::Define<GamepadConfiguration>("GamepadConfiguration")
+                                           .Value("Default", GamepadConfiguration::Default)
+                                           .Value("SouthPaw", GamepadConfiguration::SouthPaw)
+                                           .Value("Legacy", GamepadConfiguration::Legacy)
+                                           .Value("LegacySouthPaw", GamepadConfiguration::LegacySouthPaw))
                                  .Field("playerName", &G::playerName)
                                  .Field("brightness", &G::brightness)
                                  .Field("quality", &G::quality)

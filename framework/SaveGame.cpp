@@ -20,6 +20,7 @@ const Engine::TypeInfo& SaveGame::PlayerSave::Type() {
 
 const Engine::TypeInfo& SaveGame::Type() {
     static const auto info = Engine::TypeInfo::Define<SaveGame>("SaveGame")
+                                 .Enum<GameSessionTypes::Difficulty>()
                                  .Field("players", &SaveGame::players)
                                  .Field("currentLevel", &SaveGame::currentLevel)
                                  .Field("difficulty", &SaveGame::difficulty);

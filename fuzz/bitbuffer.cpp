@@ -1,5 +1,6 @@
-// Fuzzes the bit stream against a plain bit-at-a-time model: writes of every form, seeks over earlier content,
-// and reads of any length over any bytes, including lengths far beyond the data.
+// Fuzzes the bit stream against a plain bit-at-a-time model: writes of every form (the batch writer's too), seeks
+// over earlier content, and reads of any length over any bytes (plain and batched), including lengths far beyond
+// the data.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -48,11 +49,24 @@ void Same(const Framework::BitBuffer& buffer, const Model& model) {
 void FuzzWrites(FuzzedDataProvider& in, Framework::BitBuffer& buffer, Model& model) {
     const int steps = in.ConsumeIntegralInRange(0, 48);
     for (int s = 0; s < steps && in.remaining_bytes() > 0; ++s) {
-        switch (in.ConsumeIntegralInRange(0, 6)) {
+        switch (in.ConsumeIntegralInRange(0, 7)) {
             case 0: {
                 const bool bit = in.ConsumeBool();
                 buffer.Write(bit);
                 model.WriteBit(bit);
+                break;
+            }
+            case 7: {
+                // A run through the batch writer, bad widths included (logged, nothing written).
+                Framework::BitBuffer::Writer batch(buffer);
+                const int fields = in.ConsumeIntegralInRange(0, 24);
+                for (int i = 0; i < fields; ++i) {
+                    const auto value = in.ConsumeIntegral<std::uint64_t>();
+                    const int bits = in.ConsumeIntegralInRange(-2, 70);
+                    batch.WriteBits(value, bits);
+                    if (bits >= 0 && bits <= 64)
+                        model.WriteValue(bits == 64 ? value : value & ((std::uint64_t{1} << bits) - 1), bits);
+                }
                 break;
             }
             case 1: {
@@ -104,11 +118,34 @@ void FuzzWrites(FuzzedDataProvider& in, Framework::BitBuffer& buffer, Model& mod
     }
 }
 
+// A number read of the width: the model's next bits when they fit (and the position moves past them), else 0.
+void CheckNumber(Model& model, int bits, std::uint64_t value) {
+    if (bits >= 0 && bits <= 64 && bits <= model.remaining()) {
+        for (int i = 0; i < bits; ++i)
+            Check(((value >> i) & 1) == model.BitAt(model.position + i));
+        if (bits < 64) Check((value >> bits) == 0);
+        model.position += bits;
+    } else {
+        Check(value == 0);
+    }
+}
+
 void FuzzReads(FuzzedDataProvider& in, Framework::BitBuffer& buffer, Model& model) {
     const int steps = in.ConsumeIntegralInRange(0, 48);
     for (int s = 0; s < steps && in.remaining_bytes() > 0; ++s) {
         const std::int64_t before = model.remaining();
-        switch (in.ConsumeIntegralInRange(0, 3)) {
+        switch (in.ConsumeIntegralInRange(0, 4)) {
+            case 4: {
+                // A run through the batch reader: each read checks as the buffer's own.
+                Framework::BitBuffer::Reader batch(buffer);
+                const int reads = in.ConsumeIntegralInRange(0, 24);
+                for (int i = 0; i < reads; ++i) {
+                    const int bits = in.ConsumeIntegralInRange(-2, 70);
+                    CheckNumber(model, bits, batch.ReadBits(bits));
+                    Check(batch.bitsRemaining() == model.remaining());
+                }
+                break;
+            }
             case 0: {
                 const bool bit = buffer.Read();
                 if (before >= 1) {
@@ -142,15 +179,7 @@ void FuzzReads(FuzzedDataProvider& in, Framework::BitBuffer& buffer, Model& mode
             }
             case 2: {
                 const int bits = in.ConsumeIntegralInRange(-2, 70);
-                const std::uint64_t value = buffer.ReadBits(bits);
-                if (bits >= 0 && bits <= 64 && bits <= before) {
-                    for (int i = 0; i < bits; ++i)
-                        Check(((value >> i) & 1) == model.BitAt(model.position + i));
-                    if (bits < 64) Check((value >> bits) == 0);
-                    model.position += bits;
-                } else {
-                    Check(value == 0);
-                }
+                CheckNumber(model, bits, buffer.ReadBits(bits));
                 break;
             }
             default: {

@@ -130,6 +130,15 @@ const Engine::TypeInfo& GameController::Type() {
     using Engine::CallableBy;
     static const auto info =
         Engine::TypeInfo::Define<G, Engine::Behaviour>("GameController")
+            .Enum(Engine::EnumInfo::Define<G::State>("GameController::State")
+                      .Value("Initialising", G::State::Initialising)
+                      .Value("Starting", G::State::Starting)
+                      .Value("Playing", G::State::Playing)
+                      .Value("Finishing", G::State::Finishing)
+                      .Value("DisplayScores", G::State::DisplayScores)
+                      .Value("LoadingNextLevel", G::State::LoadingNextLevel)
+                      .Value("WaitingForPlayers", G::State::WaitingForPlayers)
+                      .Value("WaitingForSync", G::State::WaitingForSync))
             .Message("OnApplicationPause", &G::OnApplicationPause)
             .Message("OnMultiplayerHostMigrated", &G::OnMultiplayerHostMigrated)
             // The order is the wire index of each call: keep it. Requests are checked against the participant

@@ -5,6 +5,7 @@
 
 const Engine::TypeInfo& GameModeMetadata::GameModeDetails::Type() {
     static const auto info = Engine::TypeInfo::Define<GameModeDetails>("GameModeMetadata::GameModeDetails")
+                                 .Enum<GameSession::MultiplayerMode>()
                                  .Field("name", &GameModeDetails::name)
                                  .Field("mode", &GameModeDetails::mode)
                                  .Field("nameTag", &GameModeDetails::nameTag)

@@ -28,6 +28,11 @@
 const Engine::TypeInfo& GameSession::Type() {
     using G = GameSession;
     static const auto info = Engine::TypeInfo::Define<G, Engine::Behaviour>("GameSession")
+                                 .Enum<G::GameMode>()
+                                 .Enum<G::MultiplayerMode>()
+                                 .Enum<G::Connectivity>()
+                                 .Enum<G::Difficulty>()
+                                 .Enum<G::InviteStatus>()
                                  .Field("gameMode", &G::gameMode)
                                  .Field("multiplayerMode", &G::multiplayerMode)
                                  .Field("autoEnableBots", &G::autoEnableBots)

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 
 namespace Engine {
+class EnumInfo;
 class TypeInfo;
 }
 
@@ -27,3 +28,6 @@ private:
     std::string _currentLine;
     Character _currentCharacter = Character::None;
 };
+
+// The character's member names, for the tables of the types that store it.
+Engine::EnumInfo DescribeEnum(KVDialogSystem::Character);

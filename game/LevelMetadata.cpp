@@ -35,6 +35,7 @@ const Engine::TypeInfo& LevelMetadata::DifficultyMultipliers::Type() {
 
 const Engine::TypeInfo& LevelMetadata::LevelDetails::Type() {
     static const auto info = Engine::TypeInfo::Define<LevelDetails>("LevelMetadata::LevelDetails")
+                                 .Enum<KVDialogSystem::Character>()
                                  .Field("sceneName", &LevelDetails::sceneName)
                                  .Field("musicName", &LevelDetails::musicName)
                                  .Field("levelIntroDialog", &LevelDetails::levelIntroDialog)

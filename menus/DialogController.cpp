@@ -6,7 +6,12 @@
 #include "engine/core/TypeInfo.h"
 
 const Engine::TypeInfo& DialogController::Type() {
-    static const auto info = Engine::TypeInfo::Define<DialogController, Engine::Behaviour>("DialogController");
+    static const auto info = Engine::TypeInfo::Define<DialogController, Engine::Behaviour>("DialogController")
+        .Enum(Engine::EnumInfo::Define<DialogController::DialogType>("DialogController::DialogType")
+                  .Value("OkBack", DialogController::DialogType::OkBack)
+                  .Value("Ok", DialogController::DialogType::Ok)
+                  .Value("Back", DialogController::DialogType::Back)
+                  .Value("None", DialogController::DialogType::None));
     return info;
 }
 

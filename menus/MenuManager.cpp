@@ -14,7 +14,19 @@
 #include "menus/MultiplayMenuController.h"
 
 const Engine::TypeInfo& MenuManager::Type() {
+    using Option = MenuManager::MenuChangeOption;
     static const auto info = Engine::TypeInfo::Define<MenuManager, Engine::Behaviour>("MenuManager")
+                                 .Enum(Engine::EnumInfo::Define<Option>("MenuManager::MenuChangeOption")
+                                           .Value("None", Option::None)
+                                           .Value("FadeInBlurredOnChange", Option::FadeInBlurredOnChange)
+                                           .Value("FadeOutBlurOnChange", Option::FadeOutBlurOnChange)
+                                           .Value("DoNotFadeInBlur", Option::DoNotFadeInBlur)
+                                           .Value("DoNotFadeOutBlur", Option::DoNotFadeOutBlur)
+                                           .Value("DismissLogo", Option::DismissLogo)
+                                           .Value("DismissLogoImmediate", Option::DismissLogoImmediate)
+                                           .Value("DoNotBringInLogo", Option::DoNotBringInLogo)
+                                           .Value("BringInLogo", Option::BringInLogo)
+                                           .Value("DoNotRecordHistory", Option::DoNotRecordHistory))
                                  .Field("dialogController", &MenuManager::dialogController)
                                  .Field("multiplayerMenuController", &MenuManager::multiplayerMenuController)
                                  .Field("endOfLevelController", &MenuManager::endOfLevelController)

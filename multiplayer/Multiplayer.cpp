@@ -258,6 +258,21 @@ void Multiplayer::ResetStatics() {
 }
 
 const Engine::TypeInfo& Multiplayer::Type() {
-    static const auto info = Engine::TypeInfo::Define<Multiplayer, Engine::Behaviour>("Multiplayer");
+    static const auto info = Engine::TypeInfo::Define<Multiplayer, Engine::Behaviour>("Multiplayer")
+        .Enum(Engine::EnumInfo::Define<Multiplayer::ConnectionState>("Multiplayer::ConnectionState")
+                  .Value("Disconnected", Multiplayer::ConnectionState::Disconnected)
+                  .Value("Disconnecting", Multiplayer::ConnectionState::Disconnecting)
+                  .Value("Connecting", Multiplayer::ConnectionState::Connecting)
+                  .Value("Connected", Multiplayer::ConnectionState::Connected)
+                  .Value("MigratingHost", Multiplayer::ConnectionState::MigratingHost))
+        .Enum(Engine::EnumInfo::Define<Multiplayer::Error>("Multiplayer::Error")
+                  .Value("NoError", Multiplayer::Error::NoError)
+                  .Value("FailedToConnect", Multiplayer::Error::FailedToConnect)
+                  .Value("ConnectionLost", Multiplayer::Error::ConnectionLost)
+                  .Value("NetworkUnavailable", Multiplayer::Error::NetworkUnavailable)
+                  .Value("FailedToAuthenticate", Multiplayer::Error::FailedToAuthenticate)
+                  .Value("RoomAlreadyExists", Multiplayer::Error::RoomAlreadyExists)
+                  .Value("TooManyConnected", Multiplayer::Error::TooManyConnected)
+                  .Value("RoomDoesntExist", Multiplayer::Error::RoomDoesntExist));
     return info;
 }

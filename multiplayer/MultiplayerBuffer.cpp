@@ -1,10 +1,11 @@
 // The payload writer and reader: numbers, vectors, players, texts and nested buffers on a bit buffer.
 #include "multiplayer/MultiplayerBuffer.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 
-#include "framework/StructSerializer.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerLog.h"
 #include "multiplayer/MultiplayerPlayer.h"
@@ -67,6 +68,24 @@ std::string DecodeUtf8(const std::vector<std::uint8_t>& bytes) {
         i += taken;
     }
     return text;
+}
+
+// The components as 32-bit IEEE words in order, through one batch writer.
+void WriteFloats(Framework::BitBuffer& bits, std::initializer_list<float> values) {
+    Framework::BitBuffer::Writer writer(bits);
+    for (float v : values) writer.WriteBits(std::bit_cast<std::uint32_t>(v), 32);
+}
+
+// Reads count floats (the caller checked they are there); false when one is not finite.
+template <std::size_t N>
+bool ReadFiniteFloats(Framework::BitBuffer& bits, std::array<float, N>& out) {
+    Framework::BitBuffer::Reader reader(bits);
+    bool finite = true;
+    for (float& v : out) {
+        v = std::bit_cast<float>(static_cast<std::uint32_t>(reader.ReadBits(32)));
+        finite = finite && std::isfinite(v);
+    }
+    return finite;
 }
 
 }  // namespace
@@ -176,34 +195,33 @@ void MultiplayerBuffer::Serialize(float& value) {
 
 void MultiplayerBuffer::Serialize(Engine::Vector3& value) {
     if (isWriting()) {
-        Framework::StructSerializer::ToBuffer(value, _bits);
+        WriteFloats(_bits, {value.x, value.y, value.z});
         return;
     }
-    if (!CanRead(96) || !Framework::StructSerializer::ToStruct(_bits, value)) {
+    std::array<float, 3> c{};
+    if (!CanRead(96) || !ReadFiniteFloats(_bits, c)) {
         _readFailed = true;
         value = Engine::Vector3();
         return;
     }
-    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) {
-        _readFailed = true;
-        value = Engine::Vector3();
-    }
+    value = Engine::Vector3(c[0], c[1], c[2]);
 }
 
 void MultiplayerBuffer::Serialize(Engine::Quaternion& value) {
     if (isWriting()) {
-        Framework::StructSerializer::ToBuffer(value, _bits);
+        WriteFloats(_bits, {value.x, value.y, value.z, value.w});
         return;
     }
-    if (!CanRead(128) || !Framework::StructSerializer::ToStruct(_bits, value)) {
+    std::array<float, 4> c{};
+    if (!CanRead(128) || !ReadFiniteFloats(_bits, c)) {
         _readFailed = true;
         value = Engine::Quaternion();
         return;
     }
-    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z) || !std::isfinite(value.w)) {
-        _readFailed = true;
-        value = Engine::Quaternion();
-    }
+    value.x = c[0];
+    value.y = c[1];
+    value.z = c[2];
+    value.w = c[3];
 }
 
 void MultiplayerBuffer::Serialize(std::shared_ptr<MultiplayerPlayer>& value) {

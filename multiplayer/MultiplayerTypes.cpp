@@ -1,4 +1,5 @@
-// The multiplayer folder's registration: components, enumerations and the class-wide state each engine start resets.
+// The multiplayer folder's registration: components, the enumerations no type of it stores, and the class-wide state
+// each engine start resets.
 #include "multiplayer/MultiplayerVotingSystem.h"
 #include "multiplayer/MultiplayerTypes.h"
 
@@ -34,31 +35,9 @@ void RegisterMultiplayerTypes() {
                                .Value("Server", RemoteCallMode::Server)
                                .Value("Others", RemoteCallMode::Others)
                                .Value("All", RemoteCallMode::All));
-    TypeInfo::RegisterEnum(EnumInfo::Define<ViewSyncMode>("ViewSyncMode")
-                               .Value("Off", ViewSyncMode::Off)
-                               .Value("ReliableOnChange", ViewSyncMode::ReliableOnChange)
-                               .Value("Unreliable", ViewSyncMode::Unreliable)
-                               .Value("UnreliableNoFrame", ViewSyncMode::UnreliableNoFrame));
     TypeInfo::RegisterEnum(EnumInfo::Define<MultiplayerBuffer::SerializeMode>("MultiplayerBuffer::SerializeMode")
                                .Value("Reading", MultiplayerBuffer::SerializeMode::Reading)
                                .Value("Writing", MultiplayerBuffer::SerializeMode::Writing));
-    using State = Multiplayer::ConnectionState;
-    TypeInfo::RegisterEnum(EnumInfo::Define<State>("Multiplayer::ConnectionState")
-                               .Value("Disconnected", State::Disconnected)
-                               .Value("Disconnecting", State::Disconnecting)
-                               .Value("Connecting", State::Connecting)
-                               .Value("Connected", State::Connected)
-                               .Value("MigratingHost", State::MigratingHost));
-    using Error = Multiplayer::Error;
-    TypeInfo::RegisterEnum(EnumInfo::Define<Error>("Multiplayer::Error")
-                               .Value("NoError", Error::NoError)
-                               .Value("FailedToConnect", Error::FailedToConnect)
-                               .Value("ConnectionLost", Error::ConnectionLost)
-                               .Value("NetworkUnavailable", Error::NetworkUnavailable)
-                               .Value("FailedToAuthenticate", Error::FailedToAuthenticate)
-                               .Value("RoomAlreadyExists", Error::RoomAlreadyExists)
-                               .Value("TooManyConnected", Error::TooManyConnected)
-                               .Value("RoomDoesntExist", Error::RoomDoesntExist));
     using PlayerState = MultiplayerPlayer::ConnectionState;
     TypeInfo::RegisterEnum(EnumInfo::Define<PlayerState>("MultiplayerPlayer::ConnectionState")
                                .Value("Disconnected", PlayerState::Disconnected)

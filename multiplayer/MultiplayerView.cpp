@@ -620,6 +620,11 @@ void MultiplayerView::ResetStatics() {
 const Engine::TypeInfo& MultiplayerView::Type() {
     using Self = MultiplayerView;
     static const auto info = Engine::TypeInfo::Define<Self, Engine::Behaviour>("MultiplayerView")
+                                 .Enum(Engine::EnumInfo::Define<ViewSyncMode>("ViewSyncMode")
+                                           .Value("Off", ViewSyncMode::Off)
+                                           .Value("ReliableOnChange", ViewSyncMode::ReliableOnChange)
+                                           .Value("Unreliable", ViewSyncMode::Unreliable)
+                                           .Value("UnreliableNoFrame", ViewSyncMode::UnreliableNoFrame))
                                  .Field("stateSynchronization", &Self::stateSynchronization)
                                  .Field("observed", &Self::observed)
                                  .Field("viewID", &Self::_viewID);

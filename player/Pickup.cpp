@@ -245,6 +245,10 @@ const Engine::TypeInfo& Pickup::Type() {
     using Self = Pickup;
     using Engine::CallableBy;
     static const auto info = Engine::TypeInfo::Define<Self, Engine::Behaviour>("Pickup")
+                                 .Enum(Engine::EnumInfo::Define<RewardType>("RewardType")
+                                           .Value("Health", RewardType::Health)
+                                           .Value("Weapon", RewardType::Weapon)
+                                           .Value("Ammo", RewardType::Ammo))
                                  .Field("_rewardType", &Self::_rewardType)
                                  .Field("_rewardedHealth", &Self::_rewardedHealth)
                                  .Field("_rewardedWeapon", &Self::_rewardedWeapon)

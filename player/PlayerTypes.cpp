@@ -1,10 +1,10 @@
-// Registers the player folder's component and record types and its enumerations; safe to run more than once.
+// Registers the player folder's component and record types (whose tables bring their enumerations); safe to run
+// more than once.
 #include "player/PlayerTypes.h"
 
 #include <string>
 
 #include "engine/core/EngineLoop.h"
-#include "engine/core/EnumInfo.h"
 #include "engine/core/Layers.h"
 #include "engine/core/TypeInfo.h"
 #include "player/Actor.h"
@@ -62,12 +62,6 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<ActorSound>();
     Engine::RegisterType<DestructableProp>();
     NamePlayerLayers();
-    using Pad = GamepadConfiguration;
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pad>("GamepadConfiguration")
-                                       .Value("Default", Pad::Default)
-                                       .Value("SouthPaw", Pad::SouthPaw)
-                                       .Value("Legacy", Pad::Legacy)
-                                       .Value("LegacySouthPaw", Pad::LegacySouthPaw));
     Engine::RegisterType<PlayerColours>();
     Engine::RegisterType<DamageInfo>();
     Engine::RegisterType<DeathInfo>();
@@ -78,14 +72,6 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<ActorHealth>();
     Engine::RegisterType<Actor>();
     Engine::RegisterType<PlayerActor>();
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Weapon::WeaponType>("WeaponType")
-                                       .Value("Melee", Weapon::WeaponType::Melee)
-                                       .Value("Raycast", Weapon::WeaponType::Raycast)
-                                       .Value("Projectile", Weapon::WeaponType::Projectile));
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Weapon::TriggerType>("TriggerType")
-                                       .Value("SingleShot", Weapon::TriggerType::SingleShot)
-                                       .Value("Automatic", Weapon::TriggerType::Automatic)
-                                       .Value("Charge", Weapon::TriggerType::Charge));
     Engine::RegisterType<Weapon>();
     Engine::RegisterType<WeaponModel>();
     Engine::RegisterType<Projectile>();
@@ -96,10 +82,6 @@ void RegisterPlayerTypes() {
     Engine::RegisterType<PlayerInventory>();
     Engine::RegisterType<PlayerWeapon>();
     Engine::RegisterType<PlayerAnimation>();
-    Engine::TypeInfo::RegisterEnum(Engine::EnumInfo::Define<Pickup::RewardType>("RewardType")
-                                       .Value("Health", Pickup::RewardType::Health)
-                                       .Value("Weapon", Pickup::RewardType::Weapon)
-                                       .Value("Ammo", Pickup::RewardType::Ammo));
     Engine::RegisterType<Pickup>();
     Engine::RegisterType<PickupManager>();
     Engine::RegisterType<PlayerInfo>();

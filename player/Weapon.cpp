@@ -492,6 +492,14 @@ const Engine::TypeInfo& Weapon::Type() {
     using Self = Weapon;
     static const auto info =
         Engine::TypeInfo::Define<Self, Engine::Behaviour>("Weapon")
+            .Enum(Engine::EnumInfo::Define<WeaponType>("WeaponType")
+                      .Value("Melee", WeaponType::Melee)
+                      .Value("Raycast", WeaponType::Raycast)
+                      .Value("Projectile", WeaponType::Projectile))
+            .Enum(Engine::EnumInfo::Define<TriggerType>("TriggerType")
+                      .Value("SingleShot", TriggerType::SingleShot)
+                      .Value("Automatic", TriggerType::Automatic)
+                      .Value("Charge", TriggerType::Charge))
             .Field("_type", &Self::_type)
             .Field("_raycastLayers", &Self::_raycastLayers)
             .Field("maxAmmo", &Self::maxAmmo)

@@ -17,6 +17,8 @@
 namespace Engine {
 
 enum class AnimationBlendMode { Blend, Additive };
+// Its member names, for the tables of the types that store it.
+EnumInfo DescribeEnum(AnimationBlendMode);
 
 // One clip state of a player. Its time is kept exactly as set (never wrapped); the wrap mode applies when the
 // state is sampled. Code that keeps a state across calls that may remove it holds weak_from_this().

@@ -7,16 +7,24 @@
 
 namespace Engine {
 
+EnumInfo DescribeEnum(WrapMode) {
+    return EnumInfo::Define<WrapMode>("WrapMode")
+        .Value("Default", WrapMode::Default)
+        .Value("Once", WrapMode::Once)
+        .Value("Loop", WrapMode::Loop)
+        .Value("PingPong", WrapMode::PingPong)
+        .Value("ClampForever", WrapMode::ClampForever);
+}
+
+EnumInfo DescribeEnum(AnimationBlendMode) {
+    return EnumInfo::Define<AnimationBlendMode>("AnimationBlendMode")
+        .Value("Blend", AnimationBlendMode::Blend)
+        .Value("Additive", AnimationBlendMode::Additive);
+}
+
 void RegisterAnimationTypes() {
-    TypeInfo::RegisterEnum(EnumInfo::Define<WrapMode>("WrapMode")
-                               .Value("Default", WrapMode::Default)
-                               .Value("Once", WrapMode::Once)
-                               .Value("Loop", WrapMode::Loop)
-                               .Value("PingPong", WrapMode::PingPong)
-                               .Value("ClampForever", WrapMode::ClampForever));
-    TypeInfo::RegisterEnum(EnumInfo::Define<AnimationBlendMode>("AnimationBlendMode")
-                               .Value("Blend", AnimationBlendMode::Blend)
-                               .Value("Additive", AnimationBlendMode::Additive));
+    // No engine type stores the blend mode; the clip's table brings the wrap mode.
+    TypeInfo::RegisterEnum(DescribeEnum(AnimationBlendMode{}));
     RegisterType<AnimationClip>();
     RegisterType<Animation>();
 }

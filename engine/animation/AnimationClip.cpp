@@ -10,6 +10,7 @@ namespace Engine {
 
 const TypeInfo& AnimationClip::Type() {
     static const auto info = TypeInfo::Define<AnimationClip, DataAsset>("AnimationClip")
+                                 .Enum<WrapMode>()
                                  .Field("length", &AnimationClip::length)
                                  .Field("frameRate", &AnimationClip::frameRate)
                                  .Field("wrapMode", &AnimationClip::wrapMode)

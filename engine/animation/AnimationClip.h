@@ -11,6 +11,9 @@
 namespace Engine {
 
 enum class WrapMode { Default, Once, Loop, PingPong, ClampForever };
+// Its member names, for the tables of the types that store it.
+class EnumInfo;
+EnumInfo DescribeEnum(WrapMode);
 
 // A message sent to the player's object when automatic playback passes the event's time.
 struct AnimationEvent {

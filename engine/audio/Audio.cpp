@@ -88,10 +88,6 @@ void RegisterAudioTypes() {
     RegisterType<AudioMixer>();
     RegisterType<AudioListener>();
     RegisterType<AudioSource>();
-    TypeInfo::RegisterEnum(EnumInfo::Define<AudioRolloffMode>("AudioRolloffMode")
-                               .Value("Logarithmic", AudioRolloffMode::Logarithmic)
-                               .Value("Linear", AudioRolloffMode::Linear)
-                               .Value("Custom", AudioRolloffMode::Custom));
 }
 
 }  // namespace Engine

@@ -12,8 +12,16 @@
 
 namespace Engine {
 
+EnumInfo DescribeEnum(AudioRolloffMode) {
+    return EnumInfo::Define<AudioRolloffMode>("AudioRolloffMode")
+        .Value("Logarithmic", AudioRolloffMode::Logarithmic)
+        .Value("Linear", AudioRolloffMode::Linear)
+        .Value("Custom", AudioRolloffMode::Custom);
+}
+
 const TypeInfo& AudioSource::Type() {
     static const auto info = TypeInfo::Define<AudioSource, Behaviour>("AudioSource")
+                                 .Enum<AudioRolloffMode>()
                                  .Field("clip", &AudioSource::clip)
                                  .Field("loop", &AudioSource::loop)
                                  .Field("priority", &AudioSource::priority)

@@ -13,6 +13,9 @@ namespace Engine {
 class TypeInfo;
 
 enum class AudioRolloffMode { Logarithmic, Linear, Custom };
+// Its member names, for the tables of the types that store it.
+class EnumInfo;
+EnumInfo DescribeEnum(AudioRolloffMode);
 
 class AudioSource : public Behaviour {
 public:

@@ -1,6 +1,7 @@
 // The registry of type tables, and the look-ups over a table and its bases.
 #include "engine/core/TypeInfo.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -88,7 +89,30 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
     return false;
 }
 
+namespace {
+
+// The enumerations a table names, its bases' and those of the records its fields hold (through arrays and shared
+// pointers), each table once.
+void RegisterEnumsOf(const TypeInfo& info, std::vector<const TypeInfo*>& done) {
+    for (const TypeInfo* t = &info; t; t = t->base()) {
+        if (std::find(done.begin(), done.end(), t) != done.end()) return;
+        done.push_back(t);
+        for (const EnumInfo& e : t->enums())
+            if (!EnumInfo::Find(e.type())) TypeInfo::RegisterEnum(e);
+        for (const FieldInfo& f : t->fields())
+            for (const ValueType* v = f.type; v; v = v->element ? v->element() : nullptr) {
+                if ((v->kind == ValueKind::Record || v->kind == ValueKind::SharedRecord) && v->recordType)
+                    RegisterEnumsOf(*v->recordType(), done);
+                if (v->kind != ValueKind::Array && v->kind != ValueKind::SharedRecord) break;
+            }
+    }
+}
+
+}  // namespace
+
 void TypeInfo::Register(const TypeInfo& info) {
+    std::vector<const TypeInfo*> done;
+    RegisterEnumsOf(info, done);
     auto& registry = Types();
     auto [it, added] = registry.byType.emplace(info.type(), &info);
     if (!added && it->second != &info) {
@@ -97,6 +121,12 @@ void TypeInfo::Register(const TypeInfo& info) {
     }
     registry.byName.emplace(info.name(), &info);
     if (added) ++Detail::typeRegistryVersion;
+}
+
+std::vector<const TypeInfo*> TypeInfo::Registered() {
+    std::vector<const TypeInfo*> all;
+    for (const auto& [type, info] : Types().byType) all.push_back(info);
+    return all;
 }
 
 unsigned TypeInfo::registryVersion() { return Detail::typeRegistryVersion; }

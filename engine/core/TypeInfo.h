@@ -168,6 +168,10 @@ public:
     static unsigned registryVersion();
 
     static void RegisterEnum(EnumInfo info);
+    // The enumerations the type's table registers (those it owns or stores in its fields), its own only.
+    const std::vector<EnumInfo>& enums() const { return _enums; }
+    // Every registered table, in no set order.
+    static std::vector<const TypeInfo*> Registered();
 
 protected:
     TypeInfo(std::string name, std::type_index type) : _name(std::move(name)), _type(type) {}
@@ -181,6 +185,7 @@ protected:
     std::vector<FieldInfo> _fields;
     std::vector<MessageInfo> _messages;
     std::vector<RemoteInfo> _remotes;
+    std::vector<EnumInfo> _enums;
 };
 
 template <class T>
@@ -254,6 +259,20 @@ public:
         return *this;
     }
 
+    // An enumeration the type owns or stores in its fields: registering the type registers it too (once, however
+    // many tables name it), so the type alone is enough for its data files and texts.
+    Builder& Enum(EnumInfo info) {
+        _enums.push_back(std::move(info));
+        return *this;
+    }
+    // An enumeration that several types store, described once beside its declaration by a DescribeEnum(E) found
+    // through the enumeration's namespace.
+    template <class E>
+    Builder& Enum() {
+        static_assert(std::is_enum_v<E>);
+        return Enum(DescribeEnum(E{}));
+    }
+
 private:
     template <class A>
     static void AddAttribute(FieldInfo& f, const A& attribute) {
@@ -288,7 +307,8 @@ TypeInfo::Builder<T> TypeInfo::Define(std::string name) {
     return b;
 }
 
-// Adds a type's table to the registry; a folder's RegisterTypes() calls it once per type.
+// Adds a type's table, and the enumerations it, its bases and the records its fields hold name, to the registry; a
+// folder's RegisterTypes() calls it once per type.
 template <class T>
 void RegisterType() {
     TypeInfo::Register(T::Type());

@@ -15,7 +15,10 @@ class RoomService {
 public:
     // The local peer's client. Unless a client was installed, the first client of a fresh in-process service.
     static RoomClient& client();
-    // Makes the client the local peer's one (a relay client, say); none goes back to the in-process default.
+    // Makes the client the local peer's one (a relay client, say); none goes back to the in-process default and
+    // lets the installed one go. An installed client is not ended by EngineLoop::Shutdown (the objects leaving its
+    // room still reach it while they go): whoever installs it ends it after the shutdown, as the runner does, and a
+    // new engine starts without it.
     static void Install(std::shared_ptr<RoomClient> client);
     // The in-process service behind the default client, created on first use; tests add scripted members to it.
     static InProcessRoomService& inProcess();

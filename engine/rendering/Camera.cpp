@@ -148,6 +148,11 @@ Camera* Camera::main() {
 
 const TypeInfo& Camera::Type() {
     static const auto info = TypeInfo::Define<Camera, Behaviour>("Camera")
+                                 .Enum(EnumInfo::Define<CameraClearFlags>("CameraClearFlags")
+                                           .Value("Skybox", CameraClearFlags::Skybox)
+                                           .Value("SolidColor", CameraClearFlags::SolidColor)
+                                           .Value("Depth", CameraClearFlags::Depth)
+                                           .Value("Nothing", CameraClearFlags::Nothing))
                                  .Field("fieldOfView", &Camera::fieldOfView)
                                  .Field("nearClipPlane", &Camera::nearClipPlane)
                                  .Field("farClipPlane", &Camera::farClipPlane)

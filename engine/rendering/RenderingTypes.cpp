@@ -1,7 +1,7 @@
-// Registers the meshes, particle systems, cameras, renderers, materials and lights, and their enumerations; safe to run more than once.
+// Registers the meshes, particle systems, cameras, renderers, materials and lights (whose tables bring their
+// enumerations); safe to run more than once.
 #include "engine/rendering/RenderingTypes.h"
 
-#include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Light.h"
@@ -15,20 +15,6 @@
 namespace Engine {
 
 void RegisterRenderingTypes() {
-    TypeInfo::RegisterEnum(EnumInfo::Define<CameraClearFlags>("CameraClearFlags")
-                               .Value("Skybox", CameraClearFlags::Skybox)
-                               .Value("SolidColor", CameraClearFlags::SolidColor)
-                               .Value("Depth", CameraClearFlags::Depth)
-                               .Value("Nothing", CameraClearFlags::Nothing));
-    TypeInfo::RegisterEnum(EnumInfo::Define<LightType>("LightType")
-                               .Value("Spot", LightType::Spot)
-                               .Value("Directional", LightType::Directional)
-                               .Value("Point", LightType::Point)
-                               .Value("Area", LightType::Area));
-    TypeInfo::RegisterEnum(EnumInfo::Define<LightShadows>("LightShadows")
-                               .Value("None", LightShadows::None)
-                               .Value("Hard", LightShadows::Hard)
-                               .Value("Soft", LightShadows::Soft));
     RegisterType<Mesh>();
     RegisterType<ParticleSystem>();
     RegisterType<Material>();

@@ -389,3 +389,89 @@ TEST_F(BitBufferTest, RandomWritesSeeksAndReadsAgreeWithABitByBitModel) {
         ASSERT_FALSE(reader.readPastEnd());
     }
 }
+
+// The batch writer and reader against the buffer's own calls: runs of fields of any width from any position (also
+// over earlier bits after a seek, and across the buffer's growth) give the same bytes, count and position, and
+// read back the same values.
+TEST_F(BitBufferTest, BatchWritesAndReadsMatchTheBuffersOwnCallsBitForBit) {
+    std::mt19937_64 random(23);
+    for (int round = 0; round < 40; ++round) {
+        BitBuffer batched;
+        BitBuffer plain;
+        for (int run = 0; run < 12; ++run) {
+            if (run > 0 && random() % 3 == 0) {
+                const auto position = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(plain.bitCount() + 1));
+                batched.Seek(position);
+                plain.Seek(position);
+            }
+            BitBuffer::Writer writer(batched);
+            const int fields = static_cast<int>(random() % 300);
+            for (int i = 0; i < fields; ++i) {
+                const int width = static_cast<int>(random() % 65);
+                const std::uint64_t value = random();  // bits beyond the width must not show
+                if (width == 1 && i % 2 == 0) {
+                    writer.Write((value & 1) != 0);
+                    plain.Write((value & 1) != 0);
+                } else {
+                    writer.WriteBits(value, width);
+                    plain.WriteBits(value, width);
+                }
+            }
+            writer.Finish();
+            ASSERT_EQ(batched.ToArray(), plain.ToArray()) << "round " << round << ", run " << run;
+            ASSERT_EQ(batched.bitCount(), plain.bitCount());
+            ASSERT_EQ(batched.seekPosition(), plain.seekPosition());
+            // The writer goes on after Finish, and its destructor stores what came after.
+            writer.WriteBits(0x2D, 7);
+            plain.WriteBits(0x2D, 7);
+        }
+        ASSERT_EQ(batched.ToArray(), plain.ToArray());
+        ASSERT_EQ(batched.bitCount(), plain.bitCount());
+
+        BitBuffer readBatched(plain.ToArray());
+        BitBuffer readPlain(plain.ToArray());
+        while (true) {
+            const int width = static_cast<int>(random() % 65);
+            if (width > readPlain.bitsRemaining()) break;
+            BitBuffer::Reader reader(readBatched);
+            const std::uint64_t got = reader.ReadBits(width);
+            ASSERT_EQ(got, readPlain.ReadBits(width)) << width << " bits";
+            ASSERT_EQ(reader.bitsRemaining(), readPlain.bitsRemaining());
+        }
+        EXPECT_EQ(readBatched.seekPosition(), readPlain.seekPosition()) << "the reader stored its position back";
+    }
+    EXPECT_EQ(log().entries().size(), 0u);
+}
+
+TEST_F(BitBufferTest, BatchReadsPastTheEndAndBadWidthsFailAsTheBuffersOwn) {
+    BitBuffer buffer{Bytes{0xAB, 0x03}};
+    {
+        BitBuffer::Reader reader(buffer);
+        EXPECT_EQ(reader.ReadBits(6), 0x2Bu);
+        EXPECT_EQ(reader.ReadBits(16), 0u) << "only ten bits are left";
+        EXPECT_EQ(log().Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log().Contains("Read past end of buffer: 6"));
+        EXPECT_EQ(reader.bitsRemaining(), 10) << "the failed read took nothing";
+        EXPECT_EQ(reader.ReadBits(-1), 0u);
+        EXPECT_EQ(reader.ReadBits(65), 0u);
+        EXPECT_EQ(log().Count(LogLevel::Error), 3);
+        EXPECT_EQ(reader.ReadBits(10), 0xEu);
+        EXPECT_FALSE(reader.Read());
+    }
+    EXPECT_EQ(log().Count(LogLevel::Error), 4);
+    EXPECT_TRUE(buffer.readPastEnd());
+    EXPECT_EQ(buffer.bitsRemaining(), 0);
+
+    BitBuffer out;
+    {
+        BitBuffer::Writer writer(out);
+        writer.WriteBits(0x3, 2);
+        writer.WriteBits(~0ull, 65);
+        writer.WriteBits(~0ull, -3);
+        writer.WriteBits(0x1, 1);
+    }
+    EXPECT_EQ(log().Count(LogLevel::Error), 6) << "each bad width is logged";
+    EXPECT_TRUE(log().Contains("Cannot write 65 bits of a 64-bit value"));
+    EXPECT_EQ(out.ToArray(), Bytes{0x07}) << "and writes nothing";
+    EXPECT_EQ(out.bitCount(), 3);
+}

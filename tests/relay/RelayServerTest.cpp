@@ -598,21 +598,28 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
         EXPECT_FALSE(error.empty());
     }
 
-    // A run with the relay installs the relay's client as the local peer's one, at the port given.
+    // A run with the relay installs the relay's client as the local peer's one, at the port given, and ends it when
+    // its engine stops: nothing of the run's connection is left behind it.
     Engine::RoomService::Reset();
     const auto run = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100", "--job", "lifecycle",
-                                           "--frames", "1", "--log-level", "error", "--data",
-                                           testing::TempDir() + "relay-runner"},
+                                           "--frames", "1", "--data", testing::TempDir() + "relay-runner"},
                                           error);
     ASSERT_TRUE(run);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Runner::Run(*run), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
-    // The match's closing line reports the installed relay client's traffic.
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("room service: the relay at 127.0.0.1:9100"), std::string::npos) << output;
+    EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr)
+        << "the run's relay client ended with its engine";
+
+    // A client the caller installs and holds itself is the local peer's until the caller lets it go; the closing
+    // traffic line reports the installed client's figures.
+    auto own = std::make_shared<Engine::RelayRoomClient>(Engine::RelayClientSettings{});
+    Engine::RoomService::Install(own);
+    EXPECT_EQ(&Engine::RoomService::client(), own.get());
     EXPECT_NE(Engine::RoomService::TrafficLine().find(" bytes/s on the wire, "), std::string::npos);
-    Engine::RoomService::Reset();
-    EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr);
+    Engine::RoomService::Install(nullptr);
+    EXPECT_NE(&Engine::RoomService::client(), own.get());
     EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
 }
 
