@@ -1,4 +1,4 @@
-// HUD: one local player's heads-up display; so far the blinking frags-to-win message.
+// HUD: one local player's heads-up display: its messages, combo and multi-kill texts and the crosshair's hit marker.
 #pragma once
 
 #include <string>
