@@ -2,10 +2,13 @@
 // elevator sequences with the carry-over of the players' poses into the next level.
 #include "game/LevelManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/AINodeMap.h"
 #include "enemies/AINodePath.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemySpawner.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -28,6 +31,7 @@
 #include "hud/Language.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/PlayerBot.h"
+#include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -85,9 +89,12 @@ void LevelManager::Reset() {
     FindSpawnPoints();
     FindPaths();
     _gameTimeSinceLevelStart = 0;
-    // Enemies, spawners and pickups are counted here once their types exist.
-    enemiesInLevel = 0;
-    itemsInLevel = 0;
+    // The level's enemies: those placed in it and those its spawners will make. A count read from a scene file
+    // below zero adds nothing.
+    enemiesInLevel = static_cast<int>(Engine::FindObjectsOfType<Enemy>().size());
+    for (const EnemySpawner* spawner : Engine::FindObjectsOfType<EnemySpawner>())
+        enemiesInLevel += std::max(0, spawner->numToSpawn());
+    itemsInLevel = static_cast<int>(Engine::FindObjectsOfType<Pickup>().size());
     secretsInLevel = static_cast<int>(Engine::FindObjectsOfType<SecretDoor>().size());
 }
 

@@ -1,6 +1,7 @@
-// The HUD's frags-to-win message: localised, formatted and blinked for a few seconds.
+// The HUD: the frags-to-win message, centre and generic messages, combo and multi-kill texts and the hit marker.
 #include "hud/HUD.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/core/Time.h"
@@ -10,6 +11,8 @@
 #include "game/ScoreController.h"
 #include "hud/Language.h"
 #include "input/TouchScreenInput.h"
+#include "player/Actor.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ void HUD::Update() {
     countDown(_comboTimeLeft, _comboText);
     countDown(_multiKillTimeLeft, _multiKillText);
     if (_multiKillText.empty()) _multiKillKey.clear();
+    if (_hitMarkerTimeLeft > 0) _hitMarkerTimeLeft = std::max(0.0f, _hitMarkerTimeLeft - delta);
     for (GenericMessage& line : _genericMessages) line.timeLeft -= delta;
     std::erase_if(_genericMessages, [](const GenericMessage& line) { return line.timeLeft <= 0; });
 }
@@ -97,4 +101,11 @@ void HUD::DisplayMultiKillText(const std::string& key, float intensity, bool pri
     _multiKillIntensity = intensity;
     _multiKillTimeLeft = MultiKillDisplaySeconds;
     _multiKillHasPriority = priority;
+}
+
+void HUD::NotifyHit(const Actor* actor) {
+    // The own player hurting itself (its own rocket, say) is no hit to show.
+    const Player* hurt = actor ? actor->GetComponent<Player>() : nullptr;
+    if (hurt && hurt->playerHUD.get() == this) return;
+    _hitMarkerTimeLeft = HitMarkerSeconds;
 }

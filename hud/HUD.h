@@ -1,4 +1,4 @@
-// HUD: one local player's heads-up display; so far the blinking frags-to-win message.
+// HUD: one local player's heads-up display: its messages, combo and multi-kill texts and the crosshair's hit marker.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
+class Actor;
 class KVDialogSystem;
 class TouchScreenInput;
 
@@ -70,6 +71,13 @@ public:
     const std::string& multiKillKey() const { return _multiKillKey; }
     float multiKillIntensity() const { return _multiKillIntensity; }
 
+    // ---- Hit marker ----
+    static constexpr float HitMarkerSeconds = 0.25f;  // how long the crosshair's hit marker stays, game time
+    // Shows the crosshair's hit marker for a hit on the actor, unless it is this HUD's own player.
+    void NotifyHit(const Actor* actor);
+    bool hitMarkerShown() const { return _hitMarkerTimeLeft > 0; }
+    float hitMarkerTimeLeft() const { return _hitMarkerTimeLeft; }
+
     static const Engine::TypeInfo& Type();
 
 protected:
@@ -96,4 +104,5 @@ private:
     float _multiKillIntensity = 0;
     float _multiKillTimeLeft = 0;  // seconds of game time
     bool _multiKillHasPriority = false;
+    float _hitMarkerTimeLeft = 0;  // seconds of game time
 };

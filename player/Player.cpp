@@ -57,6 +57,7 @@ const Engine::TypeInfo& Player::Type() {
                                  .Message("OnObjectSpawned", &Player::OnObjectSpawned)
                                  .Message("OnDamageInflicted", &Player::OnDamageInflicted)
                                  .Message("OnHealthRewarded", &Player::OnHealthRewarded)
+                                 .Message("NotifyHit", &Player::NotifyHit)
                                  .Message("OnDeath", &Player::OnDeath)
                                  .Message("OnResurrection", &Player::OnResurrection)
                                  .Message("OnDowned", &Player::OnDowned)
@@ -166,6 +167,10 @@ void Player::PlayHitSound() {
 }
 
 void Player::OnHealthRewarded(int) { UpdateSaturation(); }
+
+void Player::NotifyHit(Actor* actor) {
+    if (HUD* hud = playerHUD.get()) hud->NotifyHit(actor);
+}
 
 void Player::OnObjectSpawned(std::shared_ptr<PlayerInfo> info) {
     if (!info) {

@@ -137,6 +137,8 @@ public:
     // A hit shakes the view by its size and drains the colour; a reward restores it.
     void OnDamageInflicted(std::shared_ptr<DamageInfo> info);
     void OnHealthRewarded(int amount);
+    // The health of an actor this player hit tells it so: the HUD, when it has one, shows the hit marker.
+    void NotifyHit(Actor* actor);
 
     // Sent by the player manager once the copy is made; sets the player up for its record.
     void OnObjectSpawned(std::shared_ptr<PlayerInfo> info);

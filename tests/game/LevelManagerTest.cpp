@@ -7,6 +7,8 @@
 #include "enemies/AINodeMap.h"
 #include "enemies/AINodeMapData.h"
 #include "enemies/AINodePath.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemySpawner.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "framework/FrameworkTypes.h"
@@ -19,8 +21,11 @@
 #include "game/GameSession.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
+#include "game/SecretDoor.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
+#include "player/ActorHealth.h"
+#include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -169,6 +174,45 @@ TEST_F(LevelManagerTest, TheAlarmGoesOffOnce) {
     Engine::SceneObject::SendMessageToAll("OnRestartLevel");
     EXPECT_FALSE(siren->isActive());
     EXPECT_FALSE(lockedDoor->isOpen());
+}
+
+// The totals count what is active: placed enemies plus what each spawner will make, and the pickups; a reset
+// counts again from what the level holds now.
+TEST_F(LevelManagerTest, TheTotalsCountPlacedAndSpawnedEnemiesAndThePickups) {
+    auto make = [](const char* name, bool active) {
+        Engine::SceneObject* object = Engine::SceneObject::Create(name);
+        object->SetActive(active);
+        return object;
+    };
+    auto enemy = [&](const char* name, bool active) {
+        Engine::SceneObject* object = make(name, active);
+        object->AddComponent<ActorHealth>();
+        object->AddComponent<Enemy>();
+        return object;
+    };
+    auto spawner = [&](const char* name, bool active, int count) {
+        make(name, active)->AddComponent<EnemySpawner>()->numToSpawn(count);
+    };
+    enemy("Placed 1", true);
+    Engine::SceneObject* placed = enemy("Placed 2", true);
+    enemy("Hidden", false);
+    spawner("Spawner of 3", true, 3);
+    spawner("Idle spawner of 4", false, 4);
+    spawner("Spawner of none", true, 0);
+    spawner("Broken spawner", true, -2);
+    make("Health", true)->AddComponent<Pickup>();
+    make("Ammo", true)->AddComponent<Pickup>();
+    make("Hidden pickup", false)->AddComponent<Pickup>();
+    Engine::SceneObject::Create("Secret")->AddComponent<SecretDoor>();
+
+    level->Reset();
+    EXPECT_EQ(level->enemiesInLevel, 2 + 3);
+    EXPECT_EQ(level->itemsInLevel, 2);
+    EXPECT_EQ(level->secretsInLevel, 1);
+
+    Engine::Object::DestroyImmediate(placed);
+    level->Reset();
+    EXPECT_EQ(level->enemiesInLevel, 1 + 3);
 }
 
 // A corridor of five nodes 3 m apart along x: the spawn point at node 0, the end switch at node 2, a locked door
