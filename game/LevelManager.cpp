@@ -9,6 +9,7 @@
 #include "enemies/AINodePath.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemySpawner.h"
+#include "enemies/Turret.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -219,8 +220,9 @@ void LevelManager::TriggerAlarm() {
     isAlarmTriggered = true;
     for (Door* door : Engine::FindObjectsOfType<Door>())
         if (door->isLocked) door->Open(false);
-    // Spawners and turrets are switched on here once their types exist.
+    for (EnemySpawner* spawner : Engine::FindObjectsOfType<EnemySpawner>()) spawner->Unlock();
     for (AlarmSiren* siren : Engine::FindObjectsOfType<AlarmSiren>()) siren->Activate();
+    for (Turret* turret : Engine::FindObjectsOfType<Turret>()) turret->Activate();
     FindPaths();
     if (MusicManager* music = MusicManager::instance()) music->FadeMusicOnAlarm();
 }

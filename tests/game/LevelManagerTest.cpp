@@ -9,6 +9,7 @@
 #include "enemies/AINodePath.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemySpawner.h"
+#include "enemies/Turret.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "framework/FrameworkTypes.h"
@@ -159,12 +160,18 @@ TEST_F(LevelManagerTest, TheAlarmGoesOffOnce) {
     lockedDoor->isLocked = true;
     Door* plainDoor = Engine::SceneObject::Create("Plain")->AddComponent<Door>();
     AlarmSiren* siren = Engine::SceneObject::Create("Siren")->AddComponent<AlarmSiren>();
+    EnemySpawner* spawner = Engine::SceneObject::Create("Spawner")->AddComponent<EnemySpawner>();
+    spawner->Lock();
+    Turret* turret = Engine::SceneObject::Create("Turret")->AddComponent<Turret>();
+    turret->_isActivated = false;
     music->StartMusic("Music_Level1_Start");
     fired.clear();
 
     level->TriggerAlarm();
     level->TriggerAlarm();
     EXPECT_TRUE(level->isAlarmTriggered);
+    EXPECT_FALSE(spawner->_isLocked) << "the alarm unlocks the spawners";
+    EXPECT_TRUE(turret->isActivated()) << "the alarm switches the turrets on";
     EXPECT_TRUE(lockedDoor->isOpen());
     EXPECT_FALSE(plainDoor->isOpen()) << "only locked doors open";
     EXPECT_TRUE(siren->isActive());
