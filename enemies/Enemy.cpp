@@ -18,6 +18,7 @@
 #include "game/GameSession.h"
 #include "game/LevelManager.h"
 #include "player/ActorHealth.h"
+#include "player/ActorSound.h"
 #include "player/Weapon.h"
 
 template <class T>
@@ -26,8 +27,9 @@ void Enemy::SetComponentEnabled(bool enabled) {
 }
 
 void Enemy::SetComponentsEnabled(bool enabled) {
-    SetComponentEnabled<EnemyMovement>(enabled);
     SetComponentEnabled<EnemyAnimation>(enabled);
+    SetComponentEnabled<EnemyMovement>(enabled);
+    SetComponentEnabled<ActorSound>(enabled);
     SetComponentEnabled<CrawlerAnimation>(enabled);
     SetComponentEnabled<HoverAnimation>(enabled);
     SetComponentEnabled<TankAnimation>(enabled);
