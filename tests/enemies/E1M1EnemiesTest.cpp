@@ -41,8 +41,14 @@ namespace {
 class E1M1EnemiesTest : public CampaignRoadTest {
 protected:
     void StartLevel() {
-        Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartGame();
         ASSERT_TRUE(StepUntil(GS::Playing, "E1M1"));
+    }
+
+    void StartGame() {
+        GameStarter* starter = Starter();
+        ASSERT_NE(starter, nullptr) << "the title scene and its menus load from the assets";
+        starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
     }
 
     static Engine::SceneObject* PlayerObject() {
@@ -88,7 +94,7 @@ protected:
 // The troopers stand behind the locked door's partition; the player, in the entrance hall's corner, is hidden from
 // them by the partition's wall whether the door is open or not. Only the alarm makes the player a target.
 TEST_F(E1M1EnemiesTest, TheLevelsAlarmReachesATrooperThatCannotSeeThePlayer) {
-    StartLevel();
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
     Engine::SceneObject* player = PlayerObject();
     ASSERT_NE(player, nullptr);
     player->transform()->position(Vector3(-5, 0, 1));
@@ -108,7 +114,7 @@ TEST_F(E1M1EnemiesTest, TheLevelsAlarmReachesATrooperThatCannotSeeThePlayer) {
 
 // The spawners wait for the match to be played: the game controller's Starting is not play yet.
 TEST_F(E1M1EnemiesTest, TheMatchIsPlayedOnlyOnceTheControllerIsPlaying) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     std::vector<std::pair<GS, bool>> seen;
     bool listening = false;
     for (int i = 0; i < 900 && !(Scene() == "E1M1" && State() == GS::Playing); ++i) {
@@ -133,7 +139,7 @@ TEST_F(E1M1EnemiesTest, TheMatchIsPlayedOnlyOnceTheControllerIsPlaying) {
 // A trooper placed facing away from the entrance turns, two frames after it first runs, along the hall's axis
 // toward the nodes it sees on the path to the entrance.
 TEST_F(E1M1EnemiesTest, APlacedTrooperTurnsTowardWhereThePlayersComeFrom) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(StepWhileNot([&] { return Scene() == "E1M1" && Engine::SceneObject::Find("TrooperWest"); }, 900));
     Engine::SceneObject* trooper = Engine::SceneObject::Find("TrooperWest");
     trooper->transform()->rotation(Engine::QuaternionIdentity);  // facing +z, away from the entrance at z 0
@@ -150,7 +156,7 @@ TEST_F(E1M1EnemiesTest, APlacedTrooperTurnsTowardWhereThePlayersComeFrom) {
 // The level's troopers and every enemy template carry a sound source, their hit effects and their sounds: a hit
 // leaves oil behind the enemy and sparks on it and plays an injury sound; the death plays the death sound.
 TEST_F(E1M1EnemiesTest, AHitOnAnEnemyShowsItsEffectAndPlaysItsSounds) {
-    StartLevel();
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
     std::vector<std::pair<std::string, Engine::SceneObject*>> enemies{{"placed trooper",
                                                                        Engine::SceneObject::Find("TrooperWest")}};
     // Side by side across the entrance hall, each within the decal ray's reach of the right-hand wall.
@@ -192,7 +198,7 @@ TEST_F(E1M1EnemiesTest, AHitOnAnEnemyShowsItsEffectAndPlaysItsSounds) {
 // Once awake a trooper loops its servo sound; switched off far from every player it falls silent, and it sounds
 // again when it wakes up.
 TEST_F(E1M1EnemiesTest, ASleepingTrooperStopsItsMovingSoundLoop) {
-    StartLevel();
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
     EnemyAI* trooper = Brain("TrooperWest");
     ASSERT_NE(trooper, nullptr);
     MultiAudioSource* source = trooper->GetComponent<MultiAudioSource>();
@@ -216,7 +222,7 @@ TEST_F(E1M1EnemiesTest, ASleepingTrooperStopsItsMovingSoundLoop) {
 
 // A trooper that never deployed goes onto the enemies' layer when it wakes, and the players' weapons hit it there.
 TEST_F(E1M1EnemiesTest, AWokenTrooperIsOnTheLayerThePlayersWeaponsHit) {
-    StartLevel();
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
     EnemyAI* trooper = Brain("TrooperWest");
     ASSERT_NE(trooper, nullptr);
     trooper->sceneObject()->layer(0);
@@ -238,7 +244,7 @@ TEST_F(E1M1EnemiesTest, AWokenTrooperIsOnTheLayerThePlayersWeaponsHit) {
 // The barrel by the locked door's partition: a light hit sparks it, a heavy one blows it up and removes it, and a
 // restart of the level brings it back whole where it stood.
 TEST_F(E1M1EnemiesTest, TheLevelsBarrelBreaksAndARestartBringsItBack) {
-    StartLevel();
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
     Engine::SceneObject* barrel = Engine::SceneObject::Find("Barrel");
     ASSERT_NE(barrel, nullptr);
     DestructableProp* prop = barrel->GetComponent<DestructableProp>();
