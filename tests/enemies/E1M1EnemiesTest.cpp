@@ -1,6 +1,6 @@
 // The enemies of "E1M1" played through the game flow: what they ask of the level and the match is answered by the
 // game's own objects, the placed troopers face the way the players come, hits show and sound, sleeping troopers
-// are silent, and the level's barrel breaks and comes back with a restart.
+// are silent, and the level's barrel breaks and comes back with a restart (MP01's holds in a match).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,9 @@
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
 #include "framework/LayerPresets.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/GameSession.h"
+#include "game/LevelMetadata.h"
 #include "game/LevelManager.h"
 #include "player/Actor.h"
 #include "player/ActorEffects.h"
@@ -272,6 +274,28 @@ TEST_F(E1M1EnemiesTest, TheLevelsBarrelBreaksAndARestartBringsItBack) {
     EXPECT_NEAR(Engine::Distance(barrel->transform()->position(), standing), 0, 1e-3f);
     prop->InflictDamage(HitAlongX(standing, health));
     EXPECT_FALSE(barrel->activeSelf()) << "whole again: it breaks once more";
+}
+
+// The deathmatch map's barrel is marked indestructible in a match: it loses its rigid body and neither moves nor
+// breaks when hit.
+TEST_F(E1M1EnemiesTest, InADeathmatchTheMapsBarrelNeitherMovesNorBreaks) {
+    const auto map = LevelMetadata::instance()->GetMultiplayerDetails("MP01");
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(Starter(), nullptr);
+    Starter()->StartNewMultiplayerGame(GameSession::Connectivity::Offline, GameSession::GameMode::Multiplayer,
+                                       GameSession::MultiplayerMode::Deathmatch, 2, 0, 10, *map);
+    ASSERT_TRUE(StepUntil(GS::Playing, "MP01"));
+    Engine::SceneObject* barrel = Engine::SceneObject::Find("Barrel");
+    ASSERT_NE(barrel, nullptr);
+    DestructableProp* prop = barrel->GetComponent<DestructableProp>();
+    ASSERT_NE(prop, nullptr);
+    EXPECT_TRUE(prop->isIndestructable());
+    EXPECT_EQ(barrel->GetComponent<Engine::Rigidbody>(), nullptr);
+    const Vector3 standing = barrel->transform()->position();
+    prop->InflictDamage(HitAlongX(standing, 1000));
+    Step(5);
+    EXPECT_TRUE(barrel->activeSelf());
+    EXPECT_EQ(barrel->transform()->position(), standing);
 }
 
 }  // namespace
