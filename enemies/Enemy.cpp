@@ -1,6 +1,10 @@
 // The enemy actor: arming, difficulty scaling, death, the Nightmare respawn and the restart to its starting pose.
 #include "enemies/Enemy.h"
 
+#include <cmath>
+
+#include "enemies/AINodeMap.h"
+#include "enemies/AINodePath.h"
 #include "enemies/EnemyAnimations.h"
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemySpawner.h"
@@ -12,7 +16,9 @@
 #include "framework/ObjectTracker.h"
 #include "framework/RoutineUtils.h"
 #include "game/GameSession.h"
+#include "game/LevelManager.h"
 #include "player/ActorHealth.h"
+#include "player/ActorSound.h"
 #include "player/Weapon.h"
 
 template <class T>
@@ -21,8 +27,9 @@ void Enemy::SetComponentEnabled(bool enabled) {
 }
 
 void Enemy::SetComponentsEnabled(bool enabled) {
-    SetComponentEnabled<EnemyMovement>(enabled);
     SetComponentEnabled<EnemyAnimation>(enabled);
+    SetComponentEnabled<EnemyMovement>(enabled);
+    SetComponentEnabled<ActorSound>(enabled);
     SetComponentEnabled<CrawlerAnimation>(enabled);
     SetComponentEnabled<HoverAnimation>(enabled);
     SetComponentEnabled<TankAnimation>(enabled);
@@ -43,6 +50,31 @@ void Enemy::Start() {
     _startingPosition = transform()->position();
     _startingRotation = transform()->rotation();
     ResetDifficultyVariables();
+    if (usePathToFacePlayer) StartCoroutine(FindSuitableRotation());
+}
+
+Engine::Enumerator Enemy::FindSuitableRotation() {
+    // Two frames, so that the level manager has built its paths on the level's grid.
+    co_yield nullptr;
+    co_yield nullptr;
+    const LevelManager* level = LevelManager::instance();
+    const AINodeMap* map = AINodeMap::instance();
+    const AINodePath* entrance = level ? level->pathToLevelEntrance() : nullptr;
+    if (!map || !entrance) co_return;
+    const std::shared_ptr<AINode> node = entrance->GetBestVisibleTargetNode(map->GetClosestNode(_startingPosition));
+    if (!node) co_return;
+    _startingRotation = Enemy::AxisRotationToward(node->position - _startingPosition);
+    transform()->rotation(_startingRotation);
+}
+
+Engine::Quaternion Enemy::AxisRotationToward(Engine::Vector3 direction) {
+    direction.y = 0;
+    if (std::fabs(direction.x) > std::fabs(direction.z))
+        direction.z = 0;
+    else
+        direction.x = 0;
+    // A direction without length looks along +z.
+    return Engine::LookRotation(direction, Engine::Vector3Up);
 }
 
 void Enemy::OnSceneLoaded(Engine::Scene) { ResetDifficultyVariables(); }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
 #include "player/Actor.h"
 
@@ -27,14 +28,19 @@ public:
     bool usePathToFacePlayer = true;
     Engine::Ref<EnemySpawner> spawnedFrom;  // set by the spawner that made this enemy
 
-    // Enables or disables the mover (and the body animations and sound once they exist); wakes the rigid body or
-    // puts it to sleep.
+    // Enables or disables the body animations, the mover and the actor's sounds; wakes the rigid body or puts it
+    // to sleep.
     void SetComponentsEnabled(bool enabled);
     template <class T>
     void SetComponentEnabled(bool enabled);
     // The weapon's rate of fire from the one it had at start, times the difficulty's; repeated calls do not compound.
     void ResetDifficultyVariables();
     void CreateExplosions();
+    // Two frames after the enemy first runs, turns a placed enemy toward the farthest node it sees on the level's
+    // path to its entrance, snapped to the world x or z axis: toward where the players come from.
+    Engine::Enumerator FindSuitableRotation();
+    // The rotation looking along the horizontal direction's larger axis (z on a tie); identity for no direction.
+    static Engine::Quaternion AxisRotationToward(Engine::Vector3 direction);
 
     void OnDeath();
     void OnRestartLevel();

@@ -109,9 +109,9 @@ void EnemyAI::OnStateEnter(State oldState, State newState) {
     if (newState == State::Deploying) {
         oldLayer = object->layer();
         object->layer(LayerPresets::EnemyDeployingLayer);
-    } else if (oldState == State::Deploying) {
-        // The deploying layer lasts the deployment only; a placed enemy that never deployed keeps its own layer,
-        // so that the weapons' and the sights' rays still find it.
+    } else {
+        // Back to the layer from before the deployment; a placed enemy that never deployed goes onto the enemies'
+        // layer.
         object->layer(oldLayer);
     }
     Enemy* enemy = _enemy.get();

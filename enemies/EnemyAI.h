@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "framework/FSM.h"
 #include "framework/GameTimer.h"
+#include "framework/LayerPresets.h"
 
 struct DamageInfo;
 class Weapon;
@@ -49,7 +50,7 @@ public:
     Timings _timings;
     bool _alwaysFaceTarget = false;
     Engine::Ref<Weapon> _meleeWeapon;
-    std::int32_t oldLayer = 14;
+    std::int32_t oldLayer = LayerPresets::EnemyUndeployedLayer;
 
     // From a spawner right after it made this enemy: from Idle into Deploying with a target and a first node.
     void Activate(Actor* target, std::shared_ptr<AINode> firstNode);

@@ -10,8 +10,6 @@
 #include "framework/LayerPresets.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
-#include "player/Player.h"
-#include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 
 namespace {
@@ -37,12 +35,8 @@ Lookups& Installed() {
 
 std::vector<Engine::SceneObject*> EnemyWorld::GetPlayerObjects() {
     if (const auto& lookup = Installed().players) return lookup();
-    std::vector<Engine::SceneObject*> objects;
-    if (!PlayerManager::hasInstance()) return objects;
-    for (const auto& info : PlayerManager::instance()->GetAllPlayerInfos())
-        if (info)
-            if (Player* player = info->player.get()) objects.push_back(player->sceneObject());
-    return objects;
+    const PlayerManager* registry = PlayerManager::instance();
+    return registry ? registry->GetPlayerObjects() : std::vector<Engine::SceneObject*>{};
 }
 
 bool EnemyWorld::isPlaying() {

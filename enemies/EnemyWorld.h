@@ -19,8 +19,8 @@ public:
     using PlayerObjectsLookup = std::function<std::vector<Engine::SceneObject*>()>;
     using FlagLookup = std::function<bool()>;
 
-    // The player objects in the registry's order. Until a look-up is installed: the players of the registry's
-    // records that have one.
+    // The player objects in the registry's order. Until a look-up is installed: the registry's own list of the
+    // participants' spawned player objects.
     static std::vector<Engine::SceneObject*> GetPlayerObjects();
     // Whether the match is being played. Until installed: true.
     static bool isPlaying();

@@ -476,8 +476,9 @@ Engine::Enumerator ServerBoss::DyingUpdate() {
         if (const Turret* turret = _turrets[i].get()) CreateSmallExplosion(turret->transform()->position());
         co_yield WaitForSeconds(DeathKillInterval);
     }
-    // The line and the kills are done once; only the wait for the spin-up repeats.
-    while (std::fabs(_rotationSpeed - _targetRotationSpeed) > DyingSpinTolerance) co_yield nullptr;
+    // Until the shell has spun up toward its dying speed the pass ends here, and the driver runs it again from
+    // the start: the wait, the line, the kills and the turret explosions repeat.
+    if (std::fabs(_rotationSpeed - _targetRotationSpeed) > DyingSpinTolerance) co_return;
     if (const auto& hide = Installed().hud.hideBar)
         for (const auto& p : _players)
             if (Player* player = p.get()) hide(*player);

@@ -206,9 +206,8 @@ Engine::Enumerator Turret::ClosingUpdate() {
 }
 
 Engine::Enumerator Turret::ActiveUpdate() {
-    // A target that is gone, dead or downed is lost: the turret does not keep firing at a body.
-    if (!IsStanding(currentTarget.get())) {
-        currentTarget = nullptr;
+    // Only a target that is gone is lost here: one that can still be seen stays the target, standing or not.
+    if (!currentTarget || currentTarget->sceneObject()->isDestroyed()) {
         stateMachine.state(State::LostTarget);
         co_return;
     }
@@ -224,8 +223,7 @@ Engine::Enumerator Turret::ActiveUpdate() {
     if (_targetLockTimer.Update(Engine::Time::deltaTime())) {
         stateMachine.state(State::LostTarget);
     } else if (!EnemyWorld::IsNearToPlayers(transform()->position(), NearPlayerDistance)) {
-        // Closing for distance lets the target go, so the turret does not keep opening and closing toward it.
-        currentTarget = nullptr;
+        // Closing for distance keeps the target: the closed turret opens toward it again.
         stateMachine.state(State::Closing);
     }
     co_return;

@@ -44,10 +44,11 @@ void FillLayerNames() {
     Engine::Layers::SetLayerName(8, "World");
     Engine::Layers::SetLayerName(9, "Player");
     Engine::Layers::SetLayerName(10, "Corpse");
-    Engine::Layers::SetLayerName(11, "Monster");
+    // The enemies are on 14, the number their brains put a placed enemy on; 11 carries the distortion effects.
+    Engine::Layers::SetLayerName(11, "Distortion");
     Engine::Layers::SetLayerName(12, "Prop");
     Engine::Layers::SetLayerName(13, "Door");
-    Engine::Layers::SetLayerName(14, "Distortion");
+    Engine::Layers::SetLayerName(14, "Monster");
     Engine::Layers::SetLayerName(15, "FrontUI");
     Engine::Layers::SetLayerName(16, "Sound");
     Engine::Layers::SetLayerName(17, "NetworkPrediction");

@@ -32,7 +32,7 @@ public:
     static int NetworkPredictionMask();
 
     // The layers an enemy brain moves its enemy onto, by their numbers in the layer table: "World" while the
-    // enemy deploys, and "Distortion" for a placed enemy that never deployed once it first leaves Idle.
+    // enemy deploys, and "Monster" (where weapons, sights and spawners find enemies) otherwise.
     static constexpr int EnemyDeployingLayer = 8;
     static constexpr int EnemyUndeployedLayer = 14;
 

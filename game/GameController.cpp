@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "enemies/EnemyWorld.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -187,6 +188,11 @@ void GameController::Awake() {
     _spawnPositionRequests.clear();
     _isRestartingLevel = false;
     AttachLevelToCameras();
+    // The enemies' spawners watch for players only while the match is being played.
+    EnemyWorld::SetPlayingLookup([] {
+        const GameController* controller = instance();
+        return !controller || controller->state() == State::Playing;
+    });
     // Networked projectiles tell the other peers of their explosions through the registered controller.
     CombatNetwork::createNetworkedExplosion = [](const Engine::SceneObject* explosionTemplate,
                                                  const Engine::Vector3& position, Actor* owner, float damage,
@@ -223,6 +229,7 @@ void GameController::OnDestroy() {
         CombatNetwork::createNetworkedExplosion = nullptr;
     }
     SingletonBehaviour::OnDestroy();
+    if (!hasInstance()) EnemyWorld::SetPlayingLookup(nullptr);
 }
 
 void GameController::SetState(State value) {

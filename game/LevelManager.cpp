@@ -9,6 +9,7 @@
 #include "enemies/AINodePath.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemySpawner.h"
+#include "enemies/EnemyWorld.h"
 #include "enemies/Turret.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
@@ -76,11 +77,17 @@ void LevelManager::Awake() {
         const LevelManager* manager = instance();
         return manager ? manager->GetCurrentPath() : nullptr;
     });
+    // The enemies hear the alarm of whichever level manager is the level's.
+    EnemyWorld::SetAlarmLookup([] {
+        const LevelManager* manager = instance();
+        return manager && manager->isAlarmTriggered;
+    });
 }
 
 void LevelManager::OnDestroy() {
     SetElevatorMovement(0);
     SingletonBehaviour::OnDestroy();
+    if (!hasInstance()) EnemyWorld::SetAlarmLookup(nullptr);
 }
 
 void LevelManager::LateUpdate() { _gameTimeSinceLevelStart += GameTime::deltaTime(); }

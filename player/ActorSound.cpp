@@ -81,11 +81,30 @@ void ActorSound::Update() {
     audio->volume(VolumeAt(speed));
 }
 
+bool ActorSound::PlaysOwnLoop(const MultiAudioSource& audio) const {
+    const Engine::AudioClip* clip = audio.clip();
+    return clip && audio.isPlaying() && (clip == _activeLoopSound.get() || clip == _movingSoundLoop.get());
+}
+
+void ActorSound::OnEnable() {
+    if (!_loopPaused) return;
+    _loopPaused = false;
+    if (MultiAudioSource* audio = source()) audio->Play();
+}
+
+void ActorSound::OnDisable() {
+    MultiAudioSource* audio = source();
+    if (!audio || !PlaysOwnLoop(*audio)) return;
+    audio->Pause();
+    _loopPaused = true;
+}
+
 void ActorSound::OnActorWake() {
     MultiAudioSource* audio = source();
     if (!audio) return;
     Engine::AudioClip* loop = _activeLoopSound ? _activeLoopSound.get() : _movingSoundLoop.get();
     if (loop) {
+        _loopPaused = false;
         audio->clip(loop);
         audio->loop(true);
         audio->Play();

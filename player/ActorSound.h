@@ -52,8 +52,16 @@ protected:
     // Finds the actor and its audio source (or removes itself without them), the mover, and varies the pitch.
     void Awake() override;
     void Update() override;
+    // Switched off with the rest of an idle or deactivated enemy, the component pauses its loop, and switched on
+    // again it resumes it: a sleeping enemy makes no moving sound.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     MultiAudioSource* source() const;
     float SpeedShare(float speed) const;
+    // Whether the source now plays one of this component's loops.
+    bool PlaysOwnLoop(const MultiAudioSource& audio) const;
+
+    bool _loopPaused = false;  // paused by OnDisable, to resume on OnEnable
 };

@@ -82,7 +82,7 @@ TEST_F(AINodeChoiceTest, TheBestScoredCandidateWinsWithoutRandomness) {
 
 TEST_F(AINodeChoiceTest, TheEnemyLayersAreNamedInTheLayerTable) {
     EXPECT_EQ(Engine::Layers::LayerToName(LayerPresets::EnemyDeployingLayer), "World");
-    EXPECT_EQ(Engine::Layers::LayerToName(LayerPresets::EnemyUndeployedLayer), "Distortion");
+    EXPECT_EQ(Engine::Layers::LayerToName(LayerPresets::EnemyUndeployedLayer), "Monster");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(EnemyAITest, AnIdleEnemyWakesOnSightAndTellsItsObjectOnTheNextFrame) {
     EnemyAI* brain = Brain();
-    brain->sceneObject()->layer(LayerPresets::Monster());
+    brain->sceneObject()->layer(0);  // whatever layer the scene gave it
     Step(30);
     EXPECT_EQ(brain->stateMachine.state(), State::Idle);
     EXPECT_FALSE(brain->GetComponent<EnemyMovement>()->enabled());
@@ -69,7 +69,8 @@ TEST_F(EnemyAITest, AnIdleEnemyWakesOnSightAndTellsItsObjectOnTheNextFrame) {
     EXPECT_GE(frames, 6);  // a 0.1 to 0.2 s wait follows the sighting
     EXPECT_EQ(brain->currentTarget.get(), player);
     EXPECT_TRUE(brain->GetComponent<EnemyMovement>()->enabled());
-    // A placed enemy that never deployed keeps the layer its scene gave it, where the weapons' rays find it.
+    // A placed enemy that never deployed goes onto the enemies' layer, where the weapons' rays find it.
+    EXPECT_EQ(brain->sceneObject()->layer(), LayerPresets::EnemyUndeployedLayer);
     EXPECT_EQ(brain->sceneObject()->layer(), LayerPresets::Monster());
     EXPECT_EQ(counter->wakes, 0);
     Step(1);

@@ -72,4 +72,22 @@ TEST_F(EnemyDeathTest, TheDifficultyScalesTheRateOfFireFromItsStartingValueOnly)
     EXPECT_FLOAT_EQ(gun->rateOfFire(), 0.2f);
 }
 
+// The facing toward the entrance keeps the larger horizontal axis of the direction, z on a tie.
+TEST(EnemyFacingTest, TheFacingSnapsToTheLargerAxisOfTheDirection) {
+    const struct {
+        Vector3 direction;
+        Vector3 forward;
+    } cases[] = {
+        {{3, 0, -3}, {0, 0, -1}},  // a tie keeps z
+        {{-5, 2, 1}, {-1, 0, 0}},  // height plays no part
+        {{0.5f, 0, 4}, {0, 0, 1}},
+        {{0, 7, 0}, {0, 0, 1}},  // no horizontal part: the identity
+    };
+    for (const auto& c : cases) {
+        const Vector3 forward = Enemy::AxisRotationToward(c.direction) * Vector3(0, 0, 1);
+        EXPECT_NEAR(Engine::Distance(forward, c.forward), 0, 1e-5f)
+            << c.direction.x << ", " << c.direction.y << ", " << c.direction.z;
+    }
+}
+
 }  // namespace

@@ -381,7 +381,9 @@ public:
     }
 };
 
-TEST_F(ServerBossTest, WhileTheShellSpinsUpForItsDeathOnlyTheWaitRepeats) {
+// Until the shell has spun up toward its dying speed the death sequence starts over: every pass waits a second
+// and kills the enemies still standing in the level again.
+TEST_F(ServerBossTest, WhileTheShellSpinsUpForItsDeathTheKillsRepeat) {
     Engine::RegisterType<DeathCounter>();
     ServerBoss* boss = MakeBoss({5}, [](ServerBoss& b) { b._spinUpSpeed = 0.2f; });
     EnemyAI* grunt = AddEnemy<EnemyAI>(Vector3(6, 0, 6));
@@ -390,12 +392,17 @@ TEST_F(ServerBossTest, WhileTheShellSpinsUpForItsDeathOnlyTheWaitRepeats) {
     WakeToActive(boss);
     Hit(boss, 5);
     ASSERT_EQ(boss->state(), BS::Dying);
-    // From the Active spin toward 1000 at 0.2 per second: about 11 s until within 100.
-    Step(60 * 8);
+    Step(60 * 1 + 6);
+    EXPECT_EQ(counter->deaths, 1) << "the first pass, after its one-second wait";
+    // A pass every 1.2 s while the slow spin-up toward 1000 is more than 100 short.
+    Step(60 * 2);
     EXPECT_EQ(boss->state(), BS::Dying);
-    EXPECT_EQ(counter->deaths, 1);
+    EXPECT_GE(counter->deaths, 2);
     ASSERT_TRUE(Reach(boss, BS::Dead));
-    EXPECT_EQ(counter->deaths, 1);
+    const int deaths = counter->deaths;
+    EXPECT_GE(deaths, 3);
+    Step(60 * 3);
+    EXPECT_EQ(counter->deaths, deaths) << "dead, the boss kills no more";
     EXPECT_EQ(script->countdownsStarted(), 1);
 }
 

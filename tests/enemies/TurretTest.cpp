@@ -1,5 +1,5 @@
 // The turret: switched off until activated, the open, track, fire, search and close timeline under the
-// difficulty's aim time, the alarm, the target choice and its rules for fallen or distant targets, hits.
+// difficulty's aim time, the alarm, the target choice, its fallen and distant targets, hits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -189,41 +189,78 @@ TEST_F(TurretTest, AHitOnAClosingTurretWithoutTargetOpensItTowardTheAttacker) {
     EXPECT_GT(SecondsUntilState(turret, TS::Opening, 0.5f), 0);
 }
 
-// A fallen target is let go: the turret searches instead of firing at a body.
-TEST_F(TurretTest, ADeadOrDownedTargetIsLostAndNotFiredAt) {
+// The turret does not look at its target's health: a fallen target still in sight stays the target and is fired
+// at (while another player, out of its sight, is near); only a target whose object is gone is lost.
+TEST_F(TurretTest, AFallenTargetInSightStaysTheTargetUntilItsObjectIsGone) {
     for (bool downed : {false, true}) {
         SCOPED_TRACE(downed ? "downed" : "dead");
         Actor* player = Player(Vector3(9, 0, 9));
+        Actor* partner = Player(Vector3(3, 0, 40));
         Turret* turret = MakeTurret();
         ASSERT_GT(SecondsUntilState(turret, TS::Active), 0);
         Step(30);
+        ASSERT_EQ(turret->currentTarget, player);
         ASSERT_TRUE(TriggerPulled(turret));
-        (downed ? HealthOf(player)->isDowned : HealthOf(player)->isDead) = true;
+        if (downed) {
+            HealthOf(player)->isDowned = true;
+            HealthOf(player)->downedHealth = 1;
+        } else {
+            HealthOf(player)->isDead = true;
+        }
+        Step(30);
+        EXPECT_EQ(turret->state(), TS::Active);
+        EXPECT_EQ(turret->currentTarget, player);
+        EXPECT_TRUE(TriggerPulled(turret)) << "the laser still rests on the body";
+
+        Engine::Object::Destroy(player->sceneObject());
         Step(2);
         EXPECT_EQ(turret->state(), TS::LostTarget);
         EXPECT_EQ(turret->currentTarget, nullptr);
         EXPECT_FALSE(TriggerPulled(turret));
         turret->sceneObject()->SetActive(false);
-        player->sceneObject()->SetActive(false);
+        partner->sceneObject()->SetActive(false);
         players.clear();
     }
 }
 
-// A turret that closes because no player is near lets its target go, so it does not keep reopening toward it.
-TEST_F(TurretTest, ATurretClosingForDistanceStaysClosed) {
+// With no living player near, the turret closes from a dead target, keeps it, and opens toward it again.
+TEST_F(TurretTest, ATurretWhoseOnlyPlayerDiedClosesAndReopensTowardTheBody) {
     Actor* player = Player(Vector3(9, 0, 9));
     Turret* turret = MakeTurret();
     ASSERT_GT(SecondsUntilState(turret, TS::Active), 0);
-    // The grid and the ray still see the player, but the player stands 60 m away.
+    HealthOf(player)->isDead = true;
+    Step(1);
+    EXPECT_EQ(turret->state(), TS::Closing);
+    EXPECT_EQ(turret->currentTarget, player);
+    EXPECT_GT(SecondsUntilState(turret, TS::Opening, 2.5f), 0);
+}
+
+// A turret that closes because no player is near keeps its target, so it reopens toward it, and goes on opening
+// and closing until a player comes within 50 m.
+TEST_F(TurretTest, ATurretClosedForDistanceKeepsReopeningTowardItsTarget) {
+    Actor* player = Player(Vector3(9, 0, 9));
+    Turret* turret = MakeTurret();
+    ASSERT_GT(SecondsUntilState(turret, TS::Active), 0);
+    // The player stands 60 m away, off the grid.
     player->transform()->position(Vector3(60, 0, 9));
     Step(1);
     // Nearness is tested while the lock runs.
     EXPECT_EQ(turret->state(), TS::Closing);
-    EXPECT_EQ(turret->currentTarget, nullptr);
-    ASSERT_GT(SecondsUntilState(turret, TS::Idle), 0);
-    Step(60 * 3);
-    EXPECT_NE(turret->state(), TS::Opening);
-    EXPECT_NE(turret->state(), TS::Active);
+    EXPECT_EQ(turret->currentTarget, player);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_NEAR(SecondsUntilState(turret, TS::Idle), 2, 0.05f);
+        EXPECT_GT(SecondsUntilState(turret, TS::Opening, 0.1f), 0) << "straight back to opening";
+        EXPECT_NEAR(SecondsUntilState(turret, TS::Active), 2, 0.05f);
+        EXPECT_GT(SecondsUntilState(turret, TS::Closing, 0.1f), 0) << "one frame open";
+        EXPECT_EQ(turret->currentTarget, player);
+    }
+
+    player->transform()->position(Vector3(9, 0, 9));
+    ASSERT_GT(SecondsUntilState(turret, TS::Active), 0);
+    Step(60);
+    EXPECT_EQ(turret->state(), TS::Active);
+    EXPECT_TRUE(TriggerPulled(turret));
 }
 
 TEST_F(TurretTest, DeathSwitchesTheTurretOffAndARestartBringsItBack) {

@@ -263,6 +263,27 @@ TEST_F(ActorSoundTest, WakingLoopsTheActiveSoundBeforeTheMovingOne) {
     EXPECT_TRUE(source->isPlaying());
 }
 
+// Switched off (an enemy gone idle or deactivated), the sound pauses its loop; switched on, it resumes it. A
+// sound of another kind on the same source is left alone.
+TEST_F(ActorSoundTest, SwitchedOffTheLoopPausesAndSwitchedOnItResumes) {
+    SceneObject* drone = MakeActor(true, false);
+    Step();  // the audio source starts
+    drone->SendMessage("OnActorWake");
+    ASSERT_TRUE(source->isPlaying());
+    sound->enabled(false);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->clip(), loop.get());
+    sound->enabled(true);
+    EXPECT_TRUE(source->isPlaying());
+
+    source->clip(active.get());  // another sound is played on the actor's source
+    source->Play();
+    sound->enabled(false);
+    EXPECT_TRUE(source->isPlaying());
+    sound->enabled(true);
+    EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_F(ActorSoundTest, TheInjuredSoundPlaysOnlyWhileAlive) {
     SceneObject* drone = MakeActor(true, false);
     Step();
