@@ -28,6 +28,7 @@
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "enemies/Enemy.h"
+#include "enemies/EnemyWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "framework/LayerPresets.h"
@@ -187,7 +188,8 @@ public:
         }
         if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
             Reach(Step::SwitchPressed);
-        if (const LevelManager* level = LevelManager::instance(); level && level->isAlarmTriggered) Reach(Step::Alarm);
+        // The alarm as the enemies see it: through their own look-up, which the level installs.
+        if (EnemyWorld::isAlarmTriggered()) Reach(Step::Alarm);
         for (const Door* door : Engine::FindObjectsOfType<Door>()) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
@@ -243,6 +245,11 @@ public:
         }
         if (_hits == 0) {
             std::fprintf(_out, "campaign: the road broke: no shot hurt an enemy (%d shots)\n", _shots);
+            result = 1;
+        }
+        if (_itemsFound && *_itemsFound != _pickupsTaken) {
+            std::fprintf(_out, "campaign: the road broke: the player's score counts %d items found, %d pickups were taken\n",
+                        *_itemsFound, _pickupsTaken);
             result = 1;
         }
         if (_scoredKills && *_scoredKills != _kills) {
@@ -314,8 +321,10 @@ private:
         const std::shared_ptr<PlayerScore> score =
             scores && player && player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr;
         _scoredKills = score ? score->enemiesKilled : 0;
-        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d\n", _frame, *_scoredKills,
-                     score ? score->maxCombo : 0);
+        _itemsFound = score ? score->itemsFound : 0;
+        const LevelManager* level = LevelManager::instance();
+        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
+                     _frame, *_scoredKills, score ? score->maxCombo : 0, *_itemsFound, level ? level->itemsInLevel : 0);
     }
 
     // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
@@ -385,6 +394,7 @@ private:
     int _alive = 0;
     int _kills = 0;
     std::optional<int> _scoredKills;  // the score's count, taken at the level's end
+    std::optional<int> _itemsFound;   // the score's items found, taken then too
     std::array<int, static_cast<int>(Step::Count)> _steps{};
     MusicManager::EventSink _musicSink;
     int _frame = 0;

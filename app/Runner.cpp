@@ -2,6 +2,7 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/DeathmatchJob.h"
 #include "app/LifecycleLogger.h"
 #include "engine/core/Application.h"
+#include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -51,12 +53,27 @@ void RegisterRunnerScenes() {
     });
 }
 
+// One line per game component type with the components of it the run made, then a summary; printed whatever the
+// log level, for the census of the game's roads (tools/census).
+void PrintCensus() {
+    const std::vector<const Engine::TypeInfo*> types = GameComponentTypes();
+    std::size_t made = 0;
+    for (const Engine::TypeInfo* type : types) {
+        const std::uint64_t count = Engine::Census::Created(*type);
+        if (count > 0) ++made;
+        std::printf("census: %s %llu\n", type->name().c_str(), static_cast<unsigned long long>(count));
+    }
+    std::printf("census: %zu of %zu game component types made\n", made, types.size());
+    std::fflush(stdout);
+}
+
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
 // it calls back, gone with the engine's objects) does not outlive the run.
 void EndRun(const RunnerOptions& options) {
     Engine::EngineLoop::Shutdown();
     if (options.relayRoomService) Engine::RoomService::Install(nullptr);
     Engine::Debug::SetSink(nullptr);
+    if (options.census) PrintCensus();
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ const char* RunnerOptions::Usage() {
            "  --room-service KIND\n"
            "                     inprocess (default) or relay: the relay program on 127.0.0.1 (tools/relay)\n"
            "  --relay-port N     the relay's port (default 7777)\n"
+           "  --census           at the end, print how many components of each game type the run made\n"
            "  --help             this text\n";
 }
 
@@ -106,6 +107,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             (arg == "--assets" ? options.assetsFolder : options.dataFolder) = v;
         } else if (arg == "--auto-bots") {
             options.autoBots = true;
+        } else if (arg == "--census") {
+            options.census = true;
         } else if (arg == "--frag-limit") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {

@@ -22,6 +22,7 @@ struct RunnerOptions {
     bool host = false;      // deathmatch: this process creates the room and starts the match
     int players = 2;        // deathmatch host: the processes in the room before the match starts
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
+    bool census = false;    // print, at the end, how many components of each game type the run made
 
     bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
     int relayPort = 7777;           // the relay's port on 127.0.0.1

@@ -127,6 +127,8 @@ public:
     std::type_index type() const { return _type; }
     const TypeInfo* base() const { return _base; }
     bool isObject() const { return _createObject != nullptr || _isObjectType; }
+    // Whether CreateObject makes one: false for abstract and record types.
+    bool isCreatable() const { return _createObject != nullptr; }
 
     // Own entries, in registration order.
     const std::vector<FieldInfo>& fields() const { return _fields; }

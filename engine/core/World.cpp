@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/Application.h"
+#include "engine/core/Census.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
@@ -99,6 +100,7 @@ void World::MarkGoing(SceneObject* object) {
 void World::OnComponentAttached(Component* component) {
     // A part added to a going object is going too.
     if (component->sceneObject()->isDestroyed()) component->_destroyRequested = true;
+    Census::Count(*component);
     if (auto* b = dynamic_cast<Behaviour*>(component)) AddBehaviour(b);
     SceneObject* owner = component->sceneObject();
     if (!owner->activeInHierarchy()) return;
@@ -438,6 +440,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             copy->_owned.emplace_back(component);
             copies.map[c] = component;
             made.emplace_back(component, c);
+            Census::Count(*component);
         }
     }
     for (auto [copy, source] : made) {
