@@ -13,6 +13,7 @@
 #include "framework/DebugUtils.h"
 #include "framework/GameTime.h"
 #include "game/GameSession.h"
+#include "game/ScoreController.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/ActorHealth.h"
@@ -24,16 +25,6 @@
 #include "player/Weapon.h"
 
 namespace {
-
-Pickup::PartnerLookup& PartnerSource() {
-    static Pickup::PartnerLookup lookup;
-    return lookup;
-}
-
-Player* PartnerOf(const Player& player) {
-    const Pickup::PartnerLookup& lookup = PartnerSource();
-    return lookup ? lookup(player) : nullptr;
-}
 
 bool IsNetworkCopy(const Player& player) {
     const auto* actor = player.sceneObject()->GetComponent<Actor>();
@@ -64,8 +55,6 @@ bool BelowFull(const Player& player, const Weapon* weapon) {
 MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->GetComponent<MultiplayerView>(); }
 
 }  // namespace
-
-void Pickup::SetPartnerLookup(PartnerLookup lookup) { PartnerSource() = std::move(lookup); }
 
 void Pickup::Awake() { _multiplayerView = sceneObject()->GetComponent<MultiplayerView>(); }
 
@@ -102,7 +91,7 @@ bool Pickup::CanReward(const Player& player) const {
     case RewardType::Weapon: {
         if (Lacks(player, weapon)) return true;
         if (IsCoop()) {
-            const Player* partner = PartnerOf(player);
+            const Player* partner = player.GetCoopBuddy();
             // Left for a partner who still lacks it.
             if (partner && Lacks(*partner, weapon)) return false;
         }
@@ -160,6 +149,7 @@ void Pickup::OnRemoteWasPickedUp(int playerViewId, int ammoAmount) {
 void Pickup::OnPickedUp(Player* player) {
     bool consume = true;
     if (player && !IsNetworkCopy(*player)) {
+        if (ScoreController* scores = ScoreController::instance()) scores->ScoreItemFound(player->playerInfo);
         PlayerInventory* inventory = player->inventory.get();
         Weapon* weapon = _rewardedWeapon.get();
         switch (_rewardType) {
@@ -180,7 +170,7 @@ void Pickup::OnPickedUp(Player* player) {
                     holder->SwitchToWeapon(weapon);
             }
             if (IsCoop()) {
-                if (const Player* partner = PartnerOf(*player)) consume = !Lacks(*partner, weapon);
+                if (const Player* partner = player->GetCoopBuddy()) consume = !Lacks(*partner, weapon);
             }
             break;
         case RewardType::Ammo:

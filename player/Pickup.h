@@ -2,8 +2,6 @@
 // networked session the owner of its view decides every pickup and the other peers ask it.
 #pragma once
 
-#include <functional>
-
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "framework/GameTimer.h"
@@ -47,8 +45,9 @@ public:
 
     // Whether this peer's player may take the pickup now.
     bool CanReward(const Player& player) const;
-    // Rewards a local player and consumes the pickup (a co-op weapon pickup stays until both partners have it);
-    // a network copy of a player only consumes it.
+    // Counts an item found for a local player, rewards it and consumes the pickup (a co-op weapon pickup stays
+    // until both partners have it, the partner being the player's co-op buddy); a network copy of a player only
+    // consumes it.
     void OnPickedUp(Player* player);
     // Taken by the player that walked in: locally, as the view's owner, or by asking the owner.
     void OnPlayerEntered(Player& player);
@@ -59,11 +58,6 @@ public:
     // from the pickup view's owner, and its amount never raises the configured reward.
     void OnPickupRequested(int playerViewId);
     void OnRemoteWasPickedUp(int playerViewId, int ammoAmount);
-
-    // The co-op partner of a player (none without one). The participants code installs it; until then no one has a
-    // partner.
-    using PartnerLookup = std::function<Player*(const Player&)>;
-    static void SetPartnerLookup(PartnerLookup lookup);
 
     static const Engine::TypeInfo& Type();
 
