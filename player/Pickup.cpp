@@ -15,6 +15,7 @@
 #include "game/GameSession.h"
 #include "game/ScoreController.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/ActorHealth.h"
 #include "player/PlayerWeapon.h"
@@ -56,7 +57,12 @@ MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->Get
 
 }  // namespace
 
-void Pickup::Awake() { _multiplayerView = sceneObject()->GetComponent<MultiplayerView>(); }
+void Pickup::Awake() {
+    _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+    // The pickup is what its view carries between peers, unless the object names another state.
+    MultiplayerView* view = _multiplayerView.get();
+    if (view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get())) view->observed = this;
+}
 
 void Pickup::Start() {
     _respawnTimer = Framework::GameTimer(_respawnTime);
@@ -215,6 +221,14 @@ void Pickup::ShowModel(bool shown) {
 void Pickup::OnPickupRespawn() {
     _canPickup = true;
     ShowModel(true);
+}
+
+void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
+    bool available = _canPickup;
+    buffer.Serialize(available);
+    if (!buffer.isReading() || buffer.readFailed() || available == _canPickup) return;
+    _canPickup = available;
+    ShowModel(available);
 }
 
 void Pickup::Update() {

@@ -5,7 +5,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "framework/GameTimer.h"
+#include "multiplayer/MultiplayerSerializable.h"
 
+class MultiplayerBuffer;
 class MultiplayerView;
 class Player;
 class Weapon;
@@ -17,7 +19,7 @@ class SceneObject;
 class TypeInfo;
 }  // namespace Engine
 
-class Pickup : public Engine::Behaviour {
+class Pickup : public Engine::Behaviour, public MultiplayerSerializable {
 public:
     enum class RewardType { Health = 0, Weapon = 1, Ammo = 2 };
 
@@ -58,6 +60,10 @@ public:
     // from the pickup view's owner, and its amount never raises the configured reward.
     void OnPickupRequested(int playerViewId);
     void OnRemoteWasPickedUp(int playerViewId, int ammoAmount);
+
+    // The view's state: `canPickup`, written by the view's owner. A peer whose value differs takes the owner's and
+    // shows or hides the model, so a pickup returning on its owner's timer returns everywhere.
+    void OnSerializeMultiplayerView(MultiplayerBuffer& buffer) override;
 
     static const Engine::TypeInfo& Type();
 
