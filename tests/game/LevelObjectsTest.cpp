@@ -513,6 +513,27 @@ TEST_F(LevelObjectsTest, TheLockedDoorAndTheSecretWallCloseNodesOfTheLevelsGrid)
     EXPECT_EQ(LevelNodeBlocks::closedCount(), 2u);
 }
 
+TEST_F(RestartTest, ARestartClearsTheOccupantsTheEnemiesLeftOnTheGrid) {
+    StartLevel();
+    std::vector<EnemyAI*> troopers = Engine::FindObjectsOfType<EnemyAI>();
+    ASSERT_EQ(troopers.size(), 2u);
+    LevelManager::instance()->TriggerAlarm();
+    Place(Body(Players()[0]->sceneObject()), {0, 0.5f, 18});
+    Seconds(3);
+    const AINode* held = troopers[0]->currentNode().get();
+    ASSERT_NE(held, nullptr) << "the trooper hunts on the grid";
+    ASSERT_GT(held->numOccupants, 0);
+    // Switched off while it holds its node, as an enemy taken out of play: the level's restart message never
+    // reaches it, so only the grid's own reset clears its count.
+    troopers[0]->sceneObject()->SetActive(false);
+
+    GameController::instance()->RestartLevel();
+    for (const AINodeMap::NodePtr& node : AINodeMap::instance()->nodes()) {
+        SCOPED_TRACE(node->index);
+        EXPECT_EQ(node->numOccupants, 0);
+    }
+}
+
 // Records the messages a trigger delivers.
 class MessageReceiver : public Engine::Behaviour {
 public:
