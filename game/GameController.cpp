@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "enemies/AINodeMap.h"
 #include "enemies/EnemyWorld.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/SceneManager.h"
@@ -627,7 +628,9 @@ void GameController::RestartLevel() {
     if (state() != State::Playing) return;
     _isRestartingLevel = true;
     ObjectTracker::Reset();
-    // The navigation grid's occupants are cleared here once the grid exists.
+    // Counts left by brains that no longer stand on a node (switched off, or gone without letting go) are cleared
+    // before the restart message puts the brains back.
+    if (AINodeMap* map = AINodeMap::instance()) map->ResetOccupants();
     Engine::SceneObject::SendMessageToAll("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
     const SaveGameManager* saves = SaveGameManager::instance();
     if (const std::shared_ptr<SaveGame> save = saves ? saves->currentSave() : nullptr) LoadPlayersFromSave(*save);

@@ -2,6 +2,8 @@
 #include "game/SecretDoor.h"
 
 #include "audio/SoundController.h"
+#include "enemies/AINode.h"
+#include "enemies/CustomAINode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/Collider.h"
@@ -27,8 +29,10 @@ const Engine::TypeInfo& SecretDoor::Type() {
 
 void SecretDoor::Start() {
     _health = _startingHealth;
-    if (const Engine::SceneObject* point = _customAINode.get()) {
-        _node = LevelNodeBlocks::ClosestNode(point->transform()->position());
+    // The marker's own node, made for it by the grid's bake: the grid node nearest the marker may lie in front of
+    // the wall, and closing that would leave the way behind it open.
+    if (const CustomAINode* marker = _customAINode.get()) {
+        _node = marker->aiNode();
         LevelNodeBlocks::SetClosed(_node, true);
     }
     if (TriggerTracker* tracker = _triggerTracker.get())

@@ -9,6 +9,7 @@
 #include "game/LevelNodeBlocks.h"
 #include "player/DamageReceiver.h"
 
+class CustomAINode;
 class TriggerTracker;
 namespace Engine {
 class Collider;
@@ -23,8 +24,8 @@ public:
     static constexpr const char* FoundSoundEvent = "Found_Secret";
 
     Engine::Ref<Engine::ParticleSystem> _destroyEffect;
-    // A placed point behind the wall; the navigation node closest to it stays closed while the wall stands.
-    Engine::Ref<Engine::SceneObject> _customAINode;
+    // The hand-placed navigation node behind the wall; it stays closed while the wall stands.
+    Engine::Ref<CustomAINode> _customAINode;
     float _startingHealth = 20;
     Engine::Ref<TriggerTracker> _triggerTracker;  // its volume covers the secret area
 

@@ -13,7 +13,9 @@
 #include "framework/DebugUtils.h"
 #include "framework/GameTime.h"
 #include "game/GameSession.h"
+#include "game/ScoreController.h"
 #include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/ActorHealth.h"
 #include "player/PlayerWeapon.h"
@@ -24,16 +26,6 @@
 #include "player/Weapon.h"
 
 namespace {
-
-Pickup::PartnerLookup& PartnerSource() {
-    static Pickup::PartnerLookup lookup;
-    return lookup;
-}
-
-Player* PartnerOf(const Player& player) {
-    const Pickup::PartnerLookup& lookup = PartnerSource();
-    return lookup ? lookup(player) : nullptr;
-}
 
 bool IsNetworkCopy(const Player& player) {
     const auto* actor = player.sceneObject()->GetComponent<Actor>();
@@ -65,9 +57,12 @@ MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->Get
 
 }  // namespace
 
-void Pickup::SetPartnerLookup(PartnerLookup lookup) { PartnerSource() = std::move(lookup); }
-
-void Pickup::Awake() { _multiplayerView = sceneObject()->GetComponent<MultiplayerView>(); }
+void Pickup::Awake() {
+    _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+    // The pickup is what its view carries between peers, unless the object names another state.
+    MultiplayerView* view = _multiplayerView.get();
+    if (view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get())) view->observed = this;
+}
 
 void Pickup::Start() {
     _respawnTimer = Framework::GameTimer(_respawnTime);
@@ -102,7 +97,7 @@ bool Pickup::CanReward(const Player& player) const {
     case RewardType::Weapon: {
         if (Lacks(player, weapon)) return true;
         if (IsCoop()) {
-            const Player* partner = PartnerOf(player);
+            const Player* partner = player.GetCoopBuddy();
             // Left for a partner who still lacks it.
             if (partner && Lacks(*partner, weapon)) return false;
         }
@@ -160,6 +155,7 @@ void Pickup::OnRemoteWasPickedUp(int playerViewId, int ammoAmount) {
 void Pickup::OnPickedUp(Player* player) {
     bool consume = true;
     if (player && !IsNetworkCopy(*player)) {
+        if (ScoreController* scores = ScoreController::instance()) scores->ScoreItemFound(player->playerInfo);
         PlayerInventory* inventory = player->inventory.get();
         Weapon* weapon = _rewardedWeapon.get();
         switch (_rewardType) {
@@ -180,7 +176,7 @@ void Pickup::OnPickedUp(Player* player) {
                     holder->SwitchToWeapon(weapon);
             }
             if (IsCoop()) {
-                if (const Player* partner = PartnerOf(*player)) consume = !Lacks(*partner, weapon);
+                if (const Player* partner = player->GetCoopBuddy()) consume = !Lacks(*partner, weapon);
             }
             break;
         case RewardType::Ammo:
@@ -225,6 +221,14 @@ void Pickup::ShowModel(bool shown) {
 void Pickup::OnPickupRespawn() {
     _canPickup = true;
     ShowModel(true);
+}
+
+void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
+    bool available = _canPickup;
+    buffer.Serialize(available);
+    if (!buffer.isReading() || buffer.readFailed() || available == _canPickup) return;
+    _canPickup = available;
+    ShowModel(available);
 }
 
 void Pickup::Update() {

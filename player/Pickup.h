@@ -2,12 +2,12 @@
 // networked session the owner of its view decides every pickup and the other peers ask it.
 #pragma once
 
-#include <functional>
-
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "framework/GameTimer.h"
+#include "multiplayer/MultiplayerSerializable.h"
 
+class MultiplayerBuffer;
 class MultiplayerView;
 class Player;
 class Weapon;
@@ -19,7 +19,7 @@ class SceneObject;
 class TypeInfo;
 }  // namespace Engine
 
-class Pickup : public Engine::Behaviour {
+class Pickup : public Engine::Behaviour, public MultiplayerSerializable {
 public:
     enum class RewardType { Health = 0, Weapon = 1, Ammo = 2 };
 
@@ -47,8 +47,9 @@ public:
 
     // Whether this peer's player may take the pickup now.
     bool CanReward(const Player& player) const;
-    // Rewards a local player and consumes the pickup (a co-op weapon pickup stays until both partners have it);
-    // a network copy of a player only consumes it.
+    // Counts an item found for a local player, rewards it and consumes the pickup (a co-op weapon pickup stays
+    // until both partners have it, the partner being the player's co-op buddy); a network copy of a player only
+    // consumes it.
     void OnPickedUp(Player* player);
     // Taken by the player that walked in: locally, as the view's owner, or by asking the owner.
     void OnPlayerEntered(Player& player);
@@ -60,10 +61,9 @@ public:
     void OnPickupRequested(int playerViewId);
     void OnRemoteWasPickedUp(int playerViewId, int ammoAmount);
 
-    // The co-op partner of a player (none without one). The participants code installs it; until then no one has a
-    // partner.
-    using PartnerLookup = std::function<Player*(const Player&)>;
-    static void SetPartnerLookup(PartnerLookup lookup);
+    // The view's state: `canPickup`, written by the view's owner. A peer whose value differs takes the owner's and
+    // shows or hides the model, so a pickup returning on its owner's timer returns everywhere.
+    void OnSerializeMultiplayerView(MultiplayerBuffer& buffer) override;
 
     static const Engine::TypeInfo& Type();
 

@@ -103,6 +103,5 @@ void RegisterPlayerTypes() {
         Actor::SetClosestNodeLookup(nullptr);
         Weapon::SetDamageMultiplierLookup(nullptr);
         CombatNetwork::Reset();
-        Pickup::SetPartnerLookup(nullptr);
     });
 }

@@ -36,8 +36,12 @@ TEST_F(E1M1GridTest, TheLevelLoadsItsBakedNodes) {
     EXPECT_NE(start, end);
     EXPECT_FALSE(start->neighbours.empty());
     EXPECT_FALSE(start->visibleNodes.empty());
-    // The secret wall stands on the cell at (4, 8): the bake left it without a node.
-    EXPECT_EQ(map->GetNode(Engine::Vector3{4, 0, 8}), nullptr);
+    // The secret wall, like a door, is no wall to the bake: the cell it stands on holds a node, and the marker
+    // behind it is baked into a node linked to the hall.
+    EXPECT_NE(map->GetNode(Engine::Vector3{4, 0, 8}), nullptr);
+    const auto behind = map->GetNode(-2);
+    ASSERT_NE(behind, nullptr);
+    EXPECT_FALSE(behind->neighbours.empty());
     // Outside the walls there is none.
     EXPECT_EQ(map->GetNode(Engine::Vector3{2, 0, 40}), nullptr);
 }

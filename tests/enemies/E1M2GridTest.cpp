@@ -29,8 +29,10 @@ TEST_F(E1M2GridTest, TheBakedGridLeadsFromTheEntranceToTheExitThroughTheLockedDo
     const AINodeMap* map = AINodeMap::instance();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->origin(), Engine::Vector3(-4, 0, 0));
-    // The secret wall's cell holds no node; outside the walls there is none.
-    EXPECT_EQ(map->GetNode(Engine::Vector3{4, 0, 8}), nullptr);
+    // The secret wall is no wall to the bake: its cell holds a node, and so does the marker behind it. Outside the
+    // walls there is none.
+    EXPECT_NE(map->GetNode(Engine::Vector3{4, 0, 8}), nullptr);
+    EXPECT_NE(map->GetNode(-2), nullptr);
     EXPECT_EQ(map->GetNode(Engine::Vector3{2, 0, 40}), nullptr);
 
     const auto start = map->GetClosestNode({0, 0, 0});

@@ -8,6 +8,8 @@
 #include "audio/MultiAudioManager.h"
 #include "audio/MultiAudioSource.h"
 #include "enemies/AINodeMap.h"
+#include "enemies/AINodePath.h"
+#include "enemies/CustomAINode.h"
 #include "engine/animation/Animation.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -459,7 +461,7 @@ TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
     Engine::SceneObject* core = endSwitch->_objectsToDisable.at(0).get();
     ASSERT_NE(AINodeMap::instance(), nullptr);
     const AINode* doorNode = AINodeMap::instance()->GetClosestNode(door->transform()->position()).get();
-    const AINode* wallNode = AINodeMap::instance()->GetClosestNode(Object("Node")->transform()->position()).get();
+    const AINode* wallNode = Part<CustomAINode>("Node")->aiNode().get();
     ASSERT_NE(doorNode, nullptr);
     ASSERT_NE(wallNode, nullptr);
     EXPECT_TRUE(doorNode->closed);
@@ -505,12 +507,57 @@ TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
 
 TEST_F(LevelObjectsTest, TheLockedDoorAndTheSecretWallCloseNodesOfTheLevelsGrid) {
     StartLevel();
-    ASSERT_NE(AINodeMap::instance(), nullptr);
-    const auto doorNode = AINodeMap::instance()->GetClosestNode(Part<Door>("LockedDoor")->transform()->position());
+    const AINodeMap* map = AINodeMap::instance();
+    ASSERT_NE(map, nullptr);
+    const auto doorNode = map->GetClosestNode(Part<Door>("LockedDoor")->transform()->position());
     ASSERT_NE(doorNode, nullptr);
     EXPECT_EQ(Part<Door>("LockedDoor")->blockedNode(), doorNode);
     EXPECT_TRUE(doorNode->closed);
+
+    // The wall shuts the hand-placed node the bake made for the marker behind it, which joins the grid's
+    // neighbours; the grid node nearest the marker lies in front of the wall and stays open.
+    const CustomAINode* marker = Part<CustomAINode>("Node");
+    ASSERT_NE(marker, nullptr);
+    const auto behind = marker->aiNode();
+    ASSERT_NE(behind, nullptr);
+    EXPECT_LT(behind->index, -1) << "a hand-placed node";
+    EXPECT_NEAR(Engine::Distance(behind->position, marker->transform()->position()), 0.0f, 1e-4f);
+    EXPECT_FALSE(behind->neighbours.empty());
+    EXPECT_TRUE(behind->closed);
+    const auto nearest = map->GetClosestNode(marker->transform()->position());
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_NE(nearest, behind);
+    EXPECT_FALSE(nearest->closed);
     EXPECT_EQ(LevelNodeBlocks::closedCount(), 2u);
+    const auto hall = map->GetNode(behind->neighbours.front());
+    ASSERT_NE(hall, nullptr);
+    EXPECT_FALSE(AINodePath(hall, false).GetCost(behind)) << "no way leads behind the standing wall";
+
+    Part<SecretDoor>("SecretWall")->InflictDamage(Hit(nullptr, 20));
+    Step(2);
+    EXPECT_FALSE(behind->closed) << "the broken wall opens the way behind it";
+    EXPECT_TRUE(AINodePath(hall, false).GetCost(behind));
+}
+
+TEST_F(RestartTest, ARestartClearsTheOccupantsTheEnemiesLeftOnTheGrid) {
+    StartLevel();
+    std::vector<EnemyAI*> troopers = Engine::FindObjectsOfType<EnemyAI>();
+    ASSERT_EQ(troopers.size(), 2u);
+    LevelManager::instance()->TriggerAlarm();
+    Place(Body(Players()[0]->sceneObject()), {0, 0.5f, 18});
+    Seconds(3);
+    const AINode* held = troopers[0]->currentNode().get();
+    ASSERT_NE(held, nullptr) << "the trooper hunts on the grid";
+    ASSERT_GT(held->numOccupants, 0);
+    // Switched off while it holds its node, as an enemy taken out of play: the level's restart message never
+    // reaches it, so only the grid's own reset clears its count.
+    troopers[0]->sceneObject()->SetActive(false);
+
+    GameController::instance()->RestartLevel();
+    for (const AINodeMap::NodePtr& node : AINodeMap::instance()->nodes()) {
+        SCOPED_TRACE(node->index);
+        EXPECT_EQ(node->numOccupants, 0);
+    }
 }
 
 // Records the messages a trigger delivers.
@@ -614,7 +661,8 @@ TEST_F(SampleLevelObjectsTest, BothLevelsHoldTheirWiredLevelObjects) {
         const auto* wall = Engine::FindObjectOfType<SecretDoor>();
         ASSERT_NE(wall, nullptr);
         EXPECT_NE(wall->_triggerTracker, nullptr);
-        EXPECT_NE(wall->_customAINode, nullptr);
+        ASSERT_NE(wall->_customAINode, nullptr);
+        EXPECT_NE(wall->_customAINode->aiNode(), nullptr) << "the level's grid holds the marker's node";
         const auto* siren = Engine::FindObjectOfType<AlarmSiren>();
         ASSERT_NE(siren, nullptr);
         EXPECT_NE(siren->_popoutAnimation, nullptr);

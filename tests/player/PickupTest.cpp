@@ -1,5 +1,5 @@
-// Pickups offline: who may take a reward (full health is the starting health), ammunition by difficulty, the co-op
-// sharing of weapon pickups, the dropped weapon's reward, and a taken pickup returning on a level restart.
+// Pickups offline: who may take a reward (full health is the starting health), ammunition by difficulty, a weapon
+// pickup without a partner, the dropped weapon's reward, and a taken pickup returning on a level restart.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,13 +9,8 @@
 
 namespace {
 
-class PickupTest : public Testing::PickupFixture {
-protected:
-    void TearDown() override {
-        Pickup::SetPartnerLookup(nullptr);
-        PickupFixture::TearDown();
-    }
-};
+// The co-op sharing of a weapon pickup between the partners the game spawns is in PickupInPlayTest.
+class PickupTest : public Testing::PickupFixture {};
 
 TEST_F(PickupTest, AmmunitionRewardDependsOnDifficultyOutsideMatches) {
     struct Case {
@@ -75,27 +70,6 @@ TEST_F(PickupTest, FullAmmunitionOrFullStartingHealthRefusesTheReward) {
     medkit->OnPlayerEntered(*player);
     EXPECT_FLOAT_EQ(player->actorHealth->health, 150) << "capped at the starting health";
     EXPECT_FALSE(medkit->canPickup());
-}
-
-TEST_F(PickupTest, CoopWeaponPickupStaysUntilBothPartnersHaveIt) {
-    MakeSession(GameSession::GameMode::Coop, GameSession::Difficulty::Medium);
-    Player* first = MakePlayer("First");
-    Player* second = MakePlayer("Second");
-    Pickup::SetPartnerLookup([first, second](const Player& p) { return &p == first ? second : first; });
-    Pickup* pickup = MakePickup(Pickup::RewardType::Weapon, Slot(first, 2));
-    Step(1);
-
-    ASSERT_TRUE(pickup->CanReward(*first));
-    pickup->OnPlayerEntered(*first);
-    EXPECT_TRUE(first->inventory->IsWeaponAvailable(2));
-    EXPECT_EQ(first->inventory->GetAmmoCount(Slot(first, 2)), 20);
-    EXPECT_TRUE(pickup->canPickup()) << "left for the partner";
-    EXPECT_FALSE(pickup->CanReward(*first)) << "held already while the partner lacks it";
-
-    ASSERT_TRUE(pickup->CanReward(*second));
-    pickup->OnPlayerEntered(*second);
-    EXPECT_TRUE(second->inventory->IsWeaponAvailable(2));
-    EXPECT_FALSE(pickup->canPickup()) << "both have it now";
 }
 
 TEST_F(PickupTest, WeaponPickupWithoutPartnerRewardsOnlyBelowCapacity) {
