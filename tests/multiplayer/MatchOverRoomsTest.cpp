@@ -170,10 +170,19 @@ TEST_F(MatchOverRoomsTest, AnotherPeersRocketSplashHurtsThisPeersPlayerAndAForge
     EXPECT_EQ(PlayerManager::instance()->GetPlayerObjects().size(), playersBefore);
     EXPECT_EQ(myHealth->health, myFull);
 
-    // The game's rocket explodes into a listed explosion; the host's blast near this peer's player hurts it here,
-    // and leaves the host's own player (a copy here) to the host.
+    // A blast credited to a view nobody has: nothing is made, and the miss is one short line.
     const int explosion = RocketExplosionIndex();
     ASSERT_GE(explosion, 0) << "the rocket's explosion is on the shipped list";
+    log().Clear();
+    Call(host, ControllerViewID, "OnNetworkedExplosionCreated", std::int32_t{explosion}, std::int32_t{999}, at, 90.0f,
+         weapon);
+    Step(2);
+    EXPECT_TRUE(log().Contains("No view registered under id 999"));
+    EXPECT_FALSE(log().Contains("Contents of view dictionary:"));
+    EXPECT_EQ(myHealth->health, myFull);
+
+    // The game's rocket explodes into a listed explosion; the host's blast near this peer's player hurts it here,
+    // and leaves the host's own player (a copy here) to the host.
     Call(host, ControllerViewID, "OnNetworkedExplosionCreated", std::int32_t{explosion}, HostsPlayerView,
          at + Vector3{0, 1, 1}, 90.0f, weapon);
     Step(3);
