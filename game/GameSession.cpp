@@ -117,7 +117,8 @@ bool GameSession::isConsoleBuild() { return BuildPrefs::GetBool("isConsoleBuild"
 
 std::string GameSession::networkCompatibilityVersion() {
     // Only the room-based backend speaks the protocol that the build's version names; any other reads the default.
-    if (!dynamic_cast<const EngineMultiplayerBackend*>(Multiplayer::backend())) return DefaultNetworkCompatibilityVersion;
+    if (!dynamic_cast<const EngineMultiplayerBackend*>(Multiplayer::backend()))
+        return DefaultNetworkCompatibilityVersion;
     return BuildPrefs::GetString(NetworkCompatibilityVersionKey, DefaultNetworkCompatibilityVersion);
 }
 
