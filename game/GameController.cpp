@@ -916,10 +916,19 @@ void GameController::OnNetworkedExplosionCreated(int templateIndex, int viewID, 
                                                  int weaponIndex) {
     const MultiplayerTemplateList* templates = MultiplayerTemplateList::instance();
     const Engine::SceneObject* explosionTemplate = templates ? templates->GetTemplateFromIndex(templateIndex) : nullptr;
-    MultiplayerView* ownerView = MultiplayerView::Find(viewID);
-    if (!explosionTemplate || !ownerView) return;
-    // The blast is credited to the owner's actor: only that owner's peer may set one off.
+    if (!explosionTemplate) return;
     const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
+    // The list holds other network-creatable objects too (the player): this call makes explosions only.
+    if (!explosionTemplate->GetComponent<Explosion>()) {
+        const int senderIndex = sender ? sender->playerIndex : -1;
+        if (_nonExplosionSenders.insert(senderIndex).second)
+            DebugUtils::LogWarning("Game controller: player ", senderIndex, " asked for ", explosionTemplate->name(),
+                                   " as an explosion; refused, and its later such calls are not logged");
+        return;
+    }
+    MultiplayerView* ownerView = MultiplayerView::FindReceived(viewID);
+    if (!ownerView) return;
+    // The blast is credited to the owner's actor: only that owner's peer may set one off.
     if (!sender || sender != ownerView->owner() || !std::isfinite(damage) || damage < 0) {
         DebugUtils::LogWarning("Game controller: explosion for view ", viewID, " from player ",
                                sender ? sender->playerIndex : -1, " refused");

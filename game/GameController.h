@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,7 +119,7 @@ public:
     // Tells the other peers to make the explosion for the owner; nothing is made here.
     void CreateNetworkedExplosion(const Engine::SceneObject* explosionTemplate, Actor* owner,
                                   const Engine::Vector3& position, float damage, int weaponIndex);
-    // Only for a view the sender owns, with a damage of at least 0.
+    // Only an explosion, for a view the sender owns, with a damage of at least 0.
     void OnNetworkedExplosionCreated(int templateIndex, int viewID, Engine::Vector3 position, float damage,
                                      int weaponIndex);
 
@@ -174,4 +175,6 @@ private:
     State _previousState = State::Initialising;
     Engine::Ref<MultiplayerView> _multiplayerView;
     std::vector<SpawnRequest> _spawnPositionRequests;
+    // Participant indices whose call to make a listed object that is no explosion was refused and logged.
+    std::set<int> _nonExplosionSenders;
 };

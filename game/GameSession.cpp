@@ -20,6 +20,8 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
+#include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "player/CameraController.h"
@@ -114,9 +116,10 @@ int GameSession::BackButton() { return Engine::Application::isEditor() ? EditorB
 bool GameSession::isConsoleBuild() { return BuildPrefs::GetBool("isConsoleBuild", false); }
 
 std::string GameSession::networkCompatibilityVersion() {
-    // Only the room-based backend speaks the protocol that the build's version names, and no such backend is built
-    // yet: every backend there is reads the default.
-    return DefaultNetworkCompatibilityVersion;
+    // Only the room-based backend speaks the protocol that the build's version names; any other reads the default.
+    if (!dynamic_cast<const EngineMultiplayerBackend*>(Multiplayer::backend()))
+        return DefaultNetworkCompatibilityVersion;
+    return BuildPrefs::GetString(NetworkCompatibilityVersionKey, DefaultNetworkCompatibilityVersion);
 }
 
 LevelMetadata::DifficultyMultipliers GameSession::CurrentDifficultyMultipliers() {

@@ -38,6 +38,7 @@ public:
     static constexpr int DeviceBackKey = 27;  // Escape, the Android back button
     static constexpr float InviteAcceptDelay = 0.25f;  // seconds of real time
     static constexpr const char* DefaultNetworkCompatibilityVersion = "1.1";
+    static constexpr const char* NetworkCompatibilityVersionKey = "engineNetworkCompatibilityVersion";
     // The longest voted map a host may name.
     static constexpr std::size_t MaxSceneNameLength = 128;
 

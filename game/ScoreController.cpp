@@ -67,7 +67,7 @@ const Engine::TypeInfo& ScoreController::Type() {
             .Field("multiKillTime", &S::multiKillTime)
             .Message("OnMultiplayerPlayerJoined", &S::OnMultiplayerPlayerJoined)
             .Message("OnMultiplayerHostMigrated", &S::OnMultiplayerHostMigrated)
-            .Remote("ReceiveScore", &S::ReceiveScore, Engine::CallableBy::Host)
+            .Remote("ReceiveScore", &S::ReceiveScore, Engine::CallableBy::Anyone)
             .Remote("OnRemoteScoresRequest", &S::OnRemoteScoresRequest, Engine::CallableBy::Anyone);
     return info;
 }
@@ -244,6 +244,19 @@ void ScoreController::ScoreSecretFound() { ++secretsFound; }
 void ScoreController::FireScoreChange(const std::shared_ptr<PlayerInfo>&) {}
 
 void ScoreController::ReceiveScore(std::shared_ptr<MultiplayerPlayer> player, int frags, int deaths) {
+    // The host sends every participant's counts. After a host hand-over each peer sends its own participant's
+    // counts once, to complete the new host's table; no peer but the host ever sets another's.
+    const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
+    const bool hostOrHere = sender && (sender == Multiplayer::hostPlayer() || sender == Multiplayer::player());
+    if (sender && !hostOrHere) {
+        const bool own = player && player->playerIndex == sender->playerIndex;
+        if (!own || _ownScoresDue.erase(sender->playerIndex) == 0) {
+            DebugUtils::LogWarning("Scores: player ", sender->playerIndex, " sent the score of player ",
+                                   player ? player->playerIndex : -1,
+                                   own ? " outside a host hand-over" : "", "; it is ignored");
+            return;
+        }
+    }
     const auto score = Find(player.get());
     if (!score) return;
     score->frags = frags;
@@ -292,4 +305,11 @@ void ScoreController::OnMultiplayerPlayerJoined(std::shared_ptr<MultiplayerPlaye
     if (Multiplayer::isHost()) SendScoresToPlayer(newPlayer);
 }
 
-void ScoreController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer>) { SendMyScoresToAllPlayers(); }
+void ScoreController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer>) {
+    // Every other peer now sends its own counts, once.
+    _ownScoresDue.clear();
+    const auto local = Multiplayer::player();
+    for (const auto& participant : Multiplayer::players())
+        if (participant && participant != local) _ownScoresDue.insert(participant->playerIndex);
+    SendMyScoresToAllPlayers();
+}

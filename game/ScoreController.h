@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,8 @@ public:
     // The text with every `from` replaced by `to`.
     static std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
-    // From the host only: a client's frag and death counts follow the host's.
+    // A client's frag and death counts follow the host's. Another peer may send only its own participant's counts,
+    // and only once after a host hand-over (when every peer sends its own to complete the new host's table).
     void ReceiveScore(std::shared_ptr<MultiplayerPlayer> player, int frags, int deaths);
     // The asker must be the sender.
     void OnRemoteScoresRequest(std::shared_ptr<MultiplayerPlayer> player);
@@ -83,4 +85,6 @@ private:
     // In the order the participants were added.
     std::vector<std::pair<std::shared_ptr<PlayerInfo>, std::shared_ptr<PlayerScore>>> _playerScores;
     Engine::Ref<MultiplayerView> _multiplayerView;
+    // Participant indices whose own counts are still due after the last host hand-over.
+    std::set<int> _ownScoresDue;
 };

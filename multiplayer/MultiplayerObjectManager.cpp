@@ -144,7 +144,7 @@ void MultiplayerObjectManager::OnMultiplayerInstantiateAck(const PlayerPtr& play
     }
     MultiplayerLog::Log("Acknowledgement of instantiation of ", viewID, " on player ", player->playerIndex);
     if (viewID < 0 || viewID > MaxObjectViewID) return;
-    if (MultiplayerView* objectView = MultiplayerView::Find(viewID))
+    if (MultiplayerView* objectView = MultiplayerView::FindReceived(viewID))
         if (objectView->isMine()) objectView->SetScope(player, true);
 }
 

@@ -210,6 +210,12 @@ MultiplayerView* MultiplayerView::Find(int id) {
     return nullptr;
 }
 
+MultiplayerView* MultiplayerView::FindReceived(int id) {
+    if (MultiplayerView* view = Registered(id)) return view;
+    MultiplayerLog::Log("No view registered under id ", id);
+    return nullptr;
+}
+
 const std::shared_ptr<MultiplayerPlayer>& MultiplayerView::sender() {
     return CurrentSender();
 }

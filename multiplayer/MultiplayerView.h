@@ -68,8 +68,11 @@ public:
     // Offline every view is this peer's; otherwise the ones the local participant owns.
     bool isMine() const;
 
-    // The live view registered under the id; otherwise logs the registered ids and gives none.
+    // The live view registered under the id; otherwise logs the registered ids and gives none. For ids this peer
+    // made itself, where a miss is a fault of the code.
     static MultiplayerView* Find(int viewID);
+    // The same for an id a peer sent: a miss is written as one short line naming the id.
+    static MultiplayerView* FindReceived(int viewID);
 
     // The participant whose call is running (a received remote call, or the local participant for a call run
     // here); none outside a remote-callable method.

@@ -50,6 +50,8 @@ void MultiplayerVotingSystem::Awake() {
     SingletonBehaviour::Awake();
     if (instance() != this) return;
     _view = GetComponent<MultiplayerView>();
+    // The two timers are the view's state.
+    if (MultiplayerView* own = _view.get(); own && !own->observed) own->observed = this;
     _votes.clear();
     _votingOptions.clear();
     _pollIsOpen = false;

@@ -236,7 +236,7 @@ void ActorHealth::OnRemoteDie(int attackerMultiplayerView, int endingHealth, int
     if (isDead) return;
     isDead = true;
     health = static_cast<float>(endingHealth);
-    const MultiplayerView* attackerView = MultiplayerView::Find(attackerMultiplayerView);
+    const MultiplayerView* attackerView = MultiplayerView::FindReceived(attackerMultiplayerView);
     Actor* attacker = attackerView ? attackerView->GetComponent<Actor>() : nullptr;
     if (!attacker) return;
     sceneObject()->SendMessage("OnDeath", DeathInfo(attacker, weaponIndex), SendMessageOptions::DontRequireReceiver);
@@ -247,7 +247,7 @@ void ActorHealth::OnRemoteDamageInflict(int multiplayerLifeCounter, int attackin
                                         Engine::Vector3 attackVector, bool isExplosion, bool instaGib,
                                         int weaponIndex) {
     if (multiplayerLifeCounter != _multiplayerLifeCounter) return;  // aimed at an earlier life
-    const MultiplayerView* attackerView = MultiplayerView::Find(attackingActorViewID);
+    const MultiplayerView* attackerView = MultiplayerView::FindReceived(attackingActorViewID);
     if (!attackerView) {
         DebugUtils::LogWarning("Could not find view for attacking actor: ", attackingActorViewID);
         return;

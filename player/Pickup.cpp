@@ -134,7 +134,7 @@ void Pickup::OnPickupRequested(int playerViewId) {
     MultiplayerView* pickupView = view();
     // Only the owner decides, and a participant may only claim a pickup for a player it owns.
     if (!pickupView || !pickupView->isMine() || !_canPickup) return;
-    const MultiplayerView* playerView = MultiplayerView::Find(playerViewId);
+    const MultiplayerView* playerView = MultiplayerView::FindReceived(playerViewId);
     const auto& sender = MultiplayerView::sender();
     if (!playerView || !sender || playerView->owner() != sender) {
         DebugUtils::Log("Pickup request refused: view ", playerViewId, " is not the sender's");
@@ -147,7 +147,7 @@ void Pickup::OnRemoteWasPickedUp(int playerViewId, int ammoAmount) {
     // A peer may lower the reward (a dropped weapon's rest) but never raise it past what the pickup was made with.
     _rewardedAmmo = std::clamp(ammoAmount, 0, std::max(0, _rewardedAmmo));
     DebugUtils::Log("Pickup was made by ", playerViewId);
-    MultiplayerView* playerView = MultiplayerView::Find(playerViewId);
+    MultiplayerView* playerView = MultiplayerView::FindReceived(playerViewId);
     if (!playerView) return;
     if (Player* player = playerView->sceneObject()->GetComponent<Player>()) OnPickedUp(player);
 }

@@ -243,7 +243,7 @@ TEST_F(ScoreExchangeTest, AClientTakesScoresFromTheHostOnly) {
     scores->onFragScoreChange += [&changes] { ++changes; };
 
     backend.Deliver(ScorePacket("ReceiveScore", thirdPeer, 50, 0), thirdPeer);
-    EXPECT_EQ(scores->GetScore(record)->frags, 0) << "a peer cannot write its own score";
+    EXPECT_EQ(scores->GetScore(record)->frags, 0) << "a peer cannot write its own score outside a hand-over";
     EXPECT_EQ(changes, 0);
 
     backend.Deliver(ScorePacket("ReceiveScore", thirdPeer, 4, 2), hostPeer);
@@ -253,6 +253,39 @@ TEST_F(ScoreExchangeTest, AClientTakesScoresFromTheHostOnly) {
 
     backend.Deliver(ScorePacket("ReceiveScore", local, 9, 9), hostPeer);
     EXPECT_EQ(changes, 1) << "a participant without a record here is ignored";
+}
+
+TEST_F(ScoreExchangeTest, AfterAHandOverEachPeerSetsItsOwnCountsOnceAndNeverAnothers) {
+    AsClient();
+    auto third = std::make_shared<PlayerInfo>();
+    third->multiplayerPlayer = thirdPeer;
+    scores->PlayerJoined(third);
+    auto hosts = std::make_shared<PlayerInfo>();
+    hosts->multiplayerPlayer = hostPeer;
+    scores->PlayerJoined(hosts);
+    // The host leaves and this peer takes over; every peer hears of the hand-over.
+    backend.members = {local, thirdPeer};
+    backend.host = local;
+    Engine::SceneObject::SendMessageToAll("OnMultiplayerHostMigrated", local,
+                                          Engine::SendMessageOptions::DontRequireReceiver);
+
+    struct Case {
+        const char* what;
+        PlayerPtr named;
+        int frags;
+        int thirdsFrags, hostsFrags;  // in this table afterwards
+    };
+    const Case cases[] = {
+        {"another participant's counts", hostPeer, 30, 0, 0},
+        {"its own counts", thirdPeer, 6, 6, 0},
+        {"its own counts a second time", thirdPeer, 60, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.Deliver(ScorePacket("ReceiveScore", c.named, c.frags, 1), thirdPeer);
+        EXPECT_EQ(scores->GetScore(third)->frags, c.thirdsFrags);
+        EXPECT_EQ(scores->GetScore(hosts)->frags, c.hostsFrags);
+    }
 }
 
 TEST_F(ScoreExchangeTest, TheHostAnswersAScoresRequestToTheAskerOnly) {

@@ -131,6 +131,15 @@ TEST_F(PacketRoutingTest, FindOfAnUnknownIdListsTheRegisteredViews) {
     EXPECT_TRUE(log().Contains("42 : Crate"));
 }
 
+TEST_F(PacketRoutingTest, AnIdFromAPeerIsLookedUpWithOneShortLine) {
+    log().Clear();
+    EXPECT_EQ(MultiplayerView::FindReceived(5), nullptr);
+    EXPECT_EQ(MultiplayerView::FindReceived(42)->sceneObject()->name(), "Crate");
+    EXPECT_TRUE(log().Contains("No view registered under id 5"));
+    EXPECT_FALSE(log().Contains("Contents of view dictionary:"));
+    EXPECT_FALSE(log().Contains("42 : Crate"));
+}
+
 TEST_F(PacketRoutingTest, TheFrontAnswersFromTheBackendAndNeutrallyWithoutOne) {
     EXPECT_TRUE(Multiplayer::isConnected());
     EXPECT_FALSE(Multiplayer::isHost());
