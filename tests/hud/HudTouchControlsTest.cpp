@@ -11,6 +11,7 @@
 #include "engine/gui/GuiButton.h"
 #include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
+#include "game/LevelManager.h"
 #include "game/LevelMetadata.h"
 #include "hud/HUD.h"
 #include "input/TouchScreenInput.h"
@@ -81,6 +82,21 @@ protected:
         for (int frame = 0; frame < 300 && holder->isSwitching(); ++frame) Step();
     }
 };
+
+// The first player's HUD stands at the world's origin, where E1M1 puts its player: the boxes of its touch controls
+// push nobody out of the way.
+TEST_F(HudTouchControlsTest, TheFirstPlayersHudAtTheOriginPushesNoPlayer) {
+    StartCampaign(false);
+    Step(30);
+    const auto& points = LevelManager::instance()->spawnPoints();
+    ASSERT_FALSE(points.empty());
+    const Vector3 spawn = points.front()->transform()->position();
+    const Vector3 at = LocalPlayer(0)->transform()->position();
+    ASSERT_LT(Engine::Distance(LocalPlayer(0)->playerHUD->transform()->position(), spawn), 3.0f)
+        << "the HUD's boxes stand where the player spawns";
+    EXPECT_NEAR(at.x, spawn.x, 1e-3f);
+    EXPECT_NEAR(at.z, spawn.z, 1e-3f);
+}
 
 TEST_F(HudTouchControlsTest, TheFireButtonShootsTheHeldWeapon) {
     StartCampaign(false);
