@@ -263,8 +263,8 @@ void AnimationTree::StartTree() {
 }
 
 bool AnimationTree::RendererVisible() const {
-    const Engine::Behaviour* renderer = _renderer.get();
-    return !renderer || renderer->isActiveAndEnabled();
+    const Engine::Renderer* renderer = _renderer.get();
+    return !renderer || (renderer->isActiveAndEnabled() && renderer->isVisible());
 }
 
 void AnimationTree::Register() {

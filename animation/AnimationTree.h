@@ -13,6 +13,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/rendering/Renderer.h"
 
 class AT_Animation;
 class AT_ControlVariables;
@@ -36,9 +37,11 @@ public:
 
     Engine::Ref<AT_State> m_root;
     Engine::Ref<Engine::Animation> m_subject;
-    // The model's renderer: while it is set and not visible (disabled or on an inactive object) the tree neither
-    // ticks nor applies poses.
-    Engine::Ref<Engine::Behaviour> _renderer;
+    // The model's renderer. While it is set the tree ticks and applies poses only when the model is seen: the
+    // renderer is enabled on an active object and a camera sees it (`Renderer::isVisible`); a model nobody sees
+    // skips its ticks and their time is lost. Null: the tree always ticks (the player's body animation clears it
+    // when other cameras or nobody watch the body).
+    Engine::Ref<Engine::Renderer> _renderer;
     Engine::Ref<AT_ControlVariables> m_controlVarsNode;
     Engine::Ref<AnimationEventController> animEventController;
     int _numFramesBetweenUpdates = 1;  // the stepped spacing; 0 or less: ticked in the late phase

@@ -228,8 +228,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             if (name != "Mouse X" && name != "Mouse Y" && name != "Mouse ScrollWheel") {
                 int joystick = 0, axis = 0;
                 Words n(name);
-                if (n.size() != 4 || n[0] != "Joy" || n[2] != "Axis" || !ToInt(n[1], joystick, 1, 4) ||
-                    !ToInt(n[3], axis, 1, 10))
+                if (n.size() != 3 || n[0].substr(0, 3) != "Joy" || n[1] != "Axis" ||
+                    !ToInt(n[0].substr(3), joystick, 1, 4) || !ToInt(n[2], axis, 1, 10))
                     return fail("unknown axis '" + name + "'");
             }
             queue = [name, value](Context&) { Input::QueueAxis(name, value); };

@@ -60,7 +60,7 @@ void EngineBackendTriggerOnASharedAxis(benchmark::State& state) {
     Engine_ engine;
     Engine::Application::platform(Engine::RuntimePlatform::WindowsPlayer);
     Engine::Input::QueueJoystickNames({"Controller (Xbox 360 For Windows)"});
-    Engine::Input::QueueAxis("Joy 1 Axis 3", -0.7f);
+    Engine::Input::QueueAxis("Joy1 Axis 3", -0.7f);
     Engine::EngineLoop::RunFrame();
     EngineGamepadBackend* backend = EngineGamepadBackend::instance();
     for (auto _ : state) benchmark::DoNotOptimize(backend->GetButton(Gamepad::Button::RightTrigger, 0));
@@ -89,7 +89,7 @@ void ApplyQueuedInput(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < events; ++i) {
             Engine::Input::QueueKey(Engine::KeyCode::A, i % 2 == 0);
-            Engine::Input::QueueAxis("Joy 1 Axis 1", 0.5f);
+            Engine::Input::QueueAxis("Joy1 Axis 1", 0.5f);
         }
         Engine::Input::ApplyQueued();
     }

@@ -1,18 +1,30 @@
-// The HUD: the frags-to-win message, centre and generic messages, combo and multi-kill texts and the hit marker.
+// The HUD: the frags-to-win message, centre and generic messages, combo and multi-kill texts, the hit marker and
+// the score overlay of networked matches.
 #include "hud/HUD.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "game/GameController.h"
+#include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
 #include "game/ScoreController.h"
 #include "hud/Language.h"
+#include "input/Gamepad.h"
 #include "input/TouchScreenInput.h"
+#include "menus/Menu.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 #include "player/Actor.h"
+#include "player/ActorHealth.h"
 #include "player/Player.h"
+#include "player/PlayerManager.h"
 
 namespace {
 
@@ -36,6 +48,11 @@ const Engine::TypeInfo& HUD::Type() {
 
 void HUD::Awake() {
     if (!touchScreenInput) touchScreenInput = GetComponentInChildren<TouchScreenInput>(true);
+    // The first player's HUD stands at the world's origin, inside the level: the boxes of its touch controls, on
+    // the "UI" layer, are there for the HUD camera's rays only, so that layer touches nothing (no pushes, no
+    // trigger pairs). Queries still see it by their masks.
+    if (const int ui = Engine::Layers::NameToLayer("UI"); ui >= 0)
+        for (int layer = 0; layer < 32; ++layer) Engine::Physics::IgnoreLayerCollision(ui, layer);
 }
 
 // Also at start, so the touch controls read the right player from their first frame.
@@ -68,8 +85,54 @@ void HUD::DisplayFragsLeftText(int left) {
     _fragsLeftTimeLeft = FragsLeftSeconds;
 }
 
+Player* HUD::player() const {
+    PlayerManager* players = PlayerManager::instance();
+    return players ? players->GetLocalPlayer(playerIndex) : nullptr;
+}
+
+MenuManager* HUD::ScoreOverlayMenus() const {
+    const GameSession* session = GameSession::instance();
+    if (!session || session->gameMode != GameSession::GameMode::Multiplayer) return nullptr;
+    const GameController* match = GameController::instance();
+    if (!match || match->state() != GameController::State::Playing) return nullptr;
+    const Player* own = player();
+    if (!own || (own->actorHealth && own->actorHealth->isDead)) return nullptr;
+    MenuManagerFactory* factory = MenuManagerFactory::instance();
+    return factory ? factory->GetMenuManager(playerIndex) : nullptr;
+}
+
+void HUD::ShowScore() {
+    MenuManager* menus = ScoreOverlayMenus();
+    if (!menus || menus->isOpen() || !menus->scoreMenu) return;
+    using Option = MenuManager::MenuChangeOption;
+    menus->Show(menus->scoreMenu.get(), {Option::DoNotFadeInBlur, Option::DoNotBringInLogo});
+}
+
+void HUD::HideScore() {
+    MenuManager* menus = ScoreOverlayMenus();
+    if (menus && menus->isOpen() && menus->currentMenu() == menus->scoreMenu.get()) menus->Hide({});
+}
+
+void HUD::UpdateScoreOverlay() {
+    // Outside a networked match in play, with the player alive, showing and hiding the scores do nothing.
+    if (!ScoreOverlayMenus()) return;
+    if (Gamepad::IsGamepadAvailable(playerIndex)) {
+        if (Gamepad::GetButtonDown(Gamepad::Button::Triangle, playerIndex)) ShowScore();
+        if (Gamepad::GetButtonUp(Gamepad::Button::Triangle, playerIndex)) HideScore();
+    } else if (playerIndex != 0 || Engine::Input::cursorLockState() != Engine::CursorLockMode::Locked) {
+        // The touch score tab decides every frame: held shows the scores, let go hides them.
+        const TouchScreenInput* touch = touchScreenInput.get();
+        if (touch && touch->scoreTabPressed()) ShowScore();
+        else HideScore();
+    } else {
+        if (Engine::Input::GetKeyDown(Engine::KeyCode::Tab)) ShowScore();
+        if (Engine::Input::GetKeyUp(Engine::KeyCode::Tab)) HideScore();
+    }
+}
+
 void HUD::Update() {
     PassPlayerIndexToTouchControls();
+    UpdateScoreOverlay();
     const float delta = Engine::Time::deltaTime();
     auto countDown = [delta](float& timeLeft, std::string& text) {
         if (timeLeft <= 0) return;

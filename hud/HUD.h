@@ -1,4 +1,5 @@
-// HUD: one local player's heads-up display: its messages, combo and multi-kill texts and the crosshair's hit marker.
+// HUD: one local player's heads-up display: its messages, combo and multi-kill texts, the crosshair's hit marker and
+// the score overlay of networked matches.
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@
 
 class Actor;
 class KVDialogSystem;
+class MenuManager;
+class Player;
 class TouchScreenInput;
 
 #include "engine/core/Behaviour.h"
@@ -71,6 +74,16 @@ public:
     const std::string& multiKillKey() const { return _multiKillKey; }
     float multiKillIntensity() const { return _multiKillIntensity; }
 
+    // ---- Score overlay ----
+    // In a networked match, while the player is alive, no menu is shown and the match is playing: the player's
+    // score menu, brought in without blur or logo.
+    void ShowScore();
+    // In a networked match, while the player is alive and the match is playing: hides the score menu when it is
+    // the menu shown.
+    void HideScore();
+    // The local player of `playerIndex`, or null.
+    Player* player() const;
+
     // ---- Hit marker ----
     static constexpr float HitMarkerSeconds = 0.25f;  // how long the crosshair's hit marker stays, game time
     // Shows the crosshair's hit marker for a hit on the actor, unless it is this HUD's own player.
@@ -87,6 +100,11 @@ protected:
 
 private:
     void PassPlayerIndexToTouchControls() const;
+    // The score overlay's inputs: Triangle on the player's pad; without one the touch score tab (the Tab key for
+    // the first player while the cursor is locked).
+    void UpdateScoreOverlay();
+    // The score overlay may change: a networked match in play and the player alive; its menu manager, else null.
+    MenuManager* ScoreOverlayMenus() const;
 
     std::string _fragsToWinText;
     std::string _centerMessage;

@@ -8,8 +8,8 @@
 
 namespace {
 
-// "Joy j Axis a" for joysticks 1 to 4 and axes 1 to 10, made once. It lives here rather than as an inline static
-// member because clang 14 crashes parsing an inline static array of strings sized by the class's own constants.
+// "Joy2 Axis 7" (joysticks 1 to 4, axes 1 to 10), made once. It lives here rather than as an inline static member
+// because clang 14 crashes parsing an inline static array of strings sized by the class's own constants.
 std::array<std::array<std::string, 10>, 4> AxisNames;
 
 }  // namespace
@@ -41,7 +41,7 @@ void EngineGamepadBackend::CreateAxisNames() {
     for (int j = 1; j <= _numberOfJoysticks; ++j)
         for (int a = 1; a <= _numberOfAxes; ++a)
             AxisNames[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(a - 1)] =
-                "Joy " + std::to_string(j) + " Axis " + std::to_string(a);
+                "Joy" + std::to_string(j) + " Axis " + std::to_string(a);
 }
 
 const std::string& EngineGamepadBackend::GetAxisName(int joystickNumber, int axisNumber) {

@@ -25,7 +25,7 @@ public:
 
     // The player's cached map, looked up anew after mappingPollFrequency; null for players outside 0 to 3.
     const GamepadMapping::Map* GetButtonMapping(int playerNumber);
-    // "Joy j Axis a" for joysticks 1 to 4 and axes 1 to 10; empty text outside.
+    // "Joy2 Axis 7" for joystick 2's axis 7 (joysticks 1 to 4, axes 1 to 10); empty text outside.
     static const std::string& GetAxisName(int joystickNumber, int axisNumber);
     // Button N of any joystick becomes button N of the player's joystick; other codes stay.
     static Engine::KeyCode TranslateKeycode(Engine::KeyCode keycode, int playerNumber);

@@ -1,8 +1,11 @@
-// The touch controls' default link to the player and the menus, and its installation.
+// The touch controls' link to the player and the menus: the game's answers, and a test's in their place.
 #include "input/TouchControlsLink.h"
 
 #include "engine/core/EngineLoop.h"
+#include "menus/Menu.h"
+#include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -20,19 +23,21 @@ MenuManager* TouchControlsLink::playerMenu(const Player&, int localPlayerIndex) 
     return factory ? factory->GetMenuManager(localPlayerIndex) : nullptr;
 }
 
-bool TouchControlsLink::CanPerformRevive(const Player&) const {
-    return false;
+bool TouchControlsLink::CanPerformRevive(const Player& player) const {
+    return player.CanPerformRevive();
 }
 
-bool TouchControlsLink::isOpen(const MenuManager&) const {
-    return false;
+bool TouchControlsLink::isOpen(const MenuManager& menu) const {
+    return menu.isOpen();
 }
 
-bool TouchControlsLink::isShowingScoreMenu(const MenuManager&) const {
-    return false;
+bool TouchControlsLink::isShowingScoreMenu(const MenuManager& menu) const {
+    return menu.isOpen() && menu.currentMenu() == menu.scoreMenu.get();
 }
 
-void TouchControlsLink::ShowPauseMenu(MenuManager&) const {}
+void TouchControlsLink::ShowPauseMenu(MenuManager& menu) const {
+    if (Menu* pause = menu.pauseMenu.get()) menu.Show(pause, {});
+}
 
 const TouchControlsLink& TouchControlsLink::current() {
     static const TouchControlsLink defaultLink;

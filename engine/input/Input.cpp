@@ -81,10 +81,11 @@ int AxisIndex(std::string_view name) {
     if (name == "Mouse X") return MouseXAxis;
     if (name == "Mouse Y") return MouseYAxis;
     if (name == "Mouse ScrollWheel") return ScrollAxis;
-    constexpr std::string_view Joy = "Joy ", Axis = " Axis ";
-    if (name.size() < 12 || name.substr(0, 4) != Joy || name.substr(5, 6) != Axis) return -1;
+    // "Joy2 Axis 7": no blank between "Joy" and the joystick's number.
+    constexpr std::string_view Joy = "Joy", Axis = " Axis ";
+    if (name.size() < 11 || name.substr(0, 3) != Joy || name.substr(4, 6) != Axis) return -1;
     int joystick = 0, axis = 0;
-    if (!ParseDigits(name.substr(4, 1), joystick) || !ParseDigits(name.substr(11), axis)) return -1;
+    if (!ParseDigits(name.substr(3, 1), joystick) || !ParseDigits(name.substr(10), axis)) return -1;
     if (joystick < 1 || joystick > JoystickCount || axis < 1 || axis > JoystickAxisCount) return -1;
     return (joystick - 1) * JoystickAxisCount + axis - 1;
 }

@@ -38,9 +38,9 @@ public:
     // The names of the joysticks the platform reports, joystick 1 first; a gap is an empty name.
     static const std::vector<std::string>& GetJoystickNames();
 
-    // Raw axes by name: "Joy j Axis a" (joysticks 1 to 4, axes 1 to 10; they keep their last value), and
-    // "Mouse X", "Mouse Y", "Mouse ScrollWheel" (this frame's movement, 0 when none was queued). No smoothing and
-    // no dead zone. An unknown name logs an error once and reads 0.
+    // Raw axes by name: "Joy2 Axis 7" for joystick 2's axis 7 (joysticks 1 to 4, axes 1 to 10; they keep their last
+    // value), and "Mouse X", "Mouse Y", "Mouse ScrollWheel" (this frame's movement, 0 when none was queued). No
+    // smoothing and no dead zone. An unknown name logs an error once and reads 0.
     static float GetAxisRaw(std::string_view name);
 
     // Mouse buttons: 0 is the primary one.

@@ -7,6 +7,7 @@
 
 #include "animation/AT_ControlVariables.h"
 #include "animation/AT_StateMachine.h"
+#include "engine/rendering/Renderer.h"
 #include "framework/GameTime.h"
 #include "framework/SteppedUpdateManager.h"
 #include "tests/animation/AnimationFixture.h"
@@ -148,23 +149,61 @@ TEST_F(AnimationTreeTest, TheSteppedUpdateTicksAtItsSpacingWithTheGameTimeGather
     EXPECT_NEAR(root->steps.back(), 3 / 60.0f, 1e-6f) << "now with the tree's own factor";
 }
 
-TEST_F(AnimationTreeTest, AnInvisibleRendererStopsTheTickAndTheTimeIsLost) {
+// The tree ticks only while its model is seen: a renderer that no camera sees, one switched off and one on an
+// inactive object all stop the tick (and the poses), and the time they skip is lost.
+TEST_F(AnimationTreeTest, AModelNobodySeesStopsTheTickAndTheTimeIsLost) {
+    struct Case {
+        const char* name;
+        void (*hide)(Engine::Renderer&);
+        void (*show)(Engine::Renderer&);
+    };
+    const Case cases[] = {
+        {"not seen by any camera", [](Engine::Renderer& r) { r.isVisible(false); },
+         [](Engine::Renderer& r) { r.isVisible(true); }},
+        {"switched off", [](Engine::Renderer& r) { r.enabled(false); }, [](Engine::Renderer& r) { r.enabled(true); }},
+        {"on an inactive object", [](Engine::Renderer& r) { r.sceneObject()->SetActive(false); },
+         [](Engine::Renderer& r) { r.sceneObject()->SetActive(true); }},
+    };
     Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
-    auto* renderer = Engine::SceneObject::Create("Mesh")->AddComponent<AnimationTesting::MessageProbe>();
+    auto* root = Make<RecordingRoot>("Root", nullptr);
+    tree->Root(root);
+    GameTime::timeScale(1);
+    tree->enabled(true);
+    for (const Case& c : cases) {
+        auto* renderer = Engine::SceneObject::Create("Body")->AddComponent<Engine::SkinnedMeshRenderer>();
+        tree->_renderer = renderer;
+        Step(1);
+        c.hide(*renderer);
+        root->steps.clear();
+        Step(3);
+        EXPECT_TRUE(root->steps.empty()) << c.name;
+        c.show(*renderer);
+        Step(1);
+        ASSERT_EQ(root->steps.size(), 2u) << c.name;
+        EXPECT_NEAR(root->steps.back(), 1 / 60.0f, 1e-6f) << c.name << ": only the time since the skipped calls";
+    }
+
+    // Without a renderer the tree ticks whether or not anything sees the model.
+    tree->_renderer = nullptr;
+    root->steps.clear();
+    Step(2);
+    EXPECT_EQ(root->steps.size(), 4u);
+}
+
+TEST_F(AnimationTreeTest, AModelNobodySeesIsNotTickedInTheLatePhaseEither) {
+    auto* renderer = Engine::SceneObject::Create("Body")->AddComponent<Engine::SkinnedMeshRenderer>();
     auto* root = Make<RecordingRoot>("Root", nullptr);
     tree->Root(root);
     tree->_renderer = renderer;
-    GameTime::timeScale(1);
+    tree->numFramesBetweenUpdates(0);
     tree->enabled(true);
-    Step(1);
-    renderer->enabled(false);
+    renderer->isVisible(false);
     root->steps.clear();
-    Step(3);
-    EXPECT_TRUE(root->steps.empty());
-    renderer->enabled(true);
+    Step(2);
+    EXPECT_TRUE(root->steps.empty()) << "the late-phase tick is gated alike";
+    renderer->isVisible(true);
     Step(1);
-    ASSERT_EQ(root->steps.size(), 2u);
-    EXPECT_NEAR(root->steps.back(), 1 / 60.0f, 1e-6f) << "only the time since the skipped calls";
+    EXPECT_EQ(root->steps.size(), 2u);
 }
 
 TEST_F(AnimationTreeTest, SetStateForcesAStateActiveAndTicksAtOnce) {

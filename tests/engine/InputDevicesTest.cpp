@@ -128,33 +128,33 @@ TEST_F(InputDevicesTest, KeysReadByNameAndAnUnknownNameIsLoggedOnce) {
 }
 
 TEST_F(InputDevicesTest, JoystickAxesKeepTheirValueAndMouseMovementLastsOneFrame) {
-    Input::QueueAxis("Joy 3 Axis 10", -0.25f);
+    Input::QueueAxis("Joy3 Axis 10", -0.25f);
     Input::QueueAxis("Mouse X", 4);
     Input::QueueAxis("Mouse ScrollWheel", 1);
-    EXPECT_EQ(Input::GetAxisRaw("Joy 3 Axis 10"), 0) << "applied next frame";
+    EXPECT_EQ(Input::GetAxisRaw("Joy3 Axis 10"), 0) << "applied next frame";
     Step();
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy 3 Axis 10"), -0.25f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy3 Axis 10"), -0.25f);
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 4);
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse ScrollWheel"), 1);
-    EXPECT_EQ(Input::GetAxisRaw("Joy 3 Axis 1"), 0);
+    EXPECT_EQ(Input::GetAxisRaw("Joy3 Axis 1"), 0);
     Step();
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy 3 Axis 10"), -0.25f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy3 Axis 10"), -0.25f);
     EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 0);
     EXPECT_EQ(Input::GetAxisRaw("Mouse ScrollWheel"), 0);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
 }
 
 TEST_F(InputDevicesTest, UnknownAxesAndValuesThatAreNotFiniteAreRefused) {
-    for (const char* bad : {"Joy 5 Axis 1", "Joy 1 Axis 11", "Joy 1 Axis 0", "Joy 1 Axis", "Horizontal"}) {
+    for (const char* bad : {"Joy5 Axis 1", "Joy1 Axis 11", "Joy1 Axis 0", "Joy1 Axis", "Joy 1 Axis 1", "Horizontal"}) {
         Input::QueueAxis(bad, 1);
         EXPECT_EQ(Input::GetAxisRaw(bad), 0) << bad;
     }
-    Input::QueueAxis("Joy 1 Axis 1", std::nanf(""));
-    Input::QueueAxis("Joy 1 Axis 2", INFINITY);
+    Input::QueueAxis("Joy1 Axis 1", std::nanf(""));
+    Input::QueueAxis("Joy1 Axis 2", INFINITY);
     Step();
-    EXPECT_EQ(Input::GetAxisRaw("Joy 1 Axis 1"), 0);
-    EXPECT_EQ(Input::GetAxisRaw("Joy 1 Axis 2"), 0);
-    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 12) << "five refused queues, five unknown reads, two values";
+    EXPECT_EQ(Input::GetAxisRaw("Joy1 Axis 1"), 0);
+    EXPECT_EQ(Input::GetAxisRaw("Joy1 Axis 2"), 0);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 14) << "six refused queues, six unknown reads, two values";
 }
 
 TEST_F(InputDevicesTest, JoystickNamesAndTouchpadTouchesArriveWithTheNextFrame) {

@@ -129,8 +129,8 @@ TEST_F(EngineGamepadBackendTest, SticksGoThroughTheDeadZoneInTheRawOrientation) 
     } cases[] = {{0.15f, 0}, {0.6f, 0.5f}, {-1, -1}, {1, 1}, {-0.2f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
-        Input::QueueAxis("Joy 1 Axis 3", c.raw);
-        Input::QueueAxis("Joy 1 Axis 2", c.raw);  // y positive for down, as raw
+        Input::QueueAxis("Joy1 Axis 3", c.raw);
+        Input::QueueAxis("Joy1 Axis 2", c.raw);  // y positive for down, as raw
         Step();
         Engine::Vector2 right = Backend().GetAnalogStick(S::RightAnalog, 0);
         EXPECT_NEAR(right.x, c.expected, 1e-6f);
@@ -150,7 +150,7 @@ TEST_F(EngineGamepadBackendTest, TheDPadOnAxesHasItsEdgesAcrossTwoFrames) {
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.dy);
-        Input::QueueAxis("Joy 1 Axis 6", f.dy);
+        Input::QueueAxis("Joy1 Axis 6", f.dy);
         StepReading([&] {
             EXPECT_EQ(Backend().GetButton(B::DPadUp, 0), f.held);
             EXPECT_EQ(Backend().GetButtonDown(B::DPadUp, 0), f.down);
@@ -158,7 +158,7 @@ TEST_F(EngineGamepadBackendTest, TheDPadOnAxesHasItsEdgesAcrossTwoFrames) {
             EXPECT_FALSE(Backend().GetButton(B::DPadDown, 0));
         });
     }
-    Input::QueueAxis("Joy 1 Axis 5", 0.7f);
+    Input::QueueAxis("Joy1 Axis 5", 0.7f);
     Step();
     EXPECT_TRUE(Backend().GetButton(B::DPadRight, 0));
     EXPECT_FALSE(Backend().GetButton(B::DPadLeft, 0));
@@ -174,15 +174,15 @@ TEST_F(EngineGamepadBackendTest, ASharedTriggerAxisHoldsTheLeftTriggerOnOneSideA
     } cases[] = {{-0.7f, false, true}, {0.7f, true, false}, {0.5f, false, false}, {-0.5f, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis3);
-        Input::QueueAxis("Joy 1 Axis 3", c.axis3);
+        Input::QueueAxis("Joy1 Axis 3", c.axis3);
         Step();
         EXPECT_EQ(Backend().GetButton(B::LeftTrigger, 0), c.left);
         EXPECT_EQ(Backend().GetButton(B::RightTrigger, 0), c.right);
     }
-    Input::QueueAxis("Joy 1 Axis 3", -0.9f);
+    Input::QueueAxis("Joy1 Axis 3", -0.9f);
     StepReading([&] { EXPECT_TRUE(Backend().GetButtonDown(B::RightTrigger, 0)) << "from -0.5 to -0.9 crosses -0.6"; });
     StepReading([&] { EXPECT_FALSE(Backend().GetButtonDown(B::RightTrigger, 0)); });
-    Input::QueueAxis("Joy 1 Axis 3", 0);
+    Input::QueueAxis("Joy1 Axis 3", 0);
     StepReading([&] { EXPECT_TRUE(Backend().GetButtonUp(B::RightTrigger, 0)); });
 }
 
@@ -208,11 +208,11 @@ TEST_F(EngineGamepadBackendTest, AnUnpluggedJoystickKeepsItsMapForUpToThreeSecon
 TEST_F(EngineGamepadBackendTest, TheBackendNamesItsFortyAxesAndLogsItsCreation) {
     EngineGamepadBackend::instance();
     EXPECT_TRUE(log().Contains("Creating Engine Gamepad Backend", Engine::LogLevel::Log));
-    EXPECT_EQ(EngineGamepadBackend::GetAxisName(1, 1), "Joy 1 Axis 1");
-    EXPECT_EQ(EngineGamepadBackend::GetAxisName(4, 10), "Joy 4 Axis 10");
+    EXPECT_EQ(EngineGamepadBackend::GetAxisName(1, 1), "Joy1 Axis 1");
+    EXPECT_EQ(EngineGamepadBackend::GetAxisName(4, 10), "Joy4 Axis 10");
     EXPECT_EQ(EngineGamepadBackend::GetAxisName(5, 1), "");
     Names({"", "GS gamepad"});
-    Input::QueueAxis("Joy 2 Axis 4", 0.75f);
+    Input::QueueAxis("Joy2 Axis 4", 0.75f);
     Step();
     EXPECT_FLOAT_EQ(Backend().GetRawAxis(A::RightAnalogY, 1), 0.75f);
     EXPECT_FLOAT_EQ(Backend().GetLastRawAxis(A::RightAnalogY, 1), 0.75f) << "cached at the end of the frame";

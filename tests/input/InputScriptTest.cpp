@@ -46,7 +46,7 @@ TEST_F(InputScriptTest, EventsReachTheGameInTheFrameTheScriptGives) {
 2 touch 0 began 100.5 200
 3 device axis pad1 lefty 1
 3 joysticks GS gamepad | OUYA Game Controller
-3 axis Joy 2 Axis 3 -0.5
+3 axis Joy2 Axis 3 -0.5
 4 device button pad1 action1 up
 4 key up left shift
 4 joybutton 2 7 down
@@ -67,7 +67,7 @@ TEST_F(InputScriptTest, EventsReachTheGameInTheFrameTheScriptGives) {
     RunFrame(script, 3);
     EXPECT_EQ(Gamepad::GetAnalogStick(Gamepad::AnalogStick::LeftAnalog, 0), Engine::Vector2(0, -1));
     EXPECT_EQ(Input::GetJoystickNames(), (std::vector<std::string>{"GS gamepad", "OUYA Game Controller"}));
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy 2 Axis 3"), -0.5f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Joy2 Axis 3"), -0.5f);
     RunFrame(script, 4);
     EXPECT_TRUE(Gamepad::GetButtonUp(B::Cross, 0));
     EXPECT_TRUE(Input::GetKeyUp(Engine::KeyCode::LeftShift));
@@ -109,7 +109,9 @@ TEST_F(InputScriptTest, ABadLineIsRefusedWithItsNumberAndReason) {
         {"1 key press a", "line 1: key takes down or up"},
         {"1 joybutton 5 0 down", "line 1: joybutton takes"},
         {"1 joybutton 1 20 down", "line 1: joybutton takes"},
-        {"1 axis Joy 5 Axis 1 0.5", "line 1: unknown axis 'Joy 5 Axis 1'"},
+        {"1 axis Joy5 Axis 1 0.5", "line 1: unknown axis 'Joy5 Axis 1'"},
+        {"1 axis Joy 2 Axis 3 0.5", "line 1: unknown axis 'Joy 2 Axis 3'"},
+        {"1 axis J Axis 3 0.5", "line 1: unknown axis 'J Axis 3'"},
         {"1 axis Mouse X nan", "line 1: axis takes"},
         {"1 axis Mouse X 1e30", "line 1: axis takes"},
         {"1 touch 64 began 0 0", "line 1: touch takes a finger 0 to 63"},
