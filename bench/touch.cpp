@@ -55,10 +55,8 @@ Engine::SceneObject* Box(const char* name, Vector2 at) {
 // A local player and, when asked, its touch controls on a pixel-for-unit HUD camera.
 void MakeWorld(bool withControls) {
     auto* players = Engine::SceneObject::Create("PlayerManager")->AddComponent<PlayerManager>();
-    auto info = std::make_shared<PlayerInfo>();
-    info->isLocal = true;
-    info->player = Engine::SceneObject::Create("Player")->AddComponent<Player>();
-    players->GetAllPlayerInfos().push_back(info);
+    Engine::EngineLoop::RunFrame();  // the registry makes the local record when it starts
+    players->GetLocalPlayerInfo(0)->player = Engine::SceneObject::Create("Player")->AddComponent<Player>();
     if (!withControls) return;
     auto* camera = Engine::SceneObject::Create("HUDCamera")->AddComponent<Engine::Camera>();
     camera->transform()->position(Vector3(512, 384, -10));

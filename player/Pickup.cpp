@@ -47,9 +47,15 @@ bool Lacks(const Player& player, const Weapon* weapon) {
     return !inventory || !inventory->IsWeaponAvailable(weapon);
 }
 
+// The player's own entry of the weapon (matched by name), which a dropped weapon's pickup names by a stand-in.
+const Weapon* OwnEntry(const PlayerInventory& inventory, const Weapon* weapon) {
+    const Weapon* entry = inventory.FindWeapon(weapon);
+    return entry ? entry : weapon;
+}
+
 bool BelowFull(const Player& player, const Weapon* weapon) {
     const PlayerInventory* inventory = player.inventory.get();
-    return inventory && weapon && inventory->GetAmmoCount(weapon) < weapon->adjustedMaxAmmo();
+    return inventory && weapon && inventory->GetAmmoCount(weapon) < OwnEntry(*inventory, weapon)->adjustedMaxAmmo();
 }
 
 // The view of a player's object, which names the player to the peers.
@@ -163,6 +169,9 @@ void Pickup::OnPickedUp(Player* player) {
             if (ActorHealth* health = player->actorHealth.get()) health->RewardHealth(_rewardedHealth);
             break;
         case RewardType::Weapon:
+            // The player's own entry is drawn: a dropped weapon's pickup names its weapon by a stand-in.
+            if (inventory && weapon)
+                if (Weapon* own = inventory->FindWeapon(weapon)) weapon = own;
             if (inventory && weapon) {
                 if (!inventory->IsWeaponAvailable(weapon)) inventory->UnlockWeapon(weapon);
                 inventory->GiveAmmo(weapon, adjustedRewardedAmmo());

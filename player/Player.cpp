@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/AnimationTree.h"
 #include "audio/MultiAudioSource.h"
 #include "audio/MultiSoundBank.h"
 #include "engine/core/Application.h"
@@ -16,10 +17,12 @@
 #include "engine/core/Transform.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/TrailRenderer.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/LayerPresets.h"
 #include "framework/ObjectTracker.h"
 #include "framework/SaveGameManager.h"
+#include "game/LevelBounds.h"
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
 #include "multiplayer/BotInfo.h"
@@ -71,6 +74,7 @@ const Engine::TypeInfo& Player::Type() {
                                  .Field("_downedCameraPosition", &Player::_downedCameraPosition)
                                  .Field("_deathCameraSpeed", &Player::_deathCameraSpeed)
                                  .Field("_playerHitSound", &Player::_playerHitSound)
+                                 .Field("_animationTree", &Player::_animationTree)
                                  .Remote("OnRemoteSetColours", &Player::OnRemoteSetColours, Engine::CallableBy::Owner)
                                  .Remote("OnPlayerColoursRequested", &Player::OnPlayerColoursRequested,
                                          Engine::CallableBy::Anyone);
@@ -86,6 +90,12 @@ Engine::Transform* Player::eye() const { return _eyePosition.get(); }
 
 void Player::Awake() {
     if (const Engine::Transform* mount = _eyePosition.get()) _startingLocalCameraPosition = mount->localPosition();
+    // The trail shows only behind a mutant, and only one that is a bot or a network copy.
+    if (Engine::TrailRenderer* trail = _mutantTrail.get()) trail->enabled(false);
+}
+
+void Player::SendAnimationRequest(const std::string& request) const {
+    if (AnimationTree* tree = _animationTree.get()) tree->SendRequest(request);
 }
 
 void Player::Start() {
@@ -269,8 +279,8 @@ void Player::HideReviveBar() {
 bool Player::IsOutsideLevelBounds() {
     if (!_levelBoundsInitialized) {
         _levelBoundsInitialized = true;
-        if (const Engine::SceneObject* object = Engine::SceneObject::Find("LevelBounds"))
-            if (const Engine::BoxCollider* box = object->GetComponent<Engine::BoxCollider>()) {
+        if (const LevelBounds* marker = Engine::FindObjectOfType<LevelBounds>())
+            if (const Engine::BoxCollider* box = marker->GetComponent<Engine::BoxCollider>()) {
                 _levelBounds = box->bounds();
                 _hasLevelBounds = true;
             }
@@ -479,6 +489,7 @@ void Player::SetModelVisible(std::size_t firstPart, bool visible) {
 void Player::OnDeath(DeathInfo info) {
     const Player* killer = nullptr;
     if (const Actor* actor = info.killer.get()) killer = actor->sceneObject()->GetComponent<Player>();
+    SendAnimationRequest("ToDeath");
     sceneObject()->layer(LayerPresets::Corpse());
     _returnToPlayerLayer = false;
     // The dead player's view ends tilted.
@@ -510,6 +521,7 @@ void Player::OnDeath(DeathInfo info) {
 }
 
 void Player::OnResurrection(ResurrectionInfo info) {
+    SendAnimationRequest("Resurrect");
     transform()->position(info.position);
     transform()->rotation(info.rotation);
     if (Engine::Transform* mount = _eyePosition.get()) {
@@ -552,6 +564,8 @@ void Player::UpdateDeathCamera() {
 
 void Player::UpdateDead() {
     const float deltaTime = Engine::Time::deltaTime();
+    // Sent every frame while dead, so the graph reaches the death from whatever state it was fading through.
+    SendAnimationRequest("ToDeath");
     UpdateDeathCamera();
     if (_resurrectionTimeLeft > 0) {
         _resurrectionTimeLeft = std::max(0.0f, _resurrectionTimeLeft - deltaTime);
@@ -582,6 +596,8 @@ void Player::OnDowned() {
 }
 
 void Player::EndReviving() {
+    const ActorHealth* health = actorHealth.get();
+    if (!health || !health->isDead) SendAnimationRequest("Resurrect");
     SetupPlayerCamera(_eyePosition.get(), false);
     HideReviveBar();
 }
@@ -618,6 +634,9 @@ void Player::UpdateRevival() {
     Player* buddy = GetCoopBuddy();
     ActorHealth* buddyHealth = buddy ? buddy->actorHealth.get() : nullptr;
     const PlayerControls* input = controls();
+    // The attack stance while the trigger is held; any reviving pose is left once no revival runs.
+    if (input && input->isTriggerPulled) SendAnimationRequest("ToAttacking");
+    if (!isReviving()) SendAnimationRequest("Resurrect");
     if (!buddyHealth || !input) return;
     if (buddyHealth->isBeingRevived) {
         // Once begun, a revival goes on wherever the reviver walks, as long as the input is held.
@@ -628,6 +647,7 @@ void Player::UpdateRevival() {
             buddyHealth->CancelRevival();
         }
     } else if (input->isRevivePressed && CanPerformRevive()) {
+        SendAnimationRequest("ToReviving");
         SetupPlayerCamera(_downedCameraPosition.get(), true);
         buddyHealth->BeginRevival();
         ShowReviveBar(buddyHealth->downedHealth);

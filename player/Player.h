@@ -19,6 +19,7 @@
 
 class Actor;
 class ActorHealth;
+class AnimationTree;
 class HUD;
 class MultiAudioSource;
 class MultiSoundBank;
@@ -68,6 +69,8 @@ public:
     Engine::Ref<Engine::Transform> _downedCameraPosition;
     float _deathCameraSpeed = 5;  // units per second; the eye turns at 45 times this in degrees per second
     Engine::Ref<MultiSoundBank> _playerHitSound;
+    // The body's animation graph: it hears "ToDeath", "Resurrect", "ToAttacking" and "ToReviving" from here.
+    Engine::Ref<AnimationTree> _animationTree;
 
     static constexpr float GibHealth = -25;       // at or below this the body is replaced by the gibs
     static constexpr float MaxReviveDistance = 5;  // a revival begins only closer than this
@@ -101,7 +104,8 @@ public:
     // The partner is downed, this player stands and faces it, and the two are closer than 5 units.
     bool CanPerformRevive() const;
     bool isBot() const;
-    // The position is outside the level's "LevelBounds" box (faces inside); without one, nothing is outside.
+    // The position is outside the box collider of the level's `LevelBounds` (faces inside); without one, nothing is
+    // outside.
     bool IsOutsideLevelBounds();
     bool spawnRequestPending() const { return _spawnRequestPending; }
     // The eye's world position (the object's position raised to eye height without an eye).
@@ -201,6 +205,7 @@ private:
     void SetModelVisible(std::size_t firstPart, bool visible);
     bool isOwnedHere() const;
     PlayerControls* controls() const;
+    void SendAnimationRequest(const std::string& request) const;
 
     bool _resurrectRequestPending = false;
     bool _restartRequested = false;

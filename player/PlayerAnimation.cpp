@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "animation/AT_ControlVariables.h"
+#include "animation/AnimationEventController.h"
 #include "animation/AnimationTree.h"
 #include "audio/MultiAudioSource.h"
 #include "audio/MultiSoundBank.h"
@@ -90,8 +91,13 @@ void PlayerAnimation::SetUp() {
         _animatesAlways = true;
         if (AnimationTree* tree = _animationTree.get()) tree->_renderer = nullptr;
     }
-    if (AnimationTree* tree = _animationTree.get())
+    if (AnimationTree* tree = _animationTree.get()) {
         tree->onAnimationUpdated.AddListener(Engine::Delegate<void()>(this, &PlayerAnimation::OnAnimationUpdate));
+        // The graph's clip nodes took their clips when the body woke, before the tree took its event controller;
+        // handing the clip player over again gives the weapon-change clip its "OnReloadAnimation" event.
+        tree->bones();  // starts the tree, which takes its event controller
+        if (Engine::Animation* clips = tree->Subject(); clips && tree->animEventController) tree->Subject(clips);
+    }
     _movingForwards = true;
     UpdateWeaponModel();
     for (const auto& flash : _weaponMuzzleFlashRenderers)

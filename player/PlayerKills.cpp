@@ -29,7 +29,9 @@
 #include "player/DeathInfo.h"
 #include "player/Pickup.h"
 #include "player/Player.h"
+#include "player/PlayerAnimation.h"
 #include "player/PlayerInfo.h"
+#include "player/PlayerInventory.h"
 #include "player/Weapon.h"
 
 namespace {
@@ -222,7 +224,7 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         damageMultiplier = MutantDamageMultiplier;
         speedMultiplier = MutantSpeedMultiplier;
         InstallDamageMultiplier();
-        // The body's dissolve and mutant looks and the model's growth to 1.2 join here once those effects exist.
+        // The body's dissolve and mutant looks join here once those effects exist.
         if (trail && (networkCopy || bot)) trail->enabled(true);
         if (announce)
             if (const CameraController* cameras = CameraController::instance()) {
@@ -235,6 +237,9 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         speedMultiplier = 1;
         if (trail) trail->enabled(false);
     }
+    // The mutant is larger; the body eases to its new size.
+    if (PlayerAnimation* body = GetComponent<PlayerAnimation>())
+        body->SetTargetModelScale(mutant ? MutantModelScale : 1.0f);
     _isMutant = mutant;
 }
 
@@ -268,7 +273,10 @@ void Player::DropWeapon() {
                                        ? ObjectTracker::TrackedInstantiate(pickupTemplate, position, identity)
                                        : Multiplayer::NetworkInstantiate(pickupTemplate, position, identity);
     if (!dropped) return;
-    if (Pickup* pickup = dropped->GetComponent<Pickup>()) pickup->SetAmmoReward(weapon->ammoCount);
+    // Shots spend through the inventory's entry of the weapon, so the held copy's own count is stale.
+    const PlayerInventory* weapons = inventory.get();
+    const Weapon* entry = weapons ? weapons->FindWeapon(weapon) : nullptr;
+    if (Pickup* pickup = dropped->GetComponent<Pickup>()) pickup->SetAmmoReward((entry ? entry : weapon)->ammoCount);
 }
 
 void Player::OnDeathKills(const DeathInfo& info) {

@@ -153,13 +153,9 @@ std::shared_ptr<PlayerInfo> PlayerManager::GetSpawnedPlayerInfo(const std::share
 }
 
 std::shared_ptr<PlayerInfo> PlayerManager::GetLocalPlayerInfo(int index) const {
-    if (index < 0) return nullptr;
-    int seen = 0;
-    for (const auto& info : _connectedPlayers) {
-        if (!info || !info->isLocal) continue;
-        if (seen++ == index) return info;
-    }
-    return nullptr;
+    // Every participant of this device, bots included: the humans come first, so a human's index is the same.
+    if (index < 0 || static_cast<std::size_t>(index) >= _localPlayerInfo.size()) return nullptr;
+    return _localPlayerInfo[static_cast<std::size_t>(index)];
 }
 
 Player* PlayerManager::GetLocalPlayer(int index) const {

@@ -29,7 +29,7 @@ public:
     std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() { return _connectedPlayers; }
     const std::vector<std::shared_ptr<PlayerInfo>>& GetAllPlayerInfos() const { return _connectedPlayers; }
 
-    // The record of local player `index` (0 to 3), counted over the local records in order; null when there is none.
+    // The record of this device's participant at `index` (humans first, then the bots); null outside the array.
     std::shared_ptr<PlayerInfo> GetLocalPlayerInfo(int index) const;
     // That record's player; null when there is no such record or it has no player.
     Player* GetLocalPlayer(int index) const;

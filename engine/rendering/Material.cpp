@@ -25,7 +25,7 @@ void Write(Map& map, std::string_view property, const Value& value) {
 }  // namespace
 
 Material::Material(const Material& source)
-    : Object(),
+    : DataAsset(),
       shaderName(source.shaderName),
       _colors(source._colors),
       _floats(source._floats),
@@ -57,7 +57,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
 }
 
 const TypeInfo& Material::Type() {
-    static const auto info = TypeInfo::Define<Material>("Material").Field("shaderName", &Material::shaderName);
+    static const auto info = TypeInfo::Define<Material, DataAsset>("Material").Field("shaderName", &Material::shaderName);
     return info;
 }
 

@@ -1,18 +1,19 @@
 // Material: the shader settings a renderer draws with, as data: colours, floats and texture offsets by property name.
+// A data asset, so a template names its renderer's material file.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
+#include "engine/core/DataAsset.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
 
 class TypeInfo;
 
-class Material : public Object {
+class Material : public DataAsset {
 public:
     static constexpr const char* MainColor = "_Color";
     static constexpr const char* MainTexture = "_MainTex";

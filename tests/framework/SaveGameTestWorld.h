@@ -55,7 +55,10 @@ protected:
     // A local player registered with the player manager, holding the given weapons; `equipped` names one of them.
     Player* AddLocalPlayer(float health, const std::vector<WeaponState>& weapons, const std::string& equipped) {
         PlayerManager* players = PlayerManager::instance();
-        if (!players) players = Engine::SceneObject::Create("PlayerManager")->AddComponent<PlayerManager>();
+        if (!players) {
+            players = Engine::SceneObject::Create("PlayerManager")->AddComponent<PlayerManager>();
+            Step();  // the registry makes this device's records as the session says
+        }
         Engine::SceneObject* object = Engine::SceneObject::Create("Player");
         auto* player = object->AddComponent<Player>();
         auto* actorHealth = object->AddComponent<ActorHealth>();
@@ -74,11 +77,15 @@ protected:
         }
         player->actorHealth = actorHealth;
         player->inventory = inventory;
-        auto info = std::make_shared<PlayerInfo>();
-        info->isLocal = true;
-        info->localPlayerIndex = static_cast<int>(players->GetAllPlayerInfos().size());
+        // The next local record without a player is this one's.
+        int index = 0;
+        while (players->GetLocalPlayerInfo(index) && players->GetLocalPlayerInfo(index)->player) ++index;
+        const std::shared_ptr<PlayerInfo> info = players->GetLocalPlayerInfo(index);
+        if (!info) {
+            ADD_FAILURE() << "the session has fewer local players than the test adds";
+            return player;
+        }
         info->player = player;
-        players->GetAllPlayerInfos().push_back(info);
         return player;
     }
 

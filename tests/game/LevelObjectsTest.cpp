@@ -196,6 +196,7 @@ TEST_F(LevelObjectsTest, AShotFromAPlayerBlowsTheSwitchAndTheAlarmFollowsHalfASe
 
 TEST_F(LevelObjectsTest, TheLevelsSoundsPlayThroughItsOwnSplitScreenManager) {
     StartLevel();
+    Step();  // the players spawned as play began start their sources
     ASSERT_NE(MultiAudioManager::instance(), nullptr);
     EXPECT_EQ(MultiAudioManager::instance()->sceneObject()->name(), "Audio");
     for (const MultiAudioSource* source : Engine::FindObjectsOfType<MultiAudioSource>())

@@ -86,15 +86,18 @@ public:  // the cases of table-driven tests reach the elements too
         session = Engine::SceneObject::Create("GameSession")->AddComponent<GameSession>();
         world.menu = Engine::SceneObject::Create("MenuManager")->AddComponent<MenuManager>();
         TouchControlsLink::Install(std::make_unique<FakeTouchLink>(world));
-        AddLocalPlayer();
+        AddLocalPlayers();
     }
 
-    static void AddLocalPlayer() {
+    // The registry, which makes this device's records as the session says when it starts, and a player for each.
+    void AddLocalPlayers() {
         auto* players = Engine::SceneObject::Create("PlayerManager")->AddComponent<PlayerManager>();
-        auto info = std::make_shared<PlayerInfo>();
-        info->isLocal = true;
-        info->player = Engine::SceneObject::Create("Player")->AddComponent<Player>();
-        players->GetAllPlayerInfos().push_back(info);
+        Step();
+        for (const auto& info : players->localParticipants()) {
+            const int number = info->localPlayerIndex + 1;
+            const std::string name = number == 1 ? "Player" : "Player " + std::to_string(number);
+            info->player = Engine::SceneObject::Create(name)->AddComponent<Player>();
+        }
     }
 
     static Engine::SceneObject* Box(const std::string& name, Vector2 at, Vector2 size, bool withRenderer = true) {

@@ -4,6 +4,7 @@
 
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "game/LevelBounds.h"
 #include "tests/player/PlayerFixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(PlayerBoundsTest, OfflineAFallenPlayerIsLeftAlone) {
 }
 
 // A networked client's request waits for the host: the player keeps one request outstanding while it stays below
-// the level, whatever the number of frames, and without a "LevelBounds" box only the height counts.
+// the level, whatever the number of frames, and without a `LevelBounds` box only the height counts.
 TEST_F(PlayerBoundsTest, ANetworkedPlayerBelowTheLevelAsksOnceAndWaits) {
     MakeMatch(GameSession::Connectivity::LAN);
     MakeFloor();
@@ -40,10 +41,15 @@ TEST_F(PlayerBoundsTest, ANetworkedPlayerBelowTheLevelAsksOnceAndWaits) {
     EXPECT_FALSE(log().Contains("Calculating spawn position")) << "a client does not answer its own request";
 }
 
+// The bounds are the box of the level's `LevelBounds` marker, whatever its object is called; an object merely
+// named "LevelBounds" is no marker.
 TEST_F(PlayerBoundsTest, ALevelBoundsBoxCountsItsFacesAsInside) {
-    Engine::SceneObject* bounds = Engine::SceneObject::Create("LevelBounds");
+    Engine::SceneObject* impostor = Engine::SceneObject::Create("LevelBounds");
+    impostor->AddComponent<Engine::BoxCollider>()->size({1, 1, 1});
+    Engine::SceneObject* bounds = Engine::SceneObject::Create("Arena");
     bounds->transform()->position({0, 5, 0});
     bounds->AddComponent<Engine::BoxCollider>()->size({20, 10, 20});
+    bounds->AddComponent<LevelBounds>();
     MakeFloor();
     Player* player = MakePlayer({0, 0, 0}, true);
     EXPECT_FALSE(player->IsOutsideLevelBounds());

@@ -186,12 +186,12 @@ protected:
     void SetUp() override {
         PlayerCharacterTest::SetUp();
         session->gameMode = GameSession::GameMode::Coop;
+        session->numLocalPlayers = 2;
         manager = Engine::SceneObject::Create("Players")->AddComponent<PlayerManager>();
+        Step();  // the registry makes this device's two records
         for (int i = 0; i < 2; ++i) {
             team[i] = MakeModelled("Co-op " + std::to_string(i));
-            auto record = Record(i, true);
-            manager->GetAllPlayerInfos().push_back(record);
-            team[i].player->OnObjectSpawned(record);
+            team[i].player->OnObjectSpawned(manager->GetLocalPlayerInfo(i));
             team[i].controls = team[i].living.object->AddComponent<PlayerControls>();
         }
     }

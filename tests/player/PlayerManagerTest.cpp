@@ -48,9 +48,10 @@ TEST_F(PlayerManagerTest, TwoHumansAndTwoBotsMakeFourLocalRecords) {
     EXPECT_EQ(records[3]->name(), manager->botInfo()[1]->name);
     EXPECT_TRUE(profileNames.count(records[2]->name()));
     EXPECT_NE(records[2]->name(), records[3]->name());
-    // Local look-ups count the humans only; the registry lists all four.
-    EXPECT_EQ(manager->GetLocalPlayerInfo(1), records[1]);
-    EXPECT_EQ(manager->GetLocalPlayerInfo(2), nullptr);
+    // Local look-ups count every record of this device, the bots after the humans; the registry lists all four.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->GetLocalPlayerInfo(i), records[i]) << i;
+    EXPECT_EQ(manager->GetLocalPlayerInfo(4), nullptr);
+    EXPECT_EQ(manager->GetLocalPlayerInfo(-1), nullptr);
     EXPECT_EQ(manager->GetAllPlayerInfos().size(), 4u);
 }
 

@@ -270,13 +270,10 @@ TEST_F(PlayerTouchControlsTest, TheDigitKeysChooseTheWeaponOfTheirPlace) {
 // Two split-screen HUDs on a tablet: each hands its own player index to its touch controls, so a finger on a
 // player's half of the screen is read by that player's controls only.
 TEST_F(PlayerTouchControlsTest, EachSplitScreenHudsTouchControlsReadTheirOwnPlayersHalf) {
-    PlayerManager* players = PlayerManager::instance();
-    auto second = std::make_shared<PlayerInfo>();
-    second->isLocal = true;
-    second->localPlayerIndex = 1;
-    second->player = Engine::SceneObject::Create("Player 2")->AddComponent<Player>();
-    players->GetAllPlayerInfos().push_back(second);
-    session->numLocalPlayers = 2;  // the tablet's split screen
+    // The tablet's split screen: a two-player game's registry holds two local records.
+    session->numLocalPlayers = 2;
+    Engine::Object::DestroyImmediate(PlayerManager::instance()->sceneObject());
+    AddLocalPlayers();
 
     TouchScreenInput* controls[2] = {};
     for (int index = 0; index < 2; ++index) {
