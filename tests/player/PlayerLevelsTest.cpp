@@ -93,7 +93,11 @@ TEST_F(LoadedMapTest, EveryParticipantOfThisDeviceIsReachedByItsLocalIndex) {
 // The map's Launcher pickups arm the bots: within two minutes of play one takes the Launcher, fires a rocket and the
 // rocket explodes.
 TEST_F(ThinkingBotsTest, ABotTakesTheLauncherAndItsRocketExplodes) {
-    ASSERT_EQ(Engine::FindObjectsOfType<Pickup>().size(), 2u) << "the map's two Launcher pickups";
+    int launchers = 0;
+    for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
+        if (const Weapon* weapon = pickup->_rewardedWeapon.get(); weapon && weapon->sceneObject()->name() == "Launcher")
+            ++launchers;
+    ASSERT_EQ(launchers, 2) << "the map's two Launcher pickups";
     bool armed = false, fired = false, exploded = false;
     for (int frame = 0; frame < 120 * 60 && !exploded; ++frame) {
         Step();
