@@ -136,7 +136,7 @@ enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, GoalLoaded, 
 const char* StepName(Step step) {
     switch (step) {
         case Step::SwitchPressed: return "the end switch is pressed";
-        case Step::Alarm: return "the alarm goes off";
+        case Step::Alarm: return "the alarm goes off, as the enemies hear it";
         case Step::LockedDoorOpen: return "the locked door opens";
         case Step::LevelEnded: return "the level ends";
         case Step::GoalLoaded: return "the next level loads";

@@ -79,10 +79,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     ASSERT_EQ(Run(Assets / "campaign-road.txt"), 0) << printed;
     EXPECT_TRUE(InOrder({"door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
                          "the end switch is pressed", "music Music_Game_FadeOnAlarm",
-                         "the alarm goes off", "door LockedDoor opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
+                         "the alarm goes off, as the enemies hear it", "door LockedDoor opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
                          "kill 3: Trooper",
                          "door ExitDoor opens",
-                         "match state Finishing", "the level ends", "the player's score: 3 kills, best combo 3",
+                         "match state Finishing", "the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
                          "match state DisplayScores",
                          "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
                          "the continue button shows", "the script presses continue", "match state Playing",
