@@ -5,13 +5,16 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Layers.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/testing/EngineTest.h"
+#include "game/GameSession.h"
 #include "input/Gamepad.h"
 #include "input/IGamepadBackend.h"
 #include "multiplayer/PlayerBot.h"
@@ -20,6 +23,7 @@
 #include "player/Player.h"
 #include "player/PlayerControls.h"
 #include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 
 namespace Testing {
@@ -74,6 +78,27 @@ protected:
         record->playerObject = object;
         player->playerInfo = record;
         return player;
+    }
+
+    // The local players of the session's mode, copies of "Players/Player" under a fresh registry, spawned for its
+    // records as the registry does; the copies are added to `spawned`.
+    void SpawnFromTemplate(GameSession& session, GameSession::GameMode mode,
+                           const std::vector<Engine::Vector3>& positions, PlayerManager*& registry,
+                           std::vector<Player*>& spawned) {
+        session.gameMode = mode;
+        session.numLocalPlayers = static_cast<int>(positions.size());
+        registry = Engine::SceneObject::Create("Players")->AddComponent<PlayerManager>();
+        Step();
+        const Engine::SceneObject* original = Engine::SceneFile::LoadTemplate("Players/Player");
+        ASSERT_NE(original, nullptr);
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            Engine::SceneObject* copy =
+                Engine::Instantiate(original, positions[i], Engine::QuaternionIdentity, registry->transform());
+            copy->SetActive(true);
+            copy->SendMessage("OnObjectSpawned", registry->GetLocalPlayerInfo(static_cast<int>(i)));
+            spawned.push_back(copy->GetComponent<Player>());
+        }
+        Step();
     }
 
     // Whole frames of the simulated clock for that long.

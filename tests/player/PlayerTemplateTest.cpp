@@ -81,20 +81,7 @@ protected:
     // The local players of the session's mode, copies of "Players/Player" spawned for their records as the
     // participant registry does.
     void Spawn(GameSession::GameMode mode, const std::vector<Vector3>& positions) {
-        session->gameMode = mode;
-        session->numLocalPlayers = static_cast<int>(positions.size());
-        manager = Engine::SceneObject::Create("Players")->AddComponent<PlayerManager>();
-        Step();
-        const Engine::SceneObject* original = Engine::SceneFile::LoadTemplate("Players/Player");
-        ASSERT_NE(original, nullptr);
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            Engine::SceneObject* copy = Engine::Instantiate(original, positions[i], Engine::QuaternionIdentity,
-                                                            manager->transform());
-            copy->SetActive(true);
-            copy->SendMessage("OnObjectSpawned", manager->GetLocalPlayerInfo(static_cast<int>(i)));
-            players.push_back(copy->GetComponent<Player>());
-        }
-        Step();
+        SpawnFromTemplate(*session, mode, positions, manager, players);
     }
 
     static AT_StateMachine* Graph(const Player* player) {
