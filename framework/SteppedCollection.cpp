@@ -42,4 +42,10 @@ SteppedDetails* SteppedCollection::Find(float framesBetweenUpdates) const {
     return nullptr;
 }
 
+std::size_t SteppedCollection::functionCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : _collection) count += entry.second->functions.size();
+    return count;
+}
+
 }  // namespace Stepped

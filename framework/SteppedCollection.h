@@ -1,6 +1,7 @@
 // Stepped::SteppedCollection: every stepped group of one type in one phase, one group per frame spacing.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <typeindex>
 #include <utility>
@@ -20,6 +21,8 @@ public:
     void RemoveFunction(const SteppedUpdateFunction& function);
     // Runs the groups in the order their spacings were first used. A group made while they run starts next frame.
     void ExecuteSteppedUpdate();
+    // Callbacks held over all spacings.
+    std::size_t functionCount() const;
 
 private:
     SteppedDetails* Find(float framesBetweenUpdates) const;

@@ -43,6 +43,11 @@ void SteppedUpdateManager::UnregisterSteppedUpdate(std::type_index type, const S
         c->RemoveFunction(function);
 }
 
+std::size_t SteppedUpdateManager::SteppedUpdateCount(std::type_index type) const {
+    const SteppedCollection* collection = Find(_registeredCollectionsTypes, _registeredCollections, type);
+    return collection ? collection->functionCount() : 0;
+}
+
 SteppedCollection* SteppedUpdateManager::Find(const std::vector<std::type_index>& types,
                                               const std::vector<std::unique_ptr<SteppedCollection>>& collections,
                                               std::type_index type) {

@@ -36,6 +36,8 @@ public:
                                  UpdateType updateType, bool useGameTime = false);
     // From the type's collections of both phases; a callback or type never registered changes nothing.
     void UnregisterSteppedUpdate(std::type_index type, const SteppedUpdateFunction& function);
+    // Callbacks of the type the update phase holds, over all spacings.
+    std::size_t SteppedUpdateCount(std::type_index type) const;
 
     static const Engine::TypeInfo& Type();
 

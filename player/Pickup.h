@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "framework/GameTimer.h"
+#include "framework/SingletonBehaviour.h"
 #include "multiplayer/MultiplayerSerializable.h"
 
 class MultiplayerBuffer;
@@ -87,8 +88,8 @@ private:
     Engine::Ref<MultiplayerView> _multiplayerView;
 };
 
-// The scene's pickup singleton: no data and no operations of its own.
-class PickupManager : public Engine::Behaviour {
+// The levels' pickup singleton, on each level's common object: no data and no operations of its own.
+class PickupManager : public SingletonBehaviour<PickupManager> {
 public:
     static const Engine::TypeInfo& Type();
 };
