@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Renderer.h"
 #include "input/Gamepad.h"
@@ -105,6 +106,14 @@ TEST_F(WeaponModelCampaignTest, TheHeldPistolShowsItsModelFiresFromItsMuzzleAndF
     pad->trigger = false;
     Step(60);
     EXPECT_FALSE(FlashShows(*model));
+
+    // The flash's roll is for the eye: showing it leaves the game's random stream where it was, so a run with a
+    // model shown draws the same damage rolls as one without.
+    const Engine::Random::State before = Engine::Random::state();
+    model->SetMuzzleFlashEnabled(true);
+    EXPECT_TRUE(FlashShows(*model));
+    EXPECT_EQ(Engine::Random::state(), before);
+    model->SetMuzzleFlashEnabled(false);
 }
 
 }  // namespace
