@@ -561,8 +561,14 @@ void WeaponModel::SetMuzzleFlashEnabled(bool shouldEnable) {
     if (!flash) return;
     for (Engine::Renderer* renderer : flash->GetComponentsInChildren<Engine::Renderer>(true))
         renderer->enabled(shouldEnable);
-    if (shouldEnable)
-        flash->transform()->localRotation(Engine::AngleAxis(Engine::Random::Range(0.0f, 360.0f), Engine::Vector3Forward));
+    if (shouldEnable) {
+        // The roll is for the eye only: it is drawn without advancing the game's one stream, so a shown model
+        // changes no damage roll, spread or bot choice of the run.
+        const Engine::Random::State stream = Engine::Random::state();
+        const float roll = Engine::Random::Range(0.0f, 360.0f);
+        Engine::Random::state(stream);
+        flash->transform()->localRotation(Engine::AngleAxis(roll, Engine::Vector3Forward));
+    }
 }
 
 const Engine::TypeInfo& WeaponModel::Type() {

@@ -169,7 +169,8 @@ public:
     Engine::Ref<Engine::Animation> chargeEffectAnimation;  // clip player of the charge effect, may be absent
     Engine::Ref<Engine::Animation> weaponAnimation;        // clip player of the model, may be absent
 
-    // Switches every renderer below the flash object; switching on also gives the flash a random roll.
+    // Switches every renderer below the flash object; switching on also gives the flash a random roll, drawn
+    // without advancing the game's random stream.
     void SetMuzzleFlashEnabled(bool shouldEnable);
 
     static const Engine::TypeInfo& Type();
