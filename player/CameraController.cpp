@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/Coroutine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Screen.h"
@@ -305,11 +303,12 @@ void CameraController::RotateProjectionMatrix(Engine::Camera* camera, int player
     const auto height = static_cast<float>(Engine::Screen::height());
     if (width > 0) camera->aspect(height / (width * 0.5f));
     camera->ResetProjectionMatrix();
-    // Rows (0, 1, 0, 0), (-1, 0, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1); glm takes columns.
+    // A quarter turn with rows (0, 1, 0, 0), (-1, 0, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1), and for the first player its
+    // inverse, the turn the other way. The matrix takes columns.
+    const float way = playerIndex == 0 ? -1.0f : 1.0f;
     Engine::Matrix4x4 turn(1.0f);
-    turn[0] = Engine::Vector4(0, -1, 0, 0);
-    turn[1] = Engine::Vector4(1, 0, 0, 0);
-    if (playerIndex == 0) turn = glm::inverse(turn);
+    turn[0] = Engine::Vector4(0, -way, 0, 0);
+    turn[1] = Engine::Vector4(way, 0, 0, 0);
     camera->projectionMatrix(turn * camera->projectionMatrix());
 }
 
