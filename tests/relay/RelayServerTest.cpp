@@ -626,4 +626,25 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
 }
 
+// A networked match whose relay does not answer names the relay's address, not only the room it could not make.
+TEST(RelayRunnerOptionsTest, ARelayThatDoesNotAnswerIsNamedWithItsAddress) {
+    std::uint16_t port = 0;
+    {
+        RelayTesting::RelayBackend gone(Engine::RelaySettings{});  // a port nobody listens at once it has stopped
+        ASSERT_TRUE(gone.started);
+        port = gone.relay.port();
+    }
+    Engine::RoomService::Reset();
+    testing::internal::CaptureStdout();
+    const int code = Runner::Main({"--job", "deathmatch", "--auto-bots", "--log-level", "error", "--room-service",
+                                   "relay", "--relay-port", std::to_string(port), "--room", "GONE", "--host", "--data",
+                                   testing::TempDir() + "relay-gone"});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(output.find("deathmatch: the relay at 127.0.0.1:" + std::to_string(port) + " does not answer"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("the room GONE could not be created"), std::string::npos) << output;
+}
+
 }  // namespace
