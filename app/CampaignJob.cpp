@@ -447,18 +447,12 @@ GameStarter* TitleStarter() {
     return manager ? manager->gameStarter.get() : nullptr;
 }
 
-// The asset folder with the scene files: the engine's setting when it has them, else the nearest "assets" above
-// the working folder or the executable.
+// The asset folder with the scene files: the engine's own root, and no other, so a run never plays content it was
+// not given.
 std::filesystem::path FindAssets() {
-    namespace fs = std::filesystem;
     std::error_code ignored;
-    auto holdsScenes = [&ignored](const fs::path& folder) { return fs::is_directory(folder / "Scenes", ignored); };
-    if (!Engine::Resources::root().empty() && holdsScenes(Engine::Resources::root())) return Engine::Resources::root();
-    for (fs::path start : {fs::current_path(ignored), fs::read_symlink("/proc/self/exe", ignored).parent_path()})
-        for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
-            if (holdsScenes(folder / "assets")) return folder / "assets";
-            if (folder == folder.root_path()) break;
-        }
+    const std::filesystem::path& root = Engine::Resources::root();
+    if (!root.empty() && std::filesystem::is_directory(root / "Scenes", ignored)) return root;
     return {};
 }
 
@@ -498,7 +492,7 @@ int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
 bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     const std::filesystem::path assets = FindAssets();
     if (assets.empty()) {
-        std::fprintf(out, "campaign: no asset folder with scene files was found\n");
+        std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
         return false;
     }
     Engine::Resources::SetRoot(assets);
@@ -550,7 +544,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
 }
 
 int CampaignJob::Run(const RunnerOptions& options) {
-    if (!ReachFirstLevel(options.frames > MinimumFrames ? options.frames : MinimumFrames, stdout)) return 1;
+    if (!ReachFirstLevel(MinimumFrames, stdout)) return 1;
     if (options.inputFile.empty()) return 0;
     std::string error;
     std::optional<InputScript> script = InputScript::Load(options.inputFile, error);

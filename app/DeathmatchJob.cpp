@@ -214,6 +214,8 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             }
             if (Multiplayer::connectionState() == Multiplayer::ConnectionState::Disconnected &&
                 frame > 10 * FramesPerSecond) {
+                if (!settings.relayAddress.empty() && !Engine::RoomService::client().IsConnected())
+                    std::printf("deathmatch: the relay at %s does not answer\n", settings.relayAddress.c_str());
                 std::printf("deathmatch: the room %s could not be %s\n", settings.roomName.c_str(),
                             settings.host ? "created" : "joined");
                 return false;
@@ -331,6 +333,7 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     settings.host = options.host;
     settings.players = options.players;
     settings.leaveAfter = options.leaveAfter;
+    if (options.relayRoomService) settings.relayAddress = "127.0.0.1:" + std::to_string(options.relayPort);
     const bool networked = !options.roomName.empty();
     if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) return 1;
     const Result result = PlayMatch(settings);

@@ -28,6 +28,7 @@ public:
         int players = 2;                 // networked host: the peers in the room before the match starts
         float leaveAfter = 0;            // networked: seconds of play after which this peer leaves; 0: never
         int waitWallSeconds = 60;        // networked: the wall time the room and the match's start may take
+        std::string relayAddress;        // networked over the relay: its host:port, named when it does not answer
     };
 
     // What a finished run found.

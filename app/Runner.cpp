@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/InputScript.h"
 #include "app/BakeJob.h"
@@ -76,9 +78,42 @@ void EndRun(const RunnerOptions& options) {
     if (options.census) PrintCensus();
 }
 
+// Every job reads its content from the asset folder: one without the game's resources and scenes is refused
+// before anything runs, so a mistyped --assets never plays other content.
+bool CheckAssetsFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) {
+        std::fprintf(stderr, "game: the asset folder %s does not exist\n", folder.c_str());
+        return false;
+    }
+    for (const char* inner : {"Resources", "Scenes"})
+        if (!std::filesystem::is_directory(folder / inner, ignored)) {
+            std::fprintf(stderr, "game: the asset folder %s holds no %s/ folder; --assets names the folder that holds "
+                                 "Resources/ and Scenes/\n",
+                         folder.c_str(), inner);
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
+int Runner::Main(const std::vector<std::string>& arguments) {
+    std::string error;
+    auto options = RunnerOptions::Parse(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "game: %s\n\n%s", error.c_str(), RunnerOptions::Usage());
+        return 2;
+    }
+    if (options->help) {
+        std::printf("%s", RunnerOptions::Usage());
+        return 0;
+    }
+    return Run(*options);
+}
+
 int Runner::Run(const RunnerOptions& options) {
+    if (!CheckAssetsFolder(options.assetsFolder)) return 2;
     std::optional<InputScript> script;
     if (std::string error; !options.inputFile.empty() && !(script = InputScript::Load(options.inputFile, error))) {
         std::fprintf(stderr, "game: input script %s: %s\n", options.inputFile.c_str(), error.c_str());

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,4 +38,8 @@ struct RunnerOptions {
     // Null and an error line when the arguments do not parse.
     static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
     static const char* Usage();
+
+private:
+    // False and an error line when an option given is one the chosen job does not read.
+    static bool CheckCombination(const RunnerOptions& options, const std::set<std::string>& given, std::string& error);
 };

@@ -153,7 +153,9 @@ TEST(NetworkedMatchOptionsTest, TheRoomHostPlayersAndLeavingComeFromTheCommandLi
     EXPECT_EQ(defaults->players, 2);
     EXPECT_EQ(defaults->leaveAfter, 0);
     const auto host =
-        RunnerOptions::Parse({"--room", "ARENA", "--host", "--players", "4", "--leave-after", "30"}, error);
+        RunnerOptions::Parse({"--job", "deathmatch", "--room-service", "relay", "--room", "ARENA", "--host",
+                              "--players", "4", "--leave-after", "30"},
+                             error);
     ASSERT_TRUE(host) << error;
     EXPECT_EQ(host->roomName, "ARENA");
     EXPECT_TRUE(host->host);

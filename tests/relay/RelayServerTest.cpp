@@ -581,13 +581,13 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     const auto defaults = RunnerOptions::Parse({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->relayRoomService);
-    const auto relay = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100"}, error);
+    const auto relay = RunnerOptions::Parse(
+        {"--job", "deathmatch", "--room", "R", "--room-service", "relay", "--relay-port", "9100"}, error);
     ASSERT_TRUE(relay) << error;
     EXPECT_TRUE(relay->relayRoomService);
     EXPECT_EQ(relay->relayPort, 9100);
-    const auto inProcess = RunnerOptions::Parse({"--room-service", "inprocess"}, error);
-    ASSERT_TRUE(inProcess);
-    EXPECT_FALSE(inProcess->relayRoomService);
+    // The in-process service holds this process alone: a room on it could never be joined, so it is refused.
+    EXPECT_FALSE(RunnerOptions::Parse({"--job", "deathmatch", "--room", "R", "--room-service", "inprocess"}, error));
     for (const auto& bad : std::vector<std::vector<std::string>>{{"--room-service", "tcp"},
                                                                  {"--relay-port", "0"},
                                                                  {"--relay-port", "65536"},
@@ -601,10 +601,13 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     // A run with the relay installs the relay's client as the local peer's one, at the port given, and ends it when
     // its engine stops: nothing of the run's connection is left behind it.
     Engine::RoomService::Reset();
-    const auto run = RunnerOptions::Parse({"--room-service", "relay", "--relay-port", "9100", "--job", "lifecycle",
-                                           "--frames", "1", "--data", testing::TempDir() + "relay-runner"},
-                                          error);
-    ASSERT_TRUE(run);
+    // The command line names the relay only for a networked match; the run's own handling is the same for any job,
+    // so a lifecycle run of one frame is given it here.
+    auto run = RunnerOptions::Parse({"--job", "lifecycle", "--frames", "1", "--data", testing::TempDir() + "relay-runner"},
+                                    error);
+    ASSERT_TRUE(run) << error;
+    run->relayRoomService = true;
+    run->relayPort = 9100;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Runner::Run(*run), 0);
     const std::string output = testing::internal::GetCapturedStdout();
@@ -621,6 +624,27 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     Engine::RoomService::Install(nullptr);
     EXPECT_NE(&Engine::RoomService::client(), own.get());
     EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
+}
+
+// A networked match whose relay does not answer names the relay's address, not only the room it could not make.
+TEST(RelayRunnerOptionsTest, ARelayThatDoesNotAnswerIsNamedWithItsAddress) {
+    std::uint16_t port = 0;
+    {
+        RelayTesting::RelayBackend gone(Engine::RelaySettings{});  // a port nobody listens at once it has stopped
+        ASSERT_TRUE(gone.started);
+        port = gone.relay.port();
+    }
+    Engine::RoomService::Reset();
+    testing::internal::CaptureStdout();
+    const int code = Runner::Main({"--job", "deathmatch", "--auto-bots", "--log-level", "error", "--room-service",
+                                   "relay", "--relay-port", std::to_string(port), "--room", "GONE", "--host", "--data",
+                                   testing::TempDir() + "relay-gone"});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(output.find("deathmatch: the relay at 127.0.0.1:" + std::to_string(port) + " does not answer"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("the room GONE could not be created"), std::string::npos) << output;
 }
 
 }  // namespace
