@@ -55,7 +55,7 @@ const char* RunnerOptions::Usage() {
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
            "  --assets DIR       the asset root holding Resources/ and Scenes/ (default: the source tree's assets\n"
-           "                     folder); refused when it holds either not\n"
+           "                     folder); refused unless it holds both\n"
            "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
            "                     else ~/.local/share/shooter)\n"
            "  --census           at the end, print how many components of each game type the run made\n"
