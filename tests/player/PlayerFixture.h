@@ -3,22 +3,26 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/rendering/Camera.h"
 #include "engine/testing/EngineTest.h"
 #include "game/GameSession.h"
 #include "input/Gamepad.h"
 #include "input/IGamepadBackend.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
+#include "player/CameraController.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerControls.h"
@@ -78,6 +82,23 @@ protected:
         record->playerObject = object;
         player->playerInfo = record;
         return player;
+    }
+
+    // What a level holds for players made from the template: the shipped assets, a session, a floor, the main
+    // camera and the camera controller that copies it for each player.
+    void MakeTemplateLevel(GameSession*& session, CameraController*& cameras) {
+        Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                                   "assets");
+        session = Engine::SceneObject::Create("Session")->AddComponent<GameSession>();
+        MakeFloor();
+        Engine::SceneObject* main = Engine::SceneObject::Create("Main Camera");
+        main->tag(Engine::Camera::MainCameraTag);
+        Engine::Camera* mainCamera = main->AddComponent<Engine::Camera>();
+        Engine::SceneObject* cameraObject = Engine::SceneObject::Create("Cameras");
+        cameraObject->SetActive(false);
+        cameras = cameraObject->AddComponent<CameraController>();
+        cameras->_mainCamera = mainCamera;
+        cameraObject->SetActive(true);
     }
 
     // The local players of the session's mode, copies of "Players/Player" under a fresh registry, spawned for its

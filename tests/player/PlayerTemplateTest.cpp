@@ -61,18 +61,7 @@ class PlayerTemplateTest : public Testing::PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                   "assets");
-        session = Engine::SceneObject::Create("Session")->AddComponent<GameSession>();
-        MakeFloor();
-        Engine::SceneObject* main = Engine::SceneObject::Create("Main Camera");
-        main->tag(Engine::Camera::MainCameraTag);
-        Engine::Camera* mainCamera = main->AddComponent<Engine::Camera>();
-        Engine::SceneObject* cameraObject = Engine::SceneObject::Create("Cameras");
-        cameraObject->SetActive(false);
-        cameras = cameraObject->AddComponent<CameraController>();
-        cameras->_mainCamera = mainCamera;
-        cameraObject->SetActive(true);
+        MakeTemplateLevel(session, cameras);
         Engine::SceneObject::Create("Split audio")->AddComponent<MultiAudioManager>();  // as a level holds
         pad = std::make_shared<TemplatePad>();
         Gamepad::RegisterBackend(pad);
