@@ -159,20 +159,26 @@ TEST_F(MatchMapsTest, EveryMapsStoredGridIsWhatABakeMakesOfIt) {
     }
 }
 
+// With the scripted player standing still, and with its brain thinking too (the runner's --auto-bots).
 TEST_F(MatchMapsTest, BotsPlayADeathmatchOnMP02ToItsFragLimit) {
-    DeathmatchJob::Settings settings;
-    settings.map = "MP02";
-    settings.autoBots = true;
-    settings.fragLimit = 5;
-    settings.maxSimulatedSeconds = 900;
-    ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Offline, settings));
-    ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "MP02");
-    const DeathmatchJob::Result result = DeathmatchJob::PlayMatch(settings);
-    EXPECT_TRUE(result.reachedFragLimit) << result.simulatedSeconds << " s played";
-    EXPECT_EQ(result.topFrags, 5);
-    EXPECT_TRUE(result.Consistent()) << result.kills << " kills, " << result.suicides << " suicides, "
-                                     << result.tableFrags << " frags, " << result.tableDeaths << " deaths";
-    EXPECT_NE(GameController::instance()->state(), GameController::State::Playing);
+    for (const bool autoBots : {false, true}) {
+        SCOPED_TRACE(autoBots ? "auto-bots" : "scripted");
+        Restart();
+        Engine::Resources::SetRoot(RunnerOptions::DefaultAssetsFolder());
+        DeathmatchJob::Settings settings;
+        settings.map = "MP02";
+        settings.autoBots = autoBots;
+        settings.fragLimit = 5;
+        settings.maxSimulatedSeconds = 900;
+        ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Offline, settings));
+        ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "MP02");
+        const DeathmatchJob::Result result = DeathmatchJob::PlayMatch(settings);
+        EXPECT_TRUE(result.reachedFragLimit) << result.simulatedSeconds << " s played";
+        EXPECT_EQ(result.topFrags, 5);
+        EXPECT_TRUE(result.Consistent()) << result.kills << " kills, " << result.suicides << " suicides, "
+                                         << result.tableFrags << " frags, " << result.tableDeaths << " deaths";
+        EXPECT_NE(GameController::instance()->state(), GameController::State::Playing);
+    }
 }
 
 }  // namespace
