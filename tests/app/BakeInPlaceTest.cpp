@@ -14,6 +14,7 @@
 #include "app/RunnerOptions.h"
 #include "enemies/AINodeMap.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneFileWriter.h"
 #include "engine/core/SceneManager.h"
 #include "engine/testing/EngineTest.h"
 
@@ -181,6 +182,37 @@ TEST_F(BakeInPlaceTest, EachHandKeepsEveryByteButTheNodesAndABakeOfTheBakedFileC
         Restart();
         Engine::Resources::SetRoot(assets);
     }
+}
+
+// The writer on its own: a changed number takes the place of the old one's text, a record the entry lacks is added
+// on one line after its last member, and a field the type does not have leaves the file untouched.
+TEST_F(BakeInPlaceTest, AChangedValueReplacesOnlyItsOwnTextAndAFailedWriteChangesNothing) {
+    const std::string text = "{\"objects\": [\n"
+                             "  {\"name\": \"Level\", \"children\": [\n"
+                             "    {\"name\": \"Grid\", \"components\": [{\"type\": \"AINodeMap\", \"_width\": 4,  "
+                             "\"_length\": 4, \"_spacing\": 2}]}\n"
+                             "  ]}\n"
+                             "]}\n";
+    WriteFile(scene("Plain"), text);
+    Engine::SceneManager::LoadScene("Plain");
+    Step();
+    AINodeMap* map = AINodeMap::instance();
+    ASSERT_NE(map, nullptr);
+    map->width(12);
+    map->origin({-4, 0, 1.5f});
+    std::string error;
+    ASSERT_TRUE(Engine::SceneFileWriter::WriteFields("Plain", "Level/Grid", *map, {"_width", "_origin"}, error))
+        << error;
+    EXPECT_EQ(ReadFile(scene("Plain")),
+              ReplaceAll(ReplaceAll(text, "\"_width\": 4,", "\"_width\": 12,"), "\"_spacing\": 2}",
+                         "\"_spacing\": 2, \"_origin\": {\"x\": -4, \"y\": 0, \"z\": 1.5}}"));
+
+    const std::string written = ReadFile(scene("Plain"));
+    map->width(7);
+    EXPECT_FALSE(Engine::SceneFileWriter::WriteFields("Plain", "Level/Grid", *map, {"_width", "_noSuchField"}, error));
+    EXPECT_NE(error.find("_noSuchField"), std::string::npos) << error;
+    EXPECT_FALSE(Engine::SceneFileWriter::WriteFields("Plain", "Level/Nowhere", *map, {"_width"}, error));
+    EXPECT_EQ(ReadFile(scene("Plain")), written);
 }
 
 // A copy of a real level in a folder of its own: its baked grid is current, so a bake leaves it as it is; with a
