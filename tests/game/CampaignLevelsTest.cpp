@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundController.h"
+#include "audio/TovikSoundManager.h"
 #include "enemies/AINodeMap.h"
 #include "enemies/AINodePath.h"
 #include "enemies/CustomAINode.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemySpawner.h"
 #include "enemies/ServerBoss.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -207,6 +210,16 @@ TEST_F(CampaignLevelsTest, TheBossesDeathOpensTheWayOutAndTheExitEndsTheEpisode)
     ASSERT_NE(bossMusic, music.end());
     ASSERT_NE(escapeMusic, music.end());
     EXPECT_LT(bossMusic, escapeMusic);
+    // The escape music is what the sound manager plays now.
+    const MusicManager* musicManager = MusicManager::instance();
+    ASSERT_NE(musicManager, nullptr);
+    const AudioChannelPtr channel = SoundController::GetAudioChannel(musicManager->musicId());
+    const Engine::AudioSource* source = channel ? channel->m_source.get() : nullptr;
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->isPlaying());
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_EQ(source->clip->name(), "Music_Boss_Escape");
+    EXPECT_EQ(LinesContaining("Couldn't find sound", Engine::LogLevel::Warning), 0);
 
     // The countdown: the alarm opens the escape door, and the boss door is locked shut behind the players.
     Step(60 * 2);
