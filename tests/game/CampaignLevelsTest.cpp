@@ -191,6 +191,8 @@ TEST_F(CampaignLevelsTest, TheBossesDeathOpensTheWayOutAndTheExitEndsTheEpisode)
     EXPECT_TRUE(escape->isLocked);
     EXPECT_TRUE(escapeNode->closed);
     EXPECT_FALSE(AINodePath(exitNode, false).GetCost(arena)) << "the way out is shut while the boss lives";
+    EXPECT_TRUE(AINodePath(arena, false).GetCost(NodeAt(PositionOf("SpawnPoint"))))
+        << "the way in runs from the elevator through the boss door";
 
     // Through the boss door into the wake volume; the server wakes, and dies.
     player->transform()->position({0, 0, 2});
