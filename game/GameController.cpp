@@ -533,6 +533,14 @@ Engine::Enumerator GameController::LoadingNextLevelRoutine() {
             while (true) co_yield nullptr;
         }
         sceneName = next->sceneName;
+        // An episode whose last entry names the title scene ends there: the game starter takes the players back to
+        // the title as the pause menu's button does, clearing the level, and the slot keeps the level last played.
+        if (const LevelMetadata* metadata = LevelMetadata::instance(); sceneName == metadata->titleScreenSceneName) {
+            DebugUtils::Log("The episode is over: back to the title");
+            MenuManager* manager = MenuManager0();
+            if (GameStarter* starter = manager ? manager->gameStarter.get() : nullptr) starter->LoadTitleScreen(false);
+            while (true) co_yield nullptr;
+        }
         if (SaveGameManager* saves = SaveGameManager::instance(); saves && saves->IsSaveSlotSelected(IsCoopGame()))
             saves->Save(next);
     }

@@ -32,12 +32,13 @@ void ForEachMenuManager(const std::function<void(MenuManager&)>& action) {
     if (const MenuManagerFactory* factory = MenuManagerFactory::instance()) factory->ForEachMenuManager(action);
 }
 
-// The scene name of a saved level, when it is a campaign entry of the metadata; empty otherwise.
+// The scene name of a saved level, when it is a campaign entry of the metadata; empty otherwise. The title scene,
+// which ends an episode, is no level to continue at.
 std::string CampaignScene(const std::string& savedLevel) {
     const LevelMetadata* metadata = LevelMetadata::instance();
     int episode = -1, level = -1;
     const auto entry = metadata ? metadata->GetLevelIndex(savedLevel, episode, level) : nullptr;
-    return entry ? entry->sceneName : std::string();
+    return entry && entry->sceneName != metadata->titleScreenSceneName ? entry->sceneName : std::string();
 }
 
 }  // namespace

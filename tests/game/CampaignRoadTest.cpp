@@ -15,6 +15,7 @@
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
 #include "game/LevelManager.h"
+#include "game/LevelMetadata.h"
 #include "game/MusicManager.h"
 #include "hud/HUD.h"
 #include "menus/TitleMenu.h"
@@ -183,6 +184,16 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
 }
 
 TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {
+    // An episode whose list ends at its boss level, without the entry that ends the episode.
+    auto& levels = LevelMetadata::instance()->episodes[0].levels;
+    ASSERT_EQ(levels.back()->sceneName, "MainMenu");
+    const auto episodeEnd = levels.back();
+    levels.pop_back();
+    struct Restore {
+        std::vector<std::shared_ptr<LevelMetadata::LevelDetails>>& levels;
+        std::shared_ptr<LevelMetadata::LevelDetails> entry;
+        ~Restore() { levels.push_back(entry); }
+    } restore{levels, episodeEnd};
     SaveGameManager::instance()->SelectSlot(false, 2);
     GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Easy);
     Starter()->LoadLevel("E1M3");
