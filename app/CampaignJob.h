@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/RunnerOptions.h"
-
-#include <string_view>
+#include "game/GameSessionTypes.h"
 
 class InputScript;
 class Player;
@@ -19,7 +21,17 @@ public:
     // judged by where it ends (within 1 m of the "Exit" door, facing it).
     static int Run(const RunnerOptions& options);
 
-    // The boot, the title and the new game, printed to `out`; true once the first level is Playing.
+    // How the game is started from the title: the choices of the difficulty, split-screen and level menus.
+    struct Start {
+        std::string level;  // the level to start at, as the level select does; empty: a new game's first level
+        int localPlayers = 1;  // 2 to 4: split-screen co-op, each local player with a player of its own
+        GameSessionTypes::Difficulty difficulty = GameSessionTypes::Difficulty::Medium;
+        std::optional<int> seed;  // the random seed the run starts from; none: the engine's own
+    };
+
+    // The boot, the title and the game started as `start` says, printed to `out`; true once its level (the first
+    // one unless `start` names another) is Playing.
+    static bool ReachFirstLevel(int frames, std::FILE* out, const Start& start);
     static bool ReachFirstLevel(int frames, std::FILE* out);
     // Plays the script from the first frame of play, running past its end (a minute at most) until its goal scene
     // is played with the player in it; prints the timeline to `out`. 0 when the end switch, the alarm, the locked
