@@ -14,11 +14,13 @@ class Player;
 
 class CampaignJob {
 public:
-    // Boots, starts a new single-player game from the title as its menu does, and runs until the first level is
-    // Playing; prints each scene and match-state change with its frame. 0 when Playing was reached, 1 otherwise.
-    // The engine is running when called; the caller shuts it down.
+    // Boots, starts the game the options choose from the title as its menus do (single-player or co-op, the
+    // difficulty, the first level or --level's), and runs until that level is Playing; prints each scene and
+    // match-state change with its frame. 0 when Playing was reached, 1 otherwise, 2 when a choice names content
+    // the asset folder lacks. The engine is running when called; the caller shuts it down.
     // With an input script it then plays it: a script with a goal scene as the road (PlayRoad), any other as a walk
-    // judged by where it ends (within 1 m of the "Exit" door, facing it).
+    // judged by where it ends (within 1 m of the "Exit" door, facing it). With --results, each level played and
+    // the outcome are written to the file at the end.
     static int Run(const RunnerOptions& options);
 
     // How the game is started from the title: the choices of the difficulty, split-screen and level menus.
