@@ -23,6 +23,8 @@
 #include "engine/testing/EngineTest.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
@@ -84,6 +86,29 @@ TEST_F(DeathmatchJobTest, WithAutoBotsTheLocalPlayerThinksToo) {
         ASSERT_NE(brain, nullptr);
         EXPECT_TRUE(brain->enabled());
     }
+}
+
+// A networked match on the in-process room service, this process its only peer: the name chosen is the one the
+// backend gives the session's participant and the one its score row shows.
+TEST_F(DeathmatchJobTest, ANetworkedPlayerPlaysUnderTheNameChosen) {
+    DeathmatchJob::Settings settings;
+    settings.roomName = "NAMES";
+    settings.host = true;
+    settings.players = 1;
+    settings.name = "Vel Ora";
+    ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Room, settings));
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->name, "Vel Ora");
+    const std::vector<Player*> players = PlayerManager::instance()->GetLocalPlayers();
+    ASSERT_EQ(players.size(), 1u) << "no bots in a networked match";
+    ASSERT_NE(players[0]->playerInfo, nullptr);
+    EXPECT_EQ(players[0]->playerInfo->name(), "Vel Ora");
+    DeathmatchJob::Result result;
+    DeathmatchJob::ReadTable(result, settings);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].name, "Vel Ora");
+    EXPECT_TRUE(result.rows[0].local);
+    Multiplayer::SwitchBackend(nullptr);
 }
 
 TEST_F(DeathmatchJobTest, BotsFindEachOtherAndPullTheirTriggers) {
