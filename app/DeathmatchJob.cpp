@@ -457,7 +457,20 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     settings.leaveAfter = options.leaveAfter;
     if (options.relayRoomService) settings.relayAddress = "127.0.0.1:" + std::to_string(options.relayPort);
     const bool networked = !options.roomName.empty();
-    if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) return 1;
+    // A run that ends writes its results, a failed one too, so a script never reads an earlier run's file.
+    auto writeResults = [&](const Result& result, bool passed) {
+        if (options.resultsFile.empty()) return true;
+        std::string error;
+        if (RunResults::WriteAtomically(options.resultsFile,
+                                        RunResults::ToJson(MatchResults(result, settings, networked), passed), error))
+            return true;
+        std::fprintf(stderr, "game: the results file: %s\n", error.c_str());
+        return false;
+    };
+    if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) {
+        writeResults(Result{}, false);
+        return 1;
+    }
     Result result = PlayMatch(settings);
     // The host's last scores reach the others after the match: a second more on the network settles them.
     if (networked && !result.left) {
@@ -480,14 +493,6 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
     else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
     else std::printf("deathmatch: the frag limit was reached and the table adds up\n");
-    if (!options.resultsFile.empty()) {
-        std::string error;
-        if (!RunResults::WriteAtomically(options.resultsFile,
-                                         RunResults::ToJson(MatchResults(result, settings, networked), passed),
-                                         error)) {
-            std::fprintf(stderr, "game: the results file: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    if (!writeResults(result, passed)) return 1;
     return passed ? 0 : 1;
 }

@@ -335,4 +335,26 @@ TEST_F(DeathmatchResultsTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedAnother)
     EXPECT_NE(play(6), first);
 }
 
+// A match that never starts still writes its results, failed, over an earlier run's file.
+TEST_F(DeathmatchResultsTest, AMatchThatNeverStartsWritesItsFailureOverAnEarlierFile) {
+    std::ofstream(folder / "results.json") << R"({"job": "deathmatch", "outcome": "passed"})";
+    RunnerOptions options;
+    options.job = "deathmatch";
+    options.roomName = "NOBODY";  // a room no one created, on the in-process service
+    options.logLevel = Engine::LogLevel::Error;
+    options.dataFolder = folder / "data";
+    options.resultsFile = (folder / "results.json").string();
+    testing::internal::CaptureStdout();
+    const int code = Runner::Run(options);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1) << printed;
+    EXPECT_NE(printed.find("the room NOBODY could not be joined"), std::string::npos) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["outcome"], "failed");
+    EXPECT_EQ(results["networked"], true);
+    EXPECT_EQ(results["endedAtFragLimit"], false);
+    EXPECT_TRUE(results["players"].empty());
+}
+
 }  // namespace
