@@ -51,6 +51,9 @@
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
 #include "app/InputScript.h"
+#include "app/RunResults.h"
+#include "engine/core/Random.h"
+#include "framework/SaveGameManager.h"
 
 namespace {
 
@@ -65,6 +68,73 @@ constexpr int WaitLimitFrames = 60 * FramesPerSecond;   // a script's waits may 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
     return players ? players->GetLocalPlayer(0) : nullptr;
+}
+
+// Each campaign level the run plays, with the local players' kills and items, the secrets and the time, taken as
+// the level ends or, for the level the run stops in, at the end.
+class LevelRecords {
+public:
+    void Clear() {
+        _levels.clear();
+        _open = false;
+    }
+
+    // After each frame.
+    void Observe() {
+        const std::string scene = Engine::SceneManager::GetActiveScene().name();
+        const LevelMetadata* metadata = LevelMetadata::instance();
+        int episode = -1, index = -1;
+        const bool isLevel = metadata && metadata->GetLevelIndex(scene, episode, index);
+        const GameController* controller = GameController::instance();
+        // A level enters the record as it is first played; a restart of it plays on in the same entry.
+        if (isLevel && controller && controller->state() == GameController::State::Playing &&
+            (_levels.empty() || _levels.back().level != scene)) {
+            _levels.push_back({});
+            _levels.back().level = scene;
+            _open = true;
+        }
+        if (!_open || _levels.back().level != scene) return;
+        if (controller && controller->state() == GameController::State::Finishing) {
+            Take(_levels.back());
+            _levels.back().finished = true;
+            _open = false;
+        }
+    }
+
+    // The levels played, the one the run stopped in taken as it stands.
+    std::vector<RunResults::Level> Finish() {
+        if (_open && _levels.back().level == Engine::SceneManager::GetActiveScene().name()) Take(_levels.back());
+        _open = false;
+        return _levels;
+    }
+
+private:
+    static void Take(RunResults::Level& level) {
+        level.kills = level.items = 0;
+        const ScoreController* scores = ScoreController::instance();
+        if (const PlayerManager* players = PlayerManager::instance(); players && scores)
+            for (const Player* player : players->GetLocalPlayers())
+                if (player->playerInfo && player->playerInfo->isLocal)
+                    if (const auto score = scores->GetScore(player->playerInfo)) {
+                        level.kills += score->enemiesKilled;
+                        level.items += score->itemsFound;
+                    }
+        level.secrets = scores ? scores->secretsFound : 0;
+        if (const LevelManager* manager = LevelManager::instance()) {
+            level.enemies = manager->enemiesInLevel;
+            level.itemsInLevel = manager->itemsInLevel;
+            level.secretsInLevel = manager->secretsInLevel;
+            level.seconds = manager->GameTimeSinceLevelStart();
+        }
+    }
+
+    std::vector<RunResults::Level> _levels;
+    bool _open = false;  // the last level is being played
+};
+
+LevelRecords& Records() {
+    static LevelRecords records;
+    return records;
 }
 
 bool IsAlive(const Enemy& enemy) {
@@ -127,6 +197,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
     if (!script.aimTarget().empty())
         if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
     Engine::EngineLoop::RunFrame();
+    Records().Observe();
     return true;
 }
 
@@ -456,6 +527,41 @@ std::filesystem::path FindAssets() {
     return {};
 }
 
+// Starts the game from the title as its menus do: a new single-player game, or a new co-op game from the
+// split-screen menu with its player count, both on slot 0 at the difficulty chosen; with a level, the slot and the
+// session are set up as for a new game and that level is loaded in place of the first, as the level select does.
+bool StartGame(GameStarter& starter, const CampaignJob::Start& start, int frame, std::FILE* out) {
+    const bool coop = start.localPlayers > 1;
+    const char* kind = coop ? "co-op" : "single-player";
+    GameSession* session = GameSession::instance();
+    if (start.level.empty()) {
+        std::fprintf(out, "campaign: frame %d: new %s game from the title\n", frame, kind);
+        if (coop) starter.StartNewCoopGame(0, start.difficulty);
+        else starter.StartNewSinglePlayerGame(0, start.difficulty);
+    } else {
+        SaveGameManager* saves = SaveGameManager::instance();
+        if (!saves || !session) {
+            std::fprintf(out, "campaign: the title has no save manager or session to start %s from\n",
+                         start.level.c_str());
+            return false;
+        }
+        std::fprintf(out, "campaign: frame %d: new %s game at %s from the level select\n", frame, kind,
+                     start.level.c_str());
+        saves->SelectSlot(coop, 0);
+        if (coop ? static_cast<bool>(saves->GetMultiplayerSaveGame(0))
+                 : static_cast<bool>(saves->GetSingleplayerSaveGame(0)))
+            saves->Clear(coop, 0);
+        if (coop) session->SetupSessionForCoop(start.difficulty);
+        else session->SetupSessionForSinglePlayer(start.difficulty);
+        starter.playingCoop = coop;
+        starter.LoadLevel(start.level);
+    }
+    // The split-screen menu's player count, written into the session as that menu does; the co-op set-up makes
+    // it two.
+    if (coop && session) session->numLocalPlayers = start.localPlayers;
+    return true;
+}
+
 }  // namespace
 
 void CampaignJob::Aim(Player& player, std::string_view target) {
@@ -489,7 +595,11 @@ int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     return watch.Judge();
 }
 
-bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
+bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) { return ReachFirstLevel(frames, out, Start{}); }
+
+bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start) {
+    Records().Clear();
+    if (start.seed) Engine::Random::InitState(*start.seed);
     const std::filesystem::path assets = FindAssets();
     if (assets.empty()) {
         std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
@@ -506,6 +616,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     std::string firstLevel;
     for (int frame = 0; frame < frames; ++frame) {
         Engine::EngineLoop::RunFrame();
+        Records().Observe();
         const int now = Engine::Time::frameCount();
         if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
             scene = active;
@@ -524,11 +635,13 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
         // The title's new-game button, once the title and its menus are up.
         if (!started && scene == TitleScene && TitleMenu::hasInstance()) {
             if (GameStarter* starter = TitleStarter()) {
-                if (const LevelMetadata* metadata = LevelMetadata::instance();
-                    metadata && !metadata->episodes.empty() && !metadata->episodes.front().levels.empty())
+                if (!start.level.empty()) {
+                    firstLevel = start.level;
+                } else if (const LevelMetadata* metadata = LevelMetadata::instance();
+                           metadata && !metadata->episodes.empty() && !metadata->episodes.front().levels.empty()) {
                     firstLevel = metadata->episodes.front().levels.front()->sceneName;
-                std::fprintf(out, "campaign: frame %d: new single-player game from the title\n", now);
-                starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+                }
+                if (!StartGame(*starter, start, now, out)) break;
                 started = true;
             }
         }
@@ -543,8 +656,16 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     return false;
 }
 
-int CampaignJob::Run(const RunnerOptions& options) {
-    if (!ReachFirstLevel(MinimumFrames, stdout)) return 1;
+namespace {
+
+// The road the options ask for, to its exit code.
+int PlayCampaign(const RunnerOptions& options) {
+    CampaignJob::Start start;
+    start.level = options.level;
+    start.localPlayers = options.localPlayers;
+    start.difficulty = options.difficulty;
+    start.seed = options.seed;
+    if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
     if (options.inputFile.empty()) return 0;
     std::string error;
     std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
@@ -555,9 +676,30 @@ int CampaignJob::Run(const RunnerOptions& options) {
     if (!script->goalScene().empty()) {
         std::printf("campaign: the road to %s by %s: %d events to frame %d\n", script->goalScene().c_str(),
                     options.inputFile.c_str(), script->eventCount(), script->lastFrame());
-        return PlayRoad(*script, stdout);
+        return CampaignJob::PlayRoad(*script, stdout);
     }
     std::printf("campaign: walking by %s: %d events to frame %d\n", options.inputFile.c_str(), script->eventCount(),
                 script->lastFrame());
     return Walk(*script);
+}
+
+}  // namespace
+
+int CampaignJob::Run(const RunnerOptions& options) {
+    if (std::string error; !RunnerOptions::CheckContent(options, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
+    const int result = PlayCampaign(options);
+    if (options.resultsFile.empty()) return result;
+    RunResults::Campaign campaign;
+    campaign.difficulty = RunnerOptions::DifficultyName(options.difficulty);
+    campaign.localPlayers = options.localPlayers;
+    campaign.levels = Records().Finish();
+    std::string error;
+    if (!RunResults::WriteAtomically(options.resultsFile, RunResults::ToJson(campaign, result == 0), error)) {
+        std::fprintf(stderr, "game: the results file: %s\n", error.c_str());
+        return result == 0 ? 1 : result;
+    }
+    return result;
 }

@@ -2,24 +2,38 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/RunnerOptions.h"
-
-#include <string_view>
+#include "game/GameSessionTypes.h"
 
 class InputScript;
 class Player;
 
 class CampaignJob {
 public:
-    // Boots, starts a new single-player game from the title as its menu does, and runs until the first level is
-    // Playing; prints each scene and match-state change with its frame. 0 when Playing was reached, 1 otherwise.
-    // The engine is running when called; the caller shuts it down.
+    // Boots, starts the game the options choose from the title as its menus do (single-player or co-op, the
+    // difficulty, the first level or --level's), and runs until that level is Playing; prints each scene and
+    // match-state change with its frame. 0 when Playing was reached, 1 otherwise, 2 when a choice names content
+    // the asset folder lacks. The engine is running when called; the caller shuts it down.
     // With an input script it then plays it: a script with a goal scene as the road (PlayRoad), any other as a walk
-    // judged by where it ends (within 1 m of the "Exit" door, facing it).
+    // judged by where it ends (within 1 m of the "Exit" door, facing it). With --results, each level played and
+    // the outcome are written to the file at the end.
     static int Run(const RunnerOptions& options);
 
-    // The boot, the title and the new game, printed to `out`; true once the first level is Playing.
+    // How the game is started from the title: the choices of the difficulty, split-screen and level menus.
+    struct Start {
+        std::string level;  // the level to start at, as the level select does; empty: a new game's first level
+        int localPlayers = 1;  // 2 to 4: split-screen co-op, each local player with a player of its own
+        GameSessionTypes::Difficulty difficulty = GameSessionTypes::Difficulty::Medium;
+        std::optional<int> seed;  // the random seed the run starts from; none: the engine's own
+    };
+
+    // The boot, the title and the game started as `start` says, printed to `out`; true once its level (the first
+    // one unless `start` names another) is Playing.
+    static bool ReachFirstLevel(int frames, std::FILE* out, const Start& start);
     static bool ReachFirstLevel(int frames, std::FILE* out);
     // Plays the script from the first frame of play, running past its end (a minute at most) until its goal scene
     // is played with the player in it; prints the timeline to `out`. 0 when the end switch, the alarm, the locked

@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/RunResults.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -23,6 +26,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RoomService.h"
+#include "framework/SaveGameManager.h"
 #include "framework/Starter.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
@@ -43,7 +47,9 @@
 #include "player/DeathInfo.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
+#include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/Weapon.h"
 
 namespace {
 
@@ -52,12 +58,21 @@ constexpr const char* TitleScene = "MainMenu";
 constexpr int FramesPerSecond = 60;
 constexpr int SetUpFrames = 1200;  // the road from boot to play takes some 200 frames
 
+// What the witnesses have seen of one player.
+struct PlayerTally {
+    int kills = 0;     // other players killed
+    int suicides = 0;  // deaths by its own hand
+    int deaths = 0;    // deaths at any player's hand
+};
+
 // What the witnesses have seen of the match.
 struct Tally {
     int kills = 0;
     int suicides = 0;
     bool wasPlaying = false;        // at the end of the last frame
     bool endingDeathTaken = false;  // the death that ended the match
+    float playStart = 0;            // the game time at which play began
+    std::map<const PlayerInfo*, PlayerTally> players;  // by the participant's record
 };
 Tally& Seen() {
     static Tally tally;
@@ -69,21 +84,43 @@ bool IsPlaying() {
     return controller && controller->state() == GameController::State::Playing;
 }
 
-// Sits on each player and counts its deaths at a player's hand as the score table should: while the match is
-// played, and the one death that ended it.
+// The weapon a death's index names in the killer's inventory, as the score's kill feed finds it; empty when the
+// index names none.
+std::string WeaponName(const Player& killer, int weaponIndex) {
+    const PlayerInventory* weapons = killer.inventory.get();
+    if (!weapons || weaponIndex < 0 || static_cast<std::size_t>(weaponIndex) >= weapons->selectableWeapons.size())
+        return {};
+    const Weapon* weapon = weapons->selectableWeapons[static_cast<std::size_t>(weaponIndex)].get();
+    return weapon ? weapon->sceneObject()->name() : std::string();
+}
+
+// Sits on each player (this device's and the peers' copies) and counts its deaths at a player's hand as the
+// score table should: while the match is played, and the one death that ended it; prints each as a kill line.
 class DeathWitness : public Engine::Behaviour {
 public:
     void OnDeath(DeathInfo info) {
         const Actor* killerActor = info.killer.get();
         const Player* killer = killerActor ? killerActor->GetComponent<Player>() : nullptr;
-        if (!killer || !killer->playerInfo) return;
+        const Player* victim = GetComponent<Player>();
+        if (!killer || !killer->playerInfo || !victim || !victim->playerInfo) return;
         Tally& tally = Seen();
         if (!IsPlaying()) {
             if (!tally.wasPlaying || tally.endingDeathTaken) return;
             tally.endingDeathTaken = true;
         }
-        if (killer->sceneObject() == sceneObject()) ++tally.suicides;
+        const bool suicide = killer->sceneObject() == sceneObject();
+        if (suicide) ++tally.suicides;
         else ++tally.kills;
+        PlayerTally& killerTally = tally.players[killer->playerInfo.get()];
+        if (suicide) ++killerTally.suicides;
+        else ++killerTally.kills;
+        ++tally.players[victim->playerInfo.get()].deaths;
+
+        const std::string weapon = WeaponName(*killer, info.weaponIndex);
+        std::printf("deathmatch: %.2f s: %s killed %s%s%s\n",
+                    static_cast<double>(Engine::Time::time() - tally.playStart), killer->playerInfo->name().c_str(),
+                    suicide ? "themself" : victim->playerInfo->name().c_str(), weapon.empty() ? "" : " with ",
+                    weapon.c_str());
     }
 
     static const Engine::TypeInfo& Type() {
@@ -119,13 +156,16 @@ GameStarter* TitleStarter() {
 
 std::string ActiveScene() { return Engine::SceneManager::GetActiveScene().name(); }
 
-// Every player gets its witness; in an auto-bots match the local players think with their brains too.
+// Every player, this device's and the peers' copies, gets its witness; in an auto-bots match the local players
+// think with their brains too.
 void WatchPlayers(bool autoBots) {
     const PlayerManager* players = PlayerManager::instance();
     if (!players) return;
+    for (Engine::SceneObject* object : players->GetPlayerObjects())
+        if (object->GetComponent<Player>() && !object->GetComponent<DeathWitness>())
+            object->AddComponent<DeathWitness>();
     for (Player* player : players->GetLocalPlayers()) {
         Engine::SceneObject* object = player->sceneObject();
-        if (!object->GetComponent<DeathWitness>()) object->AddComponent<DeathWitness>();
         if (autoBots && player->playerInfo && player->playerInfo->isLocal) {
             PlayerBot* brain = object->GetComponent<PlayerBot>();
             if (!brain) brain = object->AddComponent<PlayerBot>();
@@ -189,6 +229,8 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     Pace().Start(networked);
     Engine::RegisterType<DeathWitness>();
     Seen() = Tally{};
+    // Offline, the match is the same for the same seed; a networked peer draws its own from its place in the room.
+    if (!networked && settings.seed) Engine::Random::InitState(*settings.seed);
     if (!Engine::SceneFile::Exists(TitleScene) || !Engine::SceneFile::Exists(settings.map)) {
         std::printf("deathmatch: the asset folder %s lacks the title or %s\n", Engine::Resources::root().c_str(),
                     settings.map.c_str());
@@ -200,11 +242,17 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
     EngineMultiplayerBackend* backend = nullptr;
+    int titleFrames = 0;  // frames with the title up, before the room backend is made
     bool inRoom = false;
     for (int frame = 0; networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames; ++frame) {
         RunFrame();
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             if (!backend) {
+                // The save manager reads the stored settings as it starts, the frame after the title comes up;
+                // the name is set after that, as the settings menu would, and the backend reads it as it starts.
+                if (++titleFrames < 2) continue;
+                if (SaveGameManager* saves = SaveGameManager::instance(); saves && !settings.name.empty())
+                    saves->PlayerName(settings.name);
                 backend = CreateRoomBackend();
                 if (settings.host) backend->CreateNamedRoom(settings.roomName);
                 else backend->JoinNamedRoom(settings.roomName);
@@ -243,20 +291,21 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             if (!starter || !session) continue;  // the title's menus and session come up over a few frames
             session->autoEnableBots = settings.autoBots && Engine::Application::isDevelopmentBuild();
             const int bots = networked ? 0 : settings.numBots;
-            std::printf("deathmatch: frame %d: %d bots%s on %s to %d frags%s\n", Engine::Time::frameCount(), bots,
+            std::printf("deathmatch: frame %d: %s, %d bots%s on %s to %d frags%s\n", Engine::Time::frameCount(),
+                        RunnerOptions::ModeName(settings.mode), bots,
                         networked ? (" and " + std::to_string(Multiplayer::players().size()) + " peers").c_str() : "",
                         settings.map.c_str(), settings.fragLimit,
                         session->autoEnableBots ? ", the local player driven by its bot brain" : "");
             starter->StartNewMultiplayerGame(
                 networked ? GameSession::Connectivity::Online : GameSession::Connectivity::Offline,
-                GameSession::GameMode::Multiplayer, GameSession::MultiplayerMode::Deathmatch, 1, bots,
-                settings.fragLimit, *details);
+                GameSession::GameMode::Multiplayer, settings.mode, 1, bots, settings.fragLimit, *details);
             started = true;
         }
         if (started && ActiveScene() == settings.map && IsPlaying()) {
             if (!settings.autoBots) Gamepad::RegisterBackend(std::make_shared<ScriptedPad>());
             WatchPlayers(settings.autoBots);
             Seen().wasPlaying = true;
+            Seen().playStart = Engine::Time::time();
             std::printf("deathmatch: frame %d: playing %s\n", Engine::Time::frameCount(), settings.map.c_str());
             return true;
         }
@@ -286,47 +335,120 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
             result.playersSeen = std::max(result.playersSeen, static_cast<int>(players->GetPlayerObjects().size()));
     }
     result.simulatedSeconds = Engine::Time::time() - start;
+    result.leftPlay = !IsPlaying();
+    ReadTable(result, settings);
+    return result;
+}
+
+void DeathmatchJob::ReadTable(Result& result, const Settings& settings) {
+    result.fragsByKills = settings.mode != GameSessionTypes::MultiplayerMode::Mutant;
     result.kills = Seen().kills;
     result.suicides = Seen().suicides;
+    result.tableFrags = result.tableDeaths = result.topFrags = 0;
+    result.rows.clear();
     if (const ScoreController* scores = ScoreController::instance())
         for (const auto& score : scores->GetSortedScores()) {
             result.tableFrags += score->frags;
             result.tableDeaths += score->deaths;
             result.topFrags = std::max(result.topFrags, static_cast<int>(score->frags));
+            Row row;
+            row.frags = score->frags;
+            row.deaths = score->deaths;
+            if (const PlayerInfo* info = score->playerInfo.get()) {
+                row.name = info->name();
+                row.local = GameSession::isOffline() || !info->multiplayerPlayer ||
+                            info->multiplayerPlayer == Multiplayer::player();
+                row.index = info->multiplayerPlayer && Multiplayer::backend() ? info->multiplayerPlayer->playerIndex
+                                                                              : info->localPlayerIndex;
+                if (const auto seen = Seen().players.find(info); seen != Seen().players.end()) {
+                    row.kills = seen->second.kills;
+                    row.suicides = seen->second.suicides;
+                    row.deathsSeen = seen->second.deaths;
+                }
+            }
+            result.rows.push_back(row);
         }
-    result.reachedFragLimit = !IsPlaying() && result.topFrags >= settings.fragLimit;
-    return result;
+    result.reachedFragLimit = result.leftPlay && result.topFrags >= settings.fragLimit;
+}
+
+// Row by row, so a player who left the match (and the table) takes its own kills and deaths with it while the
+// others' stay counted.
+bool DeathmatchJob::Result::Consistent() const {
+    for (const Row& row : rows) {
+        if (row.deaths != row.deathsSeen) return false;
+        const int scored = row.kills - row.suicides;
+        if (fragsByKills ? row.frags != scored : row.frags > scored) return false;
+    }
+    return !rows.empty() || (tableFrags == 0 && tableDeaths == 0);
+}
+
+bool DeathmatchJob::Passed(const Result& result, const Settings& settings, std::string& reason) {
+    if (result.left) return true;
+    if (!result.leftPlay) {
+        reason = "the match never left play: it did not reach its frag limit of " +
+                 std::to_string(settings.fragLimit) + " in " + std::to_string(settings.maxSimulatedSeconds) + " s";
+        return false;
+    }
+    if (!result.reachedFragLimit) {
+        reason = "the match did not reach its frag limit of " + std::to_string(settings.fragLimit);
+        return false;
+    }
+    if (!result.Consistent()) {
+        reason = "the score table does not add up to the kills";
+        for (const Row& row : result.rows)
+            if (row.deaths != row.deathsSeen || row.frags != row.kills - row.suicides) {
+                reason += ": " + row.name + " has " + std::to_string(row.frags) + " frags and " +
+                          std::to_string(row.deaths) + " deaths, " + std::to_string(row.kills) + " kills, " +
+                          std::to_string(row.suicides) + " suicides and " + std::to_string(row.deathsSeen) +
+                          " deaths were seen";
+                break;
+            }
+        return false;
+    }
+    return true;
 }
 
 namespace {
 
 // The score table in one fixed format, its rows by participant (the player's index in the session, else its
-// local number), so the tables of a networked match's peers compare as text.
-std::string TableLine() {
-    struct Row {
-        int index;
-        int frags;
-        int deaths;
-    };
-    std::vector<Row> rows;
-    if (const ScoreController* scores = ScoreController::instance())
-        for (const auto& score : scores->GetSortedScores()) {
-            const PlayerInfo* info = score->playerInfo.get();
-            int index = info ? info->localPlayerIndex : -1;
-            if (info && info->multiplayerPlayer) index = info->multiplayerPlayer->playerIndex;
-            rows.push_back({index, score->frags, score->deaths});
-        }
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+// local number) with the player's name, so the tables of a networked match's peers compare as text.
+std::string TableLine(const DeathmatchJob::Result& result) {
+    std::vector<DeathmatchJob::Row> rows = result.rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     std::string line = "deathmatch: final table:";
-    for (const Row& row : rows)
-        line += " " + std::to_string(row.index) + ":" + std::to_string(row.frags) + "/" + std::to_string(row.deaths);
+    for (const DeathmatchJob::Row& row : rows)
+        line += " " + std::to_string(row.index) + ":" + row.name + ":" + std::to_string(row.frags) + "/" +
+                std::to_string(row.deaths);
     return line;
+}
+
+RunResults::Match MatchResults(const DeathmatchJob::Result& result, const DeathmatchJob::Settings& settings,
+                               bool networked) {
+    RunResults::Match match;
+    match.mode = RunnerOptions::ModeName(settings.mode);
+    match.map = settings.map;
+    match.fragLimit = settings.fragLimit;
+    match.networked = networked;
+    match.endedAtFragLimit = result.reachedFragLimit;
+    match.gameSeconds = result.simulatedSeconds;
+    for (const DeathmatchJob::Row& row : result.rows)
+        match.players.push_back({row.name, row.frags, row.deaths, row.kills, row.local});
+    return match;
 }
 
 }  // namespace
 
 int DeathmatchJob::Run(const RunnerOptions& options) {
+    if (std::string error; !RunnerOptions::CheckContent(options, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
+    }
     Settings settings;
+    settings.map = options.map;
+    settings.mode = options.mode;
+    settings.numBots = options.bots;
+    settings.seed = options.seed;
+    settings.name = options.name;
     settings.autoBots = options.autoBots;
     if (options.fragLimit > 0) settings.fragLimit = options.fragLimit;
     settings.roomName = options.roomName;
@@ -335,48 +457,42 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     settings.leaveAfter = options.leaveAfter;
     if (options.relayRoomService) settings.relayAddress = "127.0.0.1:" + std::to_string(options.relayPort);
     const bool networked = !options.roomName.empty();
-    if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) return 1;
-    const Result result = PlayMatch(settings);
+    // A run that ends writes its results, a failed one too, so a script never reads an earlier run's file.
+    auto writeResults = [&](const Result& result, bool passed) {
+        if (options.resultsFile.empty()) return true;
+        std::string error;
+        if (RunResults::WriteAtomically(options.resultsFile,
+                                        RunResults::ToJson(MatchResults(result, settings, networked), passed), error))
+            return true;
+        std::fprintf(stderr, "game: the results file: %s\n", error.c_str());
+        return false;
+    };
+    if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) {
+        writeResults(Result{}, false);
+        return 1;
+    }
+    Result result = PlayMatch(settings);
     // The host's last scores reach the others after the match: a second more on the network settles them.
-    if (networked && !result.left)
+    if (networked && !result.left) {
         for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
+        ReadTable(result, settings);
+    }
     if (networked) std::printf("%s\n", Engine::RoomService::TrafficLine().c_str());
 
     std::printf("deathmatch: %.1f s of play\n", static_cast<double>(result.simulatedSeconds));
     std::printf("deathmatch: players seen: %d\n", result.playersSeen);
-    std::printf("deathmatch: %-12s %6s %6s\n", "player", "frags", "deaths");
-    int topFrags = 0;
-    if (const ScoreController* scores = ScoreController::instance())
-        for (const auto& score : scores->GetSortedScores()) {
-            std::printf("deathmatch: %-12s %6d %6d\n", score->playerInfo ? score->playerInfo->name().c_str() : "?",
-                        score->frags, score->deaths);
-            topFrags = std::max(topFrags, static_cast<int>(score->frags));
-        }
-    std::printf("%s\n", TableLine().c_str());
-    if (result.left) {
-        std::printf("deathmatch: this peer left the match on purpose\n");
-        Multiplayer::SwitchBackend(nullptr);
-        return 0;
-    }
-    if (networked) {
-        Multiplayer::SwitchBackend(nullptr);
-        if (!result.reachedFragLimit && topFrags < settings.fragLimit) {
-            std::printf("deathmatch: the match did not reach its frag limit of %d\n", settings.fragLimit);
-            return 1;
-        }
-        std::printf("deathmatch: the frag limit was reached\n");
-        return 0;
-    }
+    std::printf("deathmatch: %-16s %6s %6s %6s\n", "player", "frags", "deaths", "kills");
+    for (const Row& row : result.rows)
+        std::printf("deathmatch: %-16s %6d %6d %6d\n", row.name.c_str(), row.frags, row.deaths, row.kills);
+    std::printf("%s\n", TableLine(result).c_str());
+    if (networked) Multiplayer::SwitchBackend(nullptr);
     std::printf("deathmatch: %d kills and %d suicides seen; the table holds %d frags and %d deaths\n", result.kills,
                 result.suicides, result.tableFrags, result.tableDeaths);
-    if (!result.reachedFragLimit) {
-        std::printf("deathmatch: the match did not reach its frag limit of %d\n", settings.fragLimit);
-        return 1;
-    }
-    if (!result.Consistent()) {
-        std::printf("deathmatch: the score table does not add up to the kills\n");
-        return 1;
-    }
-    std::printf("deathmatch: the frag limit was reached and the table adds up\n");
-    return 0;
+    std::string reason;
+    const bool passed = Passed(result, settings, reason);
+    if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
+    else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
+    else std::printf("deathmatch: the frag limit was reached and the table adds up\n");
+    if (!writeResults(result, passed)) return 1;
+    return passed ? 0 : 1;
 }

@@ -1,9 +1,17 @@
 // Parsing of the runner's command line.
 #include "app/RunnerOptions.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <set>
+#include <utility>
+
+#include "engine/core/SceneFile.h"
+#include "game/LevelMetadata.h"
+#include "game/NameSanitizer.h"
 
 namespace {
 
@@ -12,7 +20,97 @@ bool ParseInt(const std::string& text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+using Mode = GameSessionTypes::MultiplayerMode;
+using Difficulty = GameSessionTypes::Difficulty;
+
+constexpr std::array<std::pair<const char*, Mode>, 3> Modes = {
+    {{"deathmatch", Mode::Deathmatch}, {"insta-kill", Mode::Instakill}, {"mutant", Mode::Mutant}}};
+// The game's own difficulty names, written in any letter case.
+constexpr std::array<std::pair<const char*, Difficulty>, 4> Difficulties = {{{"Easy", Difficulty::Easy},
+                                                                             {"Medium", Difficulty::Medium},
+                                                                             {"Hard", Difficulty::Hard},
+                                                                             {"Nightmare", Difficulty::Nightmare}}};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "a, b or c"
+std::string ListOf(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list.empty() ? "none" : list;
+}
+
 }  // namespace
+
+const char* RunnerOptions::ModeName(GameSessionTypes::MultiplayerMode mode) {
+    for (const auto& [name, value] : Modes)
+        if (value == mode) return name;
+    return "?";
+}
+
+const char* RunnerOptions::DifficultyName(GameSessionTypes::Difficulty difficulty) {
+    for (const auto& [name, value] : Difficulties)
+        if (value == difficulty) return name;
+    return "?";
+}
+
+bool RunnerOptions::CheckContent(const RunnerOptions& options, std::string& error) {
+    if (!options.resultsFile.empty()) {
+        const std::filesystem::path file = options.resultsFile;
+        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored)) {
+            error = "--results " + options.resultsFile + ": the folder " + folder.string() + " does not exist";
+            return false;
+        }
+        if (std::filesystem::is_directory(file, ignored)) {
+            error = "--results " + options.resultsFile + " is a folder, not a file";
+            return false;
+        }
+    }
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    if (!metadata) {
+        error = "the asset folder holds no level metadata (Resources/LevelMetadata.json)";
+        return false;
+    }
+    if (options.job == "deathmatch") {
+        std::vector<std::string> maps;
+        for (const auto& map : metadata->multiplayerMaps)
+            if (map) maps.push_back(map->sceneName);
+        if (!metadata->GetMultiplayerDetails(options.map)) {
+            error = "--map takes a multiplayer map of the level metadata (" + ListOf(maps) + "), not '" +
+                    options.map + "'";
+            return false;
+        }
+        if (!Engine::SceneFile::Exists(options.map)) {
+            error = "--map " + options.map + " has no scene: the asset folder holds no Scenes/" + options.map + ".json";
+            return false;
+        }
+    }
+    if (options.job == "campaign" && !options.level.empty()) {
+        std::vector<std::string> levels;
+        for (const auto& episode : metadata->episodes)
+            for (const auto& level : episode.levels)
+                if (level && !level->isCutscene) levels.push_back(level->sceneName);
+        if (std::find(levels.begin(), levels.end(), options.level) == levels.end()) {
+            error = "--level takes a campaign level of the level metadata (" + ListOf(levels) + "), not '" +
+                    options.level + "'";
+            return false;
+        }
+        if (!Engine::SceneFile::Exists(options.level)) {
+            error = "--level " + options.level + " has no scene: the asset folder holds no Scenes/" + options.level +
+                    ".json";
+            return false;
+        }
+    }
+    return true;
+}
 
 std::filesystem::path RunnerOptions::DefaultAssetsFolder() {
     return GAME_ASSETS_FOLDER;
@@ -33,9 +131,11 @@ const char* RunnerOptions::Usage() {
            "\n"
            "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
            "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
-           "                     campaign: a new campaign game from the title into the first level's play\n"
-           "                     deathmatch: an offline match of one scripted player and three bots on MP01 to\n"
-           "                     the frag limit; fails unless it is reached and the score table adds up\n"
+           "                     campaign: a new campaign game from the title into the first level's play (or\n"
+           "                     --level's)\n"
+           "                     deathmatch: an offline match of one scripted player and its bots (3) on MP01\n"
+           "                     to the frag limit, printing each kill; fails unless it ends at the limit and the\n"
+           "                     score table adds up to the kills\n"
            "  --bake SCENE       the bake job, in place of --job: bakes the navigation grid of Scenes/SCENE.json\n"
            "                     in the asset folder and writes it into that file\n"
            "  --frames N         boot, lifecycle: frames to run (default 120)\n"
@@ -52,6 +152,21 @@ const char* RunnerOptions::Usage() {
            "                     deathmatch --room: relay, the relay program on 127.0.0.1 (tools/relay); the\n"
            "                     in-process service (inprocess, the default) holds this process alone\n"
            "  --relay-port N     deathmatch --room --room-service relay: the relay's port (default 7777)\n"
+           "  --map NAME         deathmatch: the match map, one of the level metadata's multiplayer maps\n"
+           "                     (default MP01)\n"
+           "  --mode MODE        deathmatch: deathmatch (default), insta-kill or mutant\n"
+           "  --bots N           deathmatch without --room: the bots beside the local player, 1 to 3 (a match\n"
+           "                     holds at most four players; default 3)\n"
+           "  --name TEXT        deathmatch --room: the local player's name, as the settings menu sets it\n"
+           "                     (default: the saved one, else \"Player\")\n"
+           "  --difficulty D     campaign: easy, medium (default), hard or nightmare\n"
+           "  --level NAME       campaign: start at this level of the campaign, as the level select does\n"
+           "                     (default: a new game from the first level)\n"
+           "  --local-players N  campaign: the players sharing the device, 1 (default) to 4; 2 to 4 play\n"
+           "                     split-screen co-op, each with a player of its own\n"
+           "  --seed N           campaign, deathmatch without --room: the random seed the run starts from\n"
+           "  --results FILE     campaign, deathmatch: write the run's outcome to FILE as JSON (the README\n"
+           "                     lists its fields)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
            "  --assets DIR       the asset root holding Resources/ and Scenes/ (default: the source tree's assets\n"
@@ -159,6 +274,70 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--relay-port takes a port from 1 to 65535, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--map") {
+            if (!value(options.map)) return std::nullopt;
+            if (options.map.empty()) {
+                error = "--map takes the scene name of a multiplayer map";
+                return std::nullopt;
+            }
+        } else if (arg == "--mode") {
+            if (!value(v)) return std::nullopt;
+            const auto found = std::find_if(Modes.begin(), Modes.end(), [&](const auto& m) { return v == m.first; });
+            if (found == Modes.end()) {
+                error = "--mode takes deathmatch, insta-kill or mutant, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.mode = found->second;
+        } else if (arg == "--bots") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.bots) || options.bots < 1 || options.bots > 3) {
+                error = "--bots takes 1 to 3: a match holds at most four players, the local one among them; not '" +
+                        v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--difficulty") {
+            if (!value(v)) return std::nullopt;
+            const auto found = std::find_if(Difficulties.begin(), Difficulties.end(),
+                                            [&](const auto& d) { return Lower(v) == Lower(d.first); });
+            if (found == Difficulties.end()) {
+                error = "--difficulty takes easy, medium, hard or nightmare, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.difficulty = found->second;
+        } else if (arg == "--level") {
+            if (!value(options.level)) return std::nullopt;
+            if (options.level.empty()) {
+                error = "--level takes the scene name of a campaign level";
+                return std::nullopt;
+            }
+        } else if (arg == "--local-players") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.localPlayers) || options.localPlayers < 1 || options.localPlayers > 4) {
+                error = "--local-players takes 1 to 4, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            int seed = 0;
+            if (!ParseInt(v, seed)) {
+                error = "--seed takes a whole number, not '" + v + "'";
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (arg == "--name") {
+            if (!value(options.name)) return std::nullopt;
+            // The name is shown to every peer: one the game would have to change to show is refused as given.
+            if (options.name.empty() || NameSanitizer::Sanitize(options.name) != options.name) {
+                error = "--name takes 1 to " + std::to_string(NameSanitizer::MaxLength) +
+                        " bytes of text without markup or control characters";
+                return std::nullopt;
+            }
+        } else if (arg == "--results") {
+            if (!value(options.resultsFile)) return std::nullopt;
+            if (options.resultsFile.empty()) {
+                error = "--results takes the path of the file to write";
+                return std::nullopt;
+            }
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
@@ -192,8 +371,13 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         error = "--job is not read by the bake job; --bake is a job of its own and takes no --job";
         return false;
     }
-    for (const char* option : {"--auto-bots", "--frag-limit", "--room"})
+    for (const char* option : {"--auto-bots", "--frag-limit", "--room", "--map", "--mode", "--bots", "--name"})
         if (has(option) && job != "deathmatch") return notRead(option, "only the deathmatch job reads it");
+    for (const char* option : {"--difficulty", "--level", "--local-players"})
+        if (has(option) && job != "campaign") return notRead(option, "only the campaign job reads it");
+    for (const char* option : {"--seed", "--results"})
+        if (has(option) && job != "campaign" && job != "deathmatch")
+            return notRead(option, "only the campaign and deathmatch jobs read it");
     if (has("--input") && (job == "deathmatch" || job == "bake"))
         return notRead("--input", "only the boot, lifecycle and campaign jobs read it");
     // The campaign and the deathmatch run until their road or match ends, the bake a single frame.
@@ -208,6 +392,20 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         for (const char* option : {"--host", "--players", "--leave-after", "--room-service", "--relay-port"})
             if (has(option)) {
                 error = std::string(option) + " is not read by an offline deathmatch; it needs --room NAME";
+                return false;
+            }
+    // Offline, the players are named by their place on the device ("Player 1") and the bots by their profiles.
+    if (options.roomName.empty() && has("--name")) {
+        error = "--name is not read by an offline deathmatch, which names its players by their place (Player 1); "
+                "it needs --room NAME";
+        return false;
+    }
+    if (!options.roomName.empty())
+        for (const char* option : {"--bots", "--seed"})
+            if (has(option)) {
+                error = std::string(option) + " is not read by a networked deathmatch: " +
+                        (std::string(option) == "--bots" ? "its players are the processes in the room"
+                                                         : "each peer draws its own seed from its place in the room");
                 return false;
             }
     if (has("--players") && !options.host) {

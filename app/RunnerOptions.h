@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/GameSessionTypes.h"
 
 struct RunnerOptions {
     int frames = 120;
@@ -25,6 +26,17 @@ struct RunnerOptions {
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
     bool census = false;    // print, at the end, how many components of each game type the run made
 
+    // The session's own choices, made through the calls the game's menus make.
+    std::string map = "MP01";  // deathmatch: the match map, a multiplayer map of the level metadata
+    GameSessionTypes::MultiplayerMode mode = GameSessionTypes::MultiplayerMode::Deathmatch;  // deathmatch
+    int bots = 3;                // offline deathmatch: the bots beside the local player (1 to 3)
+    GameSessionTypes::Difficulty difficulty = GameSessionTypes::Difficulty::Medium;  // campaign
+    std::string level;           // campaign: the level to start at, as the level select does; empty: the first
+    int localPlayers = 1;        // campaign: the players sharing the device (2 to 4 play split-screen co-op)
+    std::optional<int> seed;     // campaign, offline deathmatch: the random seed the run starts from
+    std::string name;            // networked deathmatch: the local player's name; empty: the saved one
+    std::string resultsFile;     // campaign, deathmatch: where the run's outcome is written as JSON; empty: none
+
     bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
     int relayPort = 7777;           // the relay's port on 127.0.0.1
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
@@ -38,6 +50,13 @@ struct RunnerOptions {
     // Null and an error line when the arguments do not parse.
     static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
     static const char* Usage();
+    // The choices that name content, against the level metadata and the scene files of the engine's asset root:
+    // false and an error line when a map or level is unknown or has no scene. The engine is running.
+    static bool CheckContent(const RunnerOptions& options, std::string& error);
+    // The text of a mode as the command line writes it: deathmatch, insta-kill or mutant.
+    static const char* ModeName(GameSessionTypes::MultiplayerMode mode);
+    // The game's name of a difficulty: Easy, Medium, Hard or Nightmare.
+    static const char* DifficultyName(GameSessionTypes::Difficulty difficulty);
 
 private:
     // False and an error line when an option given is one the chosen job does not read.

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/CampaignJob.h"
 #include "app/InputScript.h"
@@ -24,6 +27,8 @@
 #include "player/Weapon.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "game/GameSession.h"
+#include "player/PlayerInfo.h"
 
 namespace {
 
@@ -44,10 +49,13 @@ protected:
     // Runs the job on the game's assets with the script; the exit code, and what it printed in `printed`.
     int Run(const std::filesystem::path& script) {
         RunnerOptions options;
+        options.inputFile = script.string();
+        return Run(options);
+    }
+    int Run(RunnerOptions options) {
         options.job = "campaign";
         options.assetsFolder = Assets;
         options.dataFolder = folder / "data";
-        options.inputFile = script.string();
         options.logLevel = Engine::LogLevel::Error;
         testing::internal::CaptureStdout();
         const int result = Runner::Run(options);
@@ -75,8 +83,13 @@ protected:
     std::string printed;
 };
 
+// The road with a results file: the file holds E1M1 as it ended, with the score the road printed, and E1M2 as
+// the run left it, in play.
 TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
-    ASSERT_EQ(Run(Assets / "campaign-road.txt"), 0) << printed;
+    RunnerOptions options;
+    options.inputFile = (Assets / "campaign-road.txt").string();
+    options.resultsFile = (folder / "results.json").string();
+    ASSERT_EQ(Run(options), 0) << printed;
     EXPECT_TRUE(InOrder({"door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
                          "the end switch is pressed", "music Music_Game_FadeOnAlarm",
                          "the alarm goes off, as the enemies hear it", "door LockedDoor opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
@@ -92,6 +105,57 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
     EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["job"], "campaign");
+    EXPECT_EQ(results["outcome"], "passed");
+    EXPECT_EQ(results["difficulty"], "Medium");
+    EXPECT_EQ(results["localPlayers"], 1);
+    ASSERT_EQ(results["levels"].size(), 2u) << results.dump();
+    const nlohmann::json& first = results["levels"][0];
+    EXPECT_EQ(first["level"], "E1M1");
+    EXPECT_EQ(first["finished"], true);
+    EXPECT_EQ(first["kills"], 3);
+    EXPECT_GE(first["enemies"].get<int>(), 3);
+    EXPECT_EQ(first["items"], 1);
+    EXPECT_EQ(first["itemsInLevel"], 1);
+    EXPECT_LE(first["secrets"].get<int>(), first["secretsInLevel"].get<int>());
+    EXPECT_GT(first["seconds"].get<double>(), 3) << "the road takes some seconds of play";
+    const nlohmann::json& second = results["levels"][1];
+    EXPECT_EQ(second["level"], "E1M2");
+    EXPECT_EQ(second["finished"], false);
+    EXPECT_EQ(second["kills"], 0);
+}
+
+// Started at a level as the level select does, the run plays that level and writes it as its only one; a run
+// that fails writes its outcome too.
+TEST_F(CampaignJobTest, ACampaignStartedAtALevelWritesThatLevelAndTheChoicesMade) {
+    RunnerOptions options;
+    options.level = "E1M2";
+    options.difficulty = GameSessionTypes::Difficulty::Hard;
+    options.resultsFile = (folder / "results.json").string();
+    ASSERT_EQ(Run(options), 0) << printed;
+    EXPECT_TRUE(InOrder({"new single-player game at E1M2 from the level select", "reached Playing in E1M2"}))
+        << printed;
+    EXPECT_EQ(printed.find("scene E1M1"), std::string::npos) << "the first level is never loaded: " << printed;
+    {
+        std::ifstream in(folder / "results.json");
+        const nlohmann::json results = nlohmann::json::parse(in);
+        EXPECT_EQ(results["outcome"], "passed");
+        EXPECT_EQ(results["difficulty"], "Hard");
+        ASSERT_EQ(results["levels"].size(), 1u) << results.dump();
+        EXPECT_EQ(results["levels"][0]["level"], "E1M2");
+        EXPECT_EQ(results["levels"][0]["finished"], false);
+    }
+
+    // A walk that stands still at E1M2's entrance does not end at the exit door: the run fails and says so.
+    options.inputFile = Script("1 device attach pad1 Wireless Controller\n60 device axis pad1 lefty 0\n").string();
+    EXPECT_EQ(Run(options), 1) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["outcome"], "failed");
+    EXPECT_EQ(results["levels"][0]["level"], "E1M2");
 }
 
 TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
@@ -190,6 +254,49 @@ TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThr
     // At a named object: the exit door ahead.
     CampaignJob::Aim(*player, "ExitDoor");
     EXPECT_GT(player->transform()->forward().z, 0.99f);
+}
+
+// The title starts the game the choices ask for, through its starter and the session: the level (the first
+// unless one is named), the difficulty, and in co-op one player object for each local player, each with its own
+// record and place.
+TEST_F(RoadInProcessTest, TheTitleStartsTheLevelDifficultyAndLocalPlayersChosen) {
+    using Difficulty = GameSessionTypes::Difficulty;
+    struct Case {
+        CampaignJob::Start start;
+        std::string scene;
+        GameSession::GameMode mode;
+    };
+    const std::vector<Case> cases = {
+        {{"", 1, Difficulty::Easy, std::nullopt}, "E1M1", GameSession::GameMode::SinglePlayer},
+        {{"E1M3", 1, Difficulty::Nightmare, std::nullopt}, "E1M3", GameSession::GameMode::SinglePlayer},
+        {{"", 2, Difficulty::Hard, std::nullopt}, "E1M1", GameSession::GameMode::Coop},
+        {{"E1M2", 3, Difficulty::Medium, std::nullopt}, "E1M2", GameSession::GameMode::Coop},
+        {{"", 4, Difficulty::Easy, 5}, "E1M1", GameSession::GameMode::Coop},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.scene + " with " + std::to_string(c.start.localPlayers) + " players";
+        ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink, c.start)) << what << "\n" << Printed();
+        EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), c.scene) << what;
+        const GameSession* session = GameSession::instance();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->gameMode, c.mode) << what;
+        EXPECT_EQ(session->difficulty, c.start.difficulty) << what;
+        EXPECT_EQ(session->numLocalPlayers, c.start.localPlayers) << what;
+        const std::vector<Player*> players = PlayerManager::instance()->GetLocalPlayers();
+        ASSERT_EQ(static_cast<int>(players.size()), c.start.localPlayers) << what;
+        std::set<const Engine::SceneObject*> objects;
+        for (int i = 0; i < c.start.localPlayers; ++i) {
+            const Player* player = players[static_cast<std::size_t>(i)];
+            objects.insert(player->sceneObject());
+            ASSERT_NE(player->playerInfo, nullptr) << what;
+            EXPECT_TRUE(player->playerInfo->isLocal) << what;
+            EXPECT_EQ(player->playerInfo->localPlayerIndex, i) << what;
+        }
+        EXPECT_EQ(static_cast<int>(objects.size()), c.start.localPlayers) << what << ": a player object each";
+        Restart();
+        Engine::Resources::SetRoot(Assets);
+        Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+    }
 }
 
 }  // namespace

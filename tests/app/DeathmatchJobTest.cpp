@@ -2,16 +2,29 @@
 // fight each other on MP01.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/DeathmatchJob.h"
+#include "app/Runner.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Resources.h"
 #include "engine/testing/EngineTest.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
@@ -75,6 +88,29 @@ TEST_F(DeathmatchJobTest, WithAutoBotsTheLocalPlayerThinksToo) {
     }
 }
 
+// A networked match on the in-process room service, this process its only peer: the name chosen is the one the
+// backend gives the session's participant and the one its score row shows.
+TEST_F(DeathmatchJobTest, ANetworkedPlayerPlaysUnderTheNameChosen) {
+    DeathmatchJob::Settings settings;
+    settings.roomName = "NAMES";
+    settings.host = true;
+    settings.players = 1;
+    settings.name = "Vel Ora";
+    ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Room, settings));
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->name, "Vel Ora");
+    const std::vector<Player*> players = PlayerManager::instance()->GetLocalPlayers();
+    ASSERT_EQ(players.size(), 1u) << "no bots in a networked match";
+    ASSERT_NE(players[0]->playerInfo, nullptr);
+    EXPECT_EQ(players[0]->playerInfo->name(), "Vel Ora");
+    DeathmatchJob::Result result;
+    DeathmatchJob::ReadTable(result, settings);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].name, "Vel Ora");
+    EXPECT_TRUE(result.rows[0].local);
+    Multiplayer::SwitchBackend(nullptr);
+}
+
 TEST_F(DeathmatchJobTest, BotsFindEachOtherAndPullTheirTriggers) {
     DeathmatchJob::Settings settings;
     ASSERT_TRUE(DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Offline, settings));
@@ -112,6 +148,213 @@ TEST_F(DeathmatchJobTest, AMatchPlaysToItsFragLimitAndTheTableAddsUpToTheKills) 
         Restart();
         Engine::Resources::SetRoot(RunnerOptions::DefaultAssetsFolder());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The judgement of a process's match: it must leave play at the frag limit, and every row of its table must hold
+// the deaths seen of that player and, as frags, its kills less its suicides.
+TEST(DeathmatchPassTest, AMatchPassesOnlyWhenItLeftPlayAtTheLimitAndEachRowAddsUpToTheKillsSeen) {
+    using Row = DeathmatchJob::Row;
+    DeathmatchJob::Settings settings;
+    settings.fragLimit = 5;
+    // Vel killed Ora five times and itself once; Ora killed Vel once.
+    const std::vector<Row> rows = {{"Vel", 0, true, 4, 2, 5, 1, 2}, {"Ora", 1, true, 1, 5, 1, 0, 5}};
+    auto result = [&](bool leftPlay, int topFrags, std::vector<Row> table) {
+        DeathmatchJob::Result r;
+        r.started = true;
+        r.leftPlay = leftPlay;
+        r.rows = std::move(table);
+        r.topFrags = topFrags;
+        for (const Row& row : r.rows) {
+            r.tableFrags += row.frags;
+            r.tableDeaths += row.deaths;
+            r.kills += row.kills;
+            r.suicides += row.suicides;
+        }
+        r.reachedFragLimit = leftPlay && topFrags >= settings.fragLimit;
+        return r;
+    };
+    std::vector<Row> swapped = rows;  // the totals agree, the rows do not
+    std::swap(swapped[0].kills, swapped[1].kills);
+    std::vector<Row> lostDeath = rows;  // a death the table never counted
+    --lostDeath[1].deaths;
+    lostDeath[1].deathsSeen = 5;
+    std::vector<Row> atLimit = rows;
+    atLimit[0] = {"Vel", 0, true, 5, 2, 6, 1, 2};
+    atLimit[1].deaths = atLimit[1].deathsSeen = 6;
+
+    struct Case {
+        const char* what;
+        DeathmatchJob::Result result;
+        bool passes;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"at the limit, adding up", result(true, 5, atLimit), true, ""},
+        {"a row at the limit but still in play when the time ran out", result(false, 5, atLimit), false,
+         "the match never left play"},
+        {"left play below the limit", result(true, 4, rows), false, "did not reach its frag limit of 5"},
+        {"rows that do not add up though the totals do", result(true, 5, swapped), false,
+         "the score table does not add up to the kills"},
+        {"a death the table never counted", result(true, 5, lostDeath), false, "does not add up"},
+    };
+    DeathmatchJob::Result left;
+    left.left = true;
+    cases.push_back({"a peer that left on purpose", left, true, ""});
+    // In mutant only the mutant's kills score: fewer frags than kills add up, more do not.
+    DeathmatchJob::Result mutant = result(true, 5, atLimit);
+    mutant.fragsByKills = false;
+    mutant.rows[1].frags = 0;
+    mutant.tableFrags -= 1;
+    cases.push_back({"mutant, a kill that scored no frag", mutant, true, ""});
+    mutant.rows[1].frags = 2;
+    mutant.tableFrags += 2;
+    cases.push_back({"mutant, more frags than kills", mutant, false, "does not add up"});
+
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(DeathmatchJob::Passed(c.result, settings, reason), c.passes) << c.what;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+        if (c.passes) {
+            EXPECT_EQ(reason, "") << c.what;
+        }
+    }
+}
+
+class DeathmatchResultsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "deathmatch-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+// A short offline match with the session's choices: the results file holds its mode, map and limit, and a row for
+// each player whose frags, deaths and kills are those of the kill lines printed as the match went.
+TEST_F(DeathmatchResultsTest, TheResultsFileHoldsTheMatchAsTheKillLinesTellIt) {
+    struct Choice {
+        GameSessionTypes::MultiplayerMode mode;
+        const char* modeName;
+        int bots;
+    };
+    for (const Choice& choice : {Choice{GameSessionTypes::MultiplayerMode::Instakill, "insta-kill", 1},
+                                 Choice{GameSessionTypes::MultiplayerMode::Deathmatch, "deathmatch", 2}}) {
+        RunnerOptions options;
+        options.job = "deathmatch";
+        options.mode = choice.mode;
+        options.bots = choice.bots;
+        options.fragLimit = 2;
+        options.seed = 11;
+        options.autoBots = true;
+        options.logLevel = Engine::LogLevel::Error;
+        options.dataFolder = folder / "data";
+        options.resultsFile = (folder / "results.json").string();
+        testing::internal::CaptureStdout();
+        const int code = Runner::Run(options);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, 0) << printed;
+
+        std::ifstream in(folder / "results.json");
+        const nlohmann::json results = nlohmann::json::parse(in);
+        EXPECT_EQ(results["job"], "deathmatch");
+        EXPECT_EQ(results["outcome"], "passed");
+        EXPECT_EQ(results["mode"], choice.modeName);
+        EXPECT_EQ(results["map"], "MP01");
+        EXPECT_EQ(results["fragLimit"], 2);
+        EXPECT_EQ(results["networked"], false);
+        EXPECT_EQ(results["endedAtFragLimit"], true);
+        EXPECT_GT(results["gameSeconds"].get<double>(), 0);
+        ASSERT_EQ(results["players"].size(), static_cast<std::size_t>(1 + choice.bots)) << results.dump();
+        EXPECT_EQ(results["players"][0]["frags"], 2) << "the leader comes first";
+
+        // The kill lines: "deathmatch: S s: KILLER killed VICTIM|themself[ with WEAPON]".
+        const std::regex line(R"(deathmatch: (\d+\.\d\d) s: (.+?) killed (.+?)(?: with (\S+))?)");
+        std::map<std::string, int> kills, deaths, suicides;
+        double last = 0;
+        std::istringstream lines(printed);
+        int withWeapon = 0;
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch m;
+            if (!std::regex_match(text, m, line)) continue;
+            EXPECT_GE(std::stod(m[1]), last) << "in the order they happened: " << text;
+            last = std::stod(m[1]);
+            if (m[3] == "themself") {
+                ++suicides[m[2]];
+                ++deaths[m[2]];
+            } else {
+                ++kills[m[2]];
+                ++deaths[m[3]];
+            }
+            withWeapon += m[4].matched ? 1 : 0;
+        }
+        EXPECT_GT(withWeapon, 0) << "a kill names its weapon: " << printed;
+        std::set<std::string> names;
+        for (const auto& player : results["players"]) {
+            const std::string name = player["name"];
+            names.insert(name);
+            EXPECT_TRUE(player["local"].get<bool>()) << name;
+            EXPECT_EQ(player["kills"], kills[name]) << name;
+            EXPECT_EQ(player["deaths"], deaths[name]) << name;
+            EXPECT_EQ(player["frags"], kills[name] - suicides[name]) << name;
+        }
+        EXPECT_EQ(names.size(), results["players"].size()) << "every player has a name of its own";
+        EXPECT_TRUE(names.count("Player 1")) << "the local player";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "left behind: " << entry;
+    }
+}
+
+// The seed decides the match: the same seed plays the same match to the same results, another seed another one.
+TEST_F(DeathmatchResultsTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedAnother) {
+    auto play = [&](int seed) {
+        RunnerOptions options;
+        options.job = "deathmatch";
+        options.fragLimit = 3;
+        options.seed = seed;
+        options.logLevel = Engine::LogLevel::Error;
+        options.dataFolder = folder / ("data" + std::to_string(seed));
+        options.resultsFile = (folder / "results.json").string();
+        testing::internal::CaptureStdout();
+        const int code = Runner::Run(options);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 0) << printed;
+        std::ifstream in(folder / "results.json");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string first = play(5);
+    EXPECT_EQ(play(5), first);
+    EXPECT_NE(play(6), first);
+}
+
+// A match that never starts still writes its results, failed, over an earlier run's file.
+TEST_F(DeathmatchResultsTest, AMatchThatNeverStartsWritesItsFailureOverAnEarlierFile) {
+    std::ofstream(folder / "results.json") << R"({"job": "deathmatch", "outcome": "passed"})";
+    RunnerOptions options;
+    options.job = "deathmatch";
+    options.roomName = "NOBODY";  // a room no one created, on the in-process service
+    options.logLevel = Engine::LogLevel::Error;
+    options.dataFolder = folder / "data";
+    options.resultsFile = (folder / "results.json").string();
+    testing::internal::CaptureStdout();
+    const int code = Runner::Run(options);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1) << printed;
+    EXPECT_NE(printed.find("the room NOBODY could not be joined"), std::string::npos) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["outcome"], "failed");
+    EXPECT_EQ(results["networked"], true);
+    EXPECT_EQ(results["endedAtFragLimit"], false);
+    EXPECT_TRUE(results["players"].empty());
 }
 
 }  // namespace

@@ -108,6 +108,14 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
          "9100", "--room", "R", "--host", "--players", "4", "--data", "/d", "--leave-after", "20"},
         {"--job", "deathmatch", "--room-service", "relay", "--room", "R"},
         {"--bake", "E1M1", "--log-level", "warning"},
+        {"--job", "deathmatch", "--map", "MP01", "--mode", "insta-kill", "--bots", "1", "--seed", "-7", "--results",
+         "/tmp/r.json"},
+        {"--job", "deathmatch", "--mode", "mutant", "--bots", "3"},
+        {"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "Vel Ora", "--mode", "mutant",
+         "--map", "MP01", "--results", "r.json"},
+        {"--job", "campaign", "--level", "E1M2", "--difficulty", "nightmare", "--local-players", "4", "--seed", "3",
+         "--results", "r.json"},
+        {"--job", "campaign", "--difficulty", "Hard", "--local-players", "1", "--input", "assets/walk-to-exit.txt"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -147,6 +155,37 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--frames", "-1"}, "--frames takes a whole number of frames, not '-1'"},
         {{"--job", "arena"}, "--job takes boot, lifecycle, campaign or deathmatch, not 'arena'"},
         {{"--jobs"}, "unknown option '--jobs'"},
+        {{"--map", "MP01"}, "--map is not read by the boot job; only the deathmatch job reads it"},
+        {{"--job", "campaign", "--mode", "mutant"}, "--mode is not read by the campaign job"},
+        {{"--job", "lifecycle", "--bots", "2"}, "--bots is not read by the lifecycle job"},
+        {{"--job", "deathmatch", "--difficulty", "hard"},
+         "--difficulty is not read by the deathmatch job; only the campaign job reads it"},
+        {{"--job", "deathmatch", "--level", "E1M2"}, "--level is not read by the deathmatch job"},
+        {{"--job", "deathmatch", "--local-players", "2"}, "--local-players is not read by the deathmatch job"},
+        {{"--seed", "1"}, "--seed is not read by the boot job; only the campaign and deathmatch jobs read it"},
+        {{"--bake", "E1M1", "--results", "r.json"}, "--results is not read by the bake job"},
+        {{"--job", "campaign", "--name", "Vel"}, "--name is not read by the campaign job"},
+        {{"--job", "deathmatch", "--name", "Vel"},
+         "--name is not read by an offline deathmatch, which names its players by their place (Player 1)"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--bots", "2"},
+         "--bots is not read by a networked deathmatch: its players are the processes in the room"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--seed", "2"},
+         "--seed is not read by a networked deathmatch: each peer draws its own seed from its place in the room"},
+        {{"--job", "deathmatch", "--mode", "instakill"},
+         "--mode takes deathmatch, insta-kill or mutant, not 'instakill'"},
+        {{"--job", "deathmatch", "--bots", "0"}, "--bots takes 1 to 3: a match holds at most four players"},
+        {{"--job", "deathmatch", "--bots", "4"}, "--bots takes 1 to 3"},
+        {{"--job", "deathmatch", "--map", ""}, "--map takes the scene name of a multiplayer map"},
+        {{"--job", "campaign", "--difficulty", "normal"},
+         "--difficulty takes easy, medium, hard or nightmare, not 'normal'"},
+        {{"--job", "campaign", "--local-players", "0"}, "--local-players takes 1 to 4, not '0'"},
+        {{"--job", "campaign", "--local-players", "5"}, "--local-players takes 1 to 4, not '5'"},
+        {{"--job", "campaign", "--seed", "1.5"}, "--seed takes a whole number, not '1.5'"},
+        {{"--job", "campaign", "--results"}, "--results needs a value"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "RGBA(1, 0, 0, 1)Red"},
+         "--name takes 1 to 32 bytes of text without markup or control characters"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", std::string(33, 'n')},
+         "--name takes 1 to 32 bytes"},
     };
     for (const Refused& c : refused) {
         testing::internal::CaptureStdout();
@@ -187,6 +226,54 @@ TEST_F(RunnerTest, AWrongAssetFolderFailsEveryJob) {
             EXPECT_EQ(printed, "") << "nothing ran: " << printed;
         }
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "no run started to keep its preferences";
+}
+
+// The choices that name content are checked against the level metadata and the scene files of the asset folder
+// before the game starts: an unknown name is refused with the names offered, a known one without its scene file
+// with "has no scene", and a results file in a folder that does not exist too.
+TEST_F(RunnerTest, AChoiceOfContentTheAssetFolderLacksIsRefusedBeforeTheGameStarts) {
+    // The game's assets without the scene files of MP01 and E1M2.
+    const std::filesystem::path real = RunnerOptions::DefaultAssetsFolder();
+    const std::filesystem::path assets = folder / "assets";
+    std::filesystem::create_directories(assets / "Scenes");
+    std::filesystem::create_directory_symlink(real / "Resources", assets / "Resources");
+    for (const auto& entry : std::filesystem::directory_iterator(real / "Scenes"))
+        if (entry.path().stem() != "MP01" && entry.path().stem() != "E1M2")
+            std::filesystem::create_symlink(entry.path(), assets / "Scenes" / entry.path().filename());
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        std::vector<std::string> message;  // each piece in the error line
+    };
+    const std::vector<Refused> refused = {
+        {{"--job", "deathmatch", "--map", "MP09"},
+         {"game: --map takes a multiplayer map of the level metadata (MP01", "), not 'MP09'"}},
+        {{"--job", "deathmatch", "--map", "mp01"}, {"game: --map takes a multiplayer map", "not 'mp01'"}},
+        {{"--job", "deathmatch"}, {"game: --map MP01 has no scene: the asset folder holds no Scenes/MP01.json"}},
+        {{"--job", "campaign", "--level", "E1M9"},
+         {"game: --level takes a campaign level of the level metadata (E1M1, ", "), not 'E1M9'"}},
+        {{"--job", "campaign", "--level", "MP01"}, {"game: --level takes a campaign level", "not 'MP01'"}},
+        {{"--job", "campaign", "--level", "E1M2"},
+         {"game: --level E1M2 has no scene: the asset folder holds no Scenes/E1M2.json"}},
+        {{"--job", "campaign", "--results", (folder / "nowhere" / "r.json").string()},
+         {"game: --results " + (folder / "nowhere" / "r.json").string() + ": the folder " +
+          (folder / "nowhere").string() + " does not exist"}},
+        {{"--job", "campaign", "--results", folder.string()}, {"is a folder, not a file"}},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--assets", assets.string(), "--data", (folder / "data").string(),
+                                           "--log-level", "error"});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = Runner::Main(arguments);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << c.message.front();
+        for (const std::string& piece : c.message) EXPECT_NE(errors.find(piece), std::string::npos) << errors;
+        EXPECT_EQ(printed.find("deathmatch:"), std::string::npos) << "no match was set up: " << printed;
+        EXPECT_EQ(printed.find("campaign:"), std::string::npos) << "no game was started: " << printed;
+    }
 }
 
 }  // namespace
