@@ -51,6 +51,7 @@
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
 #include "app/InputScript.h"
+#include "app/StopSignal.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ private:
 // player died or a wait held the script too long.
 int Walk(InputScript& script) {
     RoadWatch watch({}, stdout);
-    for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond; ++frame)
+    for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond && !StopSignal::requested(); ++frame)
         if (!StepScript(script, stdout) || !watch.Observe(frame)) return 1;
     const Player* player = LocalPlayer();
     const Engine::SceneObject* door = Engine::SceneObject::FindWithTag("Exit");
@@ -484,7 +485,7 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     RoadWatch watch(script.goalScene(), out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
-    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed(); ++frame)
+    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame)
         if (!StepScript(script, out) || !watch.Observe(frame)) return 1;
     return watch.Judge();
 }
@@ -504,7 +505,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) {
     bool hasState = false;
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
         Engine::EngineLoop::RunFrame();
         const int now = Engine::Time::frameCount();
         if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {

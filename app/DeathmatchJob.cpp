@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/StopSignal.h"
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
@@ -201,7 +202,9 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     bool started = false;
     EngineMultiplayerBackend* backend = nullptr;
     bool inRoom = false;
-    for (int frame = 0; networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames; ++frame) {
+    for (int frame = 0;
+         (networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames) && !StopSignal::requested();
+         ++frame) {
         RunFrame();
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             if (!backend) {
@@ -271,7 +274,7 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     const float start = Engine::Time::time();
     const int maxFrames = settings.maxSimulatedSeconds * FramesPerSecond;
     const bool networked = Multiplayer::backend() != nullptr;
-    for (int frame = 0; frame < maxFrames && IsPlaying(); ++frame) {
+    for (int frame = 0; frame < maxFrames && IsPlaying() && !StopSignal::requested(); ++frame) {
         RunFrame();
         if (networked && settings.leaveAfter > 0 && Engine::Time::time() - start >= settings.leaveAfter) {
             std::printf("deathmatch: leaving the match after %.1f s of play\n",

@@ -50,8 +50,10 @@ protected:
         options.inputFile = script.string();
         options.logLevel = Engine::LogLevel::Error;
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int result = Runner::Run(options);
         printed = testing::internal::GetCapturedStdout();
+        logged = testing::internal::GetCapturedStderr();
         return result;
     }
     std::filesystem::path Script(const std::string& text) {
@@ -72,7 +74,8 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::string printed;
+    std::string printed;  // the results
+    std::string logged;   // the log lines
 };
 
 TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
@@ -91,7 +94,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
-    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+    EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
 }
 
 TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
