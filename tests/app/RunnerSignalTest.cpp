@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DeathmatchJob.h"
 #include "app/Runner.h"
 
 namespace {
@@ -38,6 +39,10 @@ struct SignalCase {
     int signal;
     int exitCode;
     std::vector<std::string> results;  // lines of the results so far, on standard output
+    // How far the run got, as its results say (a scanf format of one number), and where it would have ended by
+    // itself: a stopped run ends short of it.
+    const char* progress;
+    double end;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -118,6 +123,12 @@ TEST_P(RunnerSignalTest, StopsTheRunWithItsResultsSoFar) {
 
     const std::string out = ReadFile(folder / "out.txt");
     for (const std::string& line : c.results) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    double progress = -1;
+    std::istringstream lines(out);
+    for (std::string line; progress < 0 && std::getline(lines, line);)
+        if (std::sscanf(line.c_str(), c.progress, &progress) != 1) progress = -1;
+    EXPECT_GE(progress, 0) << "no line of the form " << c.progress << " in\n" << out;
+    EXPECT_LT(progress, c.end) << "the run went to its own end instead of stopping";
     const std::string stopped = std::string("game: stopped by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM");
     EXPECT_NE(out.find(stopped), std::string::npos) << out;
     ASSERT_FALSE(out.empty());
@@ -137,14 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                    SIGTERM,
                    143,
                    {"deathmatch: final table: ",
-                    "deathmatch: the match did not reach its frag limit of 1000"}},
+                    "deathmatch: the match did not reach its frag limit of 1000"},
+                   "deathmatch: %lf s of play",
+                   static_cast<double>(DeathmatchJob::Settings{}.maxSimulatedSeconds)},
         // The boot job on a billion frames: Ctrl-C ends it with the title it reached and its frame count.
         SignalCase{"Boot",
                    {"--job", "boot", "--frames", "1000000000"},
                    "scene 'MainMenu' loaded",
                    SIGINT,
                    130,
-                   {"title: scene MainMenu", "ran ", "last scene: MainMenu"}}),
+                   {"title: scene MainMenu", "last scene: MainMenu"},
+                   "ran %lf frames",
+                   1e9}),
     [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
