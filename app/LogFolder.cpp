@@ -36,7 +36,8 @@ std::string LogFolder::Format(const LogStamp& stamp, Engine::LogLevel level, std
 
 std::string LogFolder::Count(long long count) {
     std::string digits = std::to_string(count < 0 ? -count : count);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     return count < 0 ? "-" + digits : digits;
 }
 

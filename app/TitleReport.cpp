@@ -44,7 +44,8 @@ void PrintMusic(std::FILE* out) {
         std::fprintf(out, "title: no music manager, so no music\n");
         return;
     }
-    const AudioChannelPtr channel = music->musicId() >= 0 ? SoundController::GetAudioChannel(music->musicId()) : nullptr;
+    const int id = music->musicId();
+    const AudioChannelPtr channel = id >= 0 ? SoundController::GetAudioChannel(id) : nullptr;
     const Engine::AudioSource* source = channel ? channel->m_source.get() : nullptr;
     const Engine::AudioClip* clip = source ? source->clip.get() : nullptr;
     if (!clip || !source->isPlaying()) {

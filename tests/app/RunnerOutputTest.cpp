@@ -72,8 +72,8 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     EXPECT_EQ(results, (std::vector<std::string>{
                            "title: scene MainMenu, the title menu up",
                            "title: 1 local player with menus",
-                           "title: player 1 sees no menu; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, UI_BOTMATCH_MAP, "
-                           "UI_SPLITSCREEN_MAP",
+                           "title: player 1 sees no menu; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
+                           "UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP",
                            results.size() > 3 ? results[3] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",
