@@ -39,10 +39,7 @@ struct SignalCase {
     int signal;
     int exitCode;
     std::vector<std::string> results;  // lines of the results so far, on standard output
-    // How far the run got, as its results say (a scanf format of one number), and where it would have ended by
-    // itself: a stopped run ends short of it.
-    const char* progress;
-    double end;
+    std::string ownEnd;  // what the run prints only when it goes to its own end, which a stopped run never reaches
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -123,12 +120,7 @@ TEST_P(RunnerSignalTest, StopsTheRunWithItsResultsSoFar) {
 
     const std::string out = ReadFile(folder / "out.txt");
     for (const std::string& line : c.results) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    double progress = -1;
-    std::istringstream lines(out);
-    for (std::string line; progress < 0 && std::getline(lines, line);)
-        if (std::sscanf(line.c_str(), c.progress, &progress) != 1) progress = -1;
-    EXPECT_GE(progress, 0) << "no line of the form " << c.progress << " in\n" << out;
-    EXPECT_LT(progress, c.end) << "the run went to its own end instead of stopping";
+    EXPECT_EQ(out.find(c.ownEnd), std::string::npos) << "the run went to its own end instead of stopping\n" << out;
     const std::string stopped = std::string("game: stopped by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM");
     EXPECT_NE(out.find(stopped), std::string::npos) << out;
     ASSERT_FALSE(out.empty());
@@ -149,8 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                    143,
                    {"deathmatch: final table: ",
                     "deathmatch: the match did not reach its frag limit of 1000"},
-                   "deathmatch: %lf s of play",
-                   static_cast<double>(DeathmatchJob::Settings{}.maxSimulatedSeconds)},
+                   "deathmatch: " + std::to_string(DeathmatchJob::Settings{}.maxSimulatedSeconds) + ".0 s of play"},
+        // The campaign's road from E1M1 into E1M2, stopped on its way: the steps it saw and the one that never came.
+        SignalCase{"Campaign",
+                   {"--job", "campaign", "--input", (Assets / "campaign-road.txt").string()},
+                   "campaign: the road to E1M2 by ",
+                   SIGTERM,
+                   143,
+                   {"campaign: reached Playing in E1M1", "campaign: the road broke: "},
+                   "the road reached E1M2 in play"},
         // The boot job on a billion frames: Ctrl-C ends it with the title it reached and its frame count.
         SignalCase{"Boot",
                    {"--job", "boot", "--frames", "1000000000"},
@@ -158,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    SIGINT,
                    130,
                    {"title: scene MainMenu", "last scene: MainMenu"},
-                   "ran %lf frames",
-                   1e9}),
+                   "ran 1000000000 frames"}),
     [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
