@@ -113,7 +113,14 @@ protected:
 
 TEST_P(RunnerSignalTest, StopsTheRunWithItsResultsSoFar) {
     const SignalCase& c = GetParam();
-    Start(c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments)
+        if (argument == "SCRIPT") {
+            argument = (folder / "script.txt").string();
+            std::ofstream(argument) << "1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n"
+                                       "30000 device button pad1 action1 down\n";
+        }
+    Start(arguments);
     ASSERT_TRUE(WaitFor(c.playing)) << ReadFile(folder / "out.txt") << ReadFile(folder / "log.txt");
     ASSERT_EQ(kill(child, c.signal), 0);
     EXPECT_EQ(Wait(), c.exitCode) << ReadFile(folder / "out.txt") << ReadFile(folder / "log.txt");
@@ -142,14 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"deathmatch: final table: ",
                     "deathmatch: the match did not reach its frag limit of 1000"},
                    "deathmatch: " + std::to_string(DeathmatchJob::Settings{}.maxSimulatedSeconds) + ".0 s of play"},
-        // The campaign's road from E1M1 into E1M2, stopped on its way: the steps it saw and the one that never came.
+        // A road to E1M2 whose player stands in E1M1 until the script's last line, more than nine minutes of play
+        // (seconds of the machine's time), stopped on its way: the first step, which never came, is named.
         SignalCase{"Campaign",
-                   {"--job", "campaign", "--input", (Assets / "campaign-road.txt").string()},
+                   {"--job", "campaign", "--input", "SCRIPT"},
                    "campaign: the road to E1M2 by ",
                    SIGTERM,
                    143,
-                   {"campaign: reached Playing in E1M1", "campaign: the road broke: "},
-                   "the road reached E1M2 in play"},
+                   {"campaign: reached Playing in E1M1",
+                    "campaign: the road broke: the end switch is pressed never came"},
+                   "campaign: second 560: "},
         // The boot job on a billion frames: Ctrl-C ends it with the title it reached and its frame count.
         SignalCase{"Boot",
                    {"--job", "boot", "--frames", "1000000000"},
