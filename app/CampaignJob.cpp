@@ -54,6 +54,7 @@
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
 #include "framework/SaveGameManager.h"
+#include "app/StopSignal.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ private:
 // player died or a wait held the script too long.
 int Walk(InputScript& script) {
     RoadWatch watch({}, stdout);
-    for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond; ++frame)
+    for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond && !StopSignal::requested(); ++frame)
         if (!StepScript(script, stdout) || !watch.Observe(frame)) return 1;
     const Player* player = LocalPlayer();
     const Engine::SceneObject* door = Engine::SceneObject::FindWithTag("Exit");
@@ -590,7 +591,7 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     RoadWatch watch(script.goalScene(), out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
-    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed(); ++frame)
+    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame)
         if (!StepScript(script, out) || !watch.Observe(frame)) return 1;
     return watch.Judge();
 }
@@ -614,7 +615,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     bool hasState = false;
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
         Engine::EngineLoop::RunFrame();
         Records().Observe();
         const int now = Engine::Time::frameCount();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/RunResults.h"
-
+#include "app/StopSignal.h"
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
@@ -244,7 +244,9 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     EngineMultiplayerBackend* backend = nullptr;
     int titleFrames = 0;  // frames with the title up, before the room backend is made
     bool inRoom = false;
-    for (int frame = 0; networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames; ++frame) {
+    for (int frame = 0;
+         (networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames) && !StopSignal::requested();
+         ++frame) {
         RunFrame();
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             if (!backend) {
@@ -320,7 +322,7 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     const float start = Engine::Time::time();
     const int maxFrames = settings.maxSimulatedSeconds * FramesPerSecond;
     const bool networked = Multiplayer::backend() != nullptr;
-    for (int frame = 0; frame < maxFrames && IsPlaying(); ++frame) {
+    for (int frame = 0; frame < maxFrames && IsPlaying() && !StopSignal::requested(); ++frame) {
         RunFrame();
         if (networked && settings.leaveAfter > 0 && Engine::Time::time() - start >= settings.leaveAfter) {
             std::printf("deathmatch: leaving the match after %.1f s of play\n",
@@ -336,6 +338,7 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     }
     result.simulatedSeconds = Engine::Time::time() - start;
     result.leftPlay = !IsPlaying();
+    result.stopped = StopSignal::requested();
     ReadTable(result, settings);
     return result;
 }
@@ -384,6 +387,11 @@ bool DeathmatchJob::Result::Consistent() const {
 
 bool DeathmatchJob::Passed(const Result& result, const Settings& settings, std::string& reason) {
     if (result.left) return true;
+    if (!result.leftPlay && result.stopped) {
+        reason = "the match was stopped in play, before it reached its frag limit of " +
+                 std::to_string(settings.fragLimit);
+        return false;
+    }
     if (!result.leftPlay) {
         reason = "the match never left play: it did not reach its frag limit of " +
                  std::to_string(settings.fragLimit) + " in " + std::to_string(settings.maxSimulatedSeconds) + " s";

@@ -56,6 +56,7 @@ public:
         bool leftPlay = false;          // the match left Playing (it did not run out of time)
         bool reachedFragLimit = false;  // it left Playing with a row at the frag limit
         bool left = false;  // this peer left the match on purpose (--leave-after)
+        bool stopped = false;  // a signal stopped the run while the match was in play
         bool fragsByKills = true;  // every kill scores a frag (not in mutant, where only the mutant's do)
         int kills = 0;      // deaths at another player's hand, counted as they happened
         int suicides = 0;   // deaths by the player's own hand

@@ -11,8 +11,7 @@
 namespace {
 
 void Say(const LifecycleLogger& logger, const std::string& what) {
-    Engine::Debug::Log("frame " + std::to_string(Engine::Time::frameCount()) + ": " + logger.sceneObject()->name() +
-                       " " + what);
+    Engine::Debug::Log(logger.sceneObject()->name() + " " + what);
 }
 
 }  // namespace

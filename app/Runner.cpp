@@ -1,7 +1,10 @@
 // The runner's jobs and its report.
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,9 @@
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
 #include "app/LifecycleLogger.h"
+#include "app/RunLog.h"
+#include "app/StopSignal.h"
+#include "app/TitleReport.h"
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
@@ -23,7 +29,6 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RelayRoomClient.h"
 #include "engine/network/RoomService.h"
-#include "framework/FrameworkObject.h"
 #include "registration/RegisterGameTypes.h"
 #include "framework/Starter.h"
 
@@ -31,28 +36,15 @@ namespace {
 
 constexpr const char* LifecycleScene = "RunnerLifecycle";
 constexpr const char* BootScene = "Boot";
-constexpr const char* MainMenuScene = "MainMenu";
 
-const char* LevelName(Engine::LogLevel level) {
-    switch (level) {
-        case Engine::LogLevel::Log: return "log";
-        case Engine::LogLevel::Warning: return "warning";
-        case Engine::LogLevel::Error: return "error";
-    }
-    return "?";
-}
-
+// The runner's own scenes: the lifecycle logger's and the game's first scene, whose boot component loads the
+// title from its scene file, "MainMenu".
 void RegisterRunnerScenes() {
     Engine::RegisterType<LifecycleLogger>();
     Engine::SceneManager::Register(LifecycleScene, [] {
         Engine::SceneObject::Create("Logger")->AddComponent<LifecycleLogger>();
     });
-    // The game's first scene: the boot component, which loads the main menu.
     Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
-    // Until the menus exist, the main menu is a small scene holding the framework object.
-    Engine::SceneManager::Register(MainMenuScene, [] {
-        Engine::SceneObject::Create("Framework")->AddComponent<FrameworkObject>();
-    });
 }
 
 // One line per game component type with the components of it the run made, then a summary; printed whatever the
@@ -70,12 +62,21 @@ void PrintCensus() {
 }
 
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
-// it calls back, gone with the engine's objects) does not outlive the run.
-void EndRun(const RunnerOptions& options) {
+// it calls back, gone with the engine's objects) does not outlive the run; the log's last counts are written last.
+void EndRun(const RunnerOptions& options, RunLog& log) {
     Engine::EngineLoop::Shutdown();
     if (options.relayRoomService) Engine::RoomService::Install(nullptr);
-    Engine::Debug::SetSink(nullptr);
+    log.Close();
     if (options.census) PrintCensus();
+}
+
+// A run that a signal stopped says so after its results, and exits as the shell reports that signal.
+int StopResult(int result) {
+    if (!StopSignal::requested()) return result;
+    std::printf("game: stopped by %s at frame %d, %.3f s of game time\n", StopSignal::name(),
+                Engine::Time::frameCount(), static_cast<double>(Engine::Time::time()));
+    std::fflush(stdout);
+    return StopSignal::exitCode();
 }
 
 // Every job reads its content from the asset folder: one without the game's resources and scenes is refused
@@ -119,45 +120,51 @@ int Runner::Run(const RunnerOptions& options) {
         std::fprintf(stderr, "game: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
         return 2;
     }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> logFile(nullptr, std::fclose);
+    if (!options.logFile.empty()) {
+        logFile.reset(std::fopen(options.logFile.c_str(), "w"));
+        if (!logFile) {
+            std::fprintf(stderr, "game: the log file %s cannot be written: %s\n", options.logFile.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        std::setvbuf(logFile.get(), nullptr, _IOLBF, 0);  // whole lines, as they come, for a reader following it
+    }
     RegisterGameTypes();
 
     Engine::Debug::SetMinimumLevel(options.logLevel);
-    Engine::Debug::SetSink([](const Engine::LogEntry& entry) {
-        std::printf("[%s] %s\n", LevelName(entry.level), entry.text.c_str());
-    });
+    RunLog log(logFile ? logFile.get() : stderr);
+    const StopSignalScope stopSignals;
 
     Engine::EngineSettings settings;
     settings.wallClock = options.wallClock;
     settings.assetsFolder = options.assetsFolder;
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
+    log.FollowFrames();
     if (options.relayRoomService) {
         Engine::RelayClientSettings relay;
         relay.port = static_cast<std::uint16_t>(options.relayPort);
         Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(relay));
         Engine::Debug::Log("room service: the relay at " + relay.host + ":" + std::to_string(relay.port));
     }
-    // After the engine has found the asset root, so a scene file of the main menu is seen.
     RegisterRunnerScenes();
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
-        Engine::Debug::Log("frame " + std::to_string(Engine::Time::frameCount()) + ": scene '" + scene.name() +
-                           "' loaded");
+        Engine::Debug::Log("scene '" + scene.name() + "' loaded");
     });
 
-    if (options.job == "deathmatch") {
-        const int result = DeathmatchJob::Run(options);
-        EndRun(options);
-        return result;
+    if (options.job == "deathmatch" || options.job == "campaign" || options.job == "bake") {
+        const int result = options.job == "deathmatch" ? DeathmatchJob::Run(options)
+                           : options.job == "bake"     ? BakeJob::Run(options.bakeScene)
+                                                       : CampaignJob::Run(options);
+        EndRun(options, log);
+        return StopResult(result);
     }
-    if (options.job == "campaign" || options.job == "bake") {
-        const int result = options.job == "bake" ? BakeJob::Run(options.bakeScene) : CampaignJob::Run(options);
-        EndRun(options);
-        return result;
-    }
-    Engine::SceneManager::LoadScene(options.job == "boot" ? BootScene : LifecycleScene);
+    const bool boot = options.job == "boot";
+    Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
     int frames = 0;
     auto next = std::chrono::steady_clock::now();
-    while (frames < options.frames && !Engine::Application::isQuitRequested()) {
+    while (frames < options.frames && !Engine::Application::isQuitRequested() && !StopSignal::requested()) {
         if (script) script->QueueFrame(frames + 1);
         Engine::EngineLoop::RunFrame();
         ++frames;
@@ -168,12 +175,13 @@ int Runner::Run(const RunnerOptions& options) {
             std::this_thread::sleep_until(next);
         }
     }
+    // The boot job shows the title it reached, and fails when it reached none.
+    const bool titleUp = !boot || TitleReport::Print(stdout);
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();
-    EndRun(options);
-
+    EndRun(options, log);
     std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
                 seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());
-    return 0;
+    return StopResult(titleUp ? 0 : 1);
 }

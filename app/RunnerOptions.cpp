@@ -127,9 +127,12 @@ std::filesystem::path RunnerOptions::DefaultDataFolder() {
 const char* RunnerOptions::Usage() {
     return "Usage: game [options]\n"
            "Runs the game headless and prints what happened. Every option is checked before anything runs; one the\n"
-           "chosen job does not read is refused (exit code 2).\n"
+           "chosen job does not read is refused (exit code 2). The results go to standard output, the log lines to\n"
+           "standard error, each stamped with its frame and game time, a line repeated within 10 s of game time\n"
+           "counted instead of repeated. SIGINT or SIGTERM ends a run with its results so far (exit code 130 or 143).\n"
            "\n"
-           "  --job NAME         boot (default): the game's start-up, from the first scene to the main menu\n"
+           "  --job NAME         boot (default): the game's start-up, from the first scene to the title, which it\n"
+           "                     shows; fails unless the title comes up\n"
            "                     lifecycle: a scene of the runner's own whose component logs its lifecycle calls\n"
            "                     campaign: a new campaign game from the title into the first level's play (or\n"
            "                     --level's)\n"
@@ -169,6 +172,8 @@ const char* RunnerOptions::Usage() {
            "                     lists its fields)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
+           "  --log-file FILE    the log lines go to FILE (default: standard error); the results stay on standard\n"
+           "                     output\n"
            "  --assets DIR       the asset root holding Resources/ and Scenes/ (default: the source tree's assets\n"
            "                     folder); refused unless it holds both\n"
            "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
@@ -220,6 +225,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             if (!value(options.inputFile)) return std::nullopt;
             if (options.inputFile.empty()) {
                 error = "--input takes the path of an input script";
+                return std::nullopt;
+            }
+        } else if (arg == "--log-file") {
+            if (!value(options.logFile)) return std::nullopt;
+            if (options.logFile.empty()) {
+                error = "--log-file takes the path of a file";
                 return std::nullopt;
             }
         } else if (arg == "--assets" || arg == "--data") {

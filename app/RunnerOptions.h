@@ -17,6 +17,7 @@ struct RunnerOptions {
     std::string job = "boot";
     bool help = false;
     std::string inputFile;  // a timed input script; empty: none
+    std::string logFile;    // where the log lines go; empty: standard error
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
     bool autoBots = false;  // deathmatch: the local player is driven by its bot brain
     int fragLimit = 0;      // deathmatch: the match's frag limit; 0 is the job's own

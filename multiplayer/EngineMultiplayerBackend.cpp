@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/EnumInfo.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
@@ -244,7 +245,8 @@ void EngineMultiplayerBackend::OnCreateRoomFailed(std::int16_t code, const std::
 }
 
 void EngineMultiplayerBackend::OnJoinedRoom() {
-    MultiplayerLog::EngineError("Joined Room");
+    // A normal join: an ordinary line of the engine's log in every build, not an error.
+    Engine::Debug::Log("Joined Room");
     // The room is rejoined: a later connection must not rejoin it again, nor a missing room be hosted anew.
     _reconnecting = false;
     if (_client->IsMasterClient()) return;

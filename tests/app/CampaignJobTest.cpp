@@ -58,8 +58,10 @@ protected:
         options.dataFolder = folder / "data";
         options.logLevel = Engine::LogLevel::Error;
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int result = Runner::Run(options);
         printed = testing::internal::GetCapturedStdout();
+        logged = testing::internal::GetCapturedStderr();
         return result;
     }
     std::filesystem::path Script(const std::string& text) {
@@ -80,7 +82,8 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::string printed;
+    std::string printed;  // the results
+    std::string logged;   // the log lines
 };
 
 // The road with a results file: the file holds E1M1 as it ended, with the score the road printed, and E1M2 as
@@ -104,7 +107,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
-    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+    EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
 
     std::ifstream in(folder / "results.json");
     const nlohmann::json results = nlohmann::json::parse(in);

@@ -81,13 +81,16 @@ TEST_F(RunnerTest, ARunReadsItsAssetsAndKeepsItsPreferencesInItsFolders) {
     });
 
     RunnerOptions options;
+    options.job = "lifecycle";  // the runner's own scene: this asset folder holds no game scenes
     options.frames = 5;
     options.assetsFolder = folder / "assets";
     options.dataFolder = folder / "data";
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Runner::Run(options), 0);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+    testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
     EXPECT_EQ(probe, "from the assets folder");
     EXPECT_EQ(runs, 4);
     EXPECT_NE(ReadFile(folder / "data" / Engine::PlayerPrefs::FileName).find("\"value\": 5"), std::string::npos)

@@ -43,6 +43,9 @@ TEST_F(RoomBackendTest, JoiningUpperCasesTheCodeAsCreationDoes) {
     EXPECT_TRUE(backend->IsInRoom());
     EXPECT_EQ(backend->currentRoomName(), "WXYZ");
     EXPECT_EQ(backend->connectionState(), State::Connecting) << "until the host gives an index";
+    // A normal join is an ordinary line of the engine's log, never an error.
+    EXPECT_TRUE(log().Contains("Joined Room", Engine::LogLevel::Log));
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
 }
 
 struct FailureCase {

@@ -609,9 +609,11 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     run->relayRoomService = true;
     run->relayPort = 9100;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Runner::Run(*run), 0);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("room service: the relay at 127.0.0.1:9100"), std::string::npos) << output;
+    testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("] room service: the relay at 127.0.0.1:9100"), std::string::npos) << logged;
     EXPECT_EQ(dynamic_cast<Engine::RelayRoomClient*>(&Engine::RoomService::client()), nullptr)
         << "the run's relay client ended with its engine";
 

@@ -1,0 +1,29 @@
+// RunLog: the run's log: every line the engine and the game log, stamped and folded (LogFolder), written to
+// standard error or to the run's log file, apart from the results on standard output.
+#pragma once
+
+#include <cstdio>
+
+#include "app/LogFolder.h"
+
+class RunLog {
+public:
+    // Takes the engine's log sink for its lifetime; lines go to `out`, which the caller keeps open.
+    explicit RunLog(std::FILE* out);
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Closes the folding windows each frame of the running engine (its hooks go with it).
+    void FollowFrames();
+    // Writes the counts still pending, then gives the engine back its own sink.
+    void Close();
+
+    // The engine's frame and game time now.
+    static LogStamp Now();
+
+private:
+    std::FILE* _out;
+    LogFolder _folder;
+    bool _open = true;
+};

@@ -1,0 +1,129 @@
+// What a run shows its user: the boot job's title from the game's own scene file, the results on standard output
+// and the stamped log lines on standard error or in the log file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+
+namespace {
+
+const std::filesystem::path Assets =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class RunnerOutputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "runner-output-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the command line with a data folder of its own; the exit code, the results in `out`, the log in `err`.
+    int Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--data", (folder / "data").string()});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = Runner::Main(arguments);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    std::filesystem::path folder;
+    std::string out;
+    std::string err;
+};
+
+// The boot job loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs without a
+// warning, and reports what the game's objects show: the title's controller, player 1's menus from the menu
+// manager template and the menu music from the sound controller's library.
+TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
+    ASSERT_EQ(Run({"--assets", Assets.string()}), 0) << out << err;
+    const std::vector<std::string> results = Lines(out);
+    EXPECT_EQ(results, (std::vector<std::string>{
+                           "title: scene MainMenu, the title menu up",
+                           "title: 1 local player with menus",
+                           "title: player 1 sees no menu; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
+                           "UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP",
+                           results.size() > 3 ? results[3] : "",
+                           "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
+                           "MainMenu",
+                       }));
+    ASSERT_GT(results.size(), 3u);
+    EXPECT_EQ(results[3].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[3];
+
+    // One line for each scene loaded, each line stamped, and nothing at warning or error level.
+    EXPECT_EQ(Occurrences(err, "scene 'Boot' loaded"), 1) << err;
+    EXPECT_EQ(Occurrences(err, "scene 'MainMenu' loaded"), 1) << err;
+    EXPECT_EQ(Occurrences(err, " loaded\n"), 2) << err;
+    for (const std::string& line : Lines(err)) {
+        EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
+        EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
+        EXPECT_EQ(line.find("] error: "), std::string::npos) << line;
+    }
+}
+
+TEST_F(RunnerOutputTest, ABootThatReachesNoTitleFails) {
+    std::filesystem::create_directories(folder / "assets" / "Resources");
+    std::filesystem::create_directories(folder / "assets" / "Scenes");
+    EXPECT_EQ(Run({"--assets", (folder / "assets").string()}), 1);
+    EXPECT_NE(out.find("title: not up: scene Boot holds no title menu"), std::string::npos) << out;
+    EXPECT_NE(err.find("MainMenu"), std::string::npos) << "the failed load is logged: " << err;
+}
+
+// The results stay on standard output; the log lines go to standard error, or to the file named by --log-file and
+// nowhere else. A log file that cannot be written is refused before anything runs.
+TEST_F(RunnerOutputTest, TheLogGoesToStandardErrorOrTheLogFileAndTheResultsToStandardOutput) {
+    ASSERT_EQ(Run({"--job", "lifecycle", "--frames", "3", "--assets", Assets.string()}), 0) << err;
+    ASSERT_EQ(Lines(out).size(), 1u) << out;
+    EXPECT_EQ(out.rfind("ran 3 frames, 0.050 s of game time, simulated clock;", 0), 0u) << out;
+    EXPECT_NE(err.find("[frame 1, 0.017 s] scene 'RunnerLifecycle' loaded\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("] Logger Update #1 at "), std::string::npos) << err;
+
+    const std::filesystem::path file = folder / "run.log";
+    ASSERT_EQ(Run({"--job", "lifecycle", "--frames", "3", "--assets", Assets.string(), "--log-file", file.string()}),
+              0);
+    EXPECT_EQ(err, "");
+    EXPECT_NE(out.find("ran 3 frames"), std::string::npos);
+    const std::string logged = ReadFile(file);
+    EXPECT_NE(logged.find("[frame 1, 0.017 s] scene 'RunnerLifecycle' loaded\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("] Logger OnDestroy after 2 updates\n"), std::string::npos) << "the run's last lines too";
+
+    std::filesystem::remove_all(folder / "data");
+    const std::filesystem::path nowhere = folder / "missing" / "run.log";
+    EXPECT_EQ(Run({"--job", "lifecycle", "--assets", Assets.string(), "--log-file", nowhere.string()}), 2);
+    EXPECT_NE(err.find("game: the log file " + nowhere.string() + " cannot be written"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing ran";
+}
+
+}  // namespace
