@@ -14,7 +14,8 @@
 
 namespace Engine::RelayWire {
 
-constexpr std::uint8_t ProtocolVersion = 2;
+// 3: both ends compress their datagrams.
+constexpr std::uint8_t ProtocolVersion = 3;
 // No message, whatever it carries, is longer than this; a longer one is never read.
 constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
