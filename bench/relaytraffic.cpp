@@ -1,11 +1,14 @@
 // The networked match's traffic over the real relay on loopback, in one process: four members each send their
 // player's sync record twenty times a simulated second and a couple of remote calls; the relay and the four clients
-// are polled in turn each frame. Counters give the bytes per simulated second on the wire and needed, per member and
-// at the relay, and their ratio. With the relay's unreliable batching on, frames keep real time, as its wait does.
+// are polled in turn each frame. Counters give the bytes per simulated second on the wire (as a network counts them,
+// each datagram's IP and UDP headers included) and needed, per member and at the relay, their ratio, and the
+// datagrams. The records' bytes are varied, as the game's are, so the datagrams' compression does not flatter them.
+// With the relay's unreliable batching on, frames keep real time, as its wait does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <thread>
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,13 @@
 #include "engine/network/RelayWire.h"
 
 namespace {
+
+std::vector<std::uint8_t> Varied(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
 
 constexpr int FramesPerSecond = 60;
 constexpr int RecordEveryFrames = 3;   // twenty records a second
@@ -50,7 +60,7 @@ struct Match {
 // gathered into one packet, which the receiver reads back.
 void BM_BatchOfThreeRecordsEncodeRead(benchmark::State& state) {
     namespace Wire = Engine::RelayWire;
-    const Engine::EventContent record{std::vector<std::uint8_t>(RecordBytes, 0x5A)};
+    const Engine::EventContent record{Varied(RecordBytes, 1)};
     std::string error;
     for (auto _ : state) {
         Wire::PacketBuilder packet;
@@ -119,8 +129,9 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
     auto& members = match->members;
     std::vector<std::vector<int>> others;
     for (std::size_t i = 0; i < members.size(); ++i) others.push_back(match->OthersOf(i));
-    const Engine::EventContent record{std::vector<std::uint8_t>(RecordBytes, 0x5A)};
-    const Engine::EventContent call{std::vector<std::uint8_t>(CallBytes, 0x33)};
+    const Engine::EventContent call{Varied(CallBytes, 2)};
+    std::vector<Engine::EventContent> records;
+    for (unsigned i = 0; i < 64; ++i) records.push_back(Engine::EventContent{Varied(RecordBytes, 3 + i)});
     // Settle what the set-up left in flight, then count from here.
     for (int i = 0; i < 10; ++i) match->Poll();
     std::vector<Engine::RelayRoomClient::Traffic> before;
@@ -137,7 +148,8 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
             for (std::size_t i = 0; i < members.size(); ++i) {
                 const long long phase = staggered ? static_cast<long long>(i) : 0;
                 if ((frame + phase) % RecordEveryFrames == 0)
-                    members[i]->RaiseEvent(5, record, Engine::EventReceivers::Actors(others[i]), false);
+                    members[i]->RaiseEvent(5, records[static_cast<std::size_t>(frame * 4 + static_cast<long long>(i)) % 64],
+                                           Engine::EventReceivers::Actors(others[i]), false);
                 if ((frame + phase) % CallEveryFrames == 0)
                     members[i]->RaiseEvent(5, call, Engine::EventReceivers::Actors(others[i]), true);
             }
@@ -150,10 +162,12 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
         match->Poll();
     }
 
-    double wire = 0, needed = 0;
+    double wire = 0, needed = 0, datagrams = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const auto t = members[i]->traffic();
         wire += static_cast<double>(t.wireSent + t.wireReceived - before[i].wireSent - before[i].wireReceived);
+        datagrams += static_cast<double>(t.datagramsSent + t.datagramsReceived - before[i].datagramsSent -
+                                         before[i].datagramsReceived);
         needed += static_cast<double>(t.neededSent + t.neededReceived - before[i].neededSent -
                                       before[i].neededReceived);
     }
@@ -167,6 +181,7 @@ void BM_FourMemberMatchTraffic(benchmark::State& state) {
         state.counters["member_wire_Bps"] = wire / perMember;
         state.counters["member_needed_Bps"] = needed / perMember;
         state.counters["member_ratio"] = wire / needed;
+        state.counters["member_datagrams_ps"] = datagrams / perMember;
         state.counters["relay_wire_Bps"] = relayWire / seconds;
         state.counters["relay_needed_Bps"] = relayNeeded / seconds;
         state.counters["relay_ratio"] = relayWire / relayNeeded;
@@ -179,7 +194,9 @@ BENCHMARK(BM_FourMemberMatchTraffic)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The relay program's own batching (Engine::MatchBatchMs), and longer ones.
 BENCHMARK(BM_FourMemberMatchTraffic)
+    ->Args({1, Engine::MatchBatchMs})
     ->Args({1, 20})
     ->Args({1, 50})
     ->Iterations(3)

@@ -57,11 +57,19 @@ BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
 
 void BitBuffer::Clear() {
     std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(byteCount()) - 1), Word{0});
-    Reserve(1);
     _baseBytes = 1;
     _bitLocation = 0;
     _bitCount = 0;
+    _readAhead = false;
     _readPastEnd = false;
+    _limitBits = LimitBits();
+    Reserve(1);
+}
+
+void BitBuffer::BeforeWrite() {
+    if (!_readAhead) return;
+    _readAhead = false;
+    _limitBits = LimitBits();
 }
 
 void BitBuffer::Reserve(std::size_t bytes) {
@@ -69,7 +77,7 @@ void BitBuffer::Reserve(std::size_t bytes) {
     if (words <= _words.size()) return;
     // Doubling, so a stream written a field at a time grows a logarithmic number of times.
     _words.resize(std::max(words, _words.size() * 2), 0);
-    _limitBits = static_cast<std::int64_t>(_words.size() - 1) * 64;
+    if (!_readAhead) _limitBits = LimitBits();
 }
 
 void BitBuffer::Grow(std::int64_t numBits) {
@@ -83,20 +91,22 @@ std::vector<std::uint8_t> BitBuffer::ToArray() const {
 
 void BitBuffer::WriteRaw(std::uint64_t value, int numBits) {
     if (numBits <= 0) return;
+    BeforeWrite();
     Grow(numBits);
     Put(value, numBits);
 }
 
 void BitBuffer::WriteZeros(std::int64_t numBits) {
     if (numBits <= 0) return;
+    BeforeWrite();
     Grow(numBits);
     _bitLocation += numBits;
-    _bitCount = std::max(_bitCount, _bitLocation);
 }
 
 void BitBuffer::WriteArray(std::span<const std::uint8_t> data, std::int64_t numBits) {
     numBits = std::min(numBits, static_cast<std::int64_t>(data.size()) * 8);
     if (numBits <= 0) return;
+    BeforeWrite();
     Grow(numBits);
     std::size_t i = 0;
     for (; numBits >= 64; i += 8, numBits -= 64) WriteRaw(LoadWord(data.data() + i), 64);
@@ -105,14 +115,6 @@ void BitBuffer::WriteArray(std::span<const std::uint8_t> data, std::int64_t numB
         WriteRaw(data[i], chunk);
         numBits -= chunk;
     }
-}
-
-void BitBuffer::Write(bool bit) {
-    WriteRaw(bit ? 1u : 0u, 1);
-}
-
-void BitBuffer::Write(std::uint8_t data, int numBits) {
-    Write(std::uint32_t{data}, numBits);
 }
 
 void BitBuffer::WriteSlow(std::uint32_t value, int numBits) {
@@ -139,13 +141,13 @@ void BitBuffer::Write(std::span<const std::uint8_t> data) {
 void BitBuffer::Write(const BitBuffer& data) {
     if (&data == this) {
         const std::vector<std::uint8_t> copy = ToArray();
-        WriteArray(copy, _bitCount);
+        WriteArray(copy, count());
         return;
     }
-    WriteArray(std::span<const std::uint8_t>(data.bytes(), data.byteCount()), data._bitCount);
+    WriteArray(std::span<const std::uint8_t>(data.bytes(), data.byteCount()), data.count());
 }
 
-void BitBuffer::WriteBits(std::uint64_t value, int numBits) {
+void BitBuffer::WriteBitsSlow(std::uint64_t value, int numBits) {
     if (numBits < 0 || numBits > 64) {
         DebugUtils::LogError("Cannot write ", numBits, " bits of a 64-bit value");
         return;
@@ -162,38 +164,45 @@ std::uint64_t BitBuffer::ReadRaw(int numBits) {
     return Take(numBits);
 }
 
-bool BitBuffer::Read() {
+bool BitBuffer::ReadSlow() {
+    Settle();
     if (bitsRemaining() < 1) {
         ReadFailed();
         return false;
     }
-    return ReadRaw(1) != 0;
+    const bool bit = ReadRaw(1) != 0;
+    AfterRead();
+    return bit;
 }
 
-std::vector<std::uint8_t> BitBuffer::Read(int numBits) {
-    return Read(numBits, 0);
-}
-
-std::vector<std::uint8_t> BitBuffer::Read(int numBits, int minBytes) {
+BitBufferBytes BitBuffer::ReadArray(int numBits, int minBytes) {
     const auto size =
         static_cast<std::size_t>(std::max<std::int64_t>(BytesFor(std::max(numBits, 0)), std::max(minBytes, 0)));
-    if (numBits < 0 || minBytes < 0) {
-        DebugUtils::LogError("Cannot read ", numBits, " bits into at least ", minBytes, " bytes");
-        return std::vector<std::uint8_t>(size <= MaxZeroFilledFailure ? size : 0, 0);
-    }
+    bool ok = numBits >= 0 && minBytes >= 0;
+    if (!ok) DebugUtils::LogError("Cannot read ", numBits, " bits into at least ", minBytes, " bytes");
+    Settle();
     // Checked before allocating: the count may come from a peer.
-    if (numBits > bitsRemaining()) {
+    if (ok && numBits > bitsRemaining()) {
         ReadFailed();
-        return std::vector<std::uint8_t>(size <= MaxZeroFilledFailure ? size : 0, 0);
+        ok = false;
     }
-    std::vector<std::uint8_t> result(size, 0);
+    // One object for every outcome, made in the caller's place.
+    BitBufferBytes result(ok || size <= MaxZeroFilledFailure ? size : 0);
+    if (!ok) return result;
+    std::uint8_t* out = result.data();
     std::size_t i = 0;
-    for (; numBits >= 64; i += 8, numBits -= 64) StoreWord(result.data() + i, ReadRaw(64));
-    for (; numBits > 0; ++i) {
-        const int chunk = std::min(8, numBits);
-        result[i] = static_cast<std::uint8_t>(ReadRaw(chunk));
-        numBits -= chunk;
+    for (; numBits >= 64; i += 8, numBits -= 64) StoreWord(out + i, ReadRaw(64));
+    if (numBits > 0) {
+        std::uint64_t last = ReadRaw(numBits);
+        if (size <= BitBufferBytes::InlineBytes && i + 8 <= BitBufferBytes::InlineBytes) {
+            // Held in the object: one store, the bits above numBits being 0.
+            StoreWord(out + i, last);
+        } else {
+            // Byte by byte, so nothing is written past the array.
+            for (; numBits > 0; ++i, numBits -= 8, last >>= 8) out[i] = static_cast<std::uint8_t>(last);
+        }
     }
+    AfterRead();
     return result;
 }
 
@@ -202,11 +211,14 @@ std::uint64_t BitBuffer::ReadBitsSlow(int numBits) {
         DebugUtils::LogError("Cannot read ", numBits, " bits as a 64-bit value");
         return 0;
     }
+    Settle();
     if (numBits > bitsRemaining()) {
         ReadFailed();
         return 0;
     }
-    return ReadRaw(numBits);
+    const std::uint64_t value = ReadRaw(numBits);
+    AfterRead();
+    return value;
 }
 
 void BitBuffer::Writer::BadWidth(int numBits) {
@@ -214,6 +226,7 @@ void BitBuffer::Writer::BadWidth(int numBits) {
 }
 
 void BitBuffer::Seek(std::int64_t seekPosition) {
+    Settle();
     if (seekPosition > _bitCount) {
         DebugUtils::LogError("Cannot seek past end of buffer!");
         return;
@@ -223,6 +236,9 @@ void BitBuffer::Seek(std::int64_t seekPosition) {
         return;
     }
     _bitLocation = seekPosition;
+    // Within the count: a position a read had taken past it is left behind.
+    _readAhead = false;
+    _limitBits = LimitBits();
 }
 
 void BitBuffer::Dump() const {

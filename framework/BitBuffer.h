@@ -1,10 +1,13 @@
 // BitBuffer: the growable bit stream that network payloads, serialized records and save headers are packed into.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Framework {
@@ -17,6 +20,66 @@ inline constexpr auto LowBits = [] {
     return masks;
 }();
 }  // namespace BitBufferDetail
+
+// The bytes an array read gives: up to InlineBytes held in the object itself, so reading a number's bytes allocates
+// nothing; longer arrays on the heap. Converts to a byte vector and a span, and compares with a byte vector.
+class BitBufferBytes {
+public:
+    static constexpr std::size_t InlineBytes = 16;
+
+    BitBufferBytes() = default;
+    // size zero bytes.
+    explicit BitBufferBytes(std::size_t size) : _size(size) {
+        if (size > InlineBytes) _heap = std::make_unique<std::uint8_t[]>(size);
+    }
+    // size (at most InlineBytes) bytes: the little-endian bytes of the value, then zeros.
+    BitBufferBytes(std::size_t size, std::uint64_t value) : _size(size), _inline{value, 0} {}
+    BitBufferBytes(const BitBufferBytes& other) : BitBufferBytes(other._size) {
+        if (_size) std::memcpy(data(), other.data(), _size);
+    }
+    BitBufferBytes& operator=(const BitBufferBytes& other) {
+        if (this != &other) *this = BitBufferBytes(other);
+        return *this;
+    }
+    BitBufferBytes(BitBufferBytes&& other) noexcept
+        : _size(std::exchange(other._size, 0)), _inline{other._inline[0], other._inline[1]},
+          _heap(std::move(other._heap)) {}
+    BitBufferBytes& operator=(BitBufferBytes&& other) noexcept {
+        _size = std::exchange(other._size, 0);
+        _inline[0] = other._inline[0];
+        _inline[1] = other._inline[1];
+        _heap = std::move(other._heap);
+        return *this;
+    }
+
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    std::uint8_t* data() { return _heap ? _heap.get() : reinterpret_cast<std::uint8_t*>(_inline); }
+    const std::uint8_t* data() const {
+        return _heap ? _heap.get() : reinterpret_cast<const std::uint8_t*>(_inline);
+    }
+    std::uint8_t& operator[](std::size_t i) { return data()[i]; }
+    std::uint8_t operator[](std::size_t i) const { return data()[i]; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + _size; }
+
+    operator std::span<const std::uint8_t>() const { return {data(), _size}; }
+    operator std::vector<std::uint8_t>() const { return {begin(), end()}; }
+    std::vector<std::uint8_t> vector() const { return {begin(), end()}; }
+
+    friend bool operator==(const BitBufferBytes& a, const BitBufferBytes& b) {
+        return a._size == b._size && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const BitBufferBytes& a, const std::vector<std::uint8_t>& b) {
+        return a._size == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    std::size_t _size = 0;
+    // Little-endian machines only (as the stream's words): byte i of the array is byte i of these.
+    std::uint64_t _inline[2] = {0, 0};
+    std::unique_ptr<std::uint8_t[]> _heap;
+};
 
 // One buffer is either a writer, filled from the start, or a reader over a copy of received bytes. Stream bit n is
 // bit n mod 8 (least significant first) of byte n / 8; values start at any bit. The stream carries no tags or
@@ -37,12 +100,25 @@ public:
 
     // Writes OR into the bytes and never clear a bit, so writing over earlier content after Seek merges with it.
     // The bit count is the highest position writing has reached.
-    void Write(bool bit);
+    void Write(bool bit) { Write(std::uint32_t{bit}, 1); }
     // The low numBits bits of the value, least significant first; bits beyond the value's width are written as 0.
-    void Write(std::uint8_t data, int numBits);
+    void Write(std::uint8_t data, int numBits) { Write(std::uint32_t{data}, numBits); }
     void Write(std::uint32_t value, int numBits) {
-        if (numBits >= 0 && numBits <= 32 && FitsInPlace(numBits)) Put(value, numBits);
-        else WriteSlow(value, numBits);
+        const std::int64_t at = _bitLocation;
+        const std::int64_t end = at + numBits;
+        if (static_cast<unsigned>(numBits) <= 32 && end < _limitBits) [[likely]] {
+            // A field of up to 32 bits: into its word, and what crosses out of it into the next (nothing when
+            // nothing does, with no branch to mispredict). The count is left to count().
+            const Word bits = Word{value} & ((Word{1} << numBits) - 1);
+            const int offset = static_cast<int>(at & 63);
+            const auto index = static_cast<std::size_t>(at >> 6);
+            Word* words = _words.data();
+            words[index] |= bits << offset;
+            words[index + 1] |= (bits >> 1) >> (63 - offset);
+            _bitLocation = end;
+            return;
+        }
+        WriteSlow(value, numBits);
     }
     // The first numBits bits of the bytes, byte 0 first; stops at the end of the bytes.
     void Write(std::span<const std::uint8_t> data, int numBits);
@@ -50,17 +126,47 @@ public:
     // Exactly data.bitCount() bits of the other buffer, without the fill bits of its last byte.
     void Write(const BitBuffer& data);
     // The low numBits (0 to 64) bits of the value.
-    void WriteBits(std::uint64_t value, int numBits);
+    void WriteBits(std::uint64_t value, int numBits) {
+        if (static_cast<unsigned>(numBits) <= 64 && _bitLocation + numBits < _limitBits) [[likely]] {
+            Put(value, numBits);
+            return;
+        }
+        WriteBitsSlow(value, numBits);
+    }
 
-    bool Read();
+    bool Read() {
+        const std::int64_t at = _bitLocation;
+        if (at < _bitCount) [[likely]] {
+            _bitLocation = at + 1;
+            return (_words.data()[static_cast<std::size_t>(at >> 6)] >> (at & 63)) & 1;
+        }
+        return ReadSlow();
+    }
     // Reads numBits bits into a zero-filled array of max(ceil(numBits / 8), minBytes) bytes, read bit i at bit i mod 8
     // of byte i / 8. A read that does not fit gives that many zero bytes when they are 8 or fewer (so a conversion
     // to a number still finds its bytes) and an empty array otherwise.
-    std::vector<std::uint8_t> Read(int numBits);
-    std::vector<std::uint8_t> Read(int numBits, int minBytes);
+    BitBufferBytes Read(int numBits) { return Read(numBits, 0); }
+    BitBufferBytes Read(int numBits, int minBytes) {
+        const std::int64_t at = _bitLocation;
+        // A number's bytes (up to 64 bits within the count) at once, in the caller's place.
+        if (static_cast<unsigned>(numBits) <= 64 && static_cast<unsigned>(minBytes) <= BitBufferBytes::InlineBytes &&
+            at + numBits <= _bitCount) [[likely]] {
+            const auto bytes = static_cast<std::size_t>((numBits + 7) >> 3);
+            BitBufferBytes result(bytes > static_cast<std::size_t>(minBytes) ? bytes : static_cast<std::size_t>(minBytes),
+                                  Peek(at, numBits));
+            _bitLocation = at + numBits;
+            return result;
+        }
+        return ReadArray(numBits, minBytes);
+    }
     // Reads numBits (0 to 64) bits as a number, zero-extended; 0 when they do not fit.
     std::uint64_t ReadBits(int numBits) {
-        if (numBits >= 0 && numBits <= 64 && numBits <= bitsRemaining()) return Take(numBits);
+        const std::int64_t at = _bitLocation;
+        // Within the count (which may lag behind the writes; then the slow path checks the rest).
+        if (static_cast<unsigned>(numBits) <= 64 && at + numBits <= _bitCount) [[likely]] {
+            _bitLocation = at + numBits;
+            return Peek(at, numBits);
+        }
         return ReadBitsSlow(numBits);
     }
 
@@ -74,7 +180,7 @@ public:
 
     // The position in whole bytes (the bit position divided by 8), while Seek takes bits.
     std::int64_t seekPosition() const { return _bitLocation / 8; }
-    std::int64_t bitCount() const { return _bitCount; }
+    std::int64_t bitCount() const { return count(); }
     // The bits a read can still take: up to the end of the held bytes, fill bits of the last byte included.
     std::int64_t bitsRemaining() const { return static_cast<std::int64_t>(byteCount()) * 8 - _bitLocation; }
     // Set by any read that did not fit; stays set until Clear().
@@ -90,10 +196,28 @@ private:
     void Grow(std::int64_t numBits);
     void Reserve(std::size_t bytes);
     void WriteSlow(std::uint32_t value, int numBits);
+    void WriteBitsSlow(std::uint64_t value, int numBits);
     std::uint64_t ReadBitsSlow(int numBits);
+    bool ReadSlow();
+    BitBufferBytes ReadArray(int numBits, int minBytes);
 
-    // The common cases, inline: a field that lands in the words already held, and a read that fits.
-    bool FitsInPlace(int numBits) const { return _bitLocation + numBits < _limitBits; }
+    // The valid bits. The inline writes only move the position; the count is the highest position writing reached,
+    // so it is the larger of the stored count and the position, unless a read took the position past the count
+    // (into the fill bits of the last byte). Then readAhead is set, and until a write clears it the inline writes
+    // are sent to the slow path (the limit is 0), which clears it.
+    std::int64_t count() const { return _readAhead || _bitLocation < _bitCount ? _bitCount : _bitLocation; }
+    // Stores the count, before the position moves by anything but a write.
+    void Settle() { _bitCount = count(); }
+    // After a read moved the position: marks it when it went past the count.
+    void AfterRead() {
+        if (_bitLocation > _bitCount) {
+            _readAhead = true;
+            _limitBits = 0;
+        }
+    }
+    // Before a write from the slow path: a position a read took past the count now counts.
+    void BeforeWrite();
+    std::int64_t LimitBits() const { return static_cast<std::int64_t>(_words.size() - 1) * 64; }
     // ORs the low numBits (0 to 64) bits of the value in at the position, into its word and the next one when the
     // bits cross out of it; the words must be there. Consecutive fields land in the same aligned word.
     void Put(std::uint64_t value, int numBits) {
@@ -105,19 +229,29 @@ private:
         // The next word takes what crosses out of this one, nothing when nothing does (no branch to mispredict).
         words[index] |= bits << offset;
         words[index + 1] |= (bits >> 1) >> (63 - offset);
-        const std::int64_t end = _bitLocation + numBits;
-        _bitLocation = end;
-        if (end > _bitCount) _bitCount = end;
+        _bitLocation += numBits;
+    }
+    // The numBits (0 to 64) bits at the position, which the caller checked are there.
+    std::uint64_t Peek(std::int64_t at, int numBits) const {
+        Word value;
+        if (numBits <= 56) [[likely]] {
+            // One unaligned load from the byte holding the first bit covers any field of up to 57 bits; the zero
+            // word after the bytes keeps it inside the words.
+            std::memcpy(&value, reinterpret_cast<const unsigned char*>(_words.data()) + (at >> 3), sizeof value);
+            value >>= at & 7;
+        } else {
+            const int offset = static_cast<int>(at & 63);
+            const auto index = static_cast<std::size_t>(at >> 6);
+            const Word* words = _words.data();
+            value = (words[index] >> offset) | ((words[index + 1] << 1) << (63 - offset));
+        }
+        return value & BitBufferDetail::LowBits[static_cast<std::size_t>(numBits)];
     }
     // Reads numBits (0 to 64) bits that the caller checked are there.
     std::uint64_t Take(int numBits) {
-        if (numBits <= 0) return 0;
-        const int offset = static_cast<int>(_bitLocation & 63);
-        const auto index = static_cast<std::size_t>(_bitLocation >> 6);
-        const Word* words = _words.data();
-        const Word value = (words[index] >> offset) | ((words[index + 1] << 1) << (63 - offset));
+        const std::uint64_t value = Peek(_bitLocation, numBits);
         _bitLocation += numBits;
-        return numBits < 64 ? value & ((std::uint64_t{1} << numBits) - 1) : value;
+        return value;
     }
     void WriteRaw(std::uint64_t value, int numBits);
     void WriteZeros(std::int64_t numBits);
@@ -129,7 +263,7 @@ private:
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(_words.data()); }
     // The bytes the stream holds: those it was made with, or as many as the highest bit written needs.
     std::size_t byteCount() const {
-        const auto written = static_cast<std::size_t>((_bitCount + 7) >> 3);
+        const auto written = static_cast<std::size_t>((count() + 7) >> 3);
         return written > _baseBytes ? written : _baseBytes;
     }
 
@@ -144,7 +278,8 @@ private:
     std::size_t _baseBytes = 0;     // the bytes the stream was made with
     std::int64_t _limitBits = 0;    // a field that ends before this bit fits in the words held
     std::int64_t _bitLocation = 0;  // next bit to read or write
-    std::int64_t _bitCount = 0;     // valid bits
+    std::int64_t _bitCount = 0;     // valid bits, or fewer while only the inline writes moved on (count())
+    bool _readAhead = false;        // a read took the position past the count (count())
     bool _readPastEnd = false;
 };
 
@@ -155,6 +290,7 @@ private:
 class BitBuffer::Writer {
 public:
     explicit Writer(BitBuffer& buffer) : _buffer(buffer), _position(buffer._bitLocation) {
+        buffer.BeforeWrite();
         KeepRoom();
         _pending = buffer._words[static_cast<std::size_t>(_position >> 6)];
     }
@@ -189,7 +325,6 @@ public:
     void Finish() {
         _buffer._words[static_cast<std::size_t>(_position >> 6)] = _pending;
         _buffer._bitLocation = _position;
-        if (_position > _buffer._bitCount) _buffer._bitCount = _position;
     }
 
 private:
@@ -220,7 +355,9 @@ public:
         : _buffer(buffer),
           _words(buffer._words.data()),
           _end(static_cast<std::int64_t>(buffer.byteCount()) * 8),
-          _position(buffer._bitLocation) {}
+          _position(buffer._bitLocation) {
+        buffer.Settle();
+    }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() { Finish(); }
@@ -228,7 +365,7 @@ public:
     // numBits (0 to 64) bits as a number, zero-extended; 0 when they do not fit.
     std::uint64_t ReadBits(int numBits) {
         if (static_cast<unsigned>(numBits) > 64 || numBits > _end - _position) [[unlikely]] {
-            _buffer._bitLocation = _position;
+            Finish();
             return _buffer.ReadBitsSlow(numBits);
         }
         Word value;
@@ -248,7 +385,10 @@ public:
     // The bits a read can still take, as the buffer's bitsRemaining().
     std::int64_t bitsRemaining() const { return _end - _position; }
 
-    void Finish() { _buffer._bitLocation = _position; }
+    void Finish() {
+        _buffer._bitLocation = _position;
+        _buffer.AfterRead();
+    }
 
 private:
     BitBuffer& _buffer;

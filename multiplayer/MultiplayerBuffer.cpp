@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "multiplayer/Multiplayer.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int NoPlayerIndex = -1;
 
 // The bytes as UTF-8, each malformed sequence (its longest valid start) replaced by U+FFFD.
-std::string DecodeUtf8(const std::vector<std::uint8_t>& bytes) {
+std::string DecodeUtf8(std::span<const std::uint8_t> bytes) {
     static constexpr char Replacement[] = "\xEF\xBF\xBD";
     std::string text;
     text.reserve(bytes.size());
@@ -70,9 +71,8 @@ std::string DecodeUtf8(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-// The components as 32-bit IEEE words in order, through one batch writer.
-void WriteFloats(Framework::BitBuffer& bits, std::initializer_list<float> values) {
-    Framework::BitBuffer::Writer writer(bits);
+// The components as 32-bit IEEE words in order.
+void WriteFloats(Framework::BitBuffer::Writer& writer, std::initializer_list<float> values) {
     for (float v : values) writer.WriteBits(std::bit_cast<std::uint32_t>(v), 32);
 }
 
@@ -95,17 +95,46 @@ MultiplayerBuffer::MultiplayerBuffer() = default;
 MultiplayerBuffer::MultiplayerBuffer(std::span<const std::uint8_t> bytes)
     : _mode(SerializeMode::Reading), _bits(bytes) {}
 
+MultiplayerBuffer::MultiplayerBuffer(const MultiplayerBuffer& other)
+    : _mode(other._mode), _bits((other.EndWrites(), other._bits)), _readFailed(other._readFailed) {}
+
+MultiplayerBuffer::MultiplayerBuffer(MultiplayerBuffer&& other) noexcept
+    : _mode(other._mode), _bits((other.EndWrites(), std::move(other._bits))), _readFailed(other._readFailed) {}
+
+MultiplayerBuffer& MultiplayerBuffer::operator=(const MultiplayerBuffer& other) {
+    if (this == &other) return *this;
+    EndWrites();
+    other.EndWrites();
+    _mode = other._mode;
+    _bits = other._bits;
+    _readFailed = other._readFailed;
+    return *this;
+}
+
+MultiplayerBuffer& MultiplayerBuffer::operator=(MultiplayerBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    EndWrites();
+    other.EndWrites();
+    _mode = other._mode;
+    _bits = std::move(other._bits);
+    _readFailed = other._readFailed;
+    return *this;
+}
+
 void MultiplayerBuffer::data(std::span<const std::uint8_t> bytes) {
+    EndWrites();
     _bits = Framework::BitBuffer(bytes);
     _readFailed = false;
 }
 
 void MultiplayerBuffer::Clear() {
+    EndWrites();
     _bits.Clear();
     _readFailed = false;
 }
 
 bool MultiplayerBuffer::CanRead(std::int64_t numBits) {
+    EndWrites();
     if (_readFailed) return false;
     // Checked here rather than by the bit buffer, which would log each failed read.
     if (numBits < 0 || numBits > _bits.bitsRemaining()) {
@@ -121,7 +150,18 @@ std::uint32_t MultiplayerBuffer::ReadNumber(int numBits) {
 }
 
 void MultiplayerBuffer::WriteNumber(std::uint32_t value, int numBits) {
-    _bits.Write(value, numBits);
+    Writes().WriteBits(value, numBits);
+}
+
+void MultiplayerBuffer::WriteBytes(std::span<const std::uint8_t> bytes) {
+    Framework::BitBuffer::Writer& writer = Writes();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        writer.WriteBits(word, 64);
+    }
+    for (; i < bytes.size(); ++i) writer.WriteBits(bytes[i], 8);
 }
 
 std::int32_t MultiplayerBuffer::ReadLength() {
@@ -147,7 +187,7 @@ bool MultiplayerBuffer::ReadFinite(float& value) {
 
 void MultiplayerBuffer::Serialize(bool& value) {
     if (isWriting()) {
-        _bits.Write(value);
+        Writes().Write(value);
         return;
     }
     value = ReadNumber(1) != 0;
@@ -195,7 +235,7 @@ void MultiplayerBuffer::Serialize(float& value) {
 
 void MultiplayerBuffer::Serialize(Engine::Vector3& value) {
     if (isWriting()) {
-        WriteFloats(_bits, {value.x, value.y, value.z});
+        WriteFloats(Writes(), {value.x, value.y, value.z});
         return;
     }
     std::array<float, 3> c{};
@@ -209,7 +249,7 @@ void MultiplayerBuffer::Serialize(Engine::Vector3& value) {
 
 void MultiplayerBuffer::Serialize(Engine::Quaternion& value) {
     if (isWriting()) {
-        WriteFloats(_bits, {value.x, value.y, value.z, value.w});
+        WriteFloats(Writes(), {value.x, value.y, value.z, value.w});
         return;
     }
     std::array<float, 4> c{};
@@ -249,7 +289,7 @@ void MultiplayerBuffer::Serialize(std::shared_ptr<MultiplayerPlayer>& value) {
 void MultiplayerBuffer::Serialize(std::string& value) {
     if (isWriting()) {
         WriteNumber(static_cast<std::uint32_t>(value.size()), 32);
-        _bits.Write(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+        WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
         return;
     }
     value.clear();
@@ -262,7 +302,7 @@ void MultiplayerBuffer::Serialize(MultiplayerBuffer& value) {
     if (isWriting()) {
         const std::vector<std::uint8_t> bytes = value.data();
         WriteNumber(static_cast<std::uint32_t>(bytes.size()), 32);
-        _bits.Write(bytes);
+        WriteBytes(bytes);
         return;
     }
     const std::int32_t length = ReadLength();

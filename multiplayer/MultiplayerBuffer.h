@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,14 +32,26 @@ public:
     MultiplayerBuffer();
     // A reader over a copy of the bytes, from the first bit.
     explicit MultiplayerBuffer(std::span<const std::uint8_t> bytes);
+    // A copy or a move takes the bytes written so far; the source keeps its own.
+    MultiplayerBuffer(const MultiplayerBuffer& other);
+    MultiplayerBuffer(MultiplayerBuffer&& other) noexcept;
+    MultiplayerBuffer& operator=(const MultiplayerBuffer& other);
+    MultiplayerBuffer& operator=(MultiplayerBuffer&& other) noexcept;
+    ~MultiplayerBuffer() = default;
 
     SerializeMode mode() const { return _mode; }
-    void mode(SerializeMode value) { _mode = value; }
+    void mode(SerializeMode value) {
+        if (value != SerializeMode::Writing) EndWrites();
+        _mode = value;
+    }
     bool isReading() const { return _mode == SerializeMode::Reading; }
     bool isWriting() const { return _mode == SerializeMode::Writing; }
 
     // The bits written so far rounded up to whole bytes (at least one byte), or a reader's bytes.
-    std::vector<std::uint8_t> data() const { return _bits.ToArray(); }
+    std::vector<std::uint8_t> data() const {
+        EndWrites();
+        return _bits.ToArray();
+    }
     // A new bit buffer that reads the bytes from the first bit; the mode is left as it is.
     void data(std::span<const std::uint8_t> bytes);
 
@@ -63,18 +76,31 @@ public:
 
     bool readFailed() const { return _readFailed; }
     // The bits a read can still take, the fill bits of the last byte included.
-    std::int64_t bitsRemaining() const { return _bits.bitsRemaining(); }
+    std::int64_t bitsRemaining() const {
+        EndWrites();
+        return _bits.bitsRemaining();
+    }
 
 private:
     // True when numBits can be read; otherwise marks the read failed.
     bool CanRead(std::int64_t numBits);
     std::uint32_t ReadNumber(int numBits);
     void WriteNumber(std::uint32_t value, int numBits);
+    void WriteBytes(std::span<const std::uint8_t> bytes);
+    // The record's fields go through one batch writer, opened by the first write and closed before anything else
+    // looks at the bits (the bytes, a mode change, a copy, Clear).
+    Framework::BitBuffer::Writer& Writes() {
+        if (!_writer) _writer.emplace(_bits);
+        return *_writer;
+    }
+    void EndWrites() const { _writer.reset(); }
     // A byte count read from the peer, checked against the bytes left; -1 when it fails.
     std::int32_t ReadLength();
     bool ReadFinite(float& value);
 
     SerializeMode _mode = SerializeMode::Writing;
-    Framework::BitBuffer _bits;
+    // Mutable: the open writer is closed (its last word stored) by the const readers of the bytes.
+    mutable Framework::BitBuffer _bits;
+    mutable std::optional<Framework::BitBuffer::Writer> _writer;  // after _bits: it goes first
     bool _readFailed = false;
 };

@@ -30,7 +30,8 @@ const char* Usage() {
            "  --timeout-ms N        a member silent this long is lost (default 5000)\n"
            "  --drop-unreliable P   drops this share (0 to 1) of unreliable events, for tests of loss (default 0)\n"
            "  --seed N              seeds the drops (default 1)\n"
-           "  --batch-ms N          unreliable events for a member wait up to N ms to share a packet (default 0)\n"
+           "  --batch-ms N          unreliable events for a member wait up to N ms to share a datagram\n"
+           "                        (default 4, under one frame of a networked match; 0: they never wait)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
 }
@@ -40,6 +41,7 @@ const char* Usage() {
 int main(int argc, char** argv) {
     Engine::RelaySettings settings;
     settings.port = 7777;
+    settings.unreliableBatchMs = Engine::MatchBatchMs;
     double seconds = 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -97,16 +99,19 @@ int main(int argc, char** argv) {
     const auto c = relay.counters();
     const double ranFor =
         std::max(1e-3, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    // The wire (ENet's UDP payload) against the content the members' events needed, in and out.
+    // The wire (each datagram's UDP payload and its IP and UDP headers) against the content the members' events
+    // needed, in and out.
     const auto wire = static_cast<double>(c.bytesIn + c.bytesOut);
     const auto needed = static_cast<double>(c.neededIn + c.neededOut);
     char overhead[32] = "n/a";
     if (needed > 0) std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
     std::printf("relay stopped: %d events forwarded, %d unreliable dropped on purpose, %d messages refused, "
-                "%llu bytes in, %llu bytes out, %llu bytes needed in, %llu bytes needed out, %d packets out, "
+                "%llu bytes in, %llu bytes out (IP and UDP headers included), %llu datagrams in, %llu datagrams out, "
+                "%llu bytes needed in, %llu bytes needed out, %d packets out, "
                 "%.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s over %.1f s\n",
                 c.eventsForwarded, c.unreliableLost, c.dropped, static_cast<unsigned long long>(c.bytesIn),
-                static_cast<unsigned long long>(c.bytesOut), static_cast<unsigned long long>(c.neededIn),
+                static_cast<unsigned long long>(c.bytesOut), static_cast<unsigned long long>(c.datagramsIn),
+                static_cast<unsigned long long>(c.datagramsOut), static_cast<unsigned long long>(c.neededIn),
                 static_cast<unsigned long long>(c.neededOut), c.packetsSent, wire / ranFor, needed / ranFor,
                 overhead, ranFor);
     return 0;

@@ -18,6 +18,9 @@ inline bool Ready() {
     return ready;
 }
 
+// Both ends compress each datagram with ENet's range coder; a datagram that would not shrink goes as it is.
+inline bool Compress(ENetHost* host) { return enet_host_compress_with_range_coder(host) == 0; }
+
 // Queues the bytes to the peer on the channel of their kind; false when ENet refuses them.
 inline bool Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
     if (bytes.empty() || !peer) return false;

@@ -38,6 +38,20 @@ struct RelayRoomClient::Enet {
     ENetPeer* closing = nullptr;
     RelayWire::PacketBuilder reliableOut;
     RelayWire::PacketBuilder unreliableOut;
+    // ENet's own counters are 32 bits wide; they are moved into these (and cleared) before they can wrap.
+    std::uint64_t payloadSent = 0;
+    std::uint64_t payloadReceived = 0;
+    std::uint64_t datagramsSent = 0;
+    std::uint64_t datagramsReceived = 0;
+
+    void Collect() {
+        if (!host) return;
+        payloadSent += host->totalSentData;
+        payloadReceived += host->totalReceivedData;
+        datagramsSent += host->totalSentPackets;
+        datagramsReceived += host->totalReceivedPackets;
+        host->totalSentData = host->totalReceivedData = host->totalSentPackets = host->totalReceivedPackets = 0;
+    }
 
     void SendPacket(RelayWire::PacketBuilder& out, bool reliable) {
         if (!out.empty()) RelayEnet::Send(peer, out.Take(), reliable);
@@ -115,6 +129,7 @@ bool RelayRoomClient::ConnectUsingSettings() {
         // Two: a connection may still be closing while the next one opens.
         _enet->host = enet_host_create(nullptr, 2, RelayEnet::ChannelCount, 0, 0);
         if (!_enet->host) return false;
+        RelayEnet::Compress(_enet->host);
         _enet->host->maximumPacketSize = RelayWire::MaxMessageBytes;
         _enet->host->maximumWaitingData = RelayWire::MaxMessageBytes * 16;
     }
@@ -349,15 +364,24 @@ void RelayRoomClient::Service() {
     }
     // Answers the callbacks raised leave at once, not a frame later.
     if (!due.empty()) _enet->Flush();
+    _enet->Collect();
 }
 
-std::uint64_t RelayRoomClient::bytesSent() const { return _enet->host ? _enet->host->totalSentData : 0; }
-std::uint64_t RelayRoomClient::bytesReceived() const { return _enet->host ? _enet->host->totalReceivedData : 0; }
+std::uint64_t RelayRoomClient::bytesSent() const {
+    _enet->Collect();
+    return _enet->payloadSent + _enet->datagramsSent * RelayWire::DatagramHeaderBytes;
+}
+std::uint64_t RelayRoomClient::bytesReceived() const {
+    _enet->Collect();
+    return _enet->payloadReceived + _enet->datagramsReceived * RelayWire::DatagramHeaderBytes;
+}
 
 RelayRoomClient::Traffic RelayRoomClient::traffic() const {
     Traffic t;
     t.wireSent = bytesSent();
     t.wireReceived = bytesReceived();
+    t.datagramsSent = _enet->datagramsSent;
+    t.datagramsReceived = _enet->datagramsReceived;
     t.neededSent = _neededSent;
     t.neededReceived = _neededReceived;
     if (_connectedAt) t.seconds = std::max(0.0, ClockSeconds() - *_connectedAt);
@@ -367,16 +391,23 @@ RelayRoomClient::Traffic RelayRoomClient::traffic() const {
 std::string RelayRoomClient::TrafficLine(const Traffic& t) {
     const double seconds = t.seconds > 0 ? t.seconds : 1;
     const auto wire = static_cast<double>(t.wireSent + t.wireReceived);
+    const auto datagrams = static_cast<double>(t.datagramsSent + t.datagramsReceived);
     const auto needed = static_cast<double>(t.neededSent + t.neededReceived);
+    char ratio[32] = "n/a";
     char overhead[32] = "n/a";
-    if (needed > 0) std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
-    char line[256];
+    if (needed > 0) {
+        std::snprintf(ratio, sizeof ratio, "%.2fx", wire / needed);
+        std::snprintf(overhead, sizeof overhead, "%.1f%%", 100.0 * (wire - needed) / needed);
+    }
+    using U = unsigned long long;
+    char line[400];
     std::snprintf(line, sizeof line,
-                  "network: %.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s (wire %llu sent %llu received, "
-                  "needed %llu sent %llu received, over %.1f s)",
-                  wire / seconds, needed / seconds, overhead, static_cast<unsigned long long>(t.wireSent),
-                  static_cast<unsigned long long>(t.wireReceived), static_cast<unsigned long long>(t.neededSent),
-                  static_cast<unsigned long long>(t.neededReceived), t.seconds);
+                  "network: %.0f bytes/s on the wire in %.1f datagrams/s, %.0f bytes/s needed, %s what is needed, "
+                  "overhead %s (wire with IP and UDP headers %llu sent %llu received, datagrams %llu sent %llu "
+                  "received, needed %llu sent %llu received, over %.1f s)",
+                  wire / seconds, datagrams / seconds, needed / seconds, ratio, overhead, static_cast<U>(t.wireSent),
+                  static_cast<U>(t.wireReceived), static_cast<U>(t.datagramsSent), static_cast<U>(t.datagramsReceived),
+                  static_cast<U>(t.neededSent), static_cast<U>(t.neededReceived), t.seconds);
     return line;
 }
 

@@ -66,22 +66,27 @@ public:
     void Vanish();
     // Sends the events gathered so far.
     void Flush();
-    // Bytes this client put on the wire and took from it, ENet's headers included.
+    // Bytes this client put on the wire and took from it as a network counts them: each datagram's UDP payload
+    // (ENet's headers included) and its IP and UDP headers.
     std::uint64_t bytesSent() const;
     std::uint64_t bytesReceived() const;
 
-    // What went on the wire against what the game needed of it since the first connect: the UDP payload ENet sent
-    // and received (its headers, acknowledgements and pings, and the relay's framing, included), and the content
-    // bytes of the events this client raised and heard.
+    // What went on the wire against what the game needed of it since the first connect: the bytes as bytesSent()
+    // and bytesReceived() count them (ENet's headers, acknowledgements and pings, the relay's framing and each
+    // datagram's IP and UDP headers included) and the datagrams, and the content bytes of the events this client
+    // raised and heard.
     struct Traffic {
         std::uint64_t wireSent = 0;
         std::uint64_t wireReceived = 0;
+        std::uint64_t datagramsSent = 0;
+        std::uint64_t datagramsReceived = 0;
         std::uint64_t neededSent = 0;
         std::uint64_t neededReceived = 0;
         double seconds = 0;  // since the first connect: the engine's real time when it runs, else the wall clock
     };
     Traffic traffic() const;
-    // The traffic as one line: "network: W bytes/s on the wire, N bytes/s needed, overhead P% (...)".
+    // The traffic as one line: "network: W bytes/s on the wire in D datagrams/s, N bytes/s needed, R times what is
+    // needed, overhead P% (...)".
     static std::string TrafficLine(const Traffic& traffic);
 
 private:

@@ -51,6 +51,18 @@ struct RelayServer::Impl {
     std::uint64_t nextConnection = 1;
     std::minstd_rand lossRandom;
     Counters counters;
+    // ENet's 32-bit counters, moved into these (and cleared) each pass before they can wrap.
+    std::uint64_t payloadIn = 0;
+    std::uint64_t payloadOut = 0;
+
+    void Collect() {
+        if (!host) return;
+        payloadIn += host->totalReceivedData;
+        payloadOut += host->totalSentData;
+        counters.datagramsIn += host->totalReceivedPackets;
+        counters.datagramsOut += host->totalSentPackets;
+        host->totalReceivedData = host->totalSentData = host->totalReceivedPackets = host->totalSentPackets = 0;
+    }
 
     void Log(const std::string& line) const {
         if (settings.log)
@@ -355,6 +367,7 @@ bool RelayServer::Start(std::string& error) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(_impl->settings.port);
         return false;
     }
+    RelayEnet::Compress(_impl->host);
     // ENet itself refuses to gather anything far longer than a message may be; what is only somewhat longer reaches
     // the reader, which refuses and logs it.
     _impl->host->maximumPacketSize = RelayWire::MaxMessageBytes * 2;
@@ -379,6 +392,7 @@ void RelayServer::Service(int timeoutMs) {
     }
     _impl->SendGathered();
     enet_host_flush(_impl->host);
+    _impl->Collect();
 }
 
 void RelayServer::Run(const std::atomic<bool>& stop) {
@@ -389,10 +403,11 @@ RelayServer::Counters RelayServer::counters() const {
     Counters c = _impl->counters;
     c.connections = static_cast<int>(_impl->connections.size());
     c.rooms = static_cast<int>(_impl->rooms.size());
-    if (_impl->host) {
-        c.bytesIn = _impl->host->totalReceivedData;
-        c.bytesOut = _impl->host->totalSentData;
-    }
+    _impl->Collect();
+    c.datagramsIn = _impl->counters.datagramsIn;
+    c.datagramsOut = _impl->counters.datagramsOut;
+    c.bytesIn = _impl->payloadIn + c.datagramsIn * RelayWire::DatagramHeaderBytes;
+    c.bytesOut = _impl->payloadOut + c.datagramsOut * RelayWire::DatagramHeaderBytes;
     return c;
 }
 

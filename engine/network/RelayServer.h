@@ -9,6 +9,11 @@
 
 namespace Engine {
 
+// The relay program's unreliable batching: a networked match runs at up to 240 frames a wall second, so gathering
+// a member's events for 4 ms delays none of them by more than a frame, and lets the events of the others' frames
+// share one datagram to it.
+constexpr std::uint32_t MatchBatchMs = 4;
+
 struct RelaySettings {
     std::uint16_t port = 0;  // 0: any free port (read it back with port())
     int maxConnections = 64;
@@ -56,9 +61,12 @@ public:
         int eventsForwarded = 0;   // event copies sent on
         int unreliableLost = 0;    // unreliable copies dropped by the loss setting
         int packetsSent = 0;       // packets handed to ENet: each carries one message or a batch of them
-        // On the wire: the UDP payload ENet received and sent, its own headers, acknowledgements and pings included.
+        // On the wire, as a network counts it: the datagrams' UDP payload ENet received and sent (its own headers,
+        // acknowledgements and pings included) and each datagram's IP and UDP headers; and the datagrams.
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
+        std::uint64_t datagramsIn = 0;
+        std::uint64_t datagramsOut = 0;
         // Needed: the content bytes of the events the members raised, and of every copy forwarded.
         std::uint64_t neededIn = 0;
         std::uint64_t neededOut = 0;

@@ -14,7 +14,8 @@
 
 namespace Engine::RelayWire {
 
-constexpr std::uint8_t ProtocolVersion = 2;
+// 3: both ends compress their datagrams.
+constexpr std::uint8_t ProtocolVersion = 3;
 // No message, whatever it carries, is longer than this; a longer one is never read.
 constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
@@ -22,6 +23,9 @@ constexpr std::size_t MaxTextBytes = 1024;     // error texts and each text of a
 constexpr std::size_t MaxListedRooms = 256;    // rooms in one room list
 constexpr std::size_t MaxReceiverActors = 32;  // actor numbers in one receiver list
 constexpr int MaxRoomMembers = 4;
+// What a network adds to each datagram's UDP payload: the IPv4 header (20 bytes without options) and the UDP
+// header (8 bytes). The traffic counters count it, as a network does.
+constexpr std::size_t DatagramHeaderBytes = 28;
 // Several messages for one connection on one channel travel as one packet of at most this many bytes: under the
 // link's MTU, so a batch of unreliable events is never split into fragments (which ENet would send reliably).
 constexpr std::size_t MaxBatchBytes = 1200;

@@ -390,6 +390,132 @@ TEST_F(BitBufferTest, RandomWritesSeeksAndReadsAgreeWithABitByBitModel) {
     }
 }
 
+// One buffer written, read and sought in any order through every form, against a model of its bits, count and
+// position after each step: the count is the highest position writing reached, so a read into the fill bits of the
+// last byte moves the position without counting, and a write from there counts again. The forms that keep the count
+// for later (the inline writes, the batch writer) must give the same count, bytes and bounds as the slow ones.
+TEST_F(BitBufferTest, EveryFormInterleavedOnOneBufferKeepsTheCountPositionAndBytesOfAModel) {
+    std::mt19937_64 random(31);
+    for (int round = 0; round < 60; ++round) {
+        BitBuffer buffer;
+        std::vector<bool> model;
+        std::int64_t count = 0;
+        std::int64_t position = 0;
+        const auto modelBytes = [&] { return std::max<std::int64_t>(1, (count + 7) / 8); };
+        const auto modelBit = [&](std::int64_t n) {
+            return n < static_cast<std::int64_t>(model.size()) && model[static_cast<std::size_t>(n)];
+        };
+        const auto write = [&](std::uint64_t value, int width) {
+            for (int i = 0; i < width; ++i, ++position) {
+                if (position >= static_cast<std::int64_t>(model.size())) model.resize(static_cast<std::size_t>(position) + 1);
+                if (i < 64 && ((value >> i) & 1)) model[static_cast<std::size_t>(position)] = true;
+            }
+            if (width > 0) count = std::max(count, position);
+        };
+        for (int op = 0; op < 300; ++op) {
+            const std::uint64_t value = random();
+            const int kind = static_cast<int>(random() % 9);
+            if (kind == 0) {
+                const auto to = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(count + 1));
+                buffer.Seek(to);
+                position = to;
+            } else if (kind == 1) {
+                const int width = static_cast<int>(random() % 33);
+                buffer.Write(static_cast<std::uint32_t>(value), width);
+                write(value & 0xFFFFFFFFu, width);
+            } else if (kind == 2) {
+                buffer.Write((value & 1) != 0);
+                write(value & 1, 1);
+            } else if (kind == 3) {
+                const int width = static_cast<int>(random() % 65);
+                buffer.WriteBits(value, width);
+                write(value, width);
+            } else if (kind == 4) {
+                BitBuffer::Writer writer(buffer);
+                for (int i = 0, n = static_cast<int>(random() % 6); i < n; ++i) {
+                    const std::uint64_t v = random();
+                    const int width = static_cast<int>(random() % 65);
+                    writer.WriteBits(v, width);
+                    write(v, width);
+                }
+                // A batch writer's run counts from where it began, as if it had written there.
+                count = std::max(count, position);
+            } else {
+                // A read of a width that fits in the held bytes (the fill bits included), through one of the forms.
+                const std::int64_t room = modelBytes() * 8 - position;
+                if (room <= 0) continue;
+                const int width = static_cast<int>(random() % static_cast<std::uint64_t>(std::min<std::int64_t>(room, 64) + 1));
+                std::uint64_t expected = 0;
+                for (int i = 0; i < width; ++i)
+                    if (modelBit(position + i)) expected |= std::uint64_t{1} << i;
+                std::uint64_t got = 0;
+                if (kind == 5) {
+                    got = buffer.ReadBits(width);
+                } else if (kind == 6 && width >= 1) {
+                    got = buffer.Read() ? 1 : 0;
+                    expected &= 1;
+                    position -= width - 1;
+                } else if (kind == 7) {
+                    const auto bytes = buffer.Read(width, static_cast<int>(random() % 10));
+                    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) got |= std::uint64_t{bytes[i]} << (8 * i);
+                } else {
+                    BitBuffer::Reader reader(buffer);
+                    got = reader.ReadBits(width);
+                }
+                ASSERT_EQ(got, expected) << "round " << round << ", op " << op << ": " << width << " bits at " << position;
+                position += width;
+            }
+            ASSERT_EQ(buffer.bitCount(), count) << "round " << round << ", op " << op << ", kind " << kind;
+            ASSERT_EQ(buffer.bitsRemaining(), modelBytes() * 8 - position) << "round " << round << ", op " << op;
+            ASSERT_EQ(buffer.seekPosition(), position / 8);
+        }
+        const Bytes bytes = buffer.ToArray();
+        ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), modelBytes());
+        for (std::int64_t n = 0; n < modelBytes() * 8; ++n)
+            ASSERT_EQ(BitAt(bytes, static_cast<int>(n)), n < count && modelBit(n)) << "round " << round << ", bit " << n;
+        // Clear forgets all of it, fill bits included.
+        buffer.Clear();
+        EXPECT_EQ(buffer.bitCount(), 0);
+        EXPECT_EQ(buffer.ToArray(), Bytes{0});
+        buffer.Write(0x5u, 3);
+        EXPECT_EQ(buffer.ToArray(), Bytes{0x5});
+        EXPECT_EQ(buffer.bitCount(), 3);
+    }
+    EXPECT_FALSE(log().Contains("Read past end")) << "every read fitted";
+}
+
+// Array reads on both sides of the sixteen bytes an array holds in itself, after an odd number of bits: the bytes
+// and the zero fill up to minBytes, and copies and moves keep them.
+TEST_F(BitBufferTest, ArrayReadsOfAnyLengthHoldTheirBytesThroughCopiesAndMoves) {
+    std::mt19937 random(5);
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 40u}) {
+        for (int minBytes : {0, 4, 16, 17, 24}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, at least " + std::to_string(minBytes));
+            Bytes data(length);
+            for (auto& b : data) b = static_cast<std::uint8_t>(random());
+            BitBuffer writer;
+            writer.Write(0x5u, 3);
+            writer.Write(data);
+            BitBuffer reader(writer.ToArray());
+            EXPECT_EQ(reader.ReadBits(3), 0x5u);
+            Bytes expected = data;
+            expected.resize(std::max(length, static_cast<std::size_t>(minBytes)), 0);
+            auto read = reader.Read(static_cast<int>(length * 8), minBytes);
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(Bytes(read), expected) << "as a byte vector";
+            const auto copy = read;
+            auto moved = std::move(read);
+            EXPECT_EQ(copy, expected);
+            EXPECT_EQ(moved, expected);
+            EXPECT_EQ(read.size(), 0u) << "a moved-from array is empty";
+            decltype(moved) assigned;
+            assigned = copy;
+            EXPECT_EQ(assigned, expected);
+        }
+    }
+    EXPECT_EQ(log().entries().size(), 0u);
+}
+
 // The batch writer and reader against the buffer's own calls: runs of fields of any width from any position (also
 // over earlier bits after a seek, and across the buffer's growth) give the same bytes, count and position, and
 // read back the same values.

@@ -337,6 +337,57 @@ TEST_F(MultiplayerBufferTest, MalformedUtf8ReadsAsReplacementCharacters) {
     }
 }
 
+// A record's fields go through one batch writer that stays open between calls: whatever looks at the bytes meanwhile
+// (data(), a copy, a move, a switch to reading, the bits left) sees every field written so far, and the writing goes
+// on after it. Each step's bytes are those of a buffer written in one go.
+TEST_F(MultiplayerBufferTest, AnOpenRecordShowsEveryFieldToWhateverLooksAtItAndGoesOn) {
+    std::int32_t number = 0x0A0B0C0D;
+    bool flag = true;
+    std::uint8_t byte = 0xC3;
+    std::string text = "a text longer than one word of the stream";
+    const auto oneGo = [&](int fields) {
+        MultiplayerBuffer b;
+        if (fields > 0) b.Serialize(flag);
+        if (fields > 1) b.Serialize(number);
+        if (fields > 2) b.Serialize(text);
+        if (fields > 3) b.Serialize(byte);
+        return b.data();
+    };
+
+    MultiplayerBuffer buffer;
+    buffer.Serialize(flag);
+    EXPECT_EQ(buffer.data(), oneGo(1));
+    buffer.Serialize(number);
+    const MultiplayerBuffer copy = buffer;
+    EXPECT_EQ(copy.data(), oneGo(2)) << "a copy made while the record is open";
+    EXPECT_EQ(buffer.bitsRemaining(), 0 + 7) << "33 bits in 5 bytes";
+    buffer.Serialize(text);
+    EXPECT_EQ(buffer.data(), oneGo(3));
+    MultiplayerBuffer moved = std::move(buffer);
+    moved.Serialize(byte);
+    EXPECT_EQ(moved.data(), oneGo(4)) << "a move carries the open record on";
+    MultiplayerBuffer assigned;
+    assigned.Serialize(flag);  // its own open record, replaced whole
+    assigned = moved;
+    EXPECT_EQ(assigned.data(), oneGo(4));
+
+    moved.mode(MultiplayerBuffer::SerializeMode::Reading);
+    moved.data(moved.data());
+    bool flagRead = false;
+    std::int32_t numberRead = 0;
+    std::string textRead;
+    std::uint8_t byteRead = 0;
+    moved.Serialize(flagRead);
+    moved.Serialize(numberRead);
+    moved.Serialize(textRead);
+    moved.Serialize(byteRead);
+    EXPECT_TRUE(flagRead);
+    EXPECT_EQ(numberRead, number);
+    EXPECT_EQ(textRead, text);
+    EXPECT_EQ(byteRead, byte);
+    EXPECT_FALSE(moved.readFailed());
+}
+
 TEST_F(MultiplayerBufferTest, DataAndClearRestartTheBitBuffer) {
     MultiplayerBuffer buffer;
     std::int32_t value = 0x01020304;

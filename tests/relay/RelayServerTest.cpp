@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "RoomBackends.h"
+#include "app/DeathmatchJob.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
+#include "engine/network/RelayServer.h"
 #include "engine/network/RoomService.h"
 #include "engine/network/RelayWire.h"
 #include "engine/testing/EngineTest.h"
@@ -39,6 +42,7 @@ public:
     explicit RawPeer(std::uint16_t port) {
         enet_initialize();
         host = enet_host_create(nullptr, 1, 2, 0, 0);
+        enet_host_compress_with_range_coder(host);  // the relay's datagrams come compressed
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
@@ -81,6 +85,14 @@ public:
     int packets = 0;
     std::vector<Wire::RelayMessage> received;
 };
+
+// A record's bytes as varied as a game's (floats and flags), so compression does not shrink them much.
+std::vector<std::uint8_t> RecordBytes(std::size_t size, int seed) {
+    std::mt19937 random(static_cast<unsigned>(seed) + 1);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
 
 class RelayServerTest : public Engine::Testing::EngineTest {
 protected:
@@ -426,6 +438,115 @@ TEST_F(RelayServerTest, AFramesEventsLeaveAsOnePacketAtTheFramesEnd) {
     EXPECT_EQ(guest.record.events.size(), 4u);
 }
 
+// Bytes as a network counts them: what a member sent is what the relay took in, datagram for datagram, and each
+// datagram brings its IP and UDP headers on top of the payload, which itself holds more than the events' content.
+TEST_F(RelayServerTest, TheWireCountsEachDatagramsHeadersAndTheDatagramsOnBothEnds) {
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    Pump();
+    auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
+    auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
+    const auto before = hostClient.traffic();
+    const auto guestBefore = guestClient.traffic();
+    const auto relayBefore = relay->relay.counters();
+    constexpr int Frames = 10;
+    for (int i = 0; i < Frames; ++i) {
+        host.client->RaiseEvent(5, EventContent{RecordBytes(62, i)}, {}, false);
+        hostClient.Flush();
+        Pump();
+    }
+    const auto after = hostClient.traffic();
+    const auto guestAfter = guestClient.traffic();
+    const auto relayAfter = relay->relay.counters();
+    const std::uint64_t datagrams = after.datagramsSent - before.datagramsSent;
+    const std::uint64_t wire = after.wireSent - before.wireSent;
+    const std::uint64_t needed = after.neededSent - before.neededSent;
+    ASSERT_EQ(needed, Frames * 62u);
+    EXPECT_GE(datagrams, static_cast<std::uint64_t>(Frames)) << "each frame's record left in a datagram of its own";
+    EXPECT_GE(wire, needed + datagrams * Wire::DatagramHeaderBytes)
+        << "the headers, 28 bytes a datagram, come on top of the payload, which holds the content";
+    const std::uint64_t guestDatagrams = guestAfter.datagramsSent - guestBefore.datagramsSent;
+    EXPECT_EQ(relayAfter.datagramsIn - relayBefore.datagramsIn, datagrams + guestDatagrams)
+        << "the relay took in what the two sent";
+    EXPECT_EQ(relayAfter.bytesIn - relayBefore.bytesIn, wire + guestAfter.wireSent - guestBefore.wireSent)
+        << "counted the same way on both ends";
+    EXPECT_EQ(relayAfter.datagramsOut - relayBefore.datagramsOut,
+              guestAfter.datagramsReceived - guestBefore.datagramsReceived +
+                  (after.datagramsReceived - before.datagramsReceived));
+    EXPECT_EQ(hostClient.bytesSent(), after.wireSent);
+
+    // The line gives the rates of the same counts.
+    const std::string line = Engine::RelayRoomClient::TrafficLine(after);
+    EXPECT_NE(line.find("wire with IP and UDP headers " + std::to_string(after.wireSent) + " sent"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("datagrams " + std::to_string(after.datagramsSent) + " sent"), std::string::npos) << line;
+}
+
+// The relay program's batching against the networked match's frames: what it holds for a member waits less than one
+// frame.
+TEST(RelayMatchBatchTest, TheRelaysBatchIsShorterThanOneFrameOfANetworkedMatch) {
+    EXPECT_GT(Engine::MatchBatchMs, 0u);
+    EXPECT_LT(Engine::MatchBatchMs * 1.0, 1000.0 / DeathmatchJob::NetworkedFramesPerWallSecond);
+}
+
+// Three members each raise state records (unreliable) in every frame of a game at 60 frames a second, with the relay
+// batching as the relay program does: every record reaches the fourth member in the order its sender raised
+// it, in the frame it was raised or the next, never later.
+TEST_F(RelayServerTest, RecordsRaisedInAFrameArriveInOrderByTheNextFrame) {
+    Engine::RelaySettings settings;
+    settings.unreliableBatchMs = Engine::MatchBatchMs;
+    Start(settings);
+    Member& receiver = InRoom("receiver", true);
+    std::vector<Member*> senders;
+    for (const char* name : {"one", "two", "three"}) senders.push_back(&InRoom(name, false));
+    Pump();
+    receiver.record.Clear();
+
+    constexpr int Frames = 20;
+    constexpr int PerFrame = 3;
+    const auto framePeriod = std::chrono::microseconds(1000000 / 60);
+    struct Arrival {
+        int sender, frame, seq, arrivedIn;
+    };
+    std::vector<Arrival> arrivals;
+    std::size_t seen = 0;
+    for (int frame = 0; frame < Frames + 2; ++frame) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (frame < Frames) {
+            for (std::size_t s = 0; s < senders.size(); ++s) {
+                for (int seq = 0; seq < PerFrame; ++seq) {
+                    const std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(s),
+                                                              static_cast<std::uint8_t>(frame),
+                                                              static_cast<std::uint8_t>(seq), 0x5A, 0x5A, 0x5A};
+                    senders[s]->client->RaiseEvent(5, EventContent{record}, {}, false);
+                }
+                static_cast<Engine::RelayRoomClient&>(*senders[s]->client).Flush();  // the sender's frame ends
+            }
+        }
+        // The frame passes: the relay serves as it would, the members poll.
+        do {
+            relay->relay.Service(1);
+            for (Member* s : senders) s->client->Service();
+            receiver.client->Service();
+            for (; seen < receiver.record.events.size(); ++seen) {
+                const auto& bytes = std::get<std::vector<std::uint8_t>>(receiver.record.events[seen].content);
+                ASSERT_EQ(bytes.size(), 6u);
+                arrivals.push_back({bytes[0], bytes[1], bytes[2], frame});
+            }
+        } while (std::chrono::steady_clock::now() - frameStart < framePeriod);
+    }
+    ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(Frames * PerFrame * 3)) << "every record arrived";
+    std::vector<int> last(senders.size(), -1);
+    for (const Arrival& a : arrivals) {
+        SCOPED_TRACE("sender " + std::to_string(a.sender) + ", frame " + std::to_string(a.frame) + ", record " +
+                     std::to_string(a.seq));
+        const int order = a.frame * PerFrame + a.seq;
+        EXPECT_GT(order, last[static_cast<std::size_t>(a.sender)]) << "in the order raised";
+        last[static_cast<std::size_t>(a.sender)] = order;
+        EXPECT_LE(a.arrivedIn, a.frame + 1) << "no later than the next frame";
+    }
+}
+
 TEST_F(RelayServerTest, EventsRaisedJustBeforeADisconnectStillArrive) {
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
@@ -438,7 +559,8 @@ TEST_F(RelayServerTest, EventsRaisedJustBeforeADisconnectStillArrive) {
     EXPECT_EQ(std::get<std::int32_t>(host.record.events[1].content), 2);
 }
 
-// Both ends count what the game needed (the events' content) beside what ENet put on the wire.
+// Both ends count what the game needed (the events' content) beside what went on the wire (records of varied bytes,
+// as the game's are: datagrams of one repeated byte would shrink far below their content in ENet's compression).
 TEST_F(RelayServerTest, TheCountersSetTheWireAgainstWhatTheEventsNeeded) {
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
@@ -450,7 +572,7 @@ TEST_F(RelayServerTest, TheCountersSetTheWireAgainstWhatTheEventsNeeded) {
     const auto guestBefore = guestClient.traffic();
     constexpr int Records = 40;
     for (int i = 0; i < Records; ++i) {
-        host.client->RaiseEvent(5, EventContent{std::vector<std::uint8_t>(62, 3)}, {}, false);
+        host.client->RaiseEvent(5, EventContent{RecordBytes(62, i)}, {}, false);
         if (i % 4 == 0) host.client->RaiseEvent(9, EventContent{std::vector<std::int32_t>{i, i}}, {}, true);
         if (i % 4 == 3) Pump();
     }
@@ -470,7 +592,8 @@ TEST_F(RelayServerTest, TheCountersSetTheWireAgainstWhatTheEventsNeeded) {
 
     const std::string line = Engine::RelayRoomClient::TrafficLine(hostAfter);
     EXPECT_EQ(line.rfind("network: ", 0), 0u) << line;
-    for (const char* part : {" bytes/s on the wire, ", " bytes/s needed, overhead ", "%"})
+    for (const char* part : {" bytes/s on the wire in ", " datagrams/s, ", " bytes/s needed, ", "x what is needed, overhead ",
+                             "wire with IP and UDP headers "})
         EXPECT_NE(line.find(part), std::string::npos) << line;
     Engine::RelayRoomClient::Traffic none;
     EXPECT_NE(Engine::RelayRoomClient::TrafficLine(none).find("overhead n/a"), std::string::npos);
@@ -622,7 +745,7 @@ TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine
     auto own = std::make_shared<Engine::RelayRoomClient>(Engine::RelayClientSettings{});
     Engine::RoomService::Install(own);
     EXPECT_EQ(&Engine::RoomService::client(), own.get());
-    EXPECT_NE(Engine::RoomService::TrafficLine().find(" bytes/s on the wire, "), std::string::npos);
+    EXPECT_NE(Engine::RoomService::TrafficLine().find(" bytes/s on the wire in "), std::string::npos);
     Engine::RoomService::Install(nullptr);
     EXPECT_NE(&Engine::RoomService::client(), own.get());
     EXPECT_NE(Engine::RoomService::TrafficLine().find("in-process"), std::string::npos);
