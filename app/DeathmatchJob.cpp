@@ -63,6 +63,7 @@ struct PlayerTally {
     int kills = 0;     // other players killed
     int suicides = 0;  // deaths by its own hand
     int deaths = 0;    // deaths at any player's hand
+    int deathsByLeavers = 0;  // deaths whose killer this peer did not know
 };
 
 // What the witnesses have seen of the match.
@@ -102,8 +103,18 @@ public:
         const Actor* killerActor = info.killer.get();
         const Player* killer = killerActor ? killerActor->GetComponent<Player>() : nullptr;
         const Player* victim = GetComponent<Player>();
-        if (!killer || !killer->playerInfo || !victim || !victim->playerInfo) return;
+        if (!victim || !victim->playerInfo) return;
         Tally& tally = Seen();
+        if (!killer || !killer->playerInfo) {
+            // No killer this peer knows: most often a player who left the match while its shot was on its way.
+            // This peer scores nothing for it; the host's table, which knew the killer, may count the death.
+            if (!IsPlaying()) return;
+            ++tally.players[victim->playerInfo.get()].deathsByLeavers;
+            std::printf("deathmatch: %.2f s: %s died, its killer unknown to this peer\n",
+                        static_cast<double>(Engine::Time::time() - tally.playStart),
+                        victim->playerInfo->name().c_str());
+            return;
+        }
         if (!IsPlaying()) {
             if (!tally.wasPlaying || tally.endingDeathTaken) return;
             tally.endingDeathTaken = true;
@@ -367,6 +378,7 @@ void DeathmatchJob::ReadTable(Result& result, const Settings& settings) {
                     row.kills = seen->second.kills;
                     row.suicides = seen->second.suicides;
                     row.deathsSeen = seen->second.deaths;
+                    row.deathsByLeavers = seen->second.deathsByLeavers;
                 }
             }
             result.rows.push_back(row);
@@ -378,7 +390,7 @@ void DeathmatchJob::ReadTable(Result& result, const Settings& settings) {
 // others' stay counted.
 bool DeathmatchJob::Result::Consistent() const {
     for (const Row& row : rows) {
-        if (row.deaths != row.deathsSeen) return false;
+        if (row.deaths < row.deathsSeen || row.deaths > row.deathsSeen + row.deathsByLeavers) return false;
         const int scored = row.kills - row.suicides;
         if (fragsByKills ? row.frags != scored : row.frags > scored) return false;
     }
@@ -404,7 +416,8 @@ bool DeathmatchJob::Passed(const Result& result, const Settings& settings, std::
     if (!result.Consistent()) {
         reason = "the score table does not add up to the kills";
         for (const Row& row : result.rows)
-            if (row.deaths != row.deathsSeen || row.frags != row.kills - row.suicides) {
+            if (row.deaths < row.deathsSeen || row.deaths > row.deathsSeen + row.deathsByLeavers ||
+                row.frags != row.kills - row.suicides) {
                 reason += ": " + row.name + " has " + std::to_string(row.frags) + " frags and " +
                           std::to_string(row.deaths) + " deaths, " + std::to_string(row.kills) + " kills, " +
                           std::to_string(row.suicides) + " suicides and " + std::to_string(row.deathsSeen) +

@@ -48,6 +48,9 @@ public:
         int kills = 0;       // other players this one was seen to kill
         int suicides = 0;    // its deaths by its own hand, seen
         int deathsSeen = 0;  // its deaths at any player's hand, seen
+        // Its deaths seen whose killer this peer did not know (most often a player who left while its shot was in
+        // flight): the host's table may count them, this peer's own scoring cannot.
+        int deathsByLeavers = 0;
     };
 
     // What a finished run found.

@@ -182,6 +182,15 @@ TEST(DeathmatchPassTest, AMatchPassesOnlyWhenItLeftPlayAtTheLimitAndEachRowAddsU
     std::vector<Row> lostDeath = rows;  // a death the table never counted
     --lostDeath[1].deaths;
     lostDeath[1].deathsSeen = 5;
+    // Ora's sixth death came from a player who left while the shot flew: this peer knew no killer, the host's
+    // table counted it.
+    std::vector<Row> leaverDeath = rows;
+    leaverDeath[0] = {"Vel", 0, true, 5, 2, 6, 1, 2};
+    leaverDeath[1].deaths = 7;
+    leaverDeath[1].deathsSeen = 6;
+    leaverDeath[1].deathsByLeavers = 1;
+    std::vector<Row> tooManyDeaths = leaverDeath;  // one more than even the unknown killer explains
+    tooManyDeaths[1].deaths = 8;
     std::vector<Row> atLimit = rows;
     atLimit[0] = {"Vel", 0, true, 5, 2, 6, 1, 2};
     atLimit[1].deaths = atLimit[1].deathsSeen = 6;
@@ -200,6 +209,8 @@ TEST(DeathmatchPassTest, AMatchPassesOnlyWhenItLeftPlayAtTheLimitAndEachRowAddsU
         {"rows that do not add up though the totals do", result(true, 5, swapped), false,
          "the score table does not add up to the kills"},
         {"a death the table never counted", result(true, 5, lostDeath), false, "does not add up"},
+        {"a death by a player who left, counted by the host", result(true, 5, leaverDeath), true, ""},
+        {"more deaths than the unknown killers explain", result(true, 5, tooManyDeaths), false, "does not add up"},
     };
     DeathmatchJob::Result left;
     left.left = true;
