@@ -336,7 +336,7 @@ void PhysicsWorld::Remove(Collider* collider, bool withCalls) {
     if (record->body) _impl->Unbuild(*record->body);
     if (record->inWorld) _impl->world.removeCollisionObject(&record->object);
     collider->_record = nullptr;
-    if (_impl->lastRayBlocker == record) _impl->lastRayBlocker = nullptr;
+    std::erase(_impl->recentRayBlockers, record);
     auto& tracked = _impl->tracked;
     _impl->Untrack(tracked[record->slot].transform, record, nullptr);
     tracked.erase(tracked.begin() + static_cast<std::ptrdiff_t>(record->slot));

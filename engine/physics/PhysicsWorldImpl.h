@@ -217,7 +217,9 @@ struct PhysicsWorld::Impl {
         Detail::BodyRecord* body = nullptr;
     };
     std::unordered_map<const Transform*, Followed> followed;
-    const Detail::ColliderRecord* lastRayBlocker = nullptr;  // the collider that stopped the last yes-or-no ray
+    // The colliders that stopped the latest yes-or-no rays, the latest first.
+    static constexpr std::size_t RecentRayBlockers = 6;
+    std::vector<const Detail::ColliderRecord*> recentRayBlockers;
     std::uint64_t syncVisits = 0;  // tracked entries and bodies the syncs have looked at
     // Scratch of the sync, kept for their capacity.
     std::vector<Transform*> changedTransforms;

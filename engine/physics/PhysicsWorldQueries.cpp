@@ -184,8 +184,9 @@ struct OneObjectRay : btCollisionWorld::ClosestRayResultCallback {
 };
 
 // Where the ray first meets one collider within its length: boxes, spheres and capsules exactly, meshes and hulls
-// by Bullet. The fraction is of the length.
-bool RayMeets(const ColliderRecord& record, const Vector3& origin, const Vector3& direction, float length, Found& out) {
+// by Bullet. The fraction is of the length. Without `out`, only whether it does.
+bool RayMeets(const ColliderRecord& record, const Vector3& origin, const Vector3& direction, float length,
+              Found* out) {
     const btTransform& world = record.object.getWorldTransform();
     const btCollisionShape* shape = record.object.getCollisionShape();
     const int type = shape->getShapeType();
@@ -203,11 +204,12 @@ bool RayMeets(const ColliderRecord& record, const Vector3& origin, const Vector3
             entry = IntoCapsule(o, d, capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius());
         }
         if (!entry || entry->t > length) return false;
-        out.record = &record;
-        out.fraction = entry->t / length;
-        out.point = origin + direction * entry->t;
-        out.normal = Normalize(FromBullet(basis * ToBullet(entry->normal)));
-        out.triangle = -1;
+        if (!out) return true;
+        out->record = &record;
+        out->fraction = entry->t / length;
+        out->point = origin + direction * entry->t;
+        out->normal = Normalize(FromBullet(basis * ToBullet(entry->normal)));
+        out->triangle = -1;
         return true;
     }
     const btVector3 from = ToBullet(origin), to = ToBullet(origin + direction * length);
@@ -216,11 +218,12 @@ bool RayMeets(const ColliderRecord& record, const Vector3& origin, const Vector3
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion(0, 0, 0, 1), from), btTransform(btQuaternion(0, 0, 0, 1), to),
                                     const_cast<btCollisionObject*>(&record.object), shape, world, ray);
     if (!ray.hasHit()) return false;
-    out.record = &record;
-    out.fraction = ray.m_closestHitFraction;
-    out.point = FromBullet(ray.m_hitPointWorld);
-    out.normal = Normalize(FromBullet(ray.m_hitNormalWorld));
-    out.triangle = record.meshTriangles.empty() ? -1 : MeshTriangleAt(record, ray.triangle);
+    if (!out) return true;
+    out->record = &record;
+    out->fraction = ray.m_closestHitFraction;
+    out->point = FromBullet(ray.m_hitPointWorld);
+    out->normal = Normalize(FromBullet(ray.m_hitNormalWorld));
+    out->triangle = record.meshTriangles.empty() ? -1 : MeshTriangleAt(record, ray.triangle);
     return true;
 }
 
@@ -241,13 +244,20 @@ struct RayWalk : btBroadphaseRayCallback, Hits {
     btScalar nearest = 1;
     bool anyOnly = false;
 
+    const ColliderRecord* met = nullptr;  // the first collider met, when only that is asked
+
     bool process(const btBroadphaseProxy* proxy) override {
-        if (anyOnly && !found.empty()) return true;
+        if (anyOnly) {
+            if (met) return true;
+            const ColliderRecord* record = Seen(proxy, accept);
+            if (record && RayMeets(*record, origin, direction, length, nullptr)) met = record;
+            return true;
+        }
         const ColliderRecord* record = Seen(proxy, accept);
         if (!record) return true;
-        Found met;
-        if (RayMeets(*record, origin, direction, length, met) && Keep(*record, met.fraction, nearest))
-            found[record->id] = met;
+        Found hit;
+        if (RayMeets(*record, origin, direction, length, &hit) && Keep(*record, hit.fraction, nearest))
+            found[record->id] = hit;
         return true;
     }
 };
@@ -446,18 +456,23 @@ bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, fl
     Vector3 unit;
     if (!UnitDirection(direction, unit) || !(maxDistance > 0)) return false;
     const float length = CastLength(_impl->broadphase, origin, maxDistance, 0);
-    const Accept accept = ByMask(layerMask);
-    // Rays cast one after another often meet the same wall: the collider that stopped the last one is tried first.
-    if (const ColliderRecord* last = _impl->lastRayBlocker; last && last->inWorld && accept(*last)) {
-        Found met;
-        if (RayMeets(*last, origin, unit, length, met)) return true;
+    // Rays cast one after another often meet the same walls: the colliders that stopped the last few are tried
+    // first, the latest first.
+    auto& recent = _impl->recentRayBlockers;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const ColliderRecord* blocker = recent[i];
+        if (!(LayerBit(blocker->layer()) & layerMask) || !RayMeets(*blocker, origin, unit, length, nullptr)) continue;
+        std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                    recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
     }
-    RayWalk hits(origin, unit, length, accept);
-    hits.nearestOnly = true;
+    RayWalk hits(origin, unit, length, ByMask(layerMask));
     hits.anyOnly = true;
     _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * length), hits);
-    if (hits.found.empty()) return false;
-    _impl->lastRayBlocker = hits.found.begin()->second.record;
+    if (!hits.met) return false;
+    if (recent.size() < Impl::RecentRayBlockers) recent.push_back(hits.met);
+    else recent.back() = hits.met;
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
     return true;
 }
 
