@@ -175,6 +175,8 @@ void AThousandControllersMovingOneFixedStepInARoom(benchmark::State& state) {
         cc->center({0, 1, 0});
         controllers.push_back(cc);
     }
+    // The room is synced once before play, as the casts' levels are, so both forms start from the same world.
+    Engine::Physics::SyncTransforms();
     Engine::Physics::autoSyncTransforms(state.range(0) != 0);
     for (auto* cc : controllers) cc->Move({0, -0.05f, 0});  // settle on the floor
     int frame = 0;

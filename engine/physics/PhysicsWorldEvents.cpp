@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -83,6 +84,56 @@ struct Touching : btCollisionWorld::ContactResultCallback {
 // Distances of the shapes' cores this close to the sum of their margins are left to the contact test, which
 // decides touching exactly as it always has.
 constexpr btScalar TouchingBand = 1e-4f;  // metres
+
+// Whether some point of the segment from a to b lies in the box of half extents `half` about the origin.
+bool SegmentMeetsBox(const btVector3& a, const btVector3& b, const btVector3& half) {
+    const btVector3 d = b - a;
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-9)) {
+            if (std::fabs(a[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// A sphere or a capsule against a box, the usual visitor in a trigger volume: overlapping when the sphere's centre
+// or the capsule's axis comes within the sum of the margins of the box's core. The core grown by that much on every
+// side holds all such points, and grown by that much over the square root of 3 holds only such points; what lies
+// between (a visitor at an edge or a corner) is left to GJK. Empty when the pair is of other shapes or in between.
+std::optional<bool> RoundShapeInBox(const btCollisionObject& first, const btCollisionObject& second) {
+    const btCollisionObject* boxObject = &first;
+    const btCollisionObject* roundObject = &second;
+    if (first.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) std::swap(boxObject, roundObject);
+    if (boxObject->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+    const btCollisionShape* round = roundObject->getCollisionShape();
+    const int type = round->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return std::nullopt;
+    const auto* box = static_cast<const btBoxShape*>(boxObject->getCollisionShape());
+    const btTransform& boxFrame = boxObject->getWorldTransform();
+    const btTransform& roundFrame = roundObject->getWorldTransform();
+    btVector3 a = roundFrame.getOrigin(), b = a;
+    if (type == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(round);
+        const btVector3 axis = roundFrame.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        a -= axis;
+        b += axis;
+    }
+    a = boxFrame.invXform(a);
+    b = boxFrame.invXform(b);
+    const btVector3 core = box->getHalfExtentsWithoutMargin();
+    const btScalar margins = box->getMarginNonVirtual() + static_cast<const btConvexShape*>(round)->getMarginNonVirtual();
+    if (!SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * (margins + TouchingBand))) return false;
+    const btScalar inner = std::max(btScalar(0), margins - TouchingBand) / std::sqrt(btScalar(3));
+    if (SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * inner)) return true;
+    return std::nullopt;
+}
 
 // The collider a contact point touched on a Bullet object: the object's own, or the compound child of a body.
 const ColliderRecord* ContactCollider(const btCollisionObject* object, int childIndex) {
@@ -185,6 +236,7 @@ void PhysicsWorld::Impl::UpdateContacts() {
 bool PhysicsWorld::Impl::TriggerOverlap(const ColliderRecord& trigger, const ColliderRecord& other) {
     const btCollisionShape* a = trigger.object.getCollisionShape();
     const btCollisionShape* b = other.object.getCollisionShape();
+    if (const std::optional<bool> inBox = RoundShapeInBox(trigger.object, other.object)) return *inBox;
     if (a->isConvex() && b->isConvex()) {
         const auto* convexA = static_cast<const btConvexShape*>(a);
         const auto* convexB = static_cast<const btConvexShape*>(b);

@@ -9,6 +9,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/CapsuleCollider.h"
 
 using Engine::Physics;
 using Engine::Rigidbody;
@@ -280,6 +281,25 @@ TEST_F(PhysicsTriggerTest, APairEntersWhenItsShapesOverlapAndNotWhenTheyAreApart
              return static_cast<Engine::Collider*>(s);
          },
          [&](float x) { return kinematic(Sphere("visitor", {x, 0, 0}, 0.25f)); }, 1.25f},
+        {"box trigger, a lying capsule beside its face",
+         [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) {
+             SceneObject* o = SceneObject::Create("visitor");
+             o->transform()->position({x, 0, 0});
+             auto* capsule = o->AddComponent<Engine::CapsuleCollider>();
+             capsule->direction(2);
+             capsule->radius(0.3f);
+             capsule->height(1.5f);
+             return kinematic(capsule);
+         },
+         1.3f},
+        {"box trigger, sphere off its corner", [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) {
+             // x is the distance of the sphere's surface from the corner (1, 1, 1) along the diagonal, plus 0.5.
+             const Vector3 out = Vector3(1, 1, 1) / std::sqrt(3.0f);
+             return kinematic(Sphere("visitor", Vector3(1, 1, 1) + out * x, 0.5f));
+         },
+         0.5f},
         {"box visitor that is the trigger, sphere in a plain kinematic body",
          [] { return Sphere("volume", {0, 0, 0}, 1); },
          [&](float x) {
