@@ -461,9 +461,10 @@ bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, fl
     auto& recent = _impl->recentRayBlockers;
     for (std::size_t i = 0; i < recent.size(); ++i) {
         const ColliderRecord* blocker = recent[i];
-        if (!(LayerBit(blocker->layer()) & layerMask) || !RayMeets(*blocker, origin, unit, length, nullptr)) continue;
-        std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
-                    recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (!RayMeets(*blocker, origin, unit, length, nullptr) || !(LayerBit(blocker->layer()) & layerMask)) continue;
+        if (i > 0)
+            std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                        recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         return true;
     }
     RayWalk hits(origin, unit, length, ByMask(layerMask));
