@@ -293,20 +293,21 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         return it != found.end() && it->first == key;
     };
 
-    struct Event {
-        PairKey key;
-        int kind;  // 0 exit, 1 enter, 2 stay
-        TriggerPair pair;
-    };
+    using Event = Detail::TriggerEvent;
+    // The list kept from the step before, for its room.
     std::vector<Event> events;
+    events.swap(triggerEvents);
+    events.clear();
+    // Exits, then enters, then stays, each in key order.
     for (auto& [key, old] : triggerPairs)
         if (old.announced && !isFound(key)) events.push_back({key, 0, old});
     for (auto& [key, pair] : found) {
         auto old = findPair(key);
         pair.announced = old != triggerPairs.end() && old->second.announced;
-        events.push_back({key, pair.announced ? 2 : 1, pair});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.kind < y.kind; });
+    for (const int kind : {1, 2})
+        for (auto& [key, pair] : found)
+            if ((pair.announced ? 2 : 1) == kind) events.push_back({key, kind, pair});
     triggerPairs.swap(found);
 
     for (const Event& e : events) {
@@ -325,6 +326,8 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         b = e.pair.b.get();
         if (a && b) Tell(b, method, e.pair.a, e.kind == 0);
     }
+    events.clear();
+    if (triggerEvents.capacity() < events.capacity()) triggerEvents.swap(events);
 }
 
 void PhysicsWorld::Impl::EndPairsOf(const Collider* collider, bool withCalls) {

@@ -184,6 +184,12 @@ struct TriggerPair {
     bool announced = false;  // its enter call has been made
 };
 
+struct TriggerEvent {
+    PairKey key;
+    int kind;  // 0 exit, 1 enter, 2 stay
+    TriggerPair pair;
+};
+
 struct ContactPair {
     Ref<Collider> a, b;
     bool announced = false;
@@ -230,6 +236,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<Detail::PairKey, Detail::TriggerPair>> triggerPairs;
     std::vector<std::pair<Detail::PairKey, Detail::TriggerPair>> foundTriggers;  // scratch of UpdateTriggers
     std::vector<const Detail::ColliderRecord*> triggerCandidates;                  // scratch of UpdateTriggers
+    std::vector<Detail::TriggerEvent> triggerEvents;                                 // scratch of UpdateTriggers
     std::map<Detail::PairKey, Detail::ContactPair> contactPairs;
     Vector3 gravity{0, -9.81f, 0};
     bool autoSyncTransforms = true;
