@@ -16,6 +16,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeTraits.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -157,8 +158,9 @@ void CallBehaviours(SceneObject* object, Method method, const Argument& argument
     Ref<Behaviour> held[Held];
     std::vector<Ref<Behaviour>> more;
     std::size_t count = 0;
+    const Component* own = object->transform();  // never a behaviour: no cast asked for it
     for (Component* c : object->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = c == own ? nullptr : dynamic_cast<Behaviour*>(c)) {
             if (count < Held) held[count] = b;
             else more.emplace_back(b);
             ++count;
