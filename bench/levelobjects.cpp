@@ -1,5 +1,6 @@
 // The per-frame cost of a level's doors: open ones counting toward their close, with a visitor staying in each
-// volume, and shut locked ones that hold their navigation node.
+// volume, one door with an actor standing in it against the same door with the actor beside it, and shut locked
+// ones that hold their navigation node.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "registration/RegisterGameTypes.h"
@@ -65,6 +67,20 @@ void BM_DoorsWithVisitorsPerFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * doors);
 }
 BENCHMARK(BM_DoorsWithVisitorsPerFrame)->Arg(16)->Arg(64);
+
+// One door and one actor (a character controller, as players and enemies are) standing in its volume (argument 1)
+// or 5 m beside it (0, the anchor: the same frame without the trigger pair); the figure is per frame.
+void BM_ADoorWithAnActorInItsVolumePerFrame(benchmark::State& state) {
+    Engine_ engine;
+    MakeDoor({0, 1, 0}, false);
+    Engine::SceneObject* actor = Engine::SceneObject::Create("Actor");
+    actor->transform()->position(state.range(0) != 0 ? Engine::Vector3(0.5f, 0, 0) : Engine::Vector3(5, 0, 0));
+    auto* body = actor->AddComponent<Engine::CharacterController>();
+    body->center({0, 1, 0});
+    Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+}
+BENCHMARK(BM_ADoorWithAnActorInItsVolumePerFrame)->Arg(1)->Arg(0);
 
 // Open doors with nobody near, counting toward a close that never comes: the doors' own per-frame work, per door.
 void BM_OpenDoorsCountingPerFrame(benchmark::State& state) {

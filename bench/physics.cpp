@@ -1,4 +1,5 @@
-// The physics queries' and the character controller's costs: ray and sphere casts into a level of 1,000 boxes, and
+// The physics queries' and the character controller's costs: ray and sphere casts into a level of 1,000 boxes, the
+// same rays in a played level (50 kinematic bodies moving every frame, and a transform moved before each ray), and
 // 1,000 controllers each moving one fixed step in a walled room.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace {
 
@@ -103,6 +105,58 @@ void TenThousandSphereCastsIntoAThousandBoxes(benchmark::State& state) {
 }
 BENCHMARK(TenThousandSphereCastsIntoAThousandBoxes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Frames of a played level: the 1,000 boxes, and 50 kinematic bodies (a 2 m box each, like lifts, doors and
+// platforms moved by their transforms) that all move every frame; each frame then casts 50 rays. The first
+// argument is the automatic sync (1) or none (0), the second whether an unrelated transform (an effect, a camera)
+// moves before each ray. Without the sync the frame brings the bodies in line once by hand before its rays, as the
+// step would, so both forms do the same work but the sync's own.
+void FiftyRaysAFrameAmongFiftyMovingKinematicBodies(benchmark::State& state) {
+    constexpr int Bodies = 50;
+    constexpr int RaysPerFrame = 50;
+    Engine_ engine;
+    MakeLevel();
+    std::vector<Engine::Transform*> movers;
+    for (int i = 0; i < Bodies; ++i) {
+        Engine::SceneObject* o = Engine::SceneObject::Create("platform");
+        o->transform()->position({-100 + 4.0f * static_cast<float>(i), 10, 0});
+        o->AddComponent<Engine::BoxCollider>()->size({2, 2, 2});
+        o->AddComponent<Engine::Rigidbody>()->isKinematic(true);
+        movers.push_back(o->transform());
+    }
+    Engine::Transform* unrelated = Engine::SceneObject::Create("effect")->transform();
+    const bool autoSync = state.range(0) != 0;
+    const bool moveBeforeEachRay = state.range(1) != 0;
+    Engine::Physics::autoSyncTransforms(autoSync);
+    Engine::Physics::SyncTransforms();
+    const std::vector<Cast> casts = MakeCasts();
+    std::size_t next = 0;
+    int frame = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const float t = 0.02f * static_cast<float>(frame++);
+        for (int i = 0; i < Bodies; ++i)
+            movers[static_cast<std::size_t>(i)]->position(
+                {-100 + 4.0f * static_cast<float>(i), 10 + 3 * std::sin(t + static_cast<float>(i)), 0});
+        if (!autoSync) Engine::Physics::SyncTransforms();
+        Engine::RaycastHit hit;
+        for (int r = 0; r < RaysPerFrame; ++r) {
+            if (moveBeforeEachRay) unrelated->position({t, static_cast<float>(r), 0});
+            const Cast& c = casts[next++ % casts.size()];
+            hits += Engine::Physics::Raycast(c.origin, c.direction, hit, 100) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["per ray"] = benchmark::Counter(static_cast<double>(RaysPerFrame),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(FiftyRaysAFrameAmongFiftyMovingKinematicBodies)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 // A 60 x 60 m room holding 1,000 controllers 1.5 m apart; each iteration moves every one of them one fixed step at
 // walking speed, heading round in a slow circle, under gravity, so they walk into the walls and each other. The
 // argument is the automatic transform sync, as above: each Move starts with it.
@@ -121,6 +175,8 @@ void AThousandControllersMovingOneFixedStepInARoom(benchmark::State& state) {
         cc->center({0, 1, 0});
         controllers.push_back(cc);
     }
+    // The room is synced once before play, as the casts' levels are, so both forms start from the same world.
+    Engine::Physics::SyncTransforms();
     Engine::Physics::autoSyncTransforms(state.range(0) != 0);
     for (auto* cc : controllers) cc->Move({0, -0.05f, 0});  // settle on the floor
     int frame = 0;

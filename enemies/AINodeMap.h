@@ -107,6 +107,8 @@ private:
     bool RayHitsWall(const Engine::Vector3& position, const Engine::Vector3& direction) const;
     void CreateSamplePositions(AINode& node, std::uint32_t layerMask) const;
     bool IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDetail) const;
+    // The fine test alone: whether some sample point of a sees some sample point of b.
+    bool SamplesSeeEachOther(const AINode& a, const AINode& b) const;
     std::vector<AINode*> GetNeighbouringNodes(const AINode& node) const;
     void GenerateDictionary() const;
     void CheckClosestNode(AINode* toCheck, const Engine::Vector3& position, AINode*& closestNode,

@@ -31,8 +31,7 @@ bool SweepIsClear(const Vector3& from, const Vector3& to, std::uint32_t mask) {
     const Vector3 delta = to - from;
     const float distance = Engine::Magnitude(delta);
     if (distance <= 0) return true;
-    RaycastHit hit;
-    return !Physics::SphereCast(from, ProbeRadius, delta / distance, hit, distance, mask);
+    return !Physics::SphereCast(from, ProbeRadius, delta / distance, distance, mask);
 }
 
 bool RayIsBlocked(const Vector3& from, const Vector3& to, std::uint32_t mask) {
@@ -89,12 +88,17 @@ bool AINodeMap::IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDe
     }
     // A pair already found visible from either end needs no casts.
     if (CanSee(a, b) || CanSee(b, a)) return true;
-    for (std::size_t i = 0; i < a->samplePositions.size(); ++i) {
-        const Vector3& p = a->samplePositions[i];
+    return SamplesSeeEachOther(*a, *b);
+}
+
+bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b) const {
+    const std::uint32_t mask = BakeMask();
+    for (std::size_t i = 0; i < a.samplePositions.size(); ++i) {
+        const Vector3& p = a.samplePositions[i];
         // A ray is far cheaper than the sphere and sees less: when it is blocked, so is the sphere, provided the
         // sphere starts clear of everything (which the bake made sure of for every point but a marker's own).
-        const bool startIsClear = a->index >= 0 || i > 0;
-        for (const Vector3& q : b->samplePositions) {
+        const bool startIsClear = a.index >= 0 || i > 0;
+        for (const Vector3& q : b.samplePositions) {
             if (startIsClear && RayIsBlocked(p, q, mask)) continue;
             if (SweepIsClear(p, q, mask)) return true;
         }
@@ -179,16 +183,26 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     // Visibility and neighbours. A ring of cells around the node is searched only while the ring before it
     // added a visible node; the rings reach as far as the grid's longer side.
     const int rings = std::max(_width, _length);
+    // Each node's visible list once made, sorted, by the node's place in `_nodes`: a node seen from a node made
+    // earlier is visible from it too, without casts (the node being made has no list yet).
+    std::vector<std::vector<std::int32_t>> seenFrom(_nodes.size());
+    const auto seenEarlier = [&](const AINode& from, const AINode& node) {
+        if (from.index < 0 || node.index < 0) return false;  // visible lists hold grid nodes only
+        const auto at = static_cast<std::size_t>(from.index);
+        if (at >= _nodeDictionary.grid.size() || _nodeDictionary.grid[at] < 0) return false;
+        const auto& list = seenFrom[static_cast<std::size_t>(_nodeDictionary.grid[at])];
+        return std::binary_search(list.begin(), list.end(), node.index);
+    };
     int processed = 0;
-    for (const NodePtr& nodePtr : _nodes) {
-        AINode& node = *nodePtr;
+    for (std::size_t place = 0; place < _nodes.size(); ++place) {
+        AINode& node = *_nodes[place];
         int x = 0;
         int z = 0;
         std::vector<std::int32_t> visible;
         if (NodeCell(node, x, z)) {
             const auto consider = [&](int cx, int cz) {
                 if (AINode* other = FindNode(cx, cz))
-                    if (IsClearPathRaycast(&node, other, true)) visible.push_back(other->index);
+                    if (seenEarlier(*other, node) || SamplesSeeEachOther(node, *other)) visible.push_back(other->index);
             };
             for (int r = 1; r < rings; ++r) {
                 const std::size_t before = visible.size();
@@ -203,6 +217,8 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
                 if (visible.size() == before) break;
             }
         }
+        seenFrom[place] = visible;
+        std::sort(seenFrom[place].begin(), seenFrom[place].end());
         node.visibleNodes = std::move(visible);
 
         node.neighbours.clear();

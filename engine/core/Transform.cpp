@@ -29,6 +29,20 @@ void SetScene(SceneObject* object, int scene) {
 
 }  // namespace
 
+Transform::~Transform() {
+    if (_queued) std::erase(_watchedChanges, this);
+}
+
+void Transform::Watch() {
+    for (Transform* t = this; t && !t->_watched; t = t->_parent) t->_watched = true;
+}
+
+void Transform::TakeWatchedChanges(std::vector<Transform*>& changed) {
+    changed.clear();
+    changed.swap(_watchedChanges);
+    for (Transform* t : changed) t->_queued = false;
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == _parent) return;
     FAIL_IF(newParent && (newParent == this || newParent->IsChildOf(this)),
@@ -45,6 +59,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     _parent = newParent;
     Changed();
+    if (newParent && _watched) newParent->Watch();
     if (newParent) {
         newParent->_children.push_back(this);
         SetScene(object, newParent->sceneObject()->_scene);

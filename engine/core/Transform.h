@@ -84,15 +84,35 @@ public:
         return false;
     }
 
+    // Watching, for a reader that follows a few transforms among many (the physics): Watch marks this transform
+    // and its ancestors (a parent change marks the new ones), and a change of pose or parent of a marked transform
+    // puts it once on a queue that TakeWatchedChanges hands over and empties. A reader walks the watched children
+    // of each queued transform to find what moved with it. Marks stay: a transform that no longer matters only
+    // costs a queue entry.
+    void Watch();
+    bool watched() const { return _watched; }
+    // Swaps the queue into `changed` (emptied first) and starts a new one.
+    static void TakeWatchedChanges(std::vector<Transform*>& changed);
+
+    ~Transform() override;
     static const TypeInfo& Type();
 
 private:
     friend class SceneObject;
     friend class World;
-    void Changed() { _changedAt = ++_changeCount; }
+    void Changed() {
+        _changedAt = ++_changeCount;
+        if (_watched && !_queued) {
+            _queued = true;
+            _watchedChanges.push_back(this);
+        }
+    }
 
     static inline std::uint64_t _changeCount = 0;
+    static inline std::vector<Transform*> _watchedChanges;
     std::uint64_t _changedAt = 0;  // changeCount() at this transform's last change
+    bool _watched = false;
+    bool _queued = false;  // on the queue of watched changes
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     Vector3 _localPosition{0, 0, 0};

@@ -71,6 +71,12 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     return World()->SphereCast(origin, radius, direction, maxDistance, layerMask, &hitInfo);
 }
 
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                         std::uint32_t layerMask) {
+    FAIL_IF_V(!World(), false, NoEngine);
+    return World()->SphereCast(origin, radius, direction, maxDistance, layerMask, nullptr);
+}
+
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                float maxDistance, std::uint32_t layerMask) {
     FAIL_IF_V(!World(), {}, NoEngine);

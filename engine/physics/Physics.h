@@ -52,6 +52,9 @@ public:
     // zero casts a ray.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hitInfo,
                            float maxDistance = Infinity, std::uint32_t layerMask = AllLayers);
+    // Only whether the sphere meets anything: cheaper, as no nearest hit is sought.
+    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                           float maxDistance = Infinity, std::uint32_t layerMask = AllLayers);
     static std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                  float maxDistance = Infinity, std::uint32_t layerMask = AllLayers);
 

@@ -170,15 +170,6 @@ std::pair<Vector3, Quaternion> ChainPose(const Transform* child, const Transform
     return {position, rotation};
 }
 
-// Takes the body out of the Bullet world until it is rebuilt, so nothing meets its compound while a child shape
-// is replaced.
-void Unbuild(btDiscreteDynamicsWorld& world, BodyRecord& body) {
-    if (body.rigid && body.rigid->isInWorld()) world.removeRigidBody(body.rigid.get());
-    if (body.rigid) body.rigid->setCollisionShape(&body.empty);
-    body.compound.reset();
-    body.dirty = true;
-}
-
 }  // namespace
 
 bool Detail::LayersCollide(int a, int b) { return !Layers::GetIgnoreLayerCollision(a, b); }
@@ -212,6 +203,33 @@ bool Detail::Dispatcher::needsCollision(const btCollisionObject* body0, const bt
 PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     world.setGravity(ToBullet(gravity));
+    // Changes queued before this world existed concern nothing in it.
+    Transform::TakeWatchedChanges(changedTransforms);
+    changedTransforms.clear();
+}
+
+void PhysicsWorld::Impl::Unbuild(BodyRecord& body) {
+    if (body.rigid && body.rigid->isInWorld()) world.removeRigidBody(body.rigid.get());
+    if (body.rigid) body.rigid->setCollisionShape(&body.empty);
+    body.compound.reset();
+    body.dirty = true;
+    bodiesDirty = true;
+}
+
+void PhysicsWorld::Impl::Track(Transform* transform, ColliderRecord* collider, BodyRecord* body) {
+    Followed& entry = followed[transform];
+    if (collider) entry.colliders.push_back(collider);
+    if (body) entry.body = body;
+    transform->Watch();
+}
+
+void PhysicsWorld::Impl::Untrack(const Transform* transform, const ColliderRecord* collider, const BodyRecord* body) {
+    auto it = followed.find(transform);
+    if (it == followed.end()) return;
+    Followed& entry = it->second;
+    if (collider) std::erase(entry.colliders, collider);
+    if (body && entry.body == body) entry.body = nullptr;
+    if (entry.colliders.empty() && !entry.body) followed.erase(it);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -256,9 +274,9 @@ BodyRecord* PhysicsWorld::Impl::FindBody(const Collider* collider) const {
 void PhysicsWorld::Impl::Attach(ColliderRecord& record) {
     BodyRecord* body = FindBody(record.collider);
     if (body == record.body) return;
-    if (record.body) Unbuild(world, *record.body);
+    if (record.body) Unbuild(*record.body);
     record.body = body;
-    if (body) Unbuild(world, *body);
+    if (body) Unbuild(*body);
     ProxyKind kind = body ? ProxyKind::Attached
                           : (dynamic_cast<CharacterController*>(record.collider) ? ProxyKind::Controller
                                                                                  : ProxyKind::Static);
@@ -272,7 +290,7 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& record) {
 }
 
 void PhysicsWorld::Impl::RebuildShape(ColliderRecord& record) {
-    if (record.body) Unbuild(world, *record.body);
+    if (record.body) Unbuild(*record.body);
     if (record.inWorld) world.removeCollisionObject(&record.object);
     record.shape = BuildShape(record);
     record.object.setCollisionShape(record.shape.get());
@@ -305,6 +323,7 @@ void PhysicsWorld::Add(Collider* collider) {
     record.slot = _impl->tracked.size();
     _impl->colliders.push_back(std::move(owned));
     _impl->tracked.push_back({t, t->parent(), record.position, record.rotation, record.scale, &record});
+    _impl->Track(collider->transform(), &record, nullptr);
     _impl->Attach(record);
     _impl->RebuildShape(record);
     record.inWorld = true;
@@ -314,10 +333,12 @@ void PhysicsWorld::Add(Collider* collider) {
 void PhysicsWorld::Remove(Collider* collider, bool withCalls) {
     if (!collider || !collider->_record) return;
     ColliderRecord* record = collider->_record;
-    if (record->body) Unbuild(_impl->world, *record->body);
+    if (record->body) _impl->Unbuild(*record->body);
     if (record->inWorld) _impl->world.removeCollisionObject(&record->object);
     collider->_record = nullptr;
+    std::erase(_impl->recentRayBlockers, record);
     auto& tracked = _impl->tracked;
+    _impl->Untrack(tracked[record->slot].transform, record, nullptr);
     tracked.erase(tracked.begin() + static_cast<std::ptrdiff_t>(record->slot));
     for (std::size_t i = record->slot; i < tracked.size(); ++i) tracked[i].record->slot = i;
     auto& list = _impl->colliders;
@@ -330,7 +351,7 @@ void PhysicsWorld::ShapeChanged(Collider* collider) {
     if (!collider || !collider->_record) return;
     collider->_record->shapeDirty = true;
     _impl->shapesDirty = true;
-    if (collider->_record->body) Unbuild(_impl->world, *collider->_record->body);
+    if (collider->_record->body) _impl->Unbuild(*collider->_record->body);
 }
 
 void PhysicsWorld::Add(Rigidbody* body) {
@@ -338,10 +359,14 @@ void PhysicsWorld::Add(Rigidbody* body) {
     auto owned = std::make_unique<BodyRecord>();
     BodyRecord& record = *owned;
     record.body = body;
+    record.transform = body->transform();
+    record.order = ++_impl->bodiesJoined;
     record.position = body->transform()->position();
     record.rotation = body->transform()->rotation();
     body->_record = &record;
     _impl->bodies.push_back(std::move(owned));
+    _impl->bodiesDirty = true;
+    _impl->Track(body->transform(), nullptr, &record);
     for (Collider* c : body->GetComponentsInChildren<Collider>(true))
         if (c->_record) _impl->Attach(*c->_record);
 }
@@ -355,6 +380,7 @@ void PhysicsWorld::Remove(Rigidbody* body) {
         if (record->rigid->isInWorld()) _impl->world.removeRigidBody(record->rigid.get());
     }
     body->_record = nullptr;
+    _impl->Untrack(record->transform, nullptr, record);
     std::vector<ColliderRecord*> carried;
     for (auto& c : _impl->colliders)
         if (c->body == record) carried.push_back(c.get());
@@ -365,7 +391,7 @@ void PhysicsWorld::Remove(Rigidbody* body) {
     for (ColliderRecord* c : carried) {
         BodyRecord* outer = _impl->FindBody(c->collider);
         c->body = outer;
-        if (outer) Unbuild(_impl->world, *outer);
+        if (outer) _impl->Unbuild(*outer);
         ProxyKind kind = outer ? ProxyKind::Attached : ProxyKind::Static;
         if (kind != c->kind && c->inWorld) {
             c->kind = kind;
@@ -377,7 +403,7 @@ void PhysicsWorld::Remove(Rigidbody* body) {
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody* body) {
-    if (body && body->_record) Unbuild(_impl->world, *body->_record);
+    if (body && body->_record) _impl->Unbuild(*body->_record);
 }
 
 // Bodies.
@@ -506,43 +532,82 @@ void PhysicsWorld::Impl::Follow(Detail::Tracked& entry, const Vector3& position,
     else if (moved) PlaceCollider(record);
 }
 
+void PhysicsWorld::Impl::CollectMoved() {
+    Transform::TakeWatchedChanges(changedTransforms);
+    for (const Transform* changed : changedTransforms) {
+        walk.assign(1, changed);
+        while (!walk.empty()) {
+            const Transform* t = walk.back();
+            walk.pop_back();
+            for (const Transform* child : t->children())
+                if (child->watched()) walk.push_back(child);
+            auto it = followed.find(t);
+            if (it == followed.end()) continue;
+            for (ColliderRecord* c : it->second.colliders) {
+                if (!c->syncPending) {
+                    c->syncPending = true;
+                    pendingColliders.push_back(c);
+                }
+                // A collider moved on its body changes the body's compound.
+                if (c->body && !c->body->syncPending) {
+                    c->body->syncPending = true;
+                    pendingBodies.push_back(c->body);
+                }
+            }
+            if (BodyRecord* body = it->second.body; body && !body->syncPending) {
+                body->syncPending = true;
+                pendingBodies.push_back(body);
+            }
+        }
+    }
+}
+
 void PhysicsWorld::Impl::Sync(bool fullStep) {
     if (shapesDirty) {
         shapesDirty = false;
         for (std::size_t i = 0; i < colliders.size(); ++i)
             if (colliders[i]->shapeDirty) RebuildShape(*colliders[i]);
     }
-    // Every query comes here first. When no transform changed since the last look, none is read; otherwise only
-    // those that changed (or whose ancestors did) are: a root's world pose is its local one.
-    const std::uint64_t changes = Transform::changeCount();
-    const bool anyMoved = changes != syncedAt;
-    for (std::size_t i = 0; (anyMoved || fullStep) && i < tracked.size(); ++i) {
-        Detail::Tracked& entry = tracked[i];
+    // Every query comes here first. Only the colliders and bodies whose transform or an ancestor changed since the
+    // last sync are read, in the order they joined; a root's world pose is its local one.
+    CollectMoved();
+    const auto visit = [this](Detail::Tracked& entry, bool lookForBody) {
+        ++syncVisits;
         const Transform* t = entry.transform;
         const Transform* parent = t->parent();
-        if (parent != entry.parent || (fullStep && parent)) {
+        if (parent != entry.parent || (lookForBody && parent)) {
             // A parented collider may have been moved under or out from a body; at a step, and whenever its
             // parent changed, look again.
             Attach(*entry.record);
             entry.parent = parent;
         }
-        if (!t->ChangedSince(syncedAt)) continue;
+        if (!entry.record->syncPending) return;
+        entry.record->syncPending = false;
         if (!parent) {
             if (t->localPosition() == entry.position && t->localRotation() == entry.rotation &&
                 t->localScale() == entry.scale)
-                continue;
+                return;
             Follow(entry, t->localPosition(), t->localRotation(), t->localScale());
         } else {
             const Vector3 position = t->position();
             const Quaternion rotation = t->rotation();
             const Vector3 scale = t->lossyScale();
-            if (position == entry.position && rotation == entry.rotation && scale == entry.scale) continue;
+            if (position == entry.position && rotation == entry.rotation && scale == entry.scale) return;
             Follow(entry, position, rotation, scale);
         }
+    };
+    if (fullStep) {
+        for (Detail::Tracked& entry : tracked) visit(entry, true);
+    } else {
+        std::sort(pendingColliders.begin(), pendingColliders.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) { return a->slot < b->slot; });
+        for (ColliderRecord* c : pendingColliders) visit(tracked[c->slot], false);
     }
-    syncedAt = changes;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        BodyRecord& record = *bodies[i];
+    pendingColliders.clear();
+
+    const auto check = [this](BodyRecord& record) {
+        ++syncVisits;
+        record.syncPending = false;
         const Transform* t = record.body->transform();
         if (!record.dirty)
             for (std::size_t k = 0; k < record.children.size(); ++k)
@@ -552,16 +617,28 @@ void PhysicsWorld::Impl::Sync(bool fullStep) {
                 }
         if (record.dirty) {
             RebuildBody(record);
-            continue;
+            return;
         }
         const Vector3 position = t->position();
         const Quaternion rotation = t->rotation();
         if (position != record.position || rotation != record.rotation)
             PlaceBody(record, position, rotation, record.dynamic());
+    };
+    if (bodiesDirty) {
+        // A rebuild waits: every body is looked at, as a collider's change may have unbuilt any of them.
+        bodiesDirty = false;
+        for (auto& record : bodies) check(*record);
+    } else {
+        std::sort(pendingBodies.begin(), pendingBodies.end(),
+                  [](const BodyRecord* a, const BodyRecord* b) { return a->order < b->order; });
+        for (BodyRecord* record : pendingBodies) check(*record);
     }
+    pendingBodies.clear();
 }
 
 void PhysicsWorld::SyncTransforms() { _impl->Sync(false); }
+
+std::uint64_t PhysicsWorld::syncVisits() const { return _impl->syncVisits; }
 
 void PhysicsWorld::SyncIfAuto() {
     if (_impl->autoSyncTransforms) _impl->Sync(false);

@@ -53,6 +53,9 @@ public:
     // Brings every collider and body in line with its transform.
     void SyncTransforms();
     void SyncIfAuto();
+    // How many colliders' and bodies' entries the syncs have read so far: a sync reads only those whose transform
+    // or an ancestor's changed since the last one (and, at a step, every collider's parent).
+    std::uint64_t syncVisits() const;
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
                  RaycastHit* hit);
@@ -90,6 +93,10 @@ private:
                                     std::uint32_t layerMask, bool nearestOnly);
     std::vector<RaycastHit> CastSphere(const Vector3& origin, float radius, const Vector3& direction,
                                        float maxDistance, std::uint32_t layerMask, bool nearestOnly);
+    // Whether the ray or the sphere meets anything at all: the answer of the casts above, without the nearest hit.
+    bool AnyRayHit(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask);
+    bool AnySphereHit(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                      std::uint32_t layerMask);
     static RaycastHit MakeHit(Collider* collider, const Vector3& point, const Vector3& normal, float distance,
                               int triangle);
 

@@ -1,6 +1,10 @@
 // The physics world's contact and trigger pairs: found after each step, compared with the step before, and told to
 // the behaviours of both sides as enter, stay and exit calls.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -27,17 +31,20 @@ PairKey KeyOf(const Collider* a, const Collider* b) {
 }
 
 // The objects a collider's calls go to: its own, and its body's when that is another.
-std::vector<Ref<SceneObject>> Receivers(const Collider* collider) {
-    std::vector<Ref<SceneObject>> objects{Ref<SceneObject>(collider->sceneObject())};
-    if (const Rigidbody* body = collider->attachedRigidbody())
-        if (body->sceneObject() != collider->sceneObject()) objects.emplace_back(body->sceneObject());
-    return objects;
-}
+struct Receivers {
+    explicit Receivers(const Collider* collider) : objects{collider->sceneObject(), nullptr} {
+        if (const Rigidbody* body = collider->attachedRigidbody())
+            if (body->sceneObject() != collider->sceneObject()) objects[count++] = body->sceneObject();
+    }
+    Ref<SceneObject> objects[2];
+    int count = 1;
+};
 
 template <class Method, class Argument>
 void Tell(const Collider* collider, Method method, const Argument& argument, bool evenInactive) {
-    for (const Ref<SceneObject>& ref : Receivers(collider))
-        if (SceneObject* object = ref.get())
+    const Receivers receivers(collider);
+    for (int i = 0; i < receivers.count; ++i)
+        if (SceneObject* object = receivers.objects[i].get())
             if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
 }
 
@@ -50,25 +57,83 @@ bool TriggerPairAllowed(const ColliderRecord& a, const ColliderRecord& b) {
     return a.body || b.body || a.kind == ProxyKind::Controller || b.kind == ProxyKind::Controller;
 }
 
-struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-    explicit TriggerContacts(const ColliderRecord& trigger) : self(trigger) {}
+// The colliders whose broadphase boxes meet a trigger's and that may pair with it.
+struct TriggerCandidates : btBroadphaseAabbCallback {
+    explicit TriggerCandidates(const ColliderRecord& trigger, std::vector<const ColliderRecord*>& out)
+        : self(trigger), found(out) {}
     const ColliderRecord& self;
-    std::vector<const ColliderRecord*> found;
+    std::vector<const ColliderRecord*>& found;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool process(const btBroadphaseProxy* proxy) override {
         const ColliderRecord* other = Detail::ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return other && TriggerPairAllowed(self, *other);
+        if (other && other != &self && TriggerPairAllowed(self, *other)) found.push_back(other);
+        return true;
     }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (point.getDistance() > 0) return 0;
-        const btCollisionObject* other =
-            a->getCollisionObject() == &self.object ? b->getCollisionObject() : a->getCollisionObject();
-        if (const ColliderRecord* record = Detail::ColliderOf(other))
-            if (std::find(found.begin(), found.end(), record) == found.end()) found.push_back(record);
+};
+
+// Bullet's contact test of one pair: touching or overlapping when it reports a contact at a distance of 0 or less.
+struct Touching : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= 0) touching = true;
         return 0;
     }
 };
+
+// Distances of the shapes' cores this close to the sum of their margins are left to the contact test, which
+// decides touching exactly as it always has.
+constexpr btScalar TouchingBand = 1e-4f;  // metres
+
+// Whether some point of the segment from a to b lies in the box of half extents `half` about the origin.
+bool SegmentMeetsBox(const btVector3& a, const btVector3& b, const btVector3& half) {
+    const btVector3 d = b - a;
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-9)) {
+            if (std::fabs(a[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// A sphere or a capsule against a box, the usual visitor in a trigger volume: overlapping when the sphere's centre
+// or the capsule's axis comes within the sum of the margins of the box's core. The core grown by that much on every
+// side holds all such points, and grown by that much over the square root of 3 holds only such points; what lies
+// between (a visitor at an edge or a corner) is left to GJK. Empty when the pair is of other shapes or in between.
+std::optional<bool> RoundShapeInBox(const btCollisionObject& first, const btCollisionObject& second) {
+    const btCollisionObject* boxObject = &first;
+    const btCollisionObject* roundObject = &second;
+    if (first.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) std::swap(boxObject, roundObject);
+    if (boxObject->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+    const btCollisionShape* round = roundObject->getCollisionShape();
+    const int type = round->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return std::nullopt;
+    const auto* box = static_cast<const btBoxShape*>(boxObject->getCollisionShape());
+    const btTransform& boxFrame = boxObject->getWorldTransform();
+    const btTransform& roundFrame = roundObject->getWorldTransform();
+    btVector3 a = roundFrame.getOrigin(), b = a;
+    if (type == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(round);
+        const btVector3 axis = roundFrame.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        a -= axis;
+        b += axis;
+    }
+    a = boxFrame.invXform(a);
+    b = boxFrame.invXform(b);
+    const btVector3 core = box->getHalfExtentsWithoutMargin();
+    const btScalar margins = box->getMarginNonVirtual() + static_cast<const btConvexShape*>(round)->getMarginNonVirtual();
+    if (!SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * (margins + TouchingBand))) return false;
+    const btScalar inner = std::max(btScalar(0), margins - TouchingBand) / std::sqrt(btScalar(3));
+    if (SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * inner)) return true;
+    return std::nullopt;
+}
 
 // The collider a contact point touched on a Bullet object: the object's own, or the compound child of a body.
 const ColliderRecord* ContactCollider(const btCollisionObject* object, int childIndex) {
@@ -165,36 +230,85 @@ void PhysicsWorld::Impl::UpdateContacts() {
     }
 }
 
+// A trigger needs to know only whether the pair overlaps, not how deep or where: for two convex shapes GJK's
+// distance between their cores (the shapes without their margins) against the sum of the margins answers that,
+// without the penetration contact (EPA) the contact test would work out.
+bool PhysicsWorld::Impl::TriggerOverlap(const ColliderRecord& trigger, const ColliderRecord& other) {
+    const btCollisionShape* a = trigger.object.getCollisionShape();
+    const btCollisionShape* b = other.object.getCollisionShape();
+    if (const std::optional<bool> inBox = RoundShapeInBox(trigger.object, other.object)) return *inBox;
+    if (a->isConvex() && b->isConvex()) {
+        const auto* convexA = static_cast<const btConvexShape*>(a);
+        const auto* convexB = static_cast<const btConvexShape*>(b);
+        const btTransform& frameA = trigger.object.getWorldTransform();
+        const btTransform& frameB = other.object.getWorldTransform();
+        btVector3 guess = frameA.getOrigin() - frameB.getOrigin();
+        if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
+        btGjkEpaSolver2::sResults result;
+        if (btGjkEpaSolver2::Distance(convexA, frameA, convexB, frameB, guess, result)) {
+            const btScalar margins = convexA->getMarginNonVirtual() + convexB->getMarginNonVirtual();
+            if (std::fabs(result.distance - margins) > TouchingBand) return result.distance < margins;
+        } else if (result.status == btGjkEpaSolver2::sResults::Penetrating) {
+            return true;
+        }
+    }
+    Touching test;
+    world.contactPairTest(const_cast<btCollisionObject*>(&trigger.object), const_cast<btCollisionObject*>(&other.object),
+                          test);
+    return test.touching;
+}
+
 void PhysicsWorld::Impl::UpdateTriggers() {
-    std::map<PairKey, TriggerPair> found;
+    std::vector<std::pair<PairKey, TriggerPair>>& found = foundTriggers;
+    found.clear();
+    std::vector<const ColliderRecord*>& candidates = triggerCandidates;
     for (auto& owned : colliders) {
         ColliderRecord& record = *owned;
         if (!record.collider->isTrigger() || !record.inWorld) continue;
-        TriggerContacts contacts(record);
-        world.contactTest(&record.object, contacts);
-        for (const ColliderRecord* other : contacts.found) {
+        candidates.clear();
+        TriggerCandidates search(record, candidates);
+        btVector3 low, high;
+        record.object.getCollisionShape()->getAabb(record.object.getWorldTransform(), low, high);
+        broadphase.aabbTest(low, high, search);
+        for (const ColliderRecord* other : candidates) {
+            if (!TriggerOverlap(record, *other)) continue;
             const PairKey key = KeyOf(record.collider, other->collider);
-            if (found.count(key)) continue;
             const bool first = record.collider->GetInstanceID() == key.first;
-            found[key] = TriggerPair{first ? record.collider : other->collider, first ? other->collider : record.collider};
+            found.emplace_back(key, TriggerPair{first ? record.collider : other->collider,
+                                                first ? other->collider : record.collider});
         }
     }
-
-    struct Event {
-        PairKey key;
-        int kind;  // 0 exit, 1 enter, 2 stay
-        TriggerPair pair;
+    // By key; a pair of two triggers is found from both sides and kept once.
+    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                found.end());
+    const auto findPair = [this](const PairKey& key) {
+        auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), key,
+                                   [](const auto& entry, const PairKey& k) { return entry.first < k; });
+        return it != triggerPairs.end() && it->first == key ? it : triggerPairs.end();
     };
+    const auto isFound = [&found](const PairKey& key) {
+        auto it = std::lower_bound(found.begin(), found.end(), key,
+                                   [](const auto& entry, const PairKey& k) { return entry.first < k; });
+        return it != found.end() && it->first == key;
+    };
+
+    using Event = Detail::TriggerEvent;
+    // The list kept from the step before, for its room.
     std::vector<Event> events;
+    events.swap(triggerEvents);
+    events.clear();
+    // Exits, then enters, then stays, each in key order.
     for (auto& [key, old] : triggerPairs)
-        if (!found.count(key) && old.announced) events.push_back({key, 0, old});
+        if (old.announced && !isFound(key)) events.push_back({key, 0, old});
     for (auto& [key, pair] : found) {
-        auto old = triggerPairs.find(key);
+        auto old = findPair(key);
         pair.announced = old != triggerPairs.end() && old->second.announced;
-        events.push_back({key, pair.announced ? 2 : 1, pair});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.kind < y.kind; });
-    triggerPairs = std::move(found);
+    for (const int kind : {1, 2})
+        for (auto& [key, pair] : found)
+            if ((pair.announced ? 2 : 1) == kind) events.push_back({key, kind, pair});
+    triggerPairs.swap(found);
 
     for (const Event& e : events) {
         Collider* a = e.pair.a.get();
@@ -203,7 +317,7 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         auto method = e.kind == 0 ? PhysicsCalls::TriggerExit()
                                   : (e.kind == 1 ? PhysicsCalls::TriggerEnter() : PhysicsCalls::TriggerStay());
         if (e.kind != 0) {
-            auto current = triggerPairs.find(e.key);
+            auto current = findPair(e.key);
             if (current == triggerPairs.end()) continue;
             if (e.kind == 1) current->second.announced = true;
         }
@@ -212,19 +326,18 @@ void PhysicsWorld::Impl::UpdateTriggers() {
         b = e.pair.b.get();
         if (a && b) Tell(b, method, e.pair.a, e.kind == 0);
     }
+    events.clear();
+    if (triggerEvents.capacity() < events.capacity()) triggerEvents.swap(events);
 }
 
 void PhysicsWorld::Impl::EndPairsOf(const Collider* collider, bool withCalls) {
     const int id = collider->GetInstanceID();
     std::vector<TriggerPair> triggers;
-    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
-        if (it->first.first == id || it->first.second == id) {
-            if (it->second.announced && withCalls) triggers.push_back(it->second);
-            it = triggerPairs.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(triggerPairs, [&](const auto& entry) {
+        if (entry.first.first != id && entry.first.second != id) return false;
+        if (entry.second.announced && withCalls) triggers.push_back(entry.second);
+        return true;
+    });
     std::vector<ContactPair> contacts;
     for (auto it = contactPairs.begin(); it != contactPairs.end();) {
         if (it->first.first == id || it->first.second == id) {

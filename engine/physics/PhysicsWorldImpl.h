@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeTraits.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -62,6 +64,7 @@ struct ColliderRecord {
     Quaternion rotation{1, 0, 0, 0};
     Vector3 scale{1, 1, 1};
     std::size_t slot = 0;               // in the world's list of tracked transforms
+    bool syncPending = false;           // found moved by the sync under way
     bool shapeDirty = true;
     bool inWorld = false;
 
@@ -70,6 +73,9 @@ struct ColliderRecord {
 
 struct BodyRecord {
     Rigidbody* body = nullptr;
+    const Transform* transform = nullptr;  // the body's, kept to forget it once the body can no longer be read
+    std::uint64_t order = 0;               // when it joined: the sync checks bodies in this order
+    bool syncPending = false;              // to be checked by the sync under way
     std::unique_ptr<btRigidBody> rigid;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
@@ -147,11 +153,20 @@ template <class Method, class Argument>
 void CallBehaviours(SceneObject* object, Method method, const Argument& argument) {
     World* world = World::current();
     if (!object || !world || world->isShuttingDown()) return;
-    std::vector<Ref<Behaviour>> receivers;
+    // The behaviours as they are now, held without an allocation for the usual few.
+    constexpr std::size_t Held = 16;
+    Ref<Behaviour> held[Held];
+    std::vector<Ref<Behaviour>> more;
+    std::size_t count = 0;
+    const Component* own = object->transform();  // never a behaviour: no cast asked for it
     for (Component* c : object->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c)) receivers.emplace_back(b);
-    for (const Ref<Behaviour>& ref : receivers) {
-        Behaviour* b = ref.get();
+        if (auto* b = c == own ? nullptr : dynamic_cast<Behaviour*>(c)) {
+            if (count < Held) held[count] = b;
+            else more.emplace_back(b);
+            ++count;
+        }
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = i < Held ? held[i].get() : more[i - Held].get();
         if (!b) continue;
         if constexpr (IsRef<Argument>::value) {
             auto* live = argument.get();
@@ -169,6 +184,12 @@ using PairKey = std::pair<int, int>;
 struct TriggerPair {
     Ref<Collider> a, b;  // a has the smaller id
     bool announced = false;  // its enter call has been made
+};
+
+struct TriggerEvent {
+    PairKey key;
+    int kind;  // 0 exit, 1 enter, 2 stay
+    TriggerPair pair;
 };
 
 struct ContactPair {
@@ -195,11 +216,32 @@ struct PhysicsWorld::Impl {
     std::vector<Detail::Tracked> tracked;                            // one per collider, in the same order
     bool shapesDirty = false;                                        // some collider's shape waits to be rebuilt
     std::vector<std::unique_ptr<Detail::BodyRecord>> bodies;
-    std::map<Detail::PairKey, Detail::TriggerPair> triggerPairs;
+    std::uint64_t bodiesJoined = 0;
+    bool bodiesDirty = false;  // some body waits to be rebuilt: the next sync checks them all
+    // What each watched transform carries: the colliders on its object and its object's body. A sync starts from
+    // the watched transforms that changed and walks their watched children, so it reads only what moved.
+    struct Followed {
+        std::vector<Detail::ColliderRecord*> colliders;
+        Detail::BodyRecord* body = nullptr;
+    };
+    std::unordered_map<const Transform*, Followed> followed;
+    // The colliders that stopped the latest yes-or-no rays, the latest first.
+    static constexpr std::size_t RecentRayBlockers = 6;
+    std::vector<const Detail::ColliderRecord*> recentRayBlockers;
+    std::uint64_t syncVisits = 0;  // tracked entries and bodies the syncs have looked at
+    // Scratch of the sync, kept for their capacity.
+    std::vector<Transform*> changedTransforms;
+    std::vector<const Transform*> walk;
+    std::vector<Detail::ColliderRecord*> pendingColliders;
+    std::vector<Detail::BodyRecord*> pendingBodies;
+    // The trigger pairs of the last step, by key.
+    std::vector<std::pair<Detail::PairKey, Detail::TriggerPair>> triggerPairs;
+    std::vector<std::pair<Detail::PairKey, Detail::TriggerPair>> foundTriggers;  // scratch of UpdateTriggers
+    std::vector<const Detail::ColliderRecord*> triggerCandidates;                  // scratch of UpdateTriggers
+    std::vector<Detail::TriggerEvent> triggerEvents;                                 // scratch of UpdateTriggers
     std::map<Detail::PairKey, Detail::ContactPair> contactPairs;
     Vector3 gravity{0, -9.81f, 0};
     bool autoSyncTransforms = true;
-    std::uint64_t syncedAt = 0;  // Transform::changeCount() when the tracked transforms were last read
 
     // Membership and shapes (PhysicsWorld.cpp).
     Detail::BodyRecord* FindBody(const Collider* collider) const;
@@ -207,6 +249,13 @@ struct PhysicsWorld::Impl {
     void RebuildShape(Detail::ColliderRecord& record);
     void PlaceCollider(Detail::ColliderRecord& record);
     void RebuildBody(Detail::BodyRecord& record);
+    // Takes the body out of the Bullet world until it is rebuilt, so nothing meets its compound while a child shape
+    // is replaced.
+    void Unbuild(Detail::BodyRecord& body);
+    void Track(Transform* transform, Detail::ColliderRecord* collider, Detail::BodyRecord* body);
+    void Untrack(const Transform* transform, const Detail::ColliderRecord* collider, const Detail::BodyRecord* body);
+    // Marks what the changed watched transforms carry, and what their watched descendants carry, for the sync.
+    void CollectMoved();
     void PlaceBody(Detail::BodyRecord& record, const Vector3& position, const Quaternion& rotation, bool teleport);
     void Sync(bool fullStep);
     // Takes the transform's pose now as the collider's, placing or rebuilding its Bullet object as needed.
@@ -215,6 +264,8 @@ struct PhysicsWorld::Impl {
     // Pairs and their calls (PhysicsWorldEvents.cpp).
     void UpdateContacts();
     void UpdateTriggers();
+    // Whether a trigger pair's colliders overlap or touch.
+    bool TriggerOverlap(const Detail::ColliderRecord& trigger, const Detail::ColliderRecord& other);
     // Ends every pair of a collider that leaves, with its exit calls unless told otherwise.
     void EndPairsOf(const Collider* collider, bool withCalls);
 };

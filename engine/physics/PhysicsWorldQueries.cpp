@@ -183,7 +183,52 @@ struct OneObjectRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-// Walks the broadphase along the ray: boxes, spheres and capsules are met exactly here, meshes and hulls by Bullet.
+// Where the ray first meets one collider within its length: boxes, spheres and capsules exactly, meshes and hulls
+// by Bullet. The fraction is of the length. Without `out`, only whether it does.
+bool RayMeets(const ColliderRecord& record, const Vector3& origin, const Vector3& direction, float length,
+              Found* out) {
+    const btTransform& world = record.object.getWorldTransform();
+    const btCollisionShape* shape = record.object.getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+        const btMatrix3x3& basis = world.getBasis();
+        const Vector3 o = FromBullet(world.invXform(ToBullet(origin)));
+        const Vector3 d = FromBullet(basis.transpose() * ToBullet(direction));
+        std::optional<Entry> entry;
+        if (type == BOX_SHAPE_PROXYTYPE)
+            entry = IntoBox(o, d, FromBullet(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()));
+        else if (type == SPHERE_SHAPE_PROXYTYPE)
+            entry = IntoSphere(o, d, Vector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius());
+        else {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            entry = IntoCapsule(o, d, capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius());
+        }
+        if (!entry || entry->t > length) return false;
+        if (!out) return true;
+        out->record = &record;
+        out->fraction = entry->t / length;
+        out->point = origin + direction * entry->t;
+        out->normal = Normalize(FromBullet(basis * ToBullet(entry->normal)));
+        out->triangle = -1;
+        return true;
+    }
+    const btVector3 from = ToBullet(origin), to = ToBullet(origin + direction * length);
+    OneObjectRay ray(from, to);
+    ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion(0, 0, 0, 1), from), btTransform(btQuaternion(0, 0, 0, 1), to),
+                                    const_cast<btCollisionObject*>(&record.object), shape, world, ray);
+    if (!ray.hasHit()) return false;
+    if (!out) return true;
+    out->record = &record;
+    out->fraction = ray.m_closestHitFraction;
+    out->point = FromBullet(ray.m_hitPointWorld);
+    out->normal = Normalize(FromBullet(ray.m_hitNormalWorld));
+    out->triangle = record.meshTriangles.empty() ? -1 : MeshTriangleAt(record, ray.triangle);
+    return true;
+}
+
+// Walks the broadphase along the ray, meeting each collider it passes. A ray that asks only whether anything is
+// in the way stops looking at colliders once one is met.
 struct RayWalk : btBroadphaseRayCallback, Hits {
     RayWalk(const Vector3& rayOrigin, const Vector3& unit, float rayLength, Accept filter)
         : origin(rayOrigin), direction(unit), length(rayLength), accept(std::move(filter)) {
@@ -197,46 +242,22 @@ struct RayWalk : btBroadphaseRayCallback, Hits {
     float length;
     Accept accept;
     btScalar nearest = 1;
+    bool anyOnly = false;
+
+    const ColliderRecord* met = nullptr;  // the first collider met, when only that is asked
 
     bool process(const btBroadphaseProxy* proxy) override {
-        const ColliderRecord* record = Seen(proxy, accept);
-        if (!record) return true;
-        const btTransform& world = record->object.getWorldTransform();
-        const btCollisionShape* shape = record->object.getCollisionShape();
-        const int type = shape->getShapeType();
-        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
-            const btMatrix3x3& basis = world.getBasis();
-            const Vector3 o = FromBullet(world.invXform(ToBullet(origin)));
-            const Vector3 d = FromBullet(basis.transpose() * ToBullet(direction));
-            std::optional<Entry> entry;
-            if (type == BOX_SHAPE_PROXYTYPE)
-                entry = IntoBox(o, d, FromBullet(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()));
-            else if (type == SPHERE_SHAPE_PROXYTYPE)
-                entry = IntoSphere(o, d, Vector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius());
-            else {
-                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-                entry = IntoCapsule(o, d, capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius());
-            }
-            if (!entry || entry->t > length) return true;
-            if (Keep(*record, entry->t / length, nearest)) {
-                Found& f = found[record->id];
-                f.point = origin + direction * entry->t;
-                f.normal = Normalize(FromBullet(basis * ToBullet(entry->normal)));
-                f.triangle = -1;
-            }
+        if (anyOnly) {
+            if (met) return true;
+            const ColliderRecord* record = Seen(proxy, accept);
+            if (record && RayMeets(*record, origin, direction, length, nullptr)) met = record;
             return true;
         }
-        const btVector3 from = ToBullet(origin), to = ToBullet(origin + direction * length);
-        OneObjectRay ray(from, to);
-        ray.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-        btCollisionWorld::rayTestSingle(btTransform(btQuaternion(0, 0, 0, 1), from), btTransform(btQuaternion(0, 0, 0, 1), to),
-                                        const_cast<btCollisionObject*>(&record->object), shape, world, ray);
-        if (ray.hasHit() && Keep(*record, ray.m_closestHitFraction, nearest)) {
-            Found& f = found[record->id];
-            f.point = FromBullet(ray.m_hitPointWorld);
-            f.normal = Normalize(FromBullet(ray.m_hitNormalWorld));
-            f.triangle = record->meshTriangles.empty() ? -1 : MeshTriangleAt(*record, ray.triangle);
-        }
+        const ColliderRecord* record = Seen(proxy, accept);
+        if (!record) return true;
+        Found hit;
+        if (RayMeets(*record, origin, direction, length, &hit) && Keep(*record, hit.fraction, nearest))
+            found[record->id] = hit;
         return true;
     }
 };
@@ -263,13 +284,52 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback, Hits {
     Accept accept;
     std::map<int, bool> startsInside;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Seen(proxy, accept) != nullptr; }
+    // A sphere's cast, from `from`, knows which boxes it cannot reach; zero for another shape.
+    float sphereRadius = 0;
+    Vector3 from{0, 0, 0};
+    bool anyOnly = false;  // only whether anything is met: the walk ends at the first hit
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ColliderRecord* record = Seen(proxy, accept);
+        return record && !(sphereRadius > 0 && SphereMissesBox(*record));
+    }
+    // Whether the swept sphere stays clear of a box by a wide margin: the path of its centre misses the box grown
+    // by the radius and that margin on every side (which holds every point that near the box). Then Bullet's sweep
+    // cannot meet it, and it is skipped without one.
+    bool SphereMissesBox(const ColliderRecord& record) const {
+        const btCollisionShape* shape = record.object.getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        constexpr float Clearance = 0.05f;  // metres: far beyond the sweep's own tolerances
+        const btTransform& frame = record.object.getWorldTransform();
+        const Vector3 a = FromBullet(frame.invXform(ToBullet(from)));
+        const Vector3 d = FromBullet(frame.invXform(ToBullet(from + direction * length))) - a;
+        const Vector3 reach = FromBullet(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()) +
+                              Vector3(sphereRadius + Clearance);
+        float enter = 0, leave = 1;  // along the path, a fraction of it
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-6f) {
+                if (std::fabs(a[i]) > reach[i]) return true;
+                continue;
+            }
+            float t0 = (-reach[i] - a[i]) / d[i], t1 = (reach[i] - a[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return true;
+        }
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const ColliderRecord* record = Detail::ColliderOf(result.m_hitCollisionObject);
         if (!record || MeetsBackFace(*record, result.m_localShapeInfo, direction)) return m_closestHitFraction;
         if (start && result.m_hitFraction * length <= StartTolerance && StartsInside(*record))
             return m_closestHitFraction;
         if (!Keep(*record, result.m_hitFraction, m_closestHitFraction)) return m_closestHitFraction;
+        if (anyOnly) {
+            // Bullet's sweep looks at no further collider once the closest fraction is zero.
+            m_closestHitFraction = 0;
+            return 0;
+        }
         Found& f = found[record->id];
         btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
@@ -380,6 +440,8 @@ std::vector<RaycastHit> PhysicsWorld::CastSphere(const Vector3& origin, float ra
     start.setWorldTransform(At(origin));
     SweepHits hits(_impl->world, &start, unit, length, ByMask(layerMask));
     hits.nearestOnly = nearestOnly;
+    hits.sphereRadius = radius;
+    hits.from = origin;
     _impl->world.convexSweepTest(&sphere, At(origin), At(origin + unit * length), hits);
     std::vector<RaycastHit> result;
     for (const Found& f : hits.Sorted())
@@ -388,8 +450,56 @@ std::vector<RaycastHit> PhysicsWorld::CastSphere(const Vector3& origin, float ra
     return result;
 }
 
+bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, float maxDistance,
+                             std::uint32_t layerMask) {
+    SyncIfAuto();
+    Vector3 unit;
+    if (!UnitDirection(direction, unit) || !(maxDistance > 0)) return false;
+    const float length = CastLength(_impl->broadphase, origin, maxDistance, 0);
+    // Rays cast one after another often meet the same walls: the colliders that stopped the last few are tried
+    // first, the latest first.
+    auto& recent = _impl->recentRayBlockers;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const ColliderRecord* blocker = recent[i];
+        if (!RayMeets(*blocker, origin, unit, length, nullptr) || !(LayerBit(blocker->layer()) & layerMask)) continue;
+        if (i > 0)
+            std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                        recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
+    }
+    RayWalk hits(origin, unit, length, ByMask(layerMask));
+    hits.anyOnly = true;
+    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * length), hits);
+    if (!hits.met) return false;
+    if (recent.size() < Impl::RecentRayBlockers) recent.push_back(hits.met);
+    else recent.back() = hits.met;
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    return true;
+}
+
+bool PhysicsWorld::AnySphereHit(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                                std::uint32_t layerMask) {
+    if (radius == 0) return AnyRayHit(origin, direction, maxDistance, layerMask);
+    SyncIfAuto();
+    Vector3 unit;
+    if (!(radius > 0) || !UnitDirection(direction, unit) || !(maxDistance > 0)) return false;
+    const float length = CastLength(_impl->broadphase, origin, maxDistance, radius);
+    btSphereShape sphere(radius);
+    btCollisionObject start;
+    start.setCollisionShape(&sphere);
+    start.setWorldTransform(At(origin));
+    SweepHits hits(_impl->world, &start, unit, length, ByMask(layerMask));
+    hits.nearestOnly = true;
+    hits.anyOnly = true;
+    hits.sphereRadius = radius;
+    hits.from = origin;
+    _impl->world.convexSweepTest(&sphere, At(origin), At(origin + unit * length), hits);
+    return !hits.found.empty();
+}
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
                            RaycastHit* hit) {
+    if (!hit) return AnyRayHit(origin, direction, maxDistance, layerMask);
     auto hits = CastRay(origin, direction, maxDistance, layerMask, true);
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
@@ -403,6 +513,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                               std::uint32_t layerMask, RaycastHit* hit) {
+    if (!hit) return AnySphereHit(origin, radius, direction, maxDistance, layerMask);
     auto hits = CastSphere(origin, radius, direction, maxDistance, layerMask, true);
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/CapsuleCollider.h"
 
 using Engine::Physics;
 using Engine::Rigidbody;
@@ -230,4 +232,95 @@ TEST_F(PhysicsTriggerTest, AFallingBodyTouchesTheFloorOnceAndLeavesItWhenLifted)
     Step(1);
     EXPECT_EQ(Count("crate CollisionExit floor"), 1);
     EXPECT_EQ(Count("floor CollisionExit crate"), 1);
+}
+
+// Overlap alone decides a trigger pair: for each pair of shapes, a visitor 1 cm into the trigger's volume enters it,
+// and one 1 cm clear of it does not, whichever of the two is the trigger and whatever its shape.
+TEST_F(PhysicsTriggerTest, APairEntersWhenItsShapesOverlapAndNotWhenTheyAreApart) {
+    struct Case {
+        const char* name;
+        // Makes the trigger at the origin and returns the collider.
+        std::function<Engine::Collider*()> trigger;
+        // Makes the visitor, a kinematic body or a controller, centred on the x axis at x.
+        std::function<Engine::Collider*(float x)> visitor;
+        float touching;  // the visitor's x at which the surfaces touch
+    };
+    auto kinematic = [](Engine::Collider* c) {
+        c->sceneObject()->AddComponent<Rigidbody>()->isKinematic(true);
+        return c;
+    };
+    const Case cases[] = {
+        {"box trigger, sphere visitor", [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) { return kinematic(Sphere("visitor", {x, 0, 0}, 0.5f)); }, 1.5f},
+        {"box trigger, box visitor turned 45 degrees", [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) {
+             return kinematic(Box("visitor", {x, 0, 0}, {1, 1, 1}, Engine::AngleAxis(45, {0, 1, 0})));
+         },
+         1 + std::sqrt(0.5f)},
+        {"box trigger, a controller's capsule", [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [](float x) {
+             SceneObject* o = SceneObject::Create("visitor");
+             o->transform()->position({x, 0, 0});
+             auto* cc = o->AddComponent<Engine::CharacterController>();
+             cc->radius(0.4f);
+             cc->height(2);
+             return static_cast<Engine::Collider*>(cc);
+         },
+         1.4f},
+        {"sphere trigger, box visitor",
+         [] {
+             Engine::SphereCollider* s = Sphere("volume", {0, 0, 0}, 1);
+             s->isTrigger(true);
+             return static_cast<Engine::Collider*>(s);
+         },
+         [&](float x) { return kinematic(Box("visitor", {x, 0, 0}, {1, 1, 1})); }, 1.5f},
+        {"sphere trigger, sphere visitor",
+         [] {
+             Engine::SphereCollider* s = Sphere("volume", {0, 0, 0}, 1);
+             s->isTrigger(true);
+             return static_cast<Engine::Collider*>(s);
+         },
+         [&](float x) { return kinematic(Sphere("visitor", {x, 0, 0}, 0.25f)); }, 1.25f},
+        {"box trigger, a lying capsule beside its face",
+         [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) {
+             SceneObject* o = SceneObject::Create("visitor");
+             o->transform()->position({x, 0, 0});
+             auto* capsule = o->AddComponent<Engine::CapsuleCollider>();
+             capsule->direction(2);
+             capsule->radius(0.3f);
+             capsule->height(1.5f);
+             return kinematic(capsule);
+         },
+         1.3f},
+        {"box trigger, sphere off its corner", [] { return Volume("volume", {0, 0, 0}, {2, 2, 2}); },
+         [&](float x) {
+             // x is the distance of the sphere's surface from the corner (1, 1, 1) along the diagonal, plus 0.5.
+             const Vector3 out = Vector3(1, 1, 1) / std::sqrt(3.0f);
+             return kinematic(Sphere("visitor", Vector3(1, 1, 1) + out * x, 0.5f));
+         },
+         0.5f},
+        {"box visitor that is the trigger, sphere in a plain kinematic body",
+         [] { return Sphere("volume", {0, 0, 0}, 1); },
+         [&](float x) {
+             Engine::BoxCollider* b = Box("visitor", {x, 0, 0}, {1, 1, 1});
+             b->isTrigger(true);
+             return kinematic(b);
+         },
+         1.5f},
+    };
+    for (const Case& c : cases) {
+        for (const float offset : {-0.01f, 0.01f}) {
+            SCOPED_TRACE(std::string(c.name) + (offset < 0 ? ", 1 cm in" : ", 1 cm apart"));
+            Calls().clear();
+            Engine::Collider* trigger = c.trigger();
+            Record(trigger, "volume");
+            Engine::Collider* visitor = c.visitor(c.touching + offset);
+            Step(2);
+            EXPECT_EQ(Count("volume TriggerEnter visitor"), offset < 0 ? 1 : 0);
+            EXPECT_EQ(Count("volume TriggerStay visitor"), offset < 0 ? 1 : 0);
+            Engine::Object::DestroyImmediate(trigger->sceneObject());
+            Engine::Object::DestroyImmediate(visitor->sceneObject());
+        }
+    }
 }
