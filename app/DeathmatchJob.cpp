@@ -318,8 +318,14 @@ std::string TableLine() {
         }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
     std::string line = "deathmatch: final table:";
+    // Appended in place: a literal + a temporary string draws a false -Wrestrict from GCC 12 at -O2 and above.
     for (const Row& row : rows)
-        line += " " + std::to_string(row.index) + ":" + std::to_string(row.frags) + "/" + std::to_string(row.deaths);
+        line.append(" ")
+            .append(std::to_string(row.index))
+            .append(":")
+            .append(std::to_string(row.frags))
+            .append("/")
+            .append(std::to_string(row.deaths));
     return line;
 }
 
