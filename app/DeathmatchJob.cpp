@@ -437,9 +437,16 @@ std::string TableLine(const DeathmatchJob::Result& result) {
     std::vector<DeathmatchJob::Row> rows = result.rows;
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     std::string line = "deathmatch: final table:";
+    // Appended in place: a literal + a temporary string draws a false -Wrestrict from GCC 12 at -O2 and above.
     for (const DeathmatchJob::Row& row : rows)
-        line += " " + std::to_string(row.index) + ":" + row.name + ":" + std::to_string(row.frags) + "/" +
-                std::to_string(row.deaths);
+        line.append(" ")
+            .append(std::to_string(row.index))
+            .append(":")
+            .append(row.name)
+            .append(":")
+            .append(std::to_string(row.frags))
+            .append("/")
+            .append(std::to_string(row.deaths));
     return line;
 }
 

@@ -113,6 +113,14 @@ bool RunnerOptions::CheckContent(const RunnerOptions& options, std::string& erro
 }
 
 std::filesystem::path RunnerOptions::DefaultAssetsFolder() {
+    // An installed game keeps its assets at a fixed place relative to its executable (bin/game beside
+    // share/shooter/assets); a game in the build tree has none there and reads the source tree's.
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = (executable.parent_path() / GAME_INSTALLED_ASSETS_FOLDER).lexically_normal();
+        if (std::filesystem::is_directory(installed, error)) return installed;
+    }
     return GAME_ASSETS_FOLDER;
 }
 

@@ -43,7 +43,7 @@ struct RunnerOptions {
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 
-    // The source tree's assets folder, which the build names.
+    // The installed assets beside the executable (../share/shooter/assets from bin/), else the source tree's.
     static std::filesystem::path DefaultAssetsFolder();
     // $XDG_DATA_HOME/shooter, else ~/.local/share/shooter, else "data" in the working folder.
     static std::filesystem::path DefaultDataFolder();

@@ -299,10 +299,12 @@ std::vector<std::string> EngineMultiplayerBackend::DebugOverlayLines() {
     for (const auto& p : IteratePlayers()) {
         std::string line = std::to_string(p->playerIndex) + " : " + NameSanitizer::Sanitize(p->name) + " = " +
                            PlayerStates[std::clamp(static_cast<int>(p->state), 0, 3)];
+        // Appended in place: a literal + a temporary string draws a false -Wrestrict from GCC 12 at -O2 and above.
         for (const auto& entry : _playerMetaData)
-            if (entry.multiplayerPlayer == p) line += "(" + std::to_string(entry.networkPlayer.actorNumber) + ")";
+            if (entry.multiplayerPlayer == p)
+                line.append("(").append(std::to_string(entry.networkPlayer.actorNumber)).append(")");
         if (p == host) line += "[HOST]";
-        if (p == local) line += "(" + std::to_string(_client->localMember().actorNumber) + ")[ME]";
+        if (p == local) line.append("(").append(std::to_string(_client->localMember().actorNumber)).append(")[ME]");
         lines.push_back(std::move(line));
     }
     return lines;

@@ -5,6 +5,7 @@ set -euo pipefail
 
 Packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  llvm  # llvm-symbolizer: the clang fuzz targets' sanitizers name functions and lines in stack traces with it
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev libenet-dev
 )

@@ -44,16 +44,22 @@ int main(int argc, char** argv) {
     settings.unreliableBatchMs = Engine::MatchBatchMs;
     double seconds = 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Every refusal names the argument and prints the usage, and nothing starts (exit code 2).
+    const auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "relay: %s\n%s", why.c_str(), Usage());
+        return 2;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage(), stdout);
             return 0;
         }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "relay: %s needs a value\n%s", arg.c_str(), Usage());
-            return 2;
-        }
+        static const char* const known[] = {"--port", "--timeout-ms", "--drop-unreliable", "--batch-ms", "--seed",
+                                            "--seconds"};
+        if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
+            return refuse("unknown option '" + arg + "'");
+        if (i + 1 >= args.size()) return refuse(arg + " needs a value");
         const std::string& v = args[++i];
         bool ok = false;
         if (arg == "--port") {
@@ -69,14 +75,8 @@ int main(int argc, char** argv) {
             ok = ParseNumber(v, settings.dropSeed);
         } else if (arg == "--seconds") {
             ok = ParseNumber(v, seconds) && seconds > 0;
-        } else {
-            std::fprintf(stderr, "relay: unknown option '%s'\n%s", arg.c_str(), Usage());
-            return 2;
         }
-        if (!ok) {
-            std::fprintf(stderr, "relay: %s does not take '%s'\n", arg.c_str(), v.c_str());
-            return 2;
-        }
+        if (!ok) return refuse(arg + " does not take '" + v + "'");
     }
 
     Engine::RelayServer relay(settings);
