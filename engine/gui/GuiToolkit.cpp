@@ -1,8 +1,9 @@
-// The GUI toolkit controls' registration.
+// The GUI toolkit's registration: its controls and fonts.
 #include "engine/gui/GuiToolkit.h"
 
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiButton.h"
+#include "engine/gui/GuiFont.h"
 #include "engine/gui/PackedSprite.h"
 
 namespace Engine {
@@ -10,6 +11,7 @@ namespace Engine {
 void RegisterGuiToolkitTypes() {
     RegisterType<GuiButton>();
     RegisterType<PackedSprite>();
+    RegisterType<GuiFont>();
 }
 
 }  // namespace Engine
