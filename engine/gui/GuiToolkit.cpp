@@ -1,9 +1,10 @@
-// The GUI toolkit's registration: its controls and fonts.
+// The GUI toolkit's registration: its controls, fonts and sprite text.
 #include "engine/gui/GuiToolkit.h"
 
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiFont.h"
+#include "engine/gui/GuiText.h"
 #include "engine/gui/PackedSprite.h"
 
 namespace Engine {
@@ -12,6 +13,7 @@ void RegisterGuiToolkitTypes() {
     RegisterType<GuiButton>();
     RegisterType<PackedSprite>();
     RegisterType<GuiFont>();
+    RegisterType<GuiText>();
 }
 
 }  // namespace Engine
