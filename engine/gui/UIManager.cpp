@@ -15,11 +15,12 @@ namespace Engine {
 
 namespace {
 
-Ref<UIManager>& Instance() {
-    static Ref<UIManager> live;
-    static const bool resetAdded = (EngineLoop::AddReset([] { live = nullptr; }), true);
+// The managers awake and not destroyed, oldest first: the oldest is the live one, and the next takes over when it goes.
+std::vector<Ref<UIManager>>& Managers() {
+    static std::vector<Ref<UIManager>> managers;
+    static const bool resetAdded = (EngineLoop::AddReset([] { managers.clear(); }), true);
     (void)resetAdded;
-    return live;
+    return managers;
 }
 
 GuiControl* ControlOn(const Collider* collider) {
@@ -32,8 +33,9 @@ GuiControl* ControlOn(const Collider* collider) {
 }  // namespace
 
 UIManager* UIManager::instance() {
-    UIManager* live = Instance().get();
-    return live && !live->isDestroyed() ? live : nullptr;
+    for (const Ref<UIManager>& manager : Managers())
+        if (UIManager* live = manager.get(); live && !live->isDestroyed()) return live;
+    return nullptr;
 }
 
 bool UIManager::AnimatorExists() {
@@ -41,11 +43,12 @@ bool UIManager::AnimatorExists() {
 }
 
 void UIManager::Awake() {
-    if (!instance()) Instance() = this;
+    Managers().emplace_back(this);
 }
 
 void UIManager::OnDestroy() {
-    if (Instance().get() == this) Instance() = nullptr;
+    auto& managers = Managers();
+    std::erase_if(managers, [this](const Ref<UIManager>& m) { return !m.get() || m.get() == this; });
 }
 
 void UIManager::AddUICamera(Camera* camera, std::uint32_t mask, float rayDepth, int index) {

@@ -34,7 +34,7 @@ public:
     // A pointer that moves farther than this (pixels) from where it came down no longer taps.
     float dragThreshold = 8;
 
-    // The live manager, null when there is none.
+    // The live manager (the oldest awake one), null when there is none.
     static UIManager* instance();
     static bool Exists() { return instance() != nullptr; }
     // The toolkit's animator lives with the manager: true while one is awake and not destroyed.

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiButton.h"
+#include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiText.h"
 #include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiTextField.h"
 #include "engine/gui/UIManager.h"
@@ -19,6 +23,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/rendering/Camera.h"
 #include "engine/testing/EngineTest.h"
+#include "tests/engine/gui/SampleFont.h"
 
 namespace {
 
@@ -338,10 +343,58 @@ TEST_F(GuiInputTest, TheManagerIsFoundWhileItLivesAndTheAnimatorWithIt) {
     Engine::Object::Destroy(second->sceneObject());
     Step();
     EXPECT_EQ(Engine::UIManager::instance(), manager);
+    second = Engine::SceneObject::Create("Third")->AddComponent<Engine::UIManager>();
     Engine::Object::Destroy(manager->sceneObject());
+    Step();
+    EXPECT_EQ(Engine::UIManager::instance(), second);  // the next one takes over
+    Engine::Object::Destroy(second->sceneObject());
     Step();
     EXPECT_FALSE(Engine::UIManager::Exists());
     EXPECT_FALSE(Engine::UIManager::AnimatorExists());
+}
+
+// The toolkit's components as a scene file writes them: a button naming its target's method, a panel's transition and
+// a text with the sample font, read through their registrations and then driven by touches.
+TEST_F(GuiInputTest, ControlsPanelsAndTextsBuiltFromASceneFileWorkByTheirFieldNames) {
+    ASSERT_NE(Testing::LoadSampleFont(), nullptr);  // points the resources at the source tree's assets
+    const std::string scene = R"({"objects":[
+        {"name":"Menu","components":[{"type":"GuiInputTestTarget"}]},
+        {"name":"Camera","position":{"x":512,"y":384,"z":-10},
+         "components":[{"type":"Camera","orthographic":true,"orthographicSize":384},{"type":"UIManager"}]},
+        {"name":"Ok","position":{"x":700,"y":500,"z":0},"components":[
+            {"type":"BoxCollider","size":{"x":80,"y":40,"z":1}},
+            {"type":"GuiButton","scriptWithMethodToInvoke":{"object":"Menu"},"methodToInvoke":"OnPressed",
+             "whenToInvoke":"Press"},
+            {"type":"GuiPanel","bringInForward":{"animations":[
+                {"kind":"Scale","duration":0.5,"startValue":{"x":0,"y":0,"z":0},"endValue":{"x":2,"y":2,"z":2}}]}},
+            {"type":"GuiText","_text":"RGBA(1, 0, 0, 1)Ok[br]Go","font":{"asset":"Fonts/GuiSans"},
+             "alignment":"Center","characterSize":2}]}]})";
+    Engine::SceneManager::Register("GuiScene", [scene] { Engine::SceneFile::BuildFromText(scene, "Scenes/GuiScene.json"); });
+    Engine::SceneManager::LoadScene("GuiScene");
+    Step(2);
+    Engine::SceneObject* ok = Engine::SceneObject::Find("Ok");
+    Engine::SceneObject* menu = Engine::SceneObject::Find("Menu");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(menu, nullptr);
+    auto* sceneManager = Engine::SceneObject::Find("Camera")->GetComponent<Engine::UIManager>();
+    sceneManager->AddUICamera(Engine::SceneObject::Find("Camera")->GetComponent<Engine::Camera>(), 0xFFFFFFFFu,
+                              Engine::Infinity);
+    // Loading the scene took the fixture's objects away: the scene's manager is the live one now.
+    EXPECT_EQ(Engine::UIManager::instance(), sceneManager);
+    auto* okButton = ok->GetComponent<Engine::GuiButton>();
+    EXPECT_EQ(okButton->whenToInvoke, K::Press);
+    Touch(0, {700, 500}, Engine::TouchPhase::Began);
+    EXPECT_EQ(menu->GetComponent<MenuTarget>()->pressed, 1);
+
+    auto* text = ok->GetComponent<Engine::GuiText>();
+    EXPECT_EQ(text->TotalWidth(), 42);  // "Ok" and "Go": 12 + 9 each, doubled
+    EXPECT_EQ(text->layout().lines[1].start, -21);
+    EXPECT_EQ(text->layout().characters[0].color, (Engine::Color{1, 0, 0, 1}));
+
+    auto* panel = ok->GetComponent<Engine::GuiPanel>();
+    panel->BringIn();
+    StepSeconds(0.25f);
+    EXPECT_NEAR(ok->transform()->localScale().x, 1, 1e-4);
 }
 
 }  // namespace
