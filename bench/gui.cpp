@@ -12,7 +12,8 @@ namespace {
 // Printable ASCII with advances of 6 to 14 units.
 void FillFont(Engine::GuiFont& font) {
     std::vector<Engine::GuiGlyph> glyphs;
-    for (int c = 32; c < 127; ++c) glyphs.push_back({c, static_cast<float>(6 + c % 9)});
+    for (int c = 32; c < 127; ++c)
+        glyphs.push_back({c, static_cast<float>(6 + c % 9)});
     font.SetGlyphs(std::move(glyphs));
 }
 
@@ -24,7 +25,8 @@ std::string TaggedLine() {
                              "RGBA(0.250, 0.500, 0.750, 1.000)"};
     for (int run = 0; run < 5; ++run) {
         text += colours[run];
-        for (int i = 0; i < 40; ++i) text += static_cast<char>('a' + (run * 40 + i) % 26);
+        for (int i = 0; i < 40; ++i)
+            text += static_cast<char>('a' + (run * 40 + i) % 26);
         if (run == 2) text += "[br]";
     }
     return text;

@@ -11,14 +11,22 @@ namespace Engine {
 
 const char* PointerEventKindName(PointerEventKind kind) {
     switch (kind) {
-        case PointerEventKind::NoChange: return "NoChange";
-        case PointerEventKind::Press: return "Press";
-        case PointerEventKind::Release: return "Release";
-        case PointerEventKind::Tap: return "Tap";
-        case PointerEventKind::Move: return "Move";
-        case PointerEventKind::MoveOff: return "MoveOff";
-        case PointerEventKind::ReleaseOff: return "ReleaseOff";
-        case PointerEventKind::Drag: return "Drag";
+        case PointerEventKind::NoChange:
+            return "NoChange";
+        case PointerEventKind::Press:
+            return "Press";
+        case PointerEventKind::Release:
+            return "Release";
+        case PointerEventKind::Tap:
+            return "Tap";
+        case PointerEventKind::Move:
+            return "Move";
+        case PointerEventKind::MoveOff:
+            return "MoveOff";
+        case PointerEventKind::ReleaseOff:
+            return "ReleaseOff";
+        case PointerEventKind::Drag:
+            return "Drag";
     }
     return "NoChange";
 }

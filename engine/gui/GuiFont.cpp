@@ -6,8 +6,9 @@
 namespace Engine {
 
 const TypeInfo& GuiGlyph::Type() {
-    static const auto info =
-        TypeInfo::Define<GuiGlyph>("GuiGlyph").Field("character", &GuiGlyph::character).Field("advance", &GuiGlyph::advance);
+    static const auto info = TypeInfo::Define<GuiGlyph>("GuiGlyph")
+                                 .Field("character", &GuiGlyph::character)
+                                 .Field("advance", &GuiGlyph::advance);
     return info;
 }
 
@@ -52,14 +53,19 @@ bool GuiFont::NextCharacter(std::string_view text, std::size_t& position, char32
         ++position;
         return true;
     }
-    if ((lead & 0xE0) == 0xC0) length = 2, value = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0) length = 3, value = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0) length = 4, value = lead & 0x07;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, value = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07;
     bool valid = length > 0 && position + length <= text.size();
     for (int i = 1; valid && i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[position + i]);
-        if ((next & 0xC0) != 0x80) valid = false;
-        else value = (value << 6) | (next & 0x3F);
+        if ((next & 0xC0) != 0x80)
+            valid = false;
+        else
+            value = (value << 6) | (next & 0x3F);
     }
     // Overlong forms, surrogates and values past the last code point are malformed too.
     static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};

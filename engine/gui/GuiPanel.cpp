@@ -26,7 +26,8 @@ EnumInfo DescribeEnum(GuiAnimationKind) {
 
 float GuiTransition::Duration() const {
     float end = 0;
-    for (const GuiTransitionAnimation& a : animations) end = std::max(end, std::max(0.0f, a.delay) + std::max(0.0f, a.duration));
+    for (const GuiTransitionAnimation& a : animations)
+        end = std::max(end, std::max(0.0f, a.delay) + std::max(0.0f, a.duration));
     return end;
 }
 
@@ -75,8 +76,10 @@ void GuiPanel::EndTransition() {
 void GuiPanel::Update() {
     if (!_running) return;
     const float elapsed = static_cast<float>(Time::realtimeSinceStartup() - _startTime);
-    if (elapsed >= Transition(_kind).Duration()) Finish();
-    else Apply(elapsed);
+    if (elapsed >= Transition(_kind).Duration())
+        Finish();
+    else
+        Apply(elapsed);
 }
 
 void GuiPanel::Apply(float elapsed) {
@@ -86,9 +89,15 @@ void GuiPanel::Apply(float elapsed) {
                                         : std::clamp((elapsed - a.delay) / a.duration, 0.0f, 1.0f);
         const Vector3 value = a.startValue + (a.endValue - a.startValue) * t;
         switch (a.kind) {
-            case GuiAnimationKind::Scale: transform->localScale(value); break;
-            case GuiAnimationKind::Fade: _alpha = value.x; break;
-            case GuiAnimationKind::Translate: transform->localPosition(_restPosition + value); break;
+            case GuiAnimationKind::Scale:
+                transform->localScale(value);
+                break;
+            case GuiAnimationKind::Fade:
+                _alpha = value.x;
+                break;
+            case GuiAnimationKind::Translate:
+                transform->localPosition(_restPosition + value);
+                break;
         }
     }
 }
@@ -99,7 +108,8 @@ void GuiPanel::Finish() {
     // Taken off before they run, so a listener may start another transition and hang new listeners on it.
     std::vector<CompletionListener> listeners = std::move(_pending);
     _pending.clear();
-    for (const CompletionListener& listener : listeners) listener(this);
+    for (const CompletionListener& listener : listeners)
+        listener(this);
 }
 
 const TypeInfo& GuiTransitionAnimation::Type() {

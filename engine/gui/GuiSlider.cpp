@@ -25,8 +25,9 @@ void GuiSlider::HandleInput(const PointerEvent& event) {
 }
 
 const TypeInfo& GuiSlider::Type() {
-    static const auto info =
-        TypeInfo::Define<GuiSlider, GuiControl>("GuiSlider").Field("width", &GuiSlider::width).Field("_value", &GuiSlider::_value);
+    static const auto info = TypeInfo::Define<GuiSlider, GuiControl>("GuiSlider")
+                                 .Field("width", &GuiSlider::width)
+                                 .Field("_value", &GuiSlider::_value);
     return info;
 }
 

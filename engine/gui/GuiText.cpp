@@ -26,8 +26,10 @@ constexpr std::string_view ColorStart = GuiText::ColorTagStart;
 constexpr std::string_view LineBreak = GuiText::LineBreakTag;
 
 bool ReadNumber(std::string_view part, float& value) {
-    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    while (!part.empty() && part.front() == ' ')
+        part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ')
+        part.remove_suffix(1);
     if (part.empty()) return false;
     if (part.front() == '+') part.remove_prefix(1);
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
@@ -47,7 +49,8 @@ std::size_t ReadColorTag(std::string_view text, Color& color) {
         if (!ReadNumber(inside.substr(0, comma), values[i])) return 0;
         inside = i < 3 ? inside.substr(comma + 1) : std::string_view{};
     }
-    for (float& v : values) v = std::clamp(v, 0.0f, 1.0f);
+    for (float& v : values)
+        v = std::clamp(v, 0.0f, 1.0f);
     color = Color{values[0], values[1], values[2], values[3]};
     return close + 1;
 }
@@ -201,7 +204,8 @@ float GuiText::LineSpan() const {
 Rect GuiText::bounds() const {
     const GuiTextLayout& l = layout();
     float left = 0;
-    for (const GuiTextLine& line : l.lines) left = std::min(left, line.start);
+    for (const GuiTextLine& line : l.lines)
+        left = std::min(left, line.start);
     const float bottom = -static_cast<float>(l.lines.empty() ? 0 : l.lines.size() - 1) * l.lineHeight;
     return Rect{left, bottom, l.totalWidth, LineSpan()};
 }

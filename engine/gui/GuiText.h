@@ -42,11 +42,11 @@ struct GuiTextLine {
 struct GuiTextLayout {
     std::vector<GuiTextCharacter> characters;
     std::vector<GuiTextLine> lines;
-    std::string plainText;        // the text without tags, lines joined by '\n'
+    std::string plainText;          // the text without tags, lines joined by '\n'
     std::vector<char32_t> missing;  // characters the font lacks, each once, in the order met
-    float totalWidth = 0;         // the widest line
+    float totalWidth = 0;           // the widest line
     float baseHeight = 0;
-    float lineHeight = 0;         // baseline to baseline
+    float lineHeight = 0;  // baseline to baseline
 };
 
 struct GuiTextStyle {

@@ -17,7 +17,8 @@ std::vector<std::size_t> CharacterStarts(std::string_view text) {
     std::size_t position = 0;
     char32_t c = 0;
     starts.push_back(0);
-    while (GuiFont::NextCharacter(text, position, c)) starts.push_back(position);
+    while (GuiFont::NextCharacter(text, position, c))
+        starts.push_back(position);
     return starts;
 }
 

@@ -37,9 +37,9 @@ struct PointerEvent {
     Vector2 delta{0, 0};           // movement since the pointer's last report
     int pointerId = -1;            // the finger, or -1 for the mouse; a made-up event has -1 too
     bool isTouch = false;
-    Camera* camera = nullptr;        // the UI camera whose ray hit, null for none
-    PointerHit hit;                  // empty when the ray met nothing
-    GuiControl* target = nullptr;    // the control the pointer came down on (or is over), null for none
+    Camera* camera = nullptr;      // the UI camera whose ray hit, null for none
+    PointerHit hit;                // empty when the ray met nothing
+    GuiControl* target = nullptr;  // the control the pointer came down on (or is over), null for none
 };
 
 }  // namespace Engine

@@ -53,8 +53,10 @@ void UIManager::OnDestroy() {
 
 void UIManager::AddUICamera(Camera* camera, std::uint32_t mask, float rayDepth, int index) {
     UICamera entry{Ref<Camera>(camera), mask, rayDepth};
-    if (index < 0 || index >= static_cast<int>(_uiCameras.size())) _uiCameras.push_back(entry);
-    else _uiCameras.insert(_uiCameras.begin() + index, entry);
+    if (index < 0 || index >= static_cast<int>(_uiCameras.size()))
+        _uiCameras.push_back(entry);
+    else
+        _uiCameras.insert(_uiCameras.begin() + index, entry);
 }
 
 bool UIManager::RemoveUICamera(const Camera* camera) {
@@ -123,8 +125,8 @@ void UIManager::Track(int pointerId, bool isTouch, Vector2 position, bool down, 
         if (Distance(position, pointer.pressPosition) > dragThreshold) pointer.moved = true;
         if (up) {
             event.kind = !pressed || under != pressed ? PointerEventKind::ReleaseOff
-                         : pointer.moved             ? PointerEventKind::Release
-                                                     : PointerEventKind::Tap;
+                         : pointer.moved              ? PointerEventKind::Release
+                                                      : PointerEventKind::Tap;
             pointer.down = false;
             pointer.pressed = nullptr;
         } else {

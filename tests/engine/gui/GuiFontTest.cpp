@@ -61,14 +61,18 @@ TEST(GuiFontUtf8Test, ReadsEachCharacterAndTurnsEveryMalformedByteIntoOneReplace
         {"overlong slash", "\xC0\xAF", {0xFFFD, 0xFFFD}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
         {"past the last code point", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
-        {"bad lead byte", "\xFF" "b", {0xFFFD, U'b'}},
+        {"bad lead byte",
+         "\xFF"
+         "b",
+         {0xFFFD, U'b'}},
         {"empty", "", {}},
     };
     for (const Case& c : cases) {
         std::vector<char32_t> read;
         std::size_t position = 0;
         char32_t character = 0;
-        while (GuiFont::NextCharacter(c.text, position, character)) read.push_back(character);
+        while (GuiFont::NextCharacter(c.text, position, character))
+            read.push_back(character);
         EXPECT_EQ(read, c.expected) << c.name;
         EXPECT_EQ(position, c.text.size()) << c.name;
     }

@@ -9,14 +9,14 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiPanel.h"
-#include "engine/gui/GuiText.h"
 #include "engine/gui/GuiSlider.h"
+#include "engine/gui/GuiText.h"
 #include "engine/gui/GuiTextField.h"
 #include "engine/gui/UIManager.h"
 #include "engine/input/Input.h"
@@ -129,7 +129,8 @@ TEST_F(GuiInputTest, ATouchGivesTheControlItCameDownOnEachKindAndATapInvokesTheN
     for (const Case& c : cases) {
         received.clear();
         target->pressed = 0;
-        for (const Move& m : c.moves) Touch(3, m.at, m.phase);
+        for (const Move& m : c.moves)
+            Touch(3, m.at, m.phase);
         EXPECT_EQ(received, c.expected) << c.name;
         EXPECT_EQ(target->pressed, c.invoked) << c.name;
     }
@@ -272,9 +273,10 @@ TEST_F(GuiInputTest, ASliderFollowsThePointerAlongItsWidthAndTellsItsListeners) 
     EXPECT_EQ(heard, (std::vector<float>{0.25f, 0.75f, 0.95f}));
 
     heard.clear();
-    for (float v : {2.0f, 1.0f, -1.0f, std::nanf("")}) slider->SetValue(v);
+    for (float v : {2.0f, 1.0f, -1.0f, std::nanf("")})
+        slider->SetValue(v);
     EXPECT_EQ(heard, (std::vector<float>{1.0f, 0.0f}));  // clamped; no change, no call
-    slider->Tap();  // a made-up event has no point: the value stays
+    slider->Tap();                                       // a made-up event has no point: the value stays
     EXPECT_EQ(slider->value(), 0);
 }
 
@@ -288,7 +290,8 @@ TEST_F(GuiInputTest, ATextFieldValidatesEveryTextAndTakesTheFocusOnATap) {
     field->SetValidationDelegate([&](Engine::GuiTextField* f, std::string text, int& at) {
         EXPECT_EQ(f, field);
         askedAt.push_back(at);
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return text;
     });
     Step();
@@ -369,7 +372,8 @@ TEST_F(GuiInputTest, ControlsPanelsAndTextsBuiltFromASceneFileWorkByTheirFieldNa
                 {"kind":"Scale","duration":0.5,"startValue":{"x":0,"y":0,"z":0},"endValue":{"x":2,"y":2,"z":2}}]}},
             {"type":"GuiText","_text":"RGBA(1, 0, 0, 1)Ok[br]Go","font":{"asset":"Fonts/GuiSans"},
              "alignment":"Center","characterSize":2}]}]})";
-    Engine::SceneManager::Register("GuiScene", [scene] { Engine::SceneFile::BuildFromText(scene, "Scenes/GuiScene.json"); });
+    Engine::SceneManager::Register("GuiScene",
+                                   [scene] { Engine::SceneFile::BuildFromText(scene, "Scenes/GuiScene.json"); });
     Engine::SceneManager::LoadScene("GuiScene");
     Step(2);
     Engine::SceneObject* ok = Engine::SceneObject::Find("Ok");

@@ -42,14 +42,14 @@ TEST_F(GuiTextTest, WidthsAreTheSumsOfTheGlyphAdvancesOfTheShownCharacters) {
     };
     const std::vector<Case> cases = {
         {"Hello", 38, {38}, "Hello"},
-        {"RGBA(1.000, 0.000, 0.000, 1.000)Hi", 16, {16}, "Hi"},          // the HUD messages' form
-        {"RGBA(1,0.5,0,1)HiRGBA(0,0,0,1)!", 20, {20}, "Hi!"},            // the typing text's form
+        {"RGBA(1.000, 0.000, 0.000, 1.000)Hi", 16, {16}, "Hi"},  // the HUD messages' form
+        {"RGBA(1,0.5,0,1)HiRGBA(0,0,0,1)!", 20, {20}, "Hi!"},    // the typing text's form
         {"A[br]WW", 28, {12, 28}, "A\nWW"},
         {"A\nB[br][br]", 12, {12, 12, 0, 0}, "A\nB\n\n"},
-        {"A\r\nB", 12, {12, 12}, "A\nB"},                                  // a sheet's CR is no character
-        {"RGBA(1, 0", 86, {86}, "RGBA(1, 0"},                             // a tag that does not close shows as text
-        {"RGBA(1, 0, 0)x", 123, {123}, "RGBA(1, 0, 0)x"},                 // three numbers: not a tag
-        {"RGBA(a, b, c, d)", 130, {130}, "RGBA(a, b, c, d)"},             // numbers that do not read
+        {"A\r\nB", 12, {12, 12}, "A\nB"},                      // a sheet's CR is no character
+        {"RGBA(1, 0", 86, {86}, "RGBA(1, 0"},                  // a tag that does not close shows as text
+        {"RGBA(1, 0, 0)x", 123, {123}, "RGBA(1, 0, 0)x"},      // three numbers: not a tag
+        {"RGBA(a, b, c, d)", 130, {130}, "RGBA(a, b, c, d)"},  // numbers that do not read
         {"[br", 26, {26}, "[br"},
         {"", 0, {0}, ""},
     };
@@ -57,7 +57,8 @@ TEST_F(GuiTextTest, WidthsAreTheSumsOfTheGlyphAdvancesOfTheShownCharacters) {
         const GuiTextLayout layout = LayoutGuiText(font, c.text, GuiTextStyle{});
         EXPECT_EQ(layout.totalWidth, c.totalWidth) << c.text;
         std::vector<float> widths;
-        for (const auto& line : layout.lines) widths.push_back(line.width);
+        for (const auto& line : layout.lines)
+            widths.push_back(line.width);
         EXPECT_EQ(widths, c.lineWidths) << c.text;
         EXPECT_EQ(layout.plainText, c.plain) << c.text;
         EXPECT_TRUE(layout.missing.empty()) << c.text;
@@ -67,7 +68,10 @@ TEST_F(GuiTextTest, WidthsAreTheSumsOfTheGlyphAdvancesOfTheShownCharacters) {
 }
 
 TEST_F(GuiTextTest, ACharacterTheFontLacksTakesNoRoomAndIsListedOnce) {
-    const GuiTextLayout layout = LayoutGuiText(font, "A\xE4\xB8\xAD" "B\xE4\xB8\xAD\xFF", GuiTextStyle{});
+    const GuiTextLayout layout = LayoutGuiText(font,
+                                               "A\xE4\xB8\xAD"
+                                               "B\xE4\xB8\xAD\xFF",
+                                               GuiTextStyle{});
     EXPECT_EQ(layout.totalWidth, 24);
     ASSERT_EQ(layout.characters.size(), 2u);
     EXPECT_EQ(layout.characters[1].x, 12);
@@ -147,7 +151,10 @@ TEST_F(GuiTextTest, RemovingUnsupportedCharactersKeepsTagsAndBreaks) {
     auto* text = Engine::SceneObject::Create("Label")->AddComponent<GuiText>();
     text->SetFont(font);
     text->removeUnsupportedCharacters = true;
-    text->Text("RGBA(1, 0, 0, 1)\xE4\xB8\xAD" "A[br]\xE4\xB8\xAD" "B\n");
+    text->Text(
+        "RGBA(1, 0, 0, 1)\xE4\xB8\xAD"
+        "A[br]\xE4\xB8\xAD"
+        "B\n");
     EXPECT_EQ(text->text(), "RGBA(1, 0, 0, 1)A[br]B\n");
     EXPECT_EQ(text->lineCount(), 3);
     EXPECT_TRUE(text->layout().missing.empty());
@@ -163,8 +170,8 @@ TEST_F(GuiTextTest, InsertionPointsSpanAndBoundsFollowTheLinesInWorldSpace) {
         int index;
         Engine::Vector3 expected;
     };
-    for (const Case& c : {Case{-4, {100, 50, 0}}, Case{0, {100, 50, 0}}, Case{1, {112, 50, 0}},
-                          Case{2, {100, 30, 0}}, Case{3, {112, 30, 0}}, Case{99, {112, 30, 0}}})
+    for (const Case& c : {Case{-4, {100, 50, 0}}, Case{0, {100, 50, 0}}, Case{1, {112, 50, 0}}, Case{2, {100, 30, 0}},
+                          Case{3, {112, 30, 0}}, Case{99, {112, 30, 0}}})
         EXPECT_EQ(text->GetInsertionPointWorldPosition(c.index), c.expected) << c.index;
 
     EXPECT_EQ(text->LineSpan(), 36);
