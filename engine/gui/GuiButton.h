@@ -1,18 +1,17 @@
-// GuiButton: a GUI toolkit button as a scene object with a collider that pointer rays hit and a renderer that shows it.
+// GuiButton: a GUI toolkit button as a scene object with a collider that pointer rays hit and a renderer that shows it;
+// a tap invokes the method named in the scene and its pointer listeners (see GuiControl).
 #pragma once
 
-#include "engine/core/Behaviour.h"
+#include "engine/gui/GuiControl.h"
 
 namespace Engine {
 
-class Collider;
 class Renderer;
 class TypeInfo;
 
-class GuiButton : public Behaviour {
+class GuiButton : public GuiControl {
 public:
-    // The first collider and renderer on the button's own object; null when it has none.
-    Collider* collider() const;
+    // The first renderer on the button's own object; null when it has none.
     Renderer* renderer() const;
 
     static const TypeInfo& Type();

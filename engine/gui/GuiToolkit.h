@@ -1,4 +1,4 @@
-// GuiToolkit: the registration of the GUI toolkit's retained controls (buttons, packed sprites).
+// GuiToolkit: the registration of the GUI toolkit's retained controls, its fonts and its manager.
 #pragma once
 
 namespace Engine {
