@@ -381,7 +381,10 @@ TEST_F(TouchControlsTest, TheFireButtonsPointerHandlerFollowsPressAndRelease) {
         {K::Press, true},       {K::Move, true},  {K::MoveOff, true}, {K::Release, false}, {K::Press, true},
         {K::ReleaseOff, false}, {K::Press, true}, {K::Tap, false},    {K::Drag, false},    {K::NoChange, false}};
     for (const auto& [kind, pulled] : events) {
-        touch->ShootButtonDelegate(Engine::PointerEvent{kind, FireAt});
+        Engine::PointerEvent event;
+        event.kind = kind;
+        event.screenPosition = FireAt;
+        touch->ShootButtonDelegate(event);
         EXPECT_EQ(touch->isTriggerPulled(), pulled) << static_cast<int>(kind);
     }
 }
