@@ -128,9 +128,10 @@ void Language::Reset() {
 }
 
 void Language::EnsureInitialised() {
-    if (_initialisedFor && *_initialisedFor == Engine::Resources::root()) return;
+    const std::string& root = Engine::Resources::root().native();
+    if (_initialisedFor && *_initialisedFor == root) return;
     Reset();
-    _initialisedFor = Engine::Resources::root();
+    _initialisedFor = root;
     Initialise();
 }
 

@@ -2,7 +2,6 @@
 // reads the language sheets among the resources on its first use and keeps them for the run.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,7 +64,8 @@ private:
     static void ReadSheet(std::string_view path, const std::string& contents, Sheet& sheet);
     static std::string UniqueCharacters(bool upperCase);
 
-    static inline std::optional<std::filesystem::path> _initialisedFor;
+    // The asset root the store was read from, as text (cheaper to compare on every look-up than a path).
+    static inline std::optional<std::string> _initialisedFor;
     static inline std::vector<std::string> _availableLanguages;
     static inline LanguageCode _currentLanguage = LanguageCode::N;
     // Sheet number to its key-to-text table; absent until the first load, replaced whole by each.
