@@ -19,8 +19,10 @@ void Walk(const XMLNode& root, const XMLNode& node, const std::string& path, boo
     Check(depth <= XMLParser::MaxDepth);
     for (const auto& [name, list] : node.childLists()) {
         Check(!name.empty());
-        // Reserved keys read the node's own name, text or attributes, never these elements.
-        const bool reserved = name == "_name" || name == "_text" || name.starts_with('@');
+        // Reserved keys read the node's own name, text or attributes, never these elements; and a name that
+        // took in a ">" (a tag opened with "<>") cannot be one segment of a path.
+        const bool reserved =
+            name == "_name" || name == "_text" || name.starts_with('@') || name.find('>') != std::string::npos;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const XMLNode& child = *list[i];
             Check(child.name() && *child.name() == name);
