@@ -78,6 +78,7 @@ TEST(XMLParserTest, ReadsEachFormIntoItsGoldenTree) {
         {"text after the last tag is not stored", "<a>t</a>tail", "{|\"\"|a:[{a|\"t\"}]}"},
         {"> outside a tag is text", "<a>1 > 0</a>", "{|\"\"|a:[{a|\"1 > 0\"}]}"},
         {"a tab is part of a name", "<a\tb>t</a>", "{|\"\"|a\tb:[{a\tb|\"t\"}]}"},
+        {"a > while the name is still empty is part of the name", "<><a>t</a>", "{|\"\"|><a:[{><a|\"t\"}]}"},
     };
     for (const TreeCase& c : cases) EXPECT_EQ(Dump(XMLParser().Parse(c.xml)), c.tree) << c.what;
 }
