@@ -375,6 +375,19 @@ bool Resources::Keep(const Object* asset) {
     return false;
 }
 
+bool Resources::Exists(std::string_view path) {
+    Store& store = TheStore();
+    std::string key, problem;
+    if (!NormalizePath(path, key, problem)) return false;
+    if (store.texts.count(key) || store.assets.count(key)) return true;
+    if (store.root.empty()) return false;
+    for (const char* extension : TextExtensions) {
+        const auto file = store.root / "Resources" / (key + extension);
+        if (IsFile(file) && InsideResources(store, file)) return true;
+    }
+    return false;
+}
+
 int Resources::unloadCount() {
     return TheStore().unloadCount;
 }

@@ -47,6 +47,11 @@ public:
         return typed;
     }
 
+    // Whether an asset exists at the path (cached, added in code, or a file with one of the text extensions, .json
+    // being also a data asset's), without reading it or logging a miss: a cheap probe for callers that look for
+    // many optional files.
+    static bool Exists(std::string_view path);
+
     // Frees every cached asset that nothing uses, and counts the call. An asset is used when a registered
     // reference field of a component of a live scene object or a template (through its records, arrays and shared
     // records), of an asset added in code, or of another used asset points to it. References kept anywhere else
