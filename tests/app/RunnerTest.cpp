@@ -44,11 +44,21 @@ TEST_F(RunnerTest, TheFoldersComeFromTheCommandLineOrTheirDefaults) {
     EXPECT_TRUE(std::filesystem::is_directory(defaults->assetsFolder / "Resources")) << defaults->assetsFolder;
     EXPECT_FALSE(defaults->dataFolder.empty());
 
+    // The environment as the test found it is put back, so later tests of the same process see the real one.
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
     setenv("XDG_DATA_HOME", "/xdg", 1);
     EXPECT_EQ(RunnerOptions::DefaultDataFolder(), "/xdg/shooter");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(RunnerOptions::DefaultDataFolder(), "/home/player/.local/share/shooter");
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
 
     const auto named = RunnerOptions::Parse({"--assets", "/a/b", "--data", "/c"}, error);
     ASSERT_TRUE(named);
