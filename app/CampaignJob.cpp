@@ -35,6 +35,8 @@
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
+#include "game/LevelExit.h"
+#include "enemies/EnemySpawner.h"
 #include "game/GameStarter.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
@@ -63,8 +65,9 @@ constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bou
 constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
+constexpr float NearMetres = 1.0f;      // a "wait near" is met this close to its object on the floor plane
 constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
-constexpr int WaitLimitFrames = 60 * FramesPerSecond;   // a script's waits may hold it a minute in all
+constexpr int WaitLimitFrames = 3 * 60 * FramesPerSecond;  // a script's waits may hold it three minutes in all
 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
@@ -180,6 +183,25 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (IsAlive(*enemy)) return false;
         return true;
     }
+    if (wait.what == "results" || wait.what == "continue") {
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        const EndOfLevelController* screen = manager ? manager->endOfLevelController.get() : nullptr;
+        if (!screen) return false;
+        return wait.what == "results" ? screen->isShowingEndOfLevelScreen() : screen->isShowingContinueButton();
+    }
+    if (wait.what == "unseen") {
+        const Player* player = LocalPlayer();
+        return player && !NearestEnemyInSight(player->eyePosition());
+    }
+    if (wait.what == "near") {
+        const Player* player = LocalPlayer();
+        const Engine::SceneObject* object = Engine::SceneObject::Find(wait.name);
+        if (!player || !object) return false;
+        Engine::Vector3 apart = object->transform()->position() - player->transform()->position();
+        apart.y = 0;
+        return Engine::Magnitude(apart) <= NearMetres;
+    }
     for (const Door* door : Engine::FindObjectsOfType<Door>())
         if (door->sceneObject()->name() == wait.name) return door->isOpen();
     return false;
@@ -202,8 +224,8 @@ bool StepScript(InputScript& script, std::FILE* out) {
     return true;
 }
 
-// The road's steps, in the order they must come.
-enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, GoalLoaded, GoalPlayed, Count };
+// A level's steps on the road, in the order they must come.
+enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, Count };
 
 const char* StepName(Step step) {
     switch (step) {
@@ -211,23 +233,22 @@ const char* StepName(Step step) {
         case Step::Alarm: return "the alarm goes off, as the enemies hear it";
         case Step::LockedDoorOpen: return "the locked door opens";
         case Step::LevelEnded: return "the level ends";
-        case Step::GoalLoaded: return "the next level loads";
-        case Step::GoalPlayed: return "the next level is played with the player in it";
         default: return "?";
     }
 }
 
 // Watches one run of the road and prints its timeline: scenes, match states, the switch, the alarm, the doors,
-// the music events, the end-of-level screens and the player's health and position each second.
+// the music events, the end-of-level screens and the player's health and position each second. Each campaign
+// level the road enters is judged on its own, against what that level holds as it comes into play.
 class RoadWatch {
 public:
     RoadWatch(std::string goal, std::FILE* out) : _goal(std::move(goal)), _out(out) {
-        _steps.fill(-1);
         // The music manager's events pass through here on their way to the sound controller.
         MusicManager::EventSink& sink = MusicManager::fireEvent();
         _musicSink = sink;
         sink = [this](std::string_view name, int id) {
             std::fprintf(_out, "campaign: frame %d: music %.*s\n", _frame, static_cast<int>(name.size()), name.data());
+            if (Level* level = Current()) level->music.emplace_back(name);
             return _musicSink ? _musicSink(name, id) : id;
         };
     }
@@ -246,109 +267,203 @@ public:
             _scene = scene;
             std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
-            if (scene == _goal) Reach(Step::GoalLoaded);
+            Enter(scene);
         }
         const GameController* controller = GameController::instance();
         const std::string state = controller ? std::string(GameController::StateName(controller->state())) : "none";
+        const bool playing = controller && controller->state() == GameController::State::Playing;
+        Level* level = Current();
         if (state != _state) {
             _state = state;
             std::fprintf(_out, "campaign: frame %d: match state %s\n", frame, state.c_str());
-            if (controller && controller->state() == GameController::State::Finishing) {
-                Reach(Step::LevelEnded);
-                CountScores();
+            if (level && controller && controller->state() == GameController::State::Finishing) {
+                Reach(*level, Step::LevelEnded);
+                CountScores(*level);
             }
         }
-        if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
-            Reach(Step::SwitchPressed);
-        // The alarm as the enemies see it: through their own look-up, which the level installs.
-        if (EnemyWorld::isAlarmTriggered()) Reach(Step::Alarm);
+        const Player* player = LocalPlayer();
+        if (level && level->played < 0 && playing && player) ReadContent(*level);
+        if (level && level->played >= 0) {
+            if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+                Reach(*level, Step::SwitchPressed);
+            // The alarm as the enemies see it: through their own look-up, which the level installs.
+            if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
+        }
         for (const Door* door : Engine::FindObjectsOfType<Door>()) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
             if (!added && at->second != door->isOpen()) {
                 at->second = door->isOpen();
                 std::fprintf(_out, "campaign: frame %d: door %s %s\n", frame, name.c_str(), door->isOpen() ? "opens" : "shuts");
-                if (door->isOpen() && door->isLocked) Reach(Step::LockedDoorOpen);
+                if (level && door->isOpen() && door->isLocked) Reach(*level, Step::LockedDoorOpen);
             }
         }
         PressForScreens();
         WatchPickups();
         CountKills();
 
-        const Player* player = LocalPlayer();
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
         if (health && health->isDead) {
             std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
             return false;
         }
-        if (scene == _goal && controller && controller->state() == GameController::State::Playing && player)
-            Reach(Step::GoalPlayed);
         if (frame % FramesPerSecond == 0 && player) {
             const Engine::Vector3 p = player->transform()->position();
             std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f), %d enemies, %d kills\n",
                          frame / FramesPerSecond, scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x,
-                         p.y, p.z, _alive, _kills);
+                         p.y, p.z, _alive, level ? level->kills : 0);
         }
         return true;
     }
 
-    bool goalPlayed() const { return _steps[static_cast<int>(Step::GoalPlayed)] >= 0; }
+    bool goalPlayed() const { return !_levels.empty() && _levels.back().scene == _goal && _levels.back().played >= 0; }
 
-    // 0 when every step came, in order; the steps missing or out of order are printed.
+    // 0 when every level the road entered before its goal was played to its end with each step its content calls
+    // for, in order, and the goal was played; each level's record and each fault are printed.
     int Judge() const {
-        int previous = -1;
         int result = 0;
-        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
-            const int at = _steps[i];
-            if (at < 0) {
-                std::fprintf(_out, "campaign: the road broke: %s never came\n", StepName(static_cast<Step>(i)));
-                return 1;
-            }
-            if (at < previous) {
-                std::fprintf(_out, "campaign: the road broke: %s came before the step ahead of it\n",
-                            StepName(static_cast<Step>(i)));
-                result = 1;
-            }
-            previous = at;
+        for (std::size_t i = 0; i < _levels.size(); ++i) {
+            const Level& level = _levels[i];
+            // Only the goal, where the road stops, may be left unfinished.
+            const bool goal = i + 1 == _levels.size() && level.scene == _goal;
+            Print(level);
+            if (!JudgeLevel(level, goal)) result = 1;
         }
-        if (!_pickups.empty() && _pickupsTaken == 0) {
-            std::fprintf(_out, "campaign: the road broke: no pickup was taken\n");
-            result = 1;
-        }
-        if (_hits == 0) {
-            std::fprintf(_out, "campaign: the road broke: no shot hurt an enemy (%d shots)\n", _shots);
-            result = 1;
-        }
-        if (_itemsFound && *_itemsFound != _pickupsTaken) {
-            std::fprintf(_out, "campaign: the road broke: the player's score counts %d items found, %d pickups were taken\n",
-                        *_itemsFound, _pickupsTaken);
-            result = 1;
-        }
-        if (_scoredKills && *_scoredKills != _kills) {
-            std::fprintf(_out, "campaign: the road broke: the player's score counts %d kills, the level saw %d\n",
-                        *_scoredKills, _kills);
-            result = 1;
+        if (!goalPlayed()) {
+            std::fprintf(_out, "campaign: the road broke: %s was never played with the player in it\n", _goal.c_str());
+            return 1;
         }
         if (result == 0) {
+            const Level& first = _levels.front();
+            const int switchAt = first.steps[static_cast<int>(Step::SwitchPressed)];
+            const int alarmAt = first.steps[static_cast<int>(Step::Alarm)];
             std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
-                        _goal.c_str(), _steps[static_cast<int>(Step::GoalPlayed)],
-                        _steps[static_cast<int>(Step::Alarm)] - _steps[static_cast<int>(Step::SwitchPressed)]);
+                         _goal.c_str(), _levels.back().played, alarmAt - switchAt);
             if (const Player* player = LocalPlayer()) {
                 const Engine::Vector3 p = player->transform()->position();
                 const Engine::Vector3 f = player->transform()->forward();
                 std::fprintf(_out, "campaign: the player stands in %s at (%.2f, %.2f, %.2f) facing (%.2f, %.2f, %.2f)\n",
-                            _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
+                             _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
             }
         }
         return result;
     }
 
 private:
-    void Reach(Step step) {
-        int& at = _steps[static_cast<int>(step)];
+    // One campaign level on the road: what it holds as it comes into play and what the road did there.
+    struct Level {
+        std::string scene;
+        int loaded = -1;  // the frames it loaded and came into play with the player in it
+        int played = -1;
+        bool hasSwitch = false;
+        bool hasLockedDoor = false;
+        bool hasExit = false;
+        int enemies = 0;  // placed in the level as it came into play
+        int spawners = 0;
+        int pickups = 0;
+        int secrets = 0;
+        std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1};
+        int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
+        int hits = 0;
+        int pickupsTaken = 0;
+        std::optional<int> scoredKills;  // the score's counts, taken at the level's end
+        std::optional<int> itemsFound;
+        std::optional<int> secretsFound;
+        std::vector<std::string> music;
+    };
+
+    Level* Current() { return _levels.empty() || _levels.back().scene != _scene ? nullptr : &_levels.back(); }
+
+    // A campaign level enters the road as it loads; a reload of the same level plays on in its entry.
+    void Enter(const std::string& scene) {
+        const LevelMetadata* metadata = LevelMetadata::instance();
+        int episode = -1, index = -1;
+        if (!metadata || !metadata->GetLevelIndex(scene, episode, index)) return;
+        if (!_levels.empty() && _levels.back().scene == scene) return;
+        _levels.push_back({});
+        _levels.back().scene = scene;
+        _levels.back().loaded = _frame;
+        if (_levels.size() > 1) std::fprintf(_out, "campaign: frame %d: the next level loads: %s\n", _frame, scene.c_str());
+    }
+
+    // What the level holds, read from its objects as it first comes into play.
+    void ReadContent(Level& level) {
+        level.played = _frame;
+        level.hasSwitch = Engine::FindObjectOfType<EndSwitch>() != nullptr;
+        for (const Door* door : Engine::FindObjectsOfType<Door>())
+            if (door->isLocked) level.hasLockedDoor = true;
+        level.hasExit = Engine::FindObjectOfType<LevelExit>() != nullptr;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (IsAlive(*enemy)) ++level.enemies;
+        level.spawners = static_cast<int>(Engine::FindObjectsOfType<EnemySpawner>().size());
+        for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
+            if (pickup->canPickup()) ++level.pickups;
+        if (const LevelManager* manager = LevelManager::instance()) level.secrets = manager->secretsInLevel;
+        std::fprintf(_out,
+                     "campaign: frame %d: %s is played with the player in it: %d enemies, %d spawners, %d pickups, "
+                     "%d secrets%s%s%s\n",
+                     _frame, level.scene.c_str(), level.enemies, level.spawners, level.pickups, level.secrets,
+                     level.hasSwitch ? ", an end switch" : "", level.hasLockedDoor ? ", a locked door" : "",
+                     level.hasExit ? ", an exit" : "");
+    }
+
+    void Reach(Level& level, Step step) {
+        int& at = level.steps[static_cast<int>(step)];
         if (at >= 0) return;
         at = _frame;
-        std::fprintf(_out, "campaign: frame %d: %s\n", _frame, StepName(step));
+        std::fprintf(_out, "campaign: frame %d: %s: %s\n", _frame, level.scene.c_str(), StepName(step));
+    }
+
+    void Print(const Level& level) const {
+        std::string steps;
+        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
+            if (level.steps[i] < 0) continue;
+            steps += std::string(", ") + StepName(static_cast<Step>(i)) + " at frame " + std::to_string(level.steps[i]);
+        }
+        std::fprintf(_out, "campaign: level %s: %d kills (%d placed, %d spawners), %d hits, %d of %d pickups taken, "
+                           "%d of %d secrets%s\n",
+                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits, level.pickupsTaken,
+                     level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
+    }
+
+    // Whether the level's record holds what its content calls for; each fault printed. A level the road ended in
+    // (the goal) need only have been played.
+    bool JudgeLevel(const Level& level, bool goal) const {
+        const auto fault = [&](const std::string& what) {
+            std::fprintf(_out, "campaign: the road broke in %s: %s\n", level.scene.c_str(), what.c_str());
+            return false;
+        };
+        if (level.played < 0) return fault("it was never played with the player in it");
+        if (goal) return true;
+        bool good = true;
+        std::vector<Step> wanted;
+        if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
+        if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
+        wanted.push_back(Step::LevelEnded);
+        int previous = -1;
+        for (const Step step : wanted) {
+            const int at = level.steps[static_cast<int>(step)];
+            if (at < 0) {
+                good = fault(std::string(StepName(step)) + " never came");
+                continue;
+            }
+            if (at < previous) good = fault(std::string(StepName(step)) + " came before the step ahead of it");
+            previous = at;
+        }
+        if (!level.hasExit) good = fault("it has no level exit");
+        if (level.enemies + level.spawners > 0 && level.hits == 0) good = fault("no shot hurt an enemy");
+        if (level.enemies + level.spawners > 0 && level.kills == 0) good = fault("no enemy was killed");
+        if (level.pickups > 0 && level.pickupsTaken == 0) good = fault("no pickup was taken");
+        if (level.scoredKills && *level.scoredKills != level.kills)
+            good = fault("the player's score counts " + std::to_string(*level.scoredKills) + " kills, the level saw " +
+                         std::to_string(level.kills));
+        if (level.itemsFound && *level.itemsFound != level.pickupsTaken)
+            good = fault("the player's score counts " + std::to_string(*level.itemsFound) + " items found, " +
+                         std::to_string(level.pickupsTaken) + " pickups were taken");
+        if (level.secretsFound && *level.secretsFound > level.secrets)
+            good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets of the level's " +
+                         std::to_string(level.secrets));
+        return good;
     }
 
     // The end-of-level screen stands in for its menu until that is built: the script's Cross on any pad leaves
@@ -384,19 +499,21 @@ private:
         }
     }
 
-    // At the level's end: the kills and best combo the score controller counted for the player, which must match
-    // the enemies the level saw die (the player is the level's only killer).
-    void CountScores() {
-        if (_scoredKills) return;
+    // At the level's end: the kills, items and secrets the score controller counted for the player, which must
+    // match what the level saw (the player is the level's only killer).
+    void CountScores(Level& level) {
+        if (level.scoredKills) return;
         const ScoreController* scores = ScoreController::instance();
         const Player* player = LocalPlayer();
         const std::shared_ptr<PlayerScore> score =
             scores && player && player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr;
-        _scoredKills = score ? score->enemiesKilled : 0;
-        _itemsFound = score ? score->itemsFound : 0;
-        const LevelManager* level = LevelManager::instance();
+        level.scoredKills = score ? score->enemiesKilled : 0;
+        level.itemsFound = score ? score->itemsFound : 0;
+        level.secretsFound = scores ? scores->secretsFound : 0;
+        const LevelManager* manager = LevelManager::instance();
         std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
-                     _frame, *_scoredKills, score ? score->maxCombo : 0, *_itemsFound, level ? level->itemsInLevel : 0);
+                     _frame, *level.scoredKills, score ? score->maxCombo : 0, *level.itemsFound,
+                     manager ? manager->itemsInLevel : 0);
     }
 
     // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
@@ -406,7 +523,7 @@ private:
             if (added || at->second == pickup->canPickup()) continue;
             at->second = pickup->canPickup();
             if (at->second) continue;
-            ++_pickupsTaken;
+            if (Level* level = Current()) ++level->pickupsTaken;
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
         }
         const Player* player = LocalPlayer();
@@ -443,7 +560,7 @@ private:
             if (health) {
                 auto [at, added] = _healths.try_emplace(enemy->GetInstanceID(), health->health);
                 if (!added && health->health < at->second) {
-                    ++_hits;
+                    if (Level* level = Current()) ++level->hits;
                     std::fprintf(_out, "campaign: frame %d: hit %s: health %.0f to %.0f\n", _frame,
                                  enemy->sceneObject()->name().c_str(), static_cast<double>(at->second),
                                  static_cast<double>(health->health));
@@ -455,8 +572,9 @@ private:
                 continue;
             }
             if (!_killed.insert(enemy->GetInstanceID()).second) continue;
-            ++_kills;
-            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, _kills, enemy->sceneObject()->name().c_str());
+            Level* level = Current();
+            const int kills = level ? ++level->kills : 0;
+            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, kills, enemy->sceneObject()->name().c_str());
         }
     }
 
@@ -464,10 +582,7 @@ private:
     std::FILE* _out;
     std::set<int> _killed;  // the enemies counted, by instance id
     int _alive = 0;
-    int _kills = 0;
-    std::optional<int> _scoredKills;  // the score's count, taken at the level's end
-    std::optional<int> _itemsFound;   // the score's items found, taken then too
-    std::array<int, static_cast<int>(Step::Count)> _steps{};
+    std::vector<Level> _levels;  // the campaign levels the road entered, in order
     MusicManager::EventSink _musicSink;
     int _frame = 0;
     std::string _scene;
@@ -479,8 +594,6 @@ private:
     std::function<void()> _holderCall;  // the counted weapon's own fire call
     std::map<int, float> _healths;  // each enemy's health at the last frame, by instance id
     int _shots = 0;
-    int _hits = 0;
-    int _pickupsTaken = 0;
     std::map<int, bool> _cross;  // Cross held on each pad at the last frame
     bool _showingResults = false;
     bool _showingContinue = false;

@@ -24,7 +24,10 @@ public:
     static std::optional<InputScript> Parse(std::string_view text, std::string& error);
     static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
 
-    // What a "wait" line waits for: "clear" (no living enemy in the level) or "open" with a door's name.
+    // What a "wait" line waits for: "clear" (no living enemy in the level), "unseen" (no living enemy in the
+    // player's sight), "results" or "continue" (the end-of-level screen or its continue button showing), "open"
+    // with a door's name, or "near" with a scene object's name (the player within a metre of it on the floor
+    // plane).
     struct Wait {
         std::string what;
         std::string name;

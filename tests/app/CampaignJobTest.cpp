@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,27 +87,36 @@ protected:
     std::string logged;   // the log lines
 };
 
-// The road with a results file: the file holds E1M1 as it ended, with the score the road printed, and E1M2 as
-// the run left it, in play.
-TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
+// The road with a results file: E1M1 and E1M2 each judged as they end, with the score the road printed, and
+// E1M3 as the run left it, in play.
+TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3InPlay) {
     RunnerOptions options;
     options.inputFile = (Assets / "campaign-road.txt").string();
     options.resultsFile = (folder / "results.json").string();
     ASSERT_EQ(Run(options), 0) << printed;
-    EXPECT_TRUE(InOrder({"door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
-                         "the end switch is pressed", "music Music_Game_FadeOnAlarm",
-                         "the alarm goes off, as the enemies hear it", "door LockedDoor opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
+    EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
+                         "switch, a locked door, an exit",
+                         "door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
+                         "E1M1: the end switch is pressed", "music Music_Game_FadeOnAlarm",
+                         "E1M1: the alarm goes off, as the enemies hear it", "door LockedDoor opens",
+                         "E1M1: the locked door opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
                          "kill 3: Trooper",
                          "door ExitDoor opens",
-                         "match state Finishing", "the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
+                         "match state Finishing", "E1M1: the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
                          "match state DisplayScores",
                          "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
-                         "the continue button shows", "the script presses continue", "match state Playing",
-                         "the next level is played with the player in it", "the road reached E1M2 in play",
-                         "the player stands in E1M2"}))
+                         "the next level loads: E1M2", "the continue button shows", "the script presses continue",
+                         "match state Playing", "E1M2 is played with the player in it: 3 enemies, 2 spawners, 4 pickups",
+                         "kill 1: TrooperCorridor", "E1M2: the end switch is pressed",
+                         "E1M2: the alarm goes off, as the enemies hear it", "E1M2: the locked door opens",
+                         "pickup ShotgunShells taken", "E1M2: the level ends", "the player's score: 7 kills",
+                         "the next level loads: E1M3", "E1M3 is played with the player in it",
+                         "level E1M1: 3 kills", "level E1M2: 7 kills", "level E1M3: 0 kills",
+                         "the road reached E1M3 in play", "the player stands in E1M3"}))
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
+    EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
 
     std::ifstream in(folder / "results.json");
@@ -115,7 +125,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_EQ(results["outcome"], "passed");
     EXPECT_EQ(results["difficulty"], "Medium");
     EXPECT_EQ(results["localPlayers"], 1);
-    ASSERT_EQ(results["levels"].size(), 2u) << results.dump();
+    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
     const nlohmann::json& first = results["levels"][0];
     EXPECT_EQ(first["level"], "E1M1");
     EXPECT_EQ(first["finished"], true);
@@ -127,8 +137,14 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_GT(first["seconds"].get<double>(), 3) << "the road takes some seconds of play";
     const nlohmann::json& second = results["levels"][1];
     EXPECT_EQ(second["level"], "E1M2");
-    EXPECT_EQ(second["finished"], false);
-    EXPECT_EQ(second["kills"], 0);
+    EXPECT_EQ(second["finished"], true);
+    EXPECT_EQ(second["kills"], 7) << "the three troopers placed and the four the spawners sent";
+    EXPECT_EQ(second["items"], 2);
+    EXPECT_EQ(second["itemsInLevel"], 4);
+    const nlohmann::json& third = results["levels"][2];
+    EXPECT_EQ(third["level"], "E1M3");
+    EXPECT_EQ(third["finished"], false);
+    EXPECT_EQ(third["kills"], 0);
 }
 
 // Started at a level as the level select does, the run plays that level and writes it as its only one; a run
@@ -169,30 +185,86 @@ TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     EXPECT_EQ(printed.find("the player died"), std::string::npos);
 }
 
-TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterAMinute) {
+TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterThreeMinutes) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n2 wait open NoSuchDoor\n"
                          "3 device button pad1 action1 down\n")),
               1);
     EXPECT_NE(printed.find("the script waited in vain for open NoSuchDoor"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("second 60: E1M1"), std::string::npos) << "it waits a minute of play first";
-    EXPECT_EQ(printed.find("second 62: E1M1"), std::string::npos);
+    EXPECT_NE(printed.find("second 180: E1M1"), std::string::npos) << "it waits three minutes of play first";
+    EXPECT_EQ(printed.find("second 182: E1M1"), std::string::npos);
 }
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n")), 1);
-    EXPECT_NE(printed.find("the road broke: the end switch is pressed never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: the end switch is pressed never came"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the next level is played"), std::string::npos);
 }
 
-TEST_F(CampaignJobTest, AGoalSceneTheRoadNeverReachesFails) {
-    // The whole road to E1M2, but the script asks for a level after it.
+// The road's lines for E1M1 alone: everything before its E1M2 part.
+std::string RoadThroughE1M1() {
     std::ifstream in(Assets / "campaign-road.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string goal = "1 goal scene E1M2";
-    ASSERT_NE(text.find(goal), std::string::npos);
-    text.replace(text.find(goal), goal.size(), "1 goal scene E1M3");
+    const std::size_t second = text.find("# E1M2:");
+    return second == std::string::npos ? std::string() : text.substr(0, second);
+}
+
+// E1M1 played to its end as on the road, then nothing in E1M2: the road never reaches E1M3, and E1M2 is judged on
+// its own steps (E1M1's switch and alarm count for E1M1 only).
+TEST_F(CampaignJobTest, ARoadThatStopsInASecondLevelFailsNamingThatLevelsMissingSteps) {
+    const std::string text = RoadThroughE1M1();
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(Run(Script(text)), 1);
-    EXPECT_NE(printed.find("the road broke: the next level loads never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: the end switch is pressed never came"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: the locked door opens never came"), std::string::npos);
+    EXPECT_NE(printed.find("the road broke in E1M2: the level ends never came"), std::string::npos);
+    EXPECT_NE(printed.find("the road broke: E1M3 was never played with the player in it"), std::string::npos);
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos) << "E1M1 was played to its end";
+}
+
+// A broken copy of the assets: E1M2's level exit stands just inside its entrance door, so the road walks out into
+// E1M3 without E1M2's switch, alarm, locked door, fight or pickups. The goal is reached, yet E1M2 fails on each.
+TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReached) {
+    const std::filesystem::path copy = folder / "assets";
+    std::filesystem::copy(Assets, copy, std::filesystem::copy_options::recursive);
+    nlohmann::json scene;
+    {
+        std::ifstream in(copy / "Scenes" / "E1M2.json");
+        scene = nlohmann::json::parse(in);
+    }
+    bool moved = false;
+    for (nlohmann::json& object : scene["objects"])
+        if (object.value("name", "") == "LevelExit") {
+            object["position"] = {{"x", 0}, {"y", 1.5}, {"z", 6}};
+            moved = true;
+        }
+    ASSERT_TRUE(moved);
+    std::ofstream(copy / "Scenes" / "E1M2.json") << scene.dump(2);
+
+    std::string text = RoadThroughE1M1();
+    ASSERT_FALSE(text.empty());
+    text += "1100 wait open EntranceDoor\n1101 aim at LevelExit\n1101 device axis pad1 lefty 1\n1102 wait results\n"
+            "1103 device button pad1 action1 down\n1105 device button pad1 action1 up\n1106 wait continue\n"
+            "1107 device button pad1 action1 down\n1109 device button pad1 action1 up\n";
+    RunnerOptions options;
+    options.inputFile = Script(text).string();
+    options.job = "campaign";
+    options.assetsFolder = copy;
+    options.dataFolder = folder / "data";
+    options.logLevel = Engine::LogLevel::Error;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = Runner::Run(options);
+    printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1) << printed;
+    EXPECT_NE(printed.find("E1M3 is played with the player in it"), std::string::npos) << printed;
+    for (const char* fault : {"the end switch is pressed never came", "the alarm goes off, as the enemies hear it never came",
+                              "the locked door opens never came", "no shot hurt an enemy", "no enemy was killed",
+                              "no pickup was taken"})
+        EXPECT_NE(printed.find(std::string("the road broke in E1M2: ") + fault), std::string::npos) << fault;
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos);
+    EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
 // The road played in this process, on the fixture's engine, so a test can step in.

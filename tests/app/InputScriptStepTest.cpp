@@ -138,6 +138,8 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 wait open", "wait takes"},
         {"2 wait clear now", "wait takes"},
         {"2 wait until", "wait takes"},
+        {"2 wait near", "wait takes"},
+        {"2 wait unseen now", "wait takes"},
     };
     for (const auto& c : cases) {
         std::string error;
