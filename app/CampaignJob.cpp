@@ -56,6 +56,8 @@
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
 #include "framework/SaveGameManager.h"
+#include "framework/SaveSystem.h"
+#include "player/PlayerInventory.h"
 #include "app/StopSignal.h"
 
 namespace {
@@ -139,6 +141,13 @@ private:
 LevelRecords& Records() {
     static LevelRecords records;
     return records;
+}
+
+// The music events fired on the way into the first level's play, with the scene each came in, so the road can
+// judge that level's own cues too.
+std::vector<std::pair<std::string, std::string>>& MusicBeforeTheRoad() {
+    static std::vector<std::pair<std::string, std::string>> heard;
+    return heard;
 }
 
 bool IsAlive(const Enemy& enemy) {
@@ -279,6 +288,7 @@ public:
             if (level && controller && controller->state() == GameController::State::Finishing) {
                 Reach(*level, Step::LevelEnded);
                 CountScores(*level);
+                level->carried = Carried();
             }
         }
         const Player* player = LocalPlayer();
@@ -369,8 +379,83 @@ private:
         std::optional<int> scoredKills;  // the score's counts, taken at the level's end
         std::optional<int> itemsFound;
         std::optional<int> secretsFound;
-        std::vector<std::string> music;
+        std::vector<std::string> music;  // the music events fired while it was the scene, in order
+        std::string musicCue;  // the level's own music, from its metadata entry
+        std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
+        std::optional<std::string> saveFault;  // the save read back as the next level loaded: empty when sound
     };
+
+    // Each local player's health, held weapon and inventory as they stand, in the save's own terms.
+    static std::vector<SaveGame::PlayerSave> Carried() {
+        std::vector<SaveGame::PlayerSave> carried;
+        const PlayerManager* players = PlayerManager::instance();
+        if (!players) return carried;
+        for (const Player* player : players->GetLocalPlayers()) {
+            SaveGame::PlayerSave state;
+            const ActorHealth* health = player->actorHealth.get();
+            state.playerHealth = health ? health->health : 0;
+            if (const PlayerInventory* inventory = player->inventory.get()) {
+                state.currentWeaponIndex = inventory->GetWeaponIndex(player->currentWeapon.get());
+                for (int i = 0; i < static_cast<int>(inventory->selectableWeapons.size()); ++i)
+                    state.inventoryDetails.push_back(
+                        {inventory->IsWeaponAvailable(i), inventory->GetAmmoCount(inventory->GetWeaponFromIndex(i))});
+            }
+            carried.push_back(std::move(state));
+        }
+        return carried;
+    }
+
+    // The save the level's end wrote, read from the save store as the title's slots read it: it must be valid for
+    // the local players, name the level that loaded next, and carry each player alive with the weapons and
+    // ammunition held as the level ended.
+    void ReadSaveBack(Level& level, const std::string& next) {
+        const auto fail = [&](std::string what) { level.saveFault = std::move(what); };
+        const SaveGameManager* saves = SaveGameManager::instance();
+        const GameSession* session = GameSession::instance();
+        const bool coop = session && session->gameMode == GameSession::GameMode::Coop;
+        const int numPlayers = std::max(1, session ? session->numLocalPlayers : 1);
+        // The job starts every game on slot 0.
+        const std::shared_ptr<SaveGame> save =
+            saves ? Framework::SaveSystem::LoadGameData<SaveGame>(saves->GetSaveSlotIndex(coop, 0)) : nullptr;
+        level.saveFault.emplace();
+        if (!save) return fail("no save was stored");
+        if (!SaveGameManager::IsSaveValid(save, numPlayers)) return fail("the stored save is no valid one");
+        const LevelMetadata* metadata = LevelMetadata::instance();
+        int episode = -1, index = -1;
+        const auto entry = metadata ? metadata->GetLevelIndex(level.scene, episode, index) : nullptr;
+        const auto following = metadata ? metadata->GetNextLevel(entry) : nullptr;
+        if (!following || save->currentLevel != following->sceneName || save->currentLevel != next)
+            return fail("the save names " + save->currentLevel + ", the level after it is " +
+                        (following ? following->sceneName : std::string("none")) + " and " + next + " loaded");
+        std::string carried;
+        for (int i = 0; i < numPlayers && i < static_cast<int>(level.carried.size()); ++i) {
+            const SaveGame::PlayerSave& held = level.carried[static_cast<std::size_t>(i)];
+            const SaveGame::PlayerSave& saved = *save->players[static_cast<std::size_t>(i)];
+            const std::string who = "player " + std::to_string(i + 1);
+            if (!(saved.playerHealth >= 1)) return fail(who + " is saved with health below 1");
+            if (held.playerHealth >= 1 && saved.playerHealth != held.playerHealth)
+                return fail(who + " is saved with health " + std::to_string(saved.playerHealth) + ", not the " +
+                            std::to_string(held.playerHealth) + " held");
+            if (saved.currentWeaponIndex != held.currentWeaponIndex)
+                return fail(who + " is saved holding weapon " + std::to_string(saved.currentWeaponIndex) +
+                            ", not the " + std::to_string(held.currentWeaponIndex) + " held");
+            for (std::size_t w = 0; w < held.inventoryDetails.size(); ++w) {
+                const SaveGame::InventorySave& had = held.inventoryDetails[w];
+                const SaveGame::InventorySave kept =
+                    w < saved.inventoryDetails.size() ? saved.inventoryDetails[w] : SaveGame::InventorySave{};
+                if (kept.available != had.available || (had.available && kept.ammoCount != had.ammoCount))
+                    return fail(who + "'s weapon " + std::to_string(w) + " is saved " +
+                                (kept.available ? "held" : "not held") + " with " + std::to_string(kept.ammoCount) +
+                                " rounds, it was " + (had.available ? "held" : "not held") + " with " +
+                                std::to_string(had.ammoCount));
+                if (had.available) carried += " " + std::to_string(w) + ":" + std::to_string(had.ammoCount);
+            }
+            carried += " (health " + std::to_string(static_cast<int>(saved.playerHealth)) + ", holding " +
+                       std::to_string(saved.currentWeaponIndex) + ")";
+        }
+        std::fprintf(_out, "campaign: frame %d: %s's save read back: %s next, weapons and rounds%s\n", _frame,
+                     level.scene.c_str(), save->currentLevel.c_str(), carried.c_str());
+    }
 
     Level* Current() { return _levels.empty() || _levels.back().scene != _scene ? nullptr : &_levels.back(); }
 
@@ -378,11 +463,18 @@ private:
     void Enter(const std::string& scene) {
         const LevelMetadata* metadata = LevelMetadata::instance();
         int episode = -1, index = -1;
-        if (!metadata || !metadata->GetLevelIndex(scene, episode, index)) return;
+        const auto entry = metadata ? metadata->GetLevelIndex(scene, episode, index) : nullptr;
+        if (!entry) return;
         if (!_levels.empty() && _levels.back().scene == scene) return;
+        if (!_levels.empty() && _levels.back().steps[static_cast<int>(Step::LevelEnded)] >= 0)
+            ReadSaveBack(_levels.back(), scene);
         _levels.push_back({});
         _levels.back().scene = scene;
         _levels.back().loaded = _frame;
+        _levels.back().musicCue = "Music_" + entry->musicName + "_Start";
+        if (_levels.size() == 1)
+            for (const auto& [where, name] : MusicBeforeTheRoad())
+                if (where == scene) _levels.back().music.push_back(name);
         if (_levels.size() > 1) std::fprintf(_out, "campaign: frame %d: the next level loads: %s\n", _frame, scene.c_str());
     }
 
@@ -424,6 +516,9 @@ private:
                            "%d of %d secrets%s\n",
                      level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits, level.pickupsTaken,
                      level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
+        std::string music;
+        for (const std::string& name : level.music) music += " " + name;
+        std::fprintf(_out, "campaign: level %s: music%s\n", level.scene.c_str(), music.c_str());
     }
 
     // Whether the level's record holds what its content calls for; each fault printed. A level the road ended in
@@ -434,7 +529,11 @@ private:
             return false;
         };
         if (level.played < 0) return fault("it was never played with the player in it");
-        if (goal) return true;
+        if (goal) {
+            if (std::find(level.music.begin(), level.music.end(), level.musicCue) == level.music.end())
+                return fault("its music cue " + level.musicCue + " never came");
+            return true;
+        }
         bool good = true;
         std::vector<Step> wanted;
         if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
@@ -460,6 +559,21 @@ private:
         if (level.itemsFound && *level.itemsFound != level.pickupsTaken)
             good = fault("the player's score counts " + std::to_string(*level.itemsFound) + " items found, " +
                          std::to_string(level.pickupsTaken) + " pickups were taken");
+        // The level's music, then the alarm's cue where the level has a switch, then the level-end music.
+        std::vector<std::string> cues{level.musicCue};
+        if (level.hasSwitch) cues.emplace_back("Music_Game_FadeOnAlarm");
+        cues.emplace_back("Music_Level_End_Start");
+        auto heard = level.music.begin();
+        for (const std::string& cue : cues) {
+            heard = std::find(heard, level.music.end(), cue);
+            if (heard == level.music.end()) {
+                good = fault("the music cue " + cue + " never came in its order");
+                break;
+            }
+            ++heard;
+        }
+        if (!level.saveFault) good = fault("no save was read back as the next level loaded");
+        else if (!level.saveFault->empty()) good = fault("its save: " + *level.saveFault);
         if (level.secretsFound && *level.secretsFound > level.secrets)
             good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets of the level's " +
                          std::to_string(level.secrets));
@@ -723,6 +837,18 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     // The title is the game's own scene file, in place of the runner's small stand-in.
     Engine::SceneManager::Register(TitleScene, [] { Engine::SceneFile::Build(TitleScene); });
     Engine::SceneManager::LoadScene("Boot");
+    // The music events pass through here on their way to the sound controller while the level is reached.
+    MusicBeforeTheRoad().clear();
+    MusicManager::EventSink& sink = MusicManager::fireEvent();
+    struct Restore {
+        MusicManager::EventSink& sink;
+        MusicManager::EventSink previous;
+        ~Restore() { sink = std::move(previous); }
+    } restore{sink, sink};
+    sink = [&restore](std::string_view name, int id) {
+        MusicBeforeTheRoad().emplace_back(Engine::SceneManager::GetActiveScene().name(), std::string(name));
+        return restore.previous ? restore.previous(name, id) : id;
+    };
     std::string scene;
     bool started = false;
     bool hasState = false;

@@ -30,6 +30,8 @@
 #include "engine/physics/Physics.h"
 #include "game/GameSession.h"
 #include "player/PlayerInfo.h"
+#include "framework/SaveGameManager.h"
+#include "game/MusicManager.h"
 
 namespace {
 
@@ -113,6 +115,16 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
                          "the next level loads: E1M3", "E1M3 is played with the player in it",
                          "level E1M1: 3 kills", "level E1M2: 7 kills", "level E1M3: 0 kills",
                          "the road reached E1M3 in play", "the player stands in E1M3"}))
+        << printed;
+    // Each level's save, read back from the store as the next level loads: the next level, the pistol and the
+    // shotgun with the rounds they held, E1M1 left holding the shotgun and E1M2 the pistol once the shells ran out.
+    EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health 100, holding 1)",
+                         "E1M2's save read back: E1M3 next, weapons and rounds 0:", " 1:", "holding 0)"}))
+        << printed;
+    // The music cues each level fired, its own music first.
+    EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
+                         "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",
+                         "Music_Game_FadeOnAlarm", "Music_Level_End_Start\n", "level E1M3: music", "Music_Boss_Start"}))
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
@@ -301,6 +313,57 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
     const std::string printed = Printed();
     EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
+}
+
+// The road's lines for E1M1 alone, as a road to E1M2.
+std::optional<InputScript> RoadToE1M2(std::string& error) {
+    std::string text = RoadThroughE1M1();
+    const std::string goal = "1 goal scene E1M3";
+    if (text.find(goal) == std::string::npos) return std::nullopt;
+    text.replace(text.find(goal), goal.size(), "1 goal scene E1M2");
+    return InputScript::Parse(text, error);
+}
+
+// A game that saves into another slot than the one the road started on: the start slot still names E1M1, and the
+// road fails on E1M1's save although the level was played to its end.
+TEST_F(RoadInProcessTest, ASaveThatIsNotTheNextLevelsFailsTheLevel) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    {
+        std::string check;
+        std::optional<InputScript> whole = RoadToE1M2(check);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(CampaignJob::PlayRoad(*whole, sink), 0) << "the road to E1M2 passes as it stands\n" << Printed();
+    }
+    Restart();
+    Engine::Resources::SetRoot(Assets);
+    Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    SaveGameManager::instance()->SelectSlot(false, 1);
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("the road broke in E1M1: its save: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("E1M2 is played with the player in it"), std::string::npos);
+}
+
+// A level whose alarm cue never fires (the music manager gone once the level's music started) fails the road,
+// though every step of the level came.
+TEST_F(RoadInProcessTest, ALevelWhoseAlarmCueNeverFiresFailsTheRoad) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    MusicManager* music = Engine::FindObjectOfType<MusicManager>();
+    ASSERT_NE(music, nullptr);
+    Engine::Object::DestroyImmediate(music->sceneObject());
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("E1M1: the alarm goes off"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: the music cue Music_Game_FadeOnAlarm never came in its order"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {
