@@ -37,6 +37,7 @@
 #include "game/EndSwitch.h"
 #include "game/LevelExit.h"
 #include "enemies/EnemySpawner.h"
+#include "enemies/AINodeMap.h"
 #include "game/GameStarter.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
@@ -185,12 +186,24 @@ std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) 
     return aim;
 }
 
+// The deaths the script has asked for so far; the road's watcher takes each as expected, not as a failure.
+int& ScriptedDeaths() {
+    static int deaths = 0;
+    return deaths;
+}
+
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
     if (wait.what == "clear") {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
         return true;
+    }
+    if (wait.what == "playing") {
+        const GameController* controller = GameController::instance();
+        const Player* player = LocalPlayer();
+        const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
+        return controller && controller->state() == GameController::State::Playing && health && !health->isDead;
     }
     if (wait.what == "results" || wait.what == "continue") {
         const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -228,6 +241,12 @@ bool StepScript(InputScript& script, std::FILE* out) {
     }
     if (!script.aimTarget().empty())
         if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
+    // The script's death: a fatal hit on the local player, after which the game's own restart follows.
+    if (script.TakeDeath())
+        if (Player* player = LocalPlayer(); player && player->actorHealth) {
+            ++ScriptedDeaths();
+            player->actorHealth->KillImmediate();
+        }
     Engine::EngineLoop::RunFrame();
     Records().Observe();
     return true;
@@ -313,9 +332,19 @@ public:
         CountKills();
 
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
-        if (health && health->isDead) {
-            std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
-            return false;
+        if (health && health->isDead && !_restartPending) {
+            if (ScriptedDeaths() == _deathsTaken) {
+                std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
+                return false;
+            }
+            // The script's death: the game restarts the level, which must come back as it was first played.
+            _deathsTaken = ScriptedDeaths();
+            _restartPending = true;
+            std::fprintf(_out, "campaign: frame %d: the player died, as the script asked\n", frame);
+        }
+        if (_restartPending && level && playing && health && !health->isDead) {
+            _restartPending = false;
+            CheckPutBack(*level);
         }
         if (frame % FramesPerSecond == 0 && player) {
             const Engine::Vector3 p = player->transform()->position();
@@ -381,6 +410,9 @@ private:
         std::optional<int> secretsFound;
         std::vector<std::string> music;  // the music events fired while it was the scene, in order
         std::string musicCue;  // the level's own music, from its metadata entry
+        std::map<std::string, std::pair<bool, bool>> doorsAtStart;  // see Doors()
+        int restarts = 0;
+        std::string putBackFault;  // what the first restart that failed left out of place
         std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
         std::optional<std::string> saveFault;  // the save read back as the next level loaded: empty when sound
     };
@@ -491,12 +523,65 @@ private:
         for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
             if (pickup->canPickup()) ++level.pickups;
         if (const LevelManager* manager = LevelManager::instance()) level.secrets = manager->secretsInLevel;
+        level.doorsAtStart = Doors();
         std::fprintf(_out,
                      "campaign: frame %d: %s is played with the player in it: %d enemies, %d spawners, %d pickups, "
                      "%d secrets%s%s%s\n",
                      _frame, level.scene.c_str(), level.enemies, level.spawners, level.pickups, level.secrets,
                      level.hasSwitch ? ", an end switch" : "", level.hasLockedDoor ? ", a locked door" : "",
                      level.hasExit ? ", an exit" : "");
+    }
+
+    // Each door but the entrance (which a restart opens at once): whether it is open, and whether the grid node
+    // in its doorway is closed.
+    static std::map<std::string, std::pair<bool, bool>> Doors() {
+        std::map<std::string, std::pair<bool, bool>> doors;
+        const Door* entrance = LevelManager::GetDoorWithTag("Entrance");
+        const AINodeMap* map = AINodeMap::instance();
+        for (const Door* door : Engine::FindObjectsOfType<Door>()) {
+            if (door == entrance) continue;
+            const auto node = map ? map->GetClosestNode(door->transform()->position()) : nullptr;
+            doors[door->sceneObject()->name()] = {door->isOpen(), node && node->closed};
+        }
+        return doors;
+    }
+
+    // After a restart: the level as it first came into play, its doors shut again with their grid nodes closed,
+    // its placed enemies alive and its pickups offered, the switch and the alarm off.
+    void CheckPutBack(Level& level) {
+        ++level.restarts;
+        std::string fault;
+        const auto add = [&fault](const std::string& what) { fault += (fault.empty() ? "" : "; ") + what; };
+        const auto doors = Doors();
+        for (const auto& [name, was] : level.doorsAtStart) {
+            const auto now = doors.find(name);
+            if (now == doors.end()) {
+                add("door " + name + " is gone");
+                continue;
+            }
+            if (now->second.first != was.first) add("door " + name + (now->second.first ? " stands open" : " is shut"));
+            if (now->second.second != was.second)
+                add("door " + name + "'s grid node is " + (now->second.second ? "closed" : "open"));
+        }
+        int enemies = 0, pickups = 0;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (IsAlive(*enemy)) ++enemies;
+        for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
+            if (pickup->canPickup()) ++pickups;
+        if (enemies != level.enemies)
+            add(std::to_string(enemies) + " enemies alive, " + std::to_string(level.enemies) + " at the start");
+        if (pickups != level.pickups)
+            add(std::to_string(pickups) + " pickups offered, " + std::to_string(level.pickups) + " at the start");
+        if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+            add("the end switch stays pressed");
+        if (EnemyWorld::isAlarmTriggered()) add("the alarm stays on");
+        std::fprintf(_out, "campaign: frame %d: %s restarted: %d enemies, %d pickups, %d doors as at the start%s%s\n",
+                     _frame, level.scene.c_str(), enemies, pickups, static_cast<int>(doors.size()),
+                     fault.empty() ? "" : "; not put back: ", fault.c_str());
+        if (!fault.empty() && level.putBackFault.empty()) level.putBackFault = fault;
+        // The level's record starts again with it, as its score does.
+        level.steps.fill(-1);
+        level.kills = level.hits = level.pickupsTaken = 0;
     }
 
     void Reach(Level& level, Step step) {
@@ -572,6 +657,7 @@ private:
             }
             ++heard;
         }
+        if (!level.putBackFault.empty()) good = fault("its restart did not put it back: " + level.putBackFault);
         if (!level.saveFault) good = fault("no save was read back as the next level loaded");
         else if (!level.saveFault->empty()) good = fault("its save: " + *level.saveFault);
         if (level.secretsFound && *level.secretsFound > level.secrets)
@@ -697,6 +783,8 @@ private:
     std::set<int> _killed;  // the enemies counted, by instance id
     int _alive = 0;
     std::vector<Level> _levels;  // the campaign levels the road entered, in order
+    int _deathsTaken = ScriptedDeaths();  // the script's deaths this watch has seen
+    bool _restartPending = false;  // the player died as the script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
     std::string _scene;

@@ -298,14 +298,18 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 if (on) c.firing = c.devices[label];
                 c.fireFrame = 0;
             };
+        } else if (command == "die") {
+            if (w.size() != 2) return fail("die takes nothing");
+            queue = [](Context& c) { c.die = true; };
         } else if (command == "wait") {
             Wait wait{std::string(w[2]), w.Rest(3)};
             const bool clear = wait.what == "clear" && w.size() == 3;
             const bool open = (wait.what == "open" || wait.what == "near") && IsSceneName(wait.name);
-            const bool bare = (wait.what == "unseen" || wait.what == "results" || wait.what == "continue") && w.size() == 3;
+            const bool bare = (wait.what == "unseen" || wait.what == "playing" || wait.what == "results" ||
+                                wait.what == "continue") && w.size() == 3;
             if (!clear && !open && !bare)
-                return fail("wait takes clear, unseen, results, continue, open and a door's name, or near and an "
-                            "object's name");
+                return fail("wait takes clear, unseen, playing, results, continue, open and a door's name, or near "
+                            "and an object's name");
             queue = [wait](Context& c) {
                 c.waiting = true;
                 c.wait = wait;

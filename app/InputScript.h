@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/input/GamepadDevices.h"
@@ -25,7 +26,7 @@ public:
     static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
 
     // What a "wait" line waits for: "clear" (no living enemy in the level), "unseen" (no living enemy in the
-    // player's sight), "results" or "continue" (the end-of-level screen or its continue button showing), "open"
+    // player's sight), "playing" (the level in play with the local player alive), "results" or "continue" (the end-of-level screen or its continue button showing), "open"
     // with a door's name, or "near" with a scene object's name (the player within a metre of it on the floor
     // plane).
     struct Wait {
@@ -51,6 +52,8 @@ public:
     // the nearest living enemy in sight ("aim enemy"), else the name of a scene object ("aim at NAME").
     static constexpr std::string_view EnemyTarget = "*enemy";
     const std::string& aimTarget() const { return _context.aim; }
+    // Whether a "die" line came in the frame just queued: the runner then kills the local player, once.
+    bool TakeDeath() { return std::exchange(_context.die, false); }
     int eventCount() const { return static_cast<int>(_events.size()); }
     int lastFrame() const { return _events.empty() ? 0 : _events.back().frame; }
     // The scene the run must reach in play ("goal scene NAME"); empty when the script names none.
@@ -60,6 +63,7 @@ private:
     struct Context {
         std::map<std::string, Engine::GamepadDeviceId, std::less<>> devices;  // the script's labels
         std::string aim;
+        bool die = false;
         bool waiting = false;
         Wait wait;
         std::optional<Engine::GamepadDeviceId> firing;  // the pad whose trigger "fire" pulls

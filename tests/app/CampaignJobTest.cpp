@@ -32,6 +32,9 @@
 #include "player/PlayerInfo.h"
 #include "framework/SaveGameManager.h"
 #include "game/MusicManager.h"
+#include "enemies/Enemy.h"
+#include "game/GameController.h"
+#include "engine/core/TypeInfo.h"
 
 namespace {
 
@@ -99,6 +102,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
     EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
                          "switch, a locked door, an exit",
                          "door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
+                         "E1M1: the end switch is pressed", "E1M1: the locked door opens",
+                         "the player died, as the script asked", "match state Starting", "door LockedDoor shuts",
+                         "match state Playing", "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n",
+                         "pickup ShotgunPickup taken",
                          "E1M1: the end switch is pressed", "music Music_Game_FadeOnAlarm",
                          "E1M1: the alarm goes off, as the enemies hear it", "door LockedDoor opens",
                          "E1M1: the locked door opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
@@ -255,9 +262,9 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
 
     std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
-    text += "1100 wait open EntranceDoor\n1101 aim at LevelExit\n1101 device axis pad1 lefty 1\n1102 wait results\n"
-            "1103 device button pad1 action1 down\n1105 device button pad1 action1 up\n1106 wait continue\n"
-            "1107 device button pad1 action1 down\n1109 device button pad1 action1 up\n";
+    text += "1300 wait open EntranceDoor\n1301 aim at LevelExit\n1301 device axis pad1 lefty 1\n1302 wait results\n"
+            "1303 device button pad1 action1 down\n1305 device button pad1 action1 up\n1306 wait continue\n"
+            "1307 device button pad1 action1 down\n1309 device button pad1 action1 up\n";
     RunnerOptions options;
     options.inputFile = Script(text).string();
     options.job = "campaign";
@@ -364,6 +371,42 @@ TEST_F(RoadInProcessTest, ALevelWhoseAlarmCueNeverFiresFailsTheRoad) {
     EXPECT_NE(printed.find("the road broke in E1M1: the music cue Music_Game_FadeOnAlarm never came in its order"),
               std::string::npos)
         << printed;
+}
+
+// A faulty restart for the test below: in the frame after the level's restart, it leaves one trooper dead.
+class LeavesATrooperDead : public Engine::Behaviour {
+public:
+    void Update() override {
+        const GameController* controller = GameController::instance();
+        if (_done || !controller || !controller->isRestartingLevel()) return;
+        _done = true;
+        for (Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (enemy->sceneObject()->name() == "TrooperWest" && enemy->health()) enemy->health()->KillImmediate();
+    }
+    bool _done = false;
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<LeavesATrooperDead, Engine::Behaviour>("LeavesATrooperDead");
+        return info;
+    }
+};
+
+// The road's scripted death and the game's restart put E1M1 back; a restart that leaves a trooper dead fails the
+// level, naming what it left out of place.
+TEST_F(RoadInProcessTest, ARestartThatDoesNotPutTheLevelBackFailsTheLevel) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    Engine::SceneObject::Create("FaultyRestart")->AddComponent<LeavesATrooperDead>();
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("the player died, as the script asked"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("E1M1 restarted: 1 enemies, 1 pickups, 2 doors as at the start; not put back: 1 enemies "
+                           "alive, 2 at the start"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: its restart did not put it back: 1 enemies alive, 2 at the start"),
+              std::string::npos);
 }
 
 TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {

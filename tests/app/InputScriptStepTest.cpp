@@ -140,6 +140,8 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 wait until", "wait takes"},
         {"2 wait near", "wait takes"},
         {"2 wait unseen now", "wait takes"},
+        {"2 wait playing now", "wait takes"},
+        {"2 die now", "die takes nothing"},
     };
     for (const auto& c : cases) {
         std::string error;
