@@ -229,6 +229,19 @@ bool WaitIsMet(const InputScript::Wait& wait) {
     return false;
 }
 
+// Turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do) to the direction.
+void TurnToward(Player& player, const Engine::Vector3& aim) {
+    PlayerMovement* movement = player.GetComponent<PlayerMovement>();
+    if (!movement || !movement->lookVector()) return;
+    const Engine::Vector3 forward = player.transform()->forward();
+    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
+    yaw = std::remainder(yaw, 2 * Engine::Pi);
+    float pitch = movement->lookVector()->localEulerAngles().x;
+    if (pitch > 90) pitch -= 360;
+    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
+    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+}
+
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
 // printed, once the script's waits have held it longer than the limit.
 bool StepScript(InputScript& script, std::FILE* out) {
@@ -893,14 +906,7 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
         if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
     }
     if (!direction) return;
-    const Engine::Vector3 aim = *direction;
-    const Engine::Vector3 forward = player.transform()->forward();
-    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
-    yaw = std::remainder(yaw, 2 * Engine::Pi);
-    float pitch = movement->lookVector()->localEulerAngles().x;
-    if (pitch > 90) pitch -= 360;
-    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
-    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+    TurnToward(player, *direction);
 }
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
