@@ -68,6 +68,7 @@ constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bou
 constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
+constexpr int MaxLocalScreens = 4;      // split screen's most local players, each with a menu manager
 constexpr float NearMetres = 1.0f;      // a "wait near" is met this close to its object on the floor plane
 constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
 constexpr int WaitLimitFrames = 3 * 60 * FramesPerSecond;  // a script's waits may hold it three minutes in all
@@ -242,6 +243,29 @@ void TurnToward(Player& player, const Engine::Vector3& aim) {
     movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
 }
 
+// The scripted follower: the pad's player turns to the first local player and walks after it with the pad's left
+// stick, standing still within a metre and a quarter and stepping aside (facing the leader, strafing) when closer
+// than 0.9 m, so it never stands in the leader's way. Nothing while either is gone.
+void Follow(Engine::GamepadDeviceId pad) {
+    constexpr float FollowMetres = 1.25f;
+    constexpr float AsideMetres = 0.9f;
+    const PlayerManager* players = PlayerManager::instance();
+    Player* leader = players ? players->GetLocalPlayer(0) : nullptr;
+    Player* follower = nullptr;
+    if (players)
+        for (Player* player : players->GetLocalPlayers())
+            if (player != leader) follower = player;
+    if (!leader || !follower) return;
+    Engine::Vector3 apart = leader->transform()->position() - follower->transform()->position();
+    apart.y = 0;
+    const float distance = Engine::Magnitude(apart);
+    const bool walk = distance > FollowMetres;
+    const bool aside = distance < AsideMetres;
+    if (distance > 0.01f) TurnToward(*follower, apart / distance);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, aside ? 1.0f : 0.0f);
+}
+
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
 // printed, once the script's waits have held it longer than the limit.
 bool StepScript(InputScript& script, std::FILE* out) {
@@ -254,6 +278,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
     }
     if (!script.aimTarget().empty())
         if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
+    if (script.following()) Follow(*script.following());
     // The script's death: a fatal hit on the local player, after which the game's own restart follows.
     if (script.TakeDeath())
         if (Player* player = LocalPlayer(); player && player->actorHealth) {
@@ -703,12 +728,16 @@ private:
             if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
         }
         if (!pressed) return;
-        if (_showingResults) {
-            std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
-            screen->FinishEndOfLevelScreen();
-        } else if (_showingContinue) {
-            std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
-            screen->PressContinue();
+        // In split screen each local player's screen takes the press, as each player would press there.
+        const bool results = _showingResults, more = _showingContinue;
+        if (results) std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
+        else if (more) std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
+        for (int i = 0; i < MaxLocalScreens; ++i) {
+            MenuManager* each = factory->GetMenuManager(i);
+            EndOfLevelController* its = each ? each->endOfLevelController.get() : nullptr;
+            if (!its) continue;
+            if (results && its->isShowingEndOfLevelScreen()) its->FinishEndOfLevelScreen();
+            else if (more && its->isShowingContinueButton()) its->PressContinue();
         }
     }
 
@@ -716,17 +745,24 @@ private:
     // match what the level saw (the player is the level's only killer).
     void CountScores(Level& level) {
         if (level.scoredKills) return;
+        // Every local player's score: in split screen each kill counts for its killer, and each player's items found
+        // count the pickups any player took, so the level's items are the largest of them.
         const ScoreController* scores = ScoreController::instance();
-        const Player* player = LocalPlayer();
-        const std::shared_ptr<PlayerScore> score =
-            scores && player && player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr;
-        level.scoredKills = score ? score->enemiesKilled : 0;
-        level.itemsFound = score ? score->itemsFound : 0;
+        const PlayerManager* players = PlayerManager::instance();
+        int kills = 0, items = 0, combo = 0;
+        if (scores && players)
+            for (const Player* player : players->GetLocalPlayers())
+                if (const auto score = player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr) {
+                    kills += score->enemiesKilled;
+                    items = std::max(items, score->itemsFound);
+                    combo = std::max(combo, score->maxCombo);
+                }
+        level.scoredKills = kills;
+        level.itemsFound = items;
         level.secretsFound = scores ? scores->secretsFound : 0;
         const LevelManager* manager = LevelManager::instance();
         std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
-                     _frame, *level.scoredKills, score ? score->maxCombo : 0, *level.itemsFound,
-                     manager ? manager->itemsInLevel : 0);
+                     _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
     }
 
     // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.

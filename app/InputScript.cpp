@@ -298,6 +298,15 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 if (on) c.firing = c.devices[label];
                 c.fireFrame = 0;
             };
+        } else if (command == "follow") {
+            std::string label(w[2]);
+            if (w.size() != 3) return fail("follow takes a device's label, or off");
+            if (label != "off" && !labels.count(label))
+                return fail("device '" + label + "' is not attached earlier in the script");
+            queue = [label](Context& c) {
+                c.following.reset();
+                if (label != "off") c.following = c.devices[label];
+            };
         } else if (command == "die") {
             if (w.size() != 2) return fail("die takes nothing");
             queue = [](Context& c) { c.die = true; };

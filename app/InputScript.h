@@ -52,6 +52,9 @@ public:
     // the nearest living enemy in sight ("aim enemy"), else the name of a scene object ("aim at NAME").
     static constexpr std::string_view EnemyTarget = "*enemy";
     const std::string& aimTarget() const { return _context.aim; }
+    // The pad whose player the runner walks after the first local player ("follow LABEL"); none after
+    // "follow off".
+    const std::optional<Engine::GamepadDeviceId>& following() const { return _context.following; }
     // Whether a "die" line came in the frame just queued: the runner then kills the local player, once.
     bool TakeDeath() { return std::exchange(_context.die, false); }
     int eventCount() const { return static_cast<int>(_events.size()); }
@@ -67,6 +70,7 @@ private:
         bool waiting = false;
         Wait wait;
         std::optional<Engine::GamepadDeviceId> firing;  // the pad whose trigger "fire" pulls
+        std::optional<Engine::GamepadDeviceId> following;  // the pad "follow" walks after the first player
         int fireFrame = 0;
     };
     struct TimedEvent {

@@ -166,6 +166,30 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
     EXPECT_EQ(third["kills"], 0);
 }
 
+// The same road in split screen, the second pad's player following the first: both reach each level's exit, the
+// first player's scripted death restarts E1M1 for both, and each level's save carries both players.
+TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollowing) {
+    RunnerOptions options;
+    options.inputFile = (Assets / "campaign-road.txt").string();
+    options.localPlayers = 2;
+    options.resultsFile = (folder / "results.json").string();
+    ASSERT_EQ(Run(options), 0) << printed;
+    EXPECT_TRUE(InOrder({"new co-op game from the title", "the player died, as the script asked",
+                         "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "E1M1: the level ends",
+                         // two players' weapons and health in each save
+                         "E1M1's save read back: E1M2 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
+                         "E1M2: the level ends", "E1M2's save read back: E1M3 next, weapons and rounds 0:",
+                         "(health ", ") 0:", "(health ", "the road reached E1M3 in play"}))
+        << printed;
+    EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["outcome"], "passed");
+    EXPECT_EQ(results["localPlayers"], 2);
+    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
+    EXPECT_EQ(results["levels"][1]["finished"], true);
+}
+
 // Started at a level as the level select does, the run plays that level and writes it as its only one; a run
 // that fails writes its outcome too.
 TEST_F(CampaignJobTest, ACampaignStartedAtALevelWritesThatLevelAndTheChoicesMade) {
@@ -262,9 +286,9 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
 
     std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
-    text += "1300 wait open EntranceDoor\n1301 aim at LevelExit\n1301 device axis pad1 lefty 1\n1302 wait results\n"
-            "1303 device button pad1 action1 down\n1305 device button pad1 action1 up\n1306 wait continue\n"
-            "1307 device button pad1 action1 down\n1309 device button pad1 action1 up\n";
+    text += "100 wait open EntranceDoor\n101 aim at LevelExit\n101 device axis pad1 lefty 1\n102 wait results\n"
+            "103 device button pad1 action1 down\n105 device button pad1 action1 up\n106 wait continue\n"
+            "107 device button pad1 action1 down\n109 device button pad1 action1 up\n";
     RunnerOptions options;
     options.inputFile = Script(text).string();
     options.job = "campaign";
