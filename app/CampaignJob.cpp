@@ -59,6 +59,7 @@
 #include "framework/SaveGameManager.h"
 #include "framework/SaveSystem.h"
 #include "player/PlayerInventory.h"
+#include "player/DamageInfo.h"
 #include "app/StopSignal.h"
 
 namespace {
@@ -200,6 +201,13 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (IsAlive(*enemy)) return false;
         return true;
     }
+    if (wait.what == "revived") {
+        const PlayerManager* players = PlayerManager::instance();
+        if (players)
+            for (const Player* player : players->GetLocalPlayers())
+                if (player->actorHealth && player->actorHealth->isDowned) return false;
+        return true;
+    }
     if (wait.what == "playing") {
         const GameController* controller = GameController::instance();
         const Player* player = LocalPlayer();
@@ -279,6 +287,16 @@ bool StepScript(InputScript& script, std::FILE* out) {
     if (!script.aimTarget().empty())
         if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
     if (script.following()) Follow(*script.following());
+    // The script's downing: a hit past the second local player's health through the game's own damage, which
+    // downs a player whose partner can revive it.
+    if (script.TakeDown())
+        if (const PlayerManager* players = PlayerManager::instance())
+            if (Player* second = players->GetLocalPlayer(1); second && second->actorHealth) {
+                const Engine::Vector3 at = second->transform()->position();
+                second->actorHealth->InflictDamage(std::make_shared<DamageInfo>(
+                    nullptr, nullptr, second->actorHealth->health + 1, at, at, Engine::Vector3(0, 0, 1), false, false,
+                    -1));
+            }
     // The script's death: a fatal hit on the local player, after which the game's own restart follows.
     if (script.TakeDeath())
         if (Player* player = LocalPlayer(); player && player->actorHealth) {
@@ -380,6 +398,7 @@ public:
             _restartPending = true;
             std::fprintf(_out, "campaign: frame %d: the player died, as the script asked\n", frame);
         }
+        WatchDowned(level);
         if (_restartPending && level && playing && health && !health->isDead) {
             _restartPending = false;
             CheckPutBack(*level);
@@ -450,6 +469,8 @@ private:
         std::string musicCue;  // the level's own music, from its metadata entry
         std::map<std::string, std::pair<bool, bool>> doorsAtStart;  // see Doors()
         int restarts = 0;
+        int downs = 0;  // local players downed, and revived, while it was played
+        int revives = 0;
         std::string putBackFault;  // what the first restart that failed left out of place
         std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
         std::optional<std::string> saveFault;  // the save read back as the next level loaded: empty when sound
@@ -619,7 +640,30 @@ private:
         if (!fault.empty() && level.putBackFault.empty()) level.putBackFault = fault;
         // The level's record starts again with it, as its score does.
         level.steps.fill(-1);
-        level.kills = level.hits = level.pickupsTaken = 0;
+        level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = 0;
+    }
+
+    // Each local player downed and revived by the game's own revive, printed and counted for the level.
+    void WatchDowned(Level* level) {
+        const PlayerManager* players = PlayerManager::instance();
+        if (!players) return;
+        const std::vector<Player*> locals = players->GetLocalPlayers();
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            const ActorHealth* health = locals[i]->actorHealth.get();
+            const bool downed = health && health->isDowned && !health->isDead;
+            bool& was = _downed[static_cast<int>(i)];
+            if (downed == was) continue;
+            was = downed;
+            const bool alive = health && !health->isDead;
+            if (downed) std::fprintf(_out, "campaign: frame %d: player %d is downed\n", _frame, static_cast<int>(i) + 1);
+            else if (alive)
+                std::fprintf(_out, "campaign: frame %d: player %d is revived, health %.0f\n", _frame,
+                             static_cast<int>(i) + 1, static_cast<double>(health->health));
+            else std::fprintf(_out, "campaign: frame %d: player %d died while downed\n", _frame, static_cast<int>(i) + 1);
+            if (!level) continue;
+            if (downed) ++level->downs;
+            else if (alive) ++level->revives;
+        }
     }
 
     void Reach(Level& level, Step step) {
@@ -695,6 +739,8 @@ private:
             }
             ++heard;
         }
+        if (level.revives < level.downs)
+            good = fault(std::to_string(level.downs - level.revives) + " downed players were never revived");
         if (!level.putBackFault.empty()) good = fault("its restart did not put it back: " + level.putBackFault);
         if (!level.saveFault) good = fault("no save was read back as the next level loaded");
         else if (!level.saveFault->empty()) good = fault("its save: " + *level.saveFault);
@@ -833,7 +879,8 @@ private:
     int _alive = 0;
     std::vector<Level> _levels;  // the campaign levels the road entered, in order
     int _deathsTaken = ScriptedDeaths();  // the script's deaths this watch has seen
-    bool _restartPending = false;  // the player died as the script asked; the level's restart is awaited
+    bool _restartPending = false;
+    std::map<int, bool> _downed;  // whether each local player was downed at the last frame  // the player died as the script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
     std::string _scene;
@@ -937,6 +984,16 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
     std::optional<Engine::Vector3> direction;
     if (target == InputScript::EnemyTarget) {
         direction = NearestEnemyInSight(from);
+    } else if (target == InputScript::BuddyTarget) {
+        // The other local player's body, a metre above its feet.
+        const PlayerManager* players = PlayerManager::instance();
+        if (players)
+            for (const Player* other : players->GetLocalPlayers())
+                if (other != &player) {
+                    const Engine::Vector3 to = other->transform()->position() + Engine::Vector3(0, 1, 0) - from;
+                    if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
+                    break;
+                }
     } else if (const Engine::SceneObject* object = Engine::SceneObject::Find(target)) {
         const Engine::Vector3 to = object->transform()->position() - from;
         if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
