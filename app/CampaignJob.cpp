@@ -35,6 +35,9 @@
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
+#include "game/LevelExit.h"
+#include "enemies/EnemySpawner.h"
+#include "enemies/AINodeMap.h"
 #include "game/GameStarter.h"
 #include "game/LevelManager.h"
 #include "game/MusicManager.h"
@@ -54,6 +57,9 @@
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
 #include "framework/SaveGameManager.h"
+#include "framework/SaveSystem.h"
+#include "player/PlayerInventory.h"
+#include "player/DamageInfo.h"
 #include "app/StopSignal.h"
 
 namespace {
@@ -63,8 +69,10 @@ constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bou
 constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
+constexpr int MaxLocalScreens = 4;      // split screen's most local players, each with a menu manager
+constexpr float NearMetres = 1.0f;      // a "wait near" is met this close to its object on the floor plane
 constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
-constexpr int WaitLimitFrames = 60 * FramesPerSecond;   // a script's waits may hold it a minute in all
+constexpr int WaitLimitFrames = 3 * 60 * FramesPerSecond;  // a script's waits may hold it three minutes in all
 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
@@ -138,6 +146,13 @@ LevelRecords& Records() {
     return records;
 }
 
+// The music events fired on the way into the first level's play, with the scene each came in, so the road can
+// judge that level's own cues too.
+std::vector<std::pair<std::string, std::string>>& MusicBeforeTheRoad() {
+    static std::vector<std::pair<std::string, std::string>> heard;
+    return heard;
+}
+
 bool IsAlive(const Enemy& enemy) {
     const ActorHealth* health = enemy.health();
     return !health || !health->isDead;
@@ -173,6 +188,12 @@ std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) 
     return aim;
 }
 
+// The deaths the script has asked for so far; the road's watcher takes each as expected, not as a failure.
+int& ScriptedDeaths() {
+    static int deaths = 0;
+    return deaths;
+}
+
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
     if (wait.what == "clear") {
@@ -180,9 +201,77 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (IsAlive(*enemy)) return false;
         return true;
     }
+    if (wait.what == "revived") {
+        const PlayerManager* players = PlayerManager::instance();
+        if (players)
+            for (const Player* player : players->GetLocalPlayers())
+                if (player->actorHealth && player->actorHealth->isDowned) return false;
+        return true;
+    }
+    if (wait.what == "playing") {
+        const GameController* controller = GameController::instance();
+        const Player* player = LocalPlayer();
+        const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
+        return controller && controller->state() == GameController::State::Playing && health && !health->isDead;
+    }
+    if (wait.what == "results" || wait.what == "continue") {
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        const EndOfLevelController* screen = manager ? manager->endOfLevelController.get() : nullptr;
+        if (!screen) return false;
+        return wait.what == "results" ? screen->isShowingEndOfLevelScreen() : screen->isShowingContinueButton();
+    }
+    if (wait.what == "unseen") {
+        const Player* player = LocalPlayer();
+        return player && !NearestEnemyInSight(player->eyePosition());
+    }
+    if (wait.what == "near") {
+        const Player* player = LocalPlayer();
+        const Engine::SceneObject* object = Engine::SceneObject::Find(wait.name);
+        if (!player || !object) return false;
+        Engine::Vector3 apart = object->transform()->position() - player->transform()->position();
+        apart.y = 0;
+        return Engine::Magnitude(apart) <= NearMetres;
+    }
     for (const Door* door : Engine::FindObjectsOfType<Door>())
         if (door->sceneObject()->name() == wait.name) return door->isOpen();
     return false;
+}
+
+// Turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do) to the direction.
+void TurnToward(Player& player, const Engine::Vector3& aim) {
+    PlayerMovement* movement = player.GetComponent<PlayerMovement>();
+    if (!movement || !movement->lookVector()) return;
+    const Engine::Vector3 forward = player.transform()->forward();
+    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
+    yaw = std::remainder(yaw, 2 * Engine::Pi);
+    float pitch = movement->lookVector()->localEulerAngles().x;
+    if (pitch > 90) pitch -= 360;
+    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
+    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+}
+
+// The scripted follower: the pad's player turns to the first local player and walks after it with the pad's left
+// stick, standing still within a metre and a quarter and stepping aside (facing the leader, strafing) when closer
+// than 0.9 m, so it never stands in the leader's way. Nothing while either is gone.
+void Follow(Engine::GamepadDeviceId pad) {
+    constexpr float FollowMetres = 1.25f;
+    constexpr float AsideMetres = 0.9f;
+    const PlayerManager* players = PlayerManager::instance();
+    Player* leader = players ? players->GetLocalPlayer(0) : nullptr;
+    Player* follower = nullptr;
+    if (players)
+        for (Player* player : players->GetLocalPlayers())
+            if (player != leader) follower = player;
+    if (!leader || !follower) return;
+    Engine::Vector3 apart = leader->transform()->position() - follower->transform()->position();
+    apart.y = 0;
+    const float distance = Engine::Magnitude(apart);
+    const bool walk = distance > FollowMetres;
+    const bool aside = distance < AsideMetres;
+    if (distance > 0.01f) TurnToward(*follower, apart / distance);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, aside ? 1.0f : 0.0f);
 }
 
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
@@ -197,13 +286,30 @@ bool StepScript(InputScript& script, std::FILE* out) {
     }
     if (!script.aimTarget().empty())
         if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
+    if (script.following()) Follow(*script.following());
+    // The script's downing: a hit past the second local player's health through the game's own damage, which
+    // downs a player whose partner can revive it.
+    if (script.TakeDown())
+        if (const PlayerManager* players = PlayerManager::instance())
+            if (Player* second = players->GetLocalPlayer(1); second && second->actorHealth) {
+                const Engine::Vector3 at = second->transform()->position();
+                second->actorHealth->InflictDamage(std::make_shared<DamageInfo>(
+                    nullptr, nullptr, second->actorHealth->health + 1, at, at, Engine::Vector3(0, 0, 1), false, false,
+                    -1));
+            }
+    // The script's death: a fatal hit on the local player, after which the game's own restart follows.
+    if (script.TakeDeath())
+        if (Player* player = LocalPlayer(); player && player->actorHealth) {
+            ++ScriptedDeaths();
+            player->actorHealth->KillImmediate();
+        }
     Engine::EngineLoop::RunFrame();
     Records().Observe();
     return true;
 }
 
-// The road's steps, in the order they must come.
-enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, GoalLoaded, GoalPlayed, Count };
+// A level's steps on the road, in the order they must come.
+enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, Count };
 
 const char* StepName(Step step) {
     switch (step) {
@@ -211,23 +317,22 @@ const char* StepName(Step step) {
         case Step::Alarm: return "the alarm goes off, as the enemies hear it";
         case Step::LockedDoorOpen: return "the locked door opens";
         case Step::LevelEnded: return "the level ends";
-        case Step::GoalLoaded: return "the next level loads";
-        case Step::GoalPlayed: return "the next level is played with the player in it";
         default: return "?";
     }
 }
 
 // Watches one run of the road and prints its timeline: scenes, match states, the switch, the alarm, the doors,
-// the music events, the end-of-level screens and the player's health and position each second.
+// the music events, the end-of-level screens and the player's health and position each second. Each campaign
+// level the road enters is judged on its own, against what that level holds as it comes into play.
 class RoadWatch {
 public:
     RoadWatch(std::string goal, std::FILE* out) : _goal(std::move(goal)), _out(out) {
-        _steps.fill(-1);
         // The music manager's events pass through here on their way to the sound controller.
         MusicManager::EventSink& sink = MusicManager::fireEvent();
         _musicSink = sink;
         sink = [this](std::string_view name, int id) {
             std::fprintf(_out, "campaign: frame %d: music %.*s\n", _frame, static_cast<int>(name.size()), name.data());
+            if (Level* level = Current()) level->music.emplace_back(name);
             return _musicSink ? _musicSink(name, id) : id;
         };
     }
@@ -246,109 +351,403 @@ public:
             _scene = scene;
             std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
-            if (scene == _goal) Reach(Step::GoalLoaded);
+            Enter(scene);
         }
         const GameController* controller = GameController::instance();
         const std::string state = controller ? std::string(GameController::StateName(controller->state())) : "none";
+        const bool playing = controller && controller->state() == GameController::State::Playing;
+        Level* level = Current();
         if (state != _state) {
             _state = state;
             std::fprintf(_out, "campaign: frame %d: match state %s\n", frame, state.c_str());
-            if (controller && controller->state() == GameController::State::Finishing) {
-                Reach(Step::LevelEnded);
-                CountScores();
+            if (level && controller && controller->state() == GameController::State::Finishing) {
+                Reach(*level, Step::LevelEnded);
+                CountScores(*level);
+                level->carried = Carried();
             }
         }
-        if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
-            Reach(Step::SwitchPressed);
-        // The alarm as the enemies see it: through their own look-up, which the level installs.
-        if (EnemyWorld::isAlarmTriggered()) Reach(Step::Alarm);
+        const Player* player = LocalPlayer();
+        if (level && level->played < 0 && playing && player) ReadContent(*level);
+        if (level && level->played >= 0) {
+            if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+                Reach(*level, Step::SwitchPressed);
+            // The alarm as the enemies see it: through their own look-up, which the level installs.
+            if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
+        }
         for (const Door* door : Engine::FindObjectsOfType<Door>()) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
             if (!added && at->second != door->isOpen()) {
                 at->second = door->isOpen();
                 std::fprintf(_out, "campaign: frame %d: door %s %s\n", frame, name.c_str(), door->isOpen() ? "opens" : "shuts");
-                if (door->isOpen() && door->isLocked) Reach(Step::LockedDoorOpen);
+                if (level && door->isOpen() && door->isLocked) Reach(*level, Step::LockedDoorOpen);
             }
         }
         PressForScreens();
         WatchPickups();
         CountKills();
 
-        const Player* player = LocalPlayer();
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
-        if (health && health->isDead) {
-            std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
-            return false;
+        if (health && health->isDead && !_restartPending) {
+            if (ScriptedDeaths() == _deathsTaken) {
+                std::fprintf(_out, "campaign: frame %d: the player died\n", frame);
+                return false;
+            }
+            // The script's death: the game restarts the level, which must come back as it was first played.
+            _deathsTaken = ScriptedDeaths();
+            _restartPending = true;
+            std::fprintf(_out, "campaign: frame %d: the player died, as the script asked\n", frame);
         }
-        if (scene == _goal && controller && controller->state() == GameController::State::Playing && player)
-            Reach(Step::GoalPlayed);
+        WatchDowned(level);
+        if (_restartPending && level && playing && health && !health->isDead) {
+            _restartPending = false;
+            CheckPutBack(*level);
+        }
         if (frame % FramesPerSecond == 0 && player) {
             const Engine::Vector3 p = player->transform()->position();
             std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f), %d enemies, %d kills\n",
                          frame / FramesPerSecond, scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x,
-                         p.y, p.z, _alive, _kills);
+                         p.y, p.z, _alive, level ? level->kills : 0);
         }
         return true;
     }
 
-    bool goalPlayed() const { return _steps[static_cast<int>(Step::GoalPlayed)] >= 0; }
+    bool goalPlayed() const { return !_levels.empty() && _levels.back().scene == _goal && _levels.back().played >= 0; }
 
-    // 0 when every step came, in order; the steps missing or out of order are printed.
+    // 0 when every level the road entered before its goal was played to its end with each step its content calls
+    // for, in order, and the goal was played; each level's record and each fault are printed.
     int Judge() const {
-        int previous = -1;
         int result = 0;
-        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
-            const int at = _steps[i];
-            if (at < 0) {
-                std::fprintf(_out, "campaign: the road broke: %s never came\n", StepName(static_cast<Step>(i)));
-                return 1;
-            }
-            if (at < previous) {
-                std::fprintf(_out, "campaign: the road broke: %s came before the step ahead of it\n",
-                            StepName(static_cast<Step>(i)));
-                result = 1;
-            }
-            previous = at;
+        for (std::size_t i = 0; i < _levels.size(); ++i) {
+            const Level& level = _levels[i];
+            // Only the goal, where the road stops, may be left unfinished.
+            const bool goal = i + 1 == _levels.size() && level.scene == _goal;
+            Print(level);
+            if (!JudgeLevel(level, goal)) result = 1;
         }
-        if (!_pickups.empty() && _pickupsTaken == 0) {
-            std::fprintf(_out, "campaign: the road broke: no pickup was taken\n");
-            result = 1;
-        }
-        if (_hits == 0) {
-            std::fprintf(_out, "campaign: the road broke: no shot hurt an enemy (%d shots)\n", _shots);
-            result = 1;
-        }
-        if (_itemsFound && *_itemsFound != _pickupsTaken) {
-            std::fprintf(_out, "campaign: the road broke: the player's score counts %d items found, %d pickups were taken\n",
-                        *_itemsFound, _pickupsTaken);
-            result = 1;
-        }
-        if (_scoredKills && *_scoredKills != _kills) {
-            std::fprintf(_out, "campaign: the road broke: the player's score counts %d kills, the level saw %d\n",
-                        *_scoredKills, _kills);
-            result = 1;
+        if (!goalPlayed()) {
+            std::fprintf(_out, "campaign: the road broke: %s was never played with the player in it\n", _goal.c_str());
+            return 1;
         }
         if (result == 0) {
+            const Level& first = _levels.front();
+            const int switchAt = first.steps[static_cast<int>(Step::SwitchPressed)];
+            const int alarmAt = first.steps[static_cast<int>(Step::Alarm)];
             std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
-                        _goal.c_str(), _steps[static_cast<int>(Step::GoalPlayed)],
-                        _steps[static_cast<int>(Step::Alarm)] - _steps[static_cast<int>(Step::SwitchPressed)]);
+                         _goal.c_str(), _levels.back().played, alarmAt - switchAt);
             if (const Player* player = LocalPlayer()) {
                 const Engine::Vector3 p = player->transform()->position();
                 const Engine::Vector3 f = player->transform()->forward();
                 std::fprintf(_out, "campaign: the player stands in %s at (%.2f, %.2f, %.2f) facing (%.2f, %.2f, %.2f)\n",
-                            _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
+                             _goal.c_str(), p.x, p.y, p.z, f.x, f.y, f.z);
             }
         }
         return result;
     }
 
 private:
-    void Reach(Step step) {
-        int& at = _steps[static_cast<int>(step)];
+    // One campaign level on the road: what it holds as it comes into play and what the road did there.
+    struct Level {
+        std::string scene;
+        int loaded = -1;  // the frames it loaded and came into play with the player in it
+        int played = -1;
+        bool hasSwitch = false;
+        bool hasLockedDoor = false;
+        bool hasExit = false;
+        int enemies = 0;  // placed in the level as it came into play
+        int spawners = 0;
+        int pickups = 0;
+        int secrets = 0;
+        std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1};
+        int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
+        int hits = 0;
+        int pickupsTaken = 0;
+        std::optional<int> scoredKills;  // the score's counts, taken at the level's end
+        std::optional<int> itemsFound;
+        std::optional<int> secretsFound;
+        std::vector<std::string> music;  // the music events fired while it was the scene, in order
+        std::string musicCue;  // the level's own music, from its metadata entry
+        std::map<std::string, std::pair<bool, bool>> doorsAtStart;  // see Doors()
+        int restarts = 0;
+        int downs = 0;  // local players downed, and revived, while it was played
+        int revives = 0;
+        std::string putBackFault;  // what the first restart that failed left out of place
+        std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
+        std::optional<std::string> saveFault;  // the save read back as the next level loaded: empty when sound
+    };
+
+    // Each local player's health, held weapon and inventory as they stand, in the save's own terms.
+    static std::vector<SaveGame::PlayerSave> Carried() {
+        std::vector<SaveGame::PlayerSave> carried;
+        const PlayerManager* players = PlayerManager::instance();
+        if (!players) return carried;
+        for (const Player* player : players->GetLocalPlayers()) {
+            SaveGame::PlayerSave state;
+            const ActorHealth* health = player->actorHealth.get();
+            state.playerHealth = health ? health->health : 0;
+            if (const PlayerInventory* inventory = player->inventory.get()) {
+                state.currentWeaponIndex = inventory->GetWeaponIndex(player->currentWeapon.get());
+                for (int i = 0; i < static_cast<int>(inventory->selectableWeapons.size()); ++i)
+                    state.inventoryDetails.push_back(
+                        {inventory->IsWeaponAvailable(i), inventory->GetAmmoCount(inventory->GetWeaponFromIndex(i))});
+            }
+            carried.push_back(std::move(state));
+        }
+        return carried;
+    }
+
+    // The save the level's end wrote, read from the save store as the title's slots read it: it must be valid for
+    // the local players, name the level that loaded next, and carry each player alive with the weapons and
+    // ammunition held as the level ended.
+    void ReadSaveBack(Level& level, const std::string& next) {
+        const auto fail = [&](std::string what) { level.saveFault = std::move(what); };
+        const SaveGameManager* saves = SaveGameManager::instance();
+        const GameSession* session = GameSession::instance();
+        const bool coop = session && session->gameMode == GameSession::GameMode::Coop;
+        const int numPlayers = std::max(1, session ? session->numLocalPlayers : 1);
+        // The job starts every game on slot 0.
+        const std::shared_ptr<SaveGame> save =
+            saves ? Framework::SaveSystem::LoadGameData<SaveGame>(saves->GetSaveSlotIndex(coop, 0)) : nullptr;
+        level.saveFault.emplace();
+        if (!save) return fail("no save was stored");
+        if (!SaveGameManager::IsSaveValid(save, numPlayers)) return fail("the stored save is no valid one");
+        const LevelMetadata* metadata = LevelMetadata::instance();
+        int episode = -1, index = -1;
+        const auto entry = metadata ? metadata->GetLevelIndex(level.scene, episode, index) : nullptr;
+        const auto following = metadata ? metadata->GetNextLevel(entry) : nullptr;
+        if (!following || save->currentLevel != following->sceneName || save->currentLevel != next)
+            return fail("the save names " + save->currentLevel + ", the level after it is " +
+                        (following ? following->sceneName : std::string("none")) + " and " + next + " loaded");
+        std::string carried;
+        for (int i = 0; i < numPlayers && i < static_cast<int>(level.carried.size()); ++i) {
+            const SaveGame::PlayerSave& held = level.carried[static_cast<std::size_t>(i)];
+            const SaveGame::PlayerSave& saved = *save->players[static_cast<std::size_t>(i)];
+            const std::string who = "player " + std::to_string(i + 1);
+            if (!(saved.playerHealth >= 1)) return fail(who + " is saved with health below 1");
+            if (held.playerHealth >= 1 && saved.playerHealth != held.playerHealth)
+                return fail(who + " is saved with health " + std::to_string(saved.playerHealth) + ", not the " +
+                            std::to_string(held.playerHealth) + " held");
+            if (saved.currentWeaponIndex != held.currentWeaponIndex)
+                return fail(who + " is saved holding weapon " + std::to_string(saved.currentWeaponIndex) +
+                            ", not the " + std::to_string(held.currentWeaponIndex) + " held");
+            for (std::size_t w = 0; w < held.inventoryDetails.size(); ++w) {
+                const SaveGame::InventorySave& had = held.inventoryDetails[w];
+                const SaveGame::InventorySave kept =
+                    w < saved.inventoryDetails.size() ? saved.inventoryDetails[w] : SaveGame::InventorySave{};
+                if (kept.available != had.available || (had.available && kept.ammoCount != had.ammoCount))
+                    return fail(who + "'s weapon " + std::to_string(w) + " is saved " +
+                                (kept.available ? "held" : "not held") + " with " + std::to_string(kept.ammoCount) +
+                                " rounds, it was " + (had.available ? "held" : "not held") + " with " +
+                                std::to_string(had.ammoCount));
+                if (had.available) carried += " " + std::to_string(w) + ":" + std::to_string(had.ammoCount);
+            }
+            carried += " (health " + std::to_string(static_cast<int>(saved.playerHealth)) + ", holding " +
+                       std::to_string(saved.currentWeaponIndex) + ")";
+        }
+        std::fprintf(_out, "campaign: frame %d: %s's save read back: %s next, weapons and rounds%s\n", _frame,
+                     level.scene.c_str(), save->currentLevel.c_str(), carried.c_str());
+    }
+
+    Level* Current() { return _levels.empty() || _levels.back().scene != _scene ? nullptr : &_levels.back(); }
+
+    // A campaign level enters the road as it loads; a reload of the same level plays on in its entry.
+    void Enter(const std::string& scene) {
+        const LevelMetadata* metadata = LevelMetadata::instance();
+        int episode = -1, index = -1;
+        const auto entry = metadata ? metadata->GetLevelIndex(scene, episode, index) : nullptr;
+        if (!entry) return;
+        if (!_levels.empty() && _levels.back().scene == scene) return;
+        if (!_levels.empty() && _levels.back().steps[static_cast<int>(Step::LevelEnded)] >= 0)
+            ReadSaveBack(_levels.back(), scene);
+        _levels.push_back({});
+        _levels.back().scene = scene;
+        _levels.back().loaded = _frame;
+        _levels.back().musicCue = "Music_" + entry->musicName + "_Start";
+        if (_levels.size() == 1)
+            for (const auto& [where, name] : MusicBeforeTheRoad())
+                if (where == scene) _levels.back().music.push_back(name);
+        if (_levels.size() > 1) std::fprintf(_out, "campaign: frame %d: the next level loads: %s\n", _frame, scene.c_str());
+    }
+
+    // What the level holds, read from its objects as it first comes into play.
+    void ReadContent(Level& level) {
+        level.played = _frame;
+        level.hasSwitch = Engine::FindObjectOfType<EndSwitch>() != nullptr;
+        for (const Door* door : Engine::FindObjectsOfType<Door>())
+            if (door->isLocked) level.hasLockedDoor = true;
+        level.hasExit = Engine::FindObjectOfType<LevelExit>() != nullptr;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (IsAlive(*enemy)) ++level.enemies;
+        level.spawners = static_cast<int>(Engine::FindObjectsOfType<EnemySpawner>().size());
+        for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
+            if (pickup->canPickup()) ++level.pickups;
+        if (const LevelManager* manager = LevelManager::instance()) level.secrets = manager->secretsInLevel;
+        level.doorsAtStart = Doors();
+        std::fprintf(_out,
+                     "campaign: frame %d: %s is played with the player in it: %d enemies, %d spawners, %d pickups, "
+                     "%d secrets%s%s%s\n",
+                     _frame, level.scene.c_str(), level.enemies, level.spawners, level.pickups, level.secrets,
+                     level.hasSwitch ? ", an end switch" : "", level.hasLockedDoor ? ", a locked door" : "",
+                     level.hasExit ? ", an exit" : "");
+    }
+
+    // Each door but the entrance (which a restart opens at once): whether it is open, and whether the grid node
+    // in its doorway is closed.
+    static std::map<std::string, std::pair<bool, bool>> Doors() {
+        std::map<std::string, std::pair<bool, bool>> doors;
+        const Door* entrance = LevelManager::GetDoorWithTag("Entrance");
+        const AINodeMap* map = AINodeMap::instance();
+        for (const Door* door : Engine::FindObjectsOfType<Door>()) {
+            if (door == entrance) continue;
+            const auto node = map ? map->GetClosestNode(door->transform()->position()) : nullptr;
+            doors[door->sceneObject()->name()] = {door->isOpen(), node && node->closed};
+        }
+        return doors;
+    }
+
+    // After a restart: the level as it first came into play, its doors shut again with their grid nodes closed,
+    // its placed enemies alive and its pickups offered, the switch and the alarm off.
+    void CheckPutBack(Level& level) {
+        ++level.restarts;
+        std::string fault;
+        const auto add = [&fault](const std::string& what) { fault += (fault.empty() ? "" : "; ") + what; };
+        const auto doors = Doors();
+        for (const auto& [name, was] : level.doorsAtStart) {
+            const auto now = doors.find(name);
+            if (now == doors.end()) {
+                add("door " + name + " is gone");
+                continue;
+            }
+            if (now->second.first != was.first) add("door " + name + (now->second.first ? " stands open" : " is shut"));
+            if (now->second.second != was.second)
+                add("door " + name + "'s grid node is " + (now->second.second ? "closed" : "open"));
+        }
+        int enemies = 0, pickups = 0;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (IsAlive(*enemy)) ++enemies;
+        for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>())
+            if (pickup->canPickup()) ++pickups;
+        if (enemies != level.enemies)
+            add(std::to_string(enemies) + " enemies alive, " + std::to_string(level.enemies) + " at the start");
+        if (pickups != level.pickups)
+            add(std::to_string(pickups) + " pickups offered, " + std::to_string(level.pickups) + " at the start");
+        if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+            add("the end switch stays pressed");
+        if (EnemyWorld::isAlarmTriggered()) add("the alarm stays on");
+        std::fprintf(_out, "campaign: frame %d: %s restarted: %d enemies, %d pickups, %d doors as at the start%s%s\n",
+                     _frame, level.scene.c_str(), enemies, pickups, static_cast<int>(doors.size()),
+                     fault.empty() ? "" : "; not put back: ", fault.c_str());
+        if (!fault.empty() && level.putBackFault.empty()) level.putBackFault = fault;
+        // The level's record starts again with it, as its score does.
+        level.steps.fill(-1);
+        level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = 0;
+    }
+
+    // Each local player downed and revived by the game's own revive, printed and counted for the level.
+    void WatchDowned(Level* level) {
+        const PlayerManager* players = PlayerManager::instance();
+        if (!players) return;
+        const std::vector<Player*> locals = players->GetLocalPlayers();
+        for (std::size_t i = 0; i < locals.size(); ++i) {
+            const ActorHealth* health = locals[i]->actorHealth.get();
+            const bool downed = health && health->isDowned && !health->isDead;
+            bool& was = _downed[static_cast<int>(i)];
+            if (downed == was) continue;
+            was = downed;
+            const bool alive = health && !health->isDead;
+            if (downed) std::fprintf(_out, "campaign: frame %d: player %d is downed\n", _frame, static_cast<int>(i) + 1);
+            else if (alive)
+                std::fprintf(_out, "campaign: frame %d: player %d is revived, health %.0f\n", _frame,
+                             static_cast<int>(i) + 1, static_cast<double>(health->health));
+            else std::fprintf(_out, "campaign: frame %d: player %d died while downed\n", _frame, static_cast<int>(i) + 1);
+            if (!level) continue;
+            if (downed) ++level->downs;
+            else if (alive) ++level->revives;
+        }
+    }
+
+    void Reach(Level& level, Step step) {
+        int& at = level.steps[static_cast<int>(step)];
         if (at >= 0) return;
         at = _frame;
-        std::fprintf(_out, "campaign: frame %d: %s\n", _frame, StepName(step));
+        std::fprintf(_out, "campaign: frame %d: %s: %s\n", _frame, level.scene.c_str(), StepName(step));
+    }
+
+    void Print(const Level& level) const {
+        std::string steps;
+        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
+            if (level.steps[i] < 0) continue;
+            steps += std::string(", ") + StepName(static_cast<Step>(i)) + " at frame " + std::to_string(level.steps[i]);
+        }
+        std::fprintf(_out, "campaign: level %s: %d kills (%d placed, %d spawners), %d hits, %d of %d pickups taken, "
+                           "%d of %d secrets%s\n",
+                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits, level.pickupsTaken,
+                     level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
+        std::string music;
+        for (const std::string& name : level.music) music += " " + name;
+        std::fprintf(_out, "campaign: level %s: music%s\n", level.scene.c_str(), music.c_str());
+    }
+
+    // Whether the level's record holds what its content calls for; each fault printed. A level the road ended in
+    // (the goal) need only have been played.
+    bool JudgeLevel(const Level& level, bool goal) const {
+        const auto fault = [&](const std::string& what) {
+            std::fprintf(_out, "campaign: the road broke in %s: %s\n", level.scene.c_str(), what.c_str());
+            return false;
+        };
+        if (level.played < 0) return fault("it was never played with the player in it");
+        if (goal) {
+            if (std::find(level.music.begin(), level.music.end(), level.musicCue) == level.music.end())
+                return fault("its music cue " + level.musicCue + " never came");
+            return true;
+        }
+        bool good = true;
+        std::vector<Step> wanted;
+        if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
+        if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
+        wanted.push_back(Step::LevelEnded);
+        int previous = -1;
+        for (const Step step : wanted) {
+            const int at = level.steps[static_cast<int>(step)];
+            if (at < 0) {
+                good = fault(std::string(StepName(step)) + " never came");
+                continue;
+            }
+            if (at < previous) good = fault(std::string(StepName(step)) + " came before the step ahead of it");
+            previous = at;
+        }
+        if (!level.hasExit) good = fault("it has no level exit");
+        if (level.enemies + level.spawners > 0 && level.hits == 0) good = fault("no shot hurt an enemy");
+        if (level.enemies + level.spawners > 0 && level.kills == 0) good = fault("no enemy was killed");
+        if (level.pickups > 0 && level.pickupsTaken == 0) good = fault("no pickup was taken");
+        if (level.scoredKills && *level.scoredKills != level.kills)
+            good = fault("the player's score counts " + std::to_string(*level.scoredKills) + " kills, the level saw " +
+                         std::to_string(level.kills));
+        if (level.itemsFound && *level.itemsFound != level.pickupsTaken)
+            good = fault("the player's score counts " + std::to_string(*level.itemsFound) + " items found, " +
+                         std::to_string(level.pickupsTaken) + " pickups were taken");
+        // The level's music, then the alarm's cue where the level has a switch, then the level-end music.
+        std::vector<std::string> cues{level.musicCue};
+        if (level.hasSwitch) cues.emplace_back("Music_Game_FadeOnAlarm");
+        cues.emplace_back("Music_Level_End_Start");
+        auto heard = level.music.begin();
+        for (const std::string& cue : cues) {
+            heard = std::find(heard, level.music.end(), cue);
+            if (heard == level.music.end()) {
+                good = fault("the music cue " + cue + " never came in its order");
+                break;
+            }
+            ++heard;
+        }
+        if (level.revives < level.downs)
+            good = fault(std::to_string(level.downs - level.revives) + " downed players were never revived");
+        if (!level.putBackFault.empty()) good = fault("its restart did not put it back: " + level.putBackFault);
+        if (!level.saveFault) good = fault("no save was read back as the next level loaded");
+        else if (!level.saveFault->empty()) good = fault("its save: " + *level.saveFault);
+        if (level.secretsFound && *level.secretsFound > level.secrets)
+            good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets of the level's " +
+                         std::to_string(level.secrets));
+        return good;
     }
 
     // The end-of-level screen stands in for its menu until that is built: the script's Cross on any pad leaves
@@ -375,28 +774,41 @@ private:
             if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
         }
         if (!pressed) return;
-        if (_showingResults) {
-            std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
-            screen->FinishEndOfLevelScreen();
-        } else if (_showingContinue) {
-            std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
-            screen->PressContinue();
+        // In split screen each local player's screen takes the press, as each player would press there.
+        const bool results = _showingResults, more = _showingContinue;
+        if (results) std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
+        else if (more) std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
+        for (int i = 0; i < MaxLocalScreens; ++i) {
+            MenuManager* each = factory->GetMenuManager(i);
+            EndOfLevelController* its = each ? each->endOfLevelController.get() : nullptr;
+            if (!its) continue;
+            if (results && its->isShowingEndOfLevelScreen()) its->FinishEndOfLevelScreen();
+            else if (more && its->isShowingContinueButton()) its->PressContinue();
         }
     }
 
-    // At the level's end: the kills and best combo the score controller counted for the player, which must match
-    // the enemies the level saw die (the player is the level's only killer).
-    void CountScores() {
-        if (_scoredKills) return;
+    // At the level's end: the kills, items and secrets the score controller counted for the player, which must
+    // match what the level saw (the player is the level's only killer).
+    void CountScores(Level& level) {
+        if (level.scoredKills) return;
+        // Every local player's score: in split screen each kill counts for its killer, and each player's items found
+        // count the pickups any player took, so the level's items are the largest of them.
         const ScoreController* scores = ScoreController::instance();
-        const Player* player = LocalPlayer();
-        const std::shared_ptr<PlayerScore> score =
-            scores && player && player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr;
-        _scoredKills = score ? score->enemiesKilled : 0;
-        _itemsFound = score ? score->itemsFound : 0;
-        const LevelManager* level = LevelManager::instance();
+        const PlayerManager* players = PlayerManager::instance();
+        int kills = 0, items = 0, combo = 0;
+        if (scores && players)
+            for (const Player* player : players->GetLocalPlayers())
+                if (const auto score = player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr) {
+                    kills += score->enemiesKilled;
+                    items = std::max(items, score->itemsFound);
+                    combo = std::max(combo, score->maxCombo);
+                }
+        level.scoredKills = kills;
+        level.itemsFound = items;
+        level.secretsFound = scores ? scores->secretsFound : 0;
+        const LevelManager* manager = LevelManager::instance();
         std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
-                     _frame, *_scoredKills, score ? score->maxCombo : 0, *_itemsFound, level ? level->itemsInLevel : 0);
+                     _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
     }
 
     // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
@@ -406,7 +818,7 @@ private:
             if (added || at->second == pickup->canPickup()) continue;
             at->second = pickup->canPickup();
             if (at->second) continue;
-            ++_pickupsTaken;
+            if (Level* level = Current()) ++level->pickupsTaken;
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
         }
         const Player* player = LocalPlayer();
@@ -443,7 +855,7 @@ private:
             if (health) {
                 auto [at, added] = _healths.try_emplace(enemy->GetInstanceID(), health->health);
                 if (!added && health->health < at->second) {
-                    ++_hits;
+                    if (Level* level = Current()) ++level->hits;
                     std::fprintf(_out, "campaign: frame %d: hit %s: health %.0f to %.0f\n", _frame,
                                  enemy->sceneObject()->name().c_str(), static_cast<double>(at->second),
                                  static_cast<double>(health->health));
@@ -455,8 +867,9 @@ private:
                 continue;
             }
             if (!_killed.insert(enemy->GetInstanceID()).second) continue;
-            ++_kills;
-            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, _kills, enemy->sceneObject()->name().c_str());
+            Level* level = Current();
+            const int kills = level ? ++level->kills : 0;
+            std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, kills, enemy->sceneObject()->name().c_str());
         }
     }
 
@@ -464,10 +877,10 @@ private:
     std::FILE* _out;
     std::set<int> _killed;  // the enemies counted, by instance id
     int _alive = 0;
-    int _kills = 0;
-    std::optional<int> _scoredKills;  // the score's count, taken at the level's end
-    std::optional<int> _itemsFound;   // the score's items found, taken then too
-    std::array<int, static_cast<int>(Step::Count)> _steps{};
+    std::vector<Level> _levels;  // the campaign levels the road entered, in order
+    int _deathsTaken = ScriptedDeaths();  // the script's deaths this watch has seen
+    bool _restartPending = false;
+    std::map<int, bool> _downed;  // whether each local player was downed at the last frame  // the player died as the script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
     std::string _scene;
@@ -479,8 +892,6 @@ private:
     std::function<void()> _holderCall;  // the counted weapon's own fire call
     std::map<int, float> _healths;  // each enemy's health at the last frame, by instance id
     int _shots = 0;
-    int _hits = 0;
-    int _pickupsTaken = 0;
     std::map<int, bool> _cross;  // Cross held on each pad at the last frame
     bool _showingResults = false;
     bool _showingContinue = false;
@@ -573,19 +984,22 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
     std::optional<Engine::Vector3> direction;
     if (target == InputScript::EnemyTarget) {
         direction = NearestEnemyInSight(from);
+    } else if (target == InputScript::BuddyTarget) {
+        // The other local player's body, a metre above its feet.
+        const PlayerManager* players = PlayerManager::instance();
+        if (players)
+            for (const Player* other : players->GetLocalPlayers())
+                if (other != &player) {
+                    const Engine::Vector3 to = other->transform()->position() + Engine::Vector3(0, 1, 0) - from;
+                    if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
+                    break;
+                }
     } else if (const Engine::SceneObject* object = Engine::SceneObject::Find(target)) {
         const Engine::Vector3 to = object->transform()->position() - from;
         if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
     }
     if (!direction) return;
-    const Engine::Vector3 aim = *direction;
-    const Engine::Vector3 forward = player.transform()->forward();
-    float yaw = std::atan2(aim.x, aim.z) - std::atan2(forward.x, forward.z);
-    yaw = std::remainder(yaw, 2 * Engine::Pi);
-    float pitch = movement->lookVector()->localEulerAngles().x;
-    if (pitch > 90) pitch -= 360;
-    const float wanted = -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * Engine::Rad2Deg;
-    movement->OnLookDelta({yaw, (wanted - pitch) * Engine::Deg2Rad});
+    TurnToward(player, *direction);
 }
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
@@ -610,6 +1024,18 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     // The title is the game's own scene file, in place of the runner's small stand-in.
     Engine::SceneManager::Register(TitleScene, [] { Engine::SceneFile::Build(TitleScene); });
     Engine::SceneManager::LoadScene("Boot");
+    // The music events pass through here on their way to the sound controller while the level is reached.
+    MusicBeforeTheRoad().clear();
+    MusicManager::EventSink& sink = MusicManager::fireEvent();
+    struct Restore {
+        MusicManager::EventSink& sink;
+        MusicManager::EventSink previous;
+        ~Restore() { sink = std::move(previous); }
+    } restore{sink, sink};
+    sink = [&restore](std::string_view name, int id) {
+        MusicBeforeTheRoad().emplace_back(Engine::SceneManager::GetActiveScene().name(), std::string(name));
+        return restore.previous ? restore.previous(name, id) : id;
+    };
     std::string scene;
     bool started = false;
     bool hasState = false;

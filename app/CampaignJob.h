@@ -36,9 +36,11 @@ public:
     static bool ReachFirstLevel(int frames, std::FILE* out, const Start& start);
     static bool ReachFirstLevel(int frames, std::FILE* out);
     // Plays the script from the first frame of play, running past its end (a minute at most) until its goal scene
-    // is played with the player in it; prints the timeline to `out`. 0 when the end switch, the alarm, the locked
-    // door's opening, the level's end, the goal's load and its play came in that order; 1 when one is missing or
-    // out of order, or the player died.
+    // is played with the player in it; prints the timeline and each level's record to `out`. Each campaign level
+    // the road enters is judged against what it holds as it comes into play: before the goal, its end switch, the
+    // alarm, its locked door's opening and its end in that order (those it has), a hit and a kill when it holds
+    // enemies, a pickup taken when it holds pickups, and the score's kills, items and secrets matching what the
+    // road saw. 0 when every level passes and the goal is played; 1 when one fails, or the player died.
     static int PlayRoad(InputScript& script, std::FILE* out);
     // The scripted aim: turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do)
     // straight from the held weapon at the nearest living enemy whose body a ray reaches before the level, a door

@@ -284,8 +284,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         } else if (command == "aim") {
             std::string target;
             if (w.size() == 3 && w[2] == "enemy") target = EnemyTarget;
+            else if (w.size() == 3 && w[2] == "buddy") target = BuddyTarget;
             else if (w[2] == "at" && IsSceneName(w.Rest(3))) target = w.Rest(3);
-            else if (w.size() != 3 || w[2] != "off") return fail("aim takes enemy, at and an object's name, or off");
+            else if (w.size() != 3 || w[2] != "off") return fail("aim takes enemy, buddy, at and an object's name, or off");
             queue = [target](Context& c) { c.aim = target; };
         } else if (command == "fire") {
             std::string label(w[2]);
@@ -298,11 +299,30 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 if (on) c.firing = c.devices[label];
                 c.fireFrame = 0;
             };
+        } else if (command == "follow") {
+            std::string label(w[2]);
+            if (w.size() != 3) return fail("follow takes a device's label, or off");
+            if (label != "off" && !labels.count(label))
+                return fail("device '" + label + "' is not attached earlier in the script");
+            queue = [label](Context& c) {
+                c.following.reset();
+                if (label != "off") c.following = c.devices[label];
+            };
+        } else if (command == "down") {
+            if (w.size() != 2) return fail("down takes nothing");
+            queue = [](Context& c) { c.down = true; };
+        } else if (command == "die") {
+            if (w.size() != 2) return fail("die takes nothing");
+            queue = [](Context& c) { c.die = true; };
         } else if (command == "wait") {
             Wait wait{std::string(w[2]), w.Rest(3)};
             const bool clear = wait.what == "clear" && w.size() == 3;
-            const bool open = wait.what == "open" && IsSceneName(wait.name);
-            if (!clear && !open) return fail("wait takes clear, or open and a door's name");
+            const bool open = (wait.what == "open" || wait.what == "near") && IsSceneName(wait.name);
+            const bool bare = (wait.what == "unseen" || wait.what == "playing" || wait.what == "revived" || wait.what == "results" ||
+                                wait.what == "continue") && w.size() == 3;
+            if (!clear && !open && !bare)
+                return fail("wait takes clear, unseen, playing, revived, results, continue, open and a door's name, "
+                            "or near and an object's name");
             queue = [wait](Context& c) {
                 c.waiting = true;
                 c.wait = wait;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/input/GamepadDevices.h"
@@ -24,7 +25,11 @@ public:
     static std::optional<InputScript> Parse(std::string_view text, std::string& error);
     static std::optional<InputScript> Load(const std::filesystem::path& path, std::string& error);
 
-    // What a "wait" line waits for: "clear" (no living enemy in the level) or "open" with a door's name.
+    // What a "wait" line waits for: "clear" (no living enemy in the level), "unseen" (no living enemy in the
+    // player's sight), "playing" (the level in play with the local player alive), "revived" (no local player
+    // downed), "results" or "continue" (the end-of-level screen or its continue button showing), "open"
+    // with a door's name, or "near" with a scene object's name (the player within a metre of it on the floor
+    // plane).
     struct Wait {
         std::string what;
         std::string name;
@@ -47,7 +52,15 @@ public:
     // What the runner turns the scripted player toward each frame: "" for nothing ("aim off"), EnemyTarget for
     // the nearest living enemy in sight ("aim enemy"), else the name of a scene object ("aim at NAME").
     static constexpr std::string_view EnemyTarget = "*enemy";
+    static constexpr std::string_view BuddyTarget = "*buddy";  // "aim buddy": the other local player's body
     const std::string& aimTarget() const { return _context.aim; }
+    // The pad whose player the runner walks after the first local player ("follow LABEL"); none after
+    // "follow off".
+    const std::optional<Engine::GamepadDeviceId>& following() const { return _context.following; }
+    // Whether a "die" line came in the frame just queued: the runner then kills the local player, once.
+    bool TakeDeath() { return std::exchange(_context.die, false); }
+    // Whether a "down" line came in the frame just queued: the runner then downs the second local player, once.
+    bool TakeDown() { return std::exchange(_context.down, false); }
     int eventCount() const { return static_cast<int>(_events.size()); }
     int lastFrame() const { return _events.empty() ? 0 : _events.back().frame; }
     // The scene the run must reach in play ("goal scene NAME"); empty when the script names none.
@@ -57,9 +70,12 @@ private:
     struct Context {
         std::map<std::string, Engine::GamepadDeviceId, std::less<>> devices;  // the script's labels
         std::string aim;
+        bool die = false;
+        bool down = false;
         bool waiting = false;
         Wait wait;
         std::optional<Engine::GamepadDeviceId> firing;  // the pad whose trigger "fire" pulls
+        std::optional<Engine::GamepadDeviceId> following;  // the pad "follow" walks after the first player
         int fireFrame = 0;
     };
     struct TimedEvent {

@@ -1,6 +1,9 @@
-// The campaign road on the simulated clock: E1M1 played by its road script from the first frame of play into
-// E1M2, in simulated seconds per wall second, and the cost of one frame of the level in play.
+// The campaign road on the simulated clock: E1M1 and E1M2 played by the road script from the first frame of play
+// into E1M3, in simulated seconds per wall second with the process's peak resident memory, and the cost of one
+// frame of the level in play.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -53,9 +56,17 @@ private:
     std::FILE* _sink;
 };
 
-// The whole road per iteration: E1M1's play, its end, the elevator, the screens and E1M2's start. The rate
-// counter is simulated seconds per wall second; the goal is at least 100.
-void BM_CampaignRoadE1M1IntoE1M2(benchmark::State& state) {
+// The process's peak resident memory so far, in MiB.
+double PeakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The whole road per iteration: E1M1's play with its death and restart, its end, the elevator and the screens,
+// E1M2's play to its end and E1M3's start. The rate counter is simulated seconds per wall second; the goal is at
+// least 100. peak_rss_mib is the process's peak resident memory after the road.
+void BM_CampaignRoadE1M1IntoE1M3(benchmark::State& state) {
     double simulated = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -77,8 +88,9 @@ void BM_CampaignRoadE1M1IntoE1M2(benchmark::State& state) {
         }
     }
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["peak_rss_mib"] = PeakResidentMiB();
 }
-BENCHMARK(BM_CampaignRoadE1M1IntoE1M2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampaignRoadE1M1IntoE1M3)->Unit(benchmark::kMillisecond);
 
 // One frame of E1M1 in play, the player standing at the spawn point with every level object awake.
 void BM_E1M1FrameInPlay(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@
 #include "engine/physics/Physics.h"
 #include "game/GameSession.h"
 #include "player/PlayerInfo.h"
+#include "framework/SaveGameManager.h"
+#include "game/MusicManager.h"
+#include "enemies/Enemy.h"
+#include "game/GameController.h"
+#include "engine/core/TypeInfo.h"
 
 namespace {
 
@@ -86,27 +92,50 @@ protected:
     std::string logged;   // the log lines
 };
 
-// The road with a results file: the file holds E1M1 as it ended, with the score the road printed, and E1M2 as
-// the run left it, in play.
-TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
+// The road with a results file: E1M1 and E1M2 each judged as they end, with the score the road printed, and
+// E1M3 as the run left it, in play.
+TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3InPlay) {
     RunnerOptions options;
     options.inputFile = (Assets / "campaign-road.txt").string();
     options.resultsFile = (folder / "results.json").string();
     ASSERT_EQ(Run(options), 0) << printed;
-    EXPECT_TRUE(InOrder({"door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
-                         "the end switch is pressed", "music Music_Game_FadeOnAlarm",
-                         "the alarm goes off, as the enemies hear it", "door LockedDoor opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
+    EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
+                         "switch, a locked door, an exit",
+                         "door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
+                         "E1M1: the end switch is pressed", "E1M1: the locked door opens",
+                         "the player died, as the script asked", "match state Starting", "door LockedDoor shuts",
+                         "match state Playing", "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n",
+                         "pickup ShotgunPickup taken",
+                         "E1M1: the end switch is pressed", "music Music_Game_FadeOnAlarm",
+                         "E1M1: the alarm goes off, as the enemies hear it", "door LockedDoor opens",
+                         "E1M1: the locked door opens", "shot 1", "hit TrooperWest", "kill 1: Trooper",
                          "kill 3: Trooper",
                          "door ExitDoor opens",
-                         "match state Finishing", "the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
+                         "match state Finishing", "E1M1: the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
                          "match state DisplayScores",
                          "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
-                         "the continue button shows", "the script presses continue", "match state Playing",
-                         "the next level is played with the player in it", "the road reached E1M2 in play",
-                         "the player stands in E1M2"}))
+                         "the next level loads: E1M2", "the continue button shows", "the script presses continue",
+                         "match state Playing", "E1M2 is played with the player in it: 3 enemies, 2 spawners, 4 pickups",
+                         "kill 1: TrooperCorridor", "E1M2: the end switch is pressed",
+                         "E1M2: the alarm goes off, as the enemies hear it", "E1M2: the locked door opens",
+                         "pickup ShotgunShells taken", "E1M2: the level ends", "the player's score: ",
+                         "the next level loads: E1M3", "E1M3 is played with the player in it",
+                         "level E1M1: 3 kills", "level E1M2: ", "level E1M3: 0 kills",
+                         "the road reached E1M3 in play", "the player stands in E1M3"}))
+        << printed;
+    // Each level's save, read back from the store as the next level loads: the next level, the pistol and the
+    // shotgun with the rounds they held, E1M1 left holding the shotgun and E1M2 the pistol once the shells ran out.
+    EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health ", ", holding 1)",
+                         "E1M2's save read back: E1M3 next, weapons and rounds 0:", " 1:", "holding 0)"}))
+        << printed;
+    // The music cues each level fired, its own music first.
+    EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
+                         "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",
+                         "Music_Game_FadeOnAlarm", "Music_Level_End_Start\n", "level E1M3: music", "Music_Boss_Start"}))
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
+    EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
 
     std::ifstream in(folder / "results.json");
@@ -115,7 +144,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_EQ(results["outcome"], "passed");
     EXPECT_EQ(results["difficulty"], "Medium");
     EXPECT_EQ(results["localPlayers"], 1);
-    ASSERT_EQ(results["levels"].size(), 2u) << results.dump();
+    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
     const nlohmann::json& first = results["levels"][0];
     EXPECT_EQ(first["level"], "E1M1");
     EXPECT_EQ(first["finished"], true);
@@ -127,8 +156,58 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1ToItsEndAndReachesE1M2InPlay) {
     EXPECT_GT(first["seconds"].get<double>(), 3) << "the road takes some seconds of play";
     const nlohmann::json& second = results["levels"][1];
     EXPECT_EQ(second["level"], "E1M2");
-    EXPECT_EQ(second["finished"], false);
-    EXPECT_EQ(second["kills"], 0);
+    EXPECT_EQ(second["finished"], true);
+    EXPECT_GE(second["kills"].get<int>(), 3) << "at least the three troopers placed";
+    EXPECT_LE(second["kills"].get<int>(), second["enemies"].get<int>());
+    EXPECT_EQ(second["items"], 2);
+    EXPECT_EQ(second["itemsInLevel"], 4);
+    const nlohmann::json& third = results["levels"][2];
+    EXPECT_EQ(third["level"], "E1M3");
+    EXPECT_EQ(third["finished"], false);
+    EXPECT_EQ(third["kills"], 0);
+}
+
+// The same road in split screen, the second pad's player following the first: both reach each level's exit, the
+// first player's scripted death restarts E1M1 for both, the second is downed and revived by the first through the
+// game's own revive (a quarter of its health back), and each level's save carries both players.
+TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollowing) {
+    RunnerOptions options;
+    options.inputFile = (Assets / "campaign-road.txt").string();
+    options.localPlayers = 2;
+    options.resultsFile = (folder / "results.json").string();
+    ASSERT_EQ(Run(options), 0) << printed;
+    EXPECT_TRUE(InOrder({"new co-op game from the title", "the player died, as the script asked",
+                         "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "player 2 is downed",
+                         "player 2 is revived, health 25", "E1M1: the level ends",
+                         // two players' weapons and health in each save
+                         "E1M1's save read back: E1M2 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
+                         "E1M2: the level ends", "E1M2's save read back: E1M3 next, weapons and rounds 0:",
+                         "(health ", ") 0:", "(health ", "the road reached E1M3 in play"}))
+        << printed;
+    EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+    EXPECT_EQ(results["outcome"], "passed");
+    EXPECT_EQ(results["localPlayers"], 2);
+    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
+    EXPECT_EQ(results["levels"][1]["finished"], true);
+}
+
+// The split-screen road with nobody pressing Cross at the downed player: it is never revived, and the road fails.
+TEST_F(CampaignJobTest, ADownedPlayerNeverRevivedFailsTheLevel) {
+    std::ifstream in(Assets / "campaign-road.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string press = "135 device button pad1 action1 down\n";
+    ASSERT_NE(text.find(press), std::string::npos);
+    text.erase(text.find(press), press.size());
+    RunnerOptions options;
+    options.inputFile = Script(text).string();
+    options.localPlayers = 2;
+    EXPECT_EQ(Run(options), 1);
+    // Its downed time runs out with the script waiting for the revival: the death fails the road.
+    EXPECT_TRUE(InOrder({"player 2 is downed", "the player died\n"})) << printed;
+    EXPECT_EQ(printed.find("player 2 is revived"), std::string::npos);
+    EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
 // Started at a level as the level select does, the run plays that level and writes it as its only one; a run
@@ -169,30 +248,86 @@ TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     EXPECT_EQ(printed.find("the player died"), std::string::npos);
 }
 
-TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterAMinute) {
+TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterThreeMinutes) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n2 wait open NoSuchDoor\n"
                          "3 device button pad1 action1 down\n")),
               1);
     EXPECT_NE(printed.find("the script waited in vain for open NoSuchDoor"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("second 60: E1M1"), std::string::npos) << "it waits a minute of play first";
-    EXPECT_EQ(printed.find("second 62: E1M1"), std::string::npos);
+    EXPECT_NE(printed.find("second 180: E1M1"), std::string::npos) << "it waits three minutes of play first";
+    EXPECT_EQ(printed.find("second 182: E1M1"), std::string::npos);
 }
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n")), 1);
-    EXPECT_NE(printed.find("the road broke: the end switch is pressed never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: the end switch is pressed never came"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the next level is played"), std::string::npos);
 }
 
-TEST_F(CampaignJobTest, AGoalSceneTheRoadNeverReachesFails) {
-    // The whole road to E1M2, but the script asks for a level after it.
+// The road's lines for E1M1 alone: everything before its E1M2 part.
+std::string RoadThroughE1M1() {
     std::ifstream in(Assets / "campaign-road.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string goal = "1 goal scene E1M2";
-    ASSERT_NE(text.find(goal), std::string::npos);
-    text.replace(text.find(goal), goal.size(), "1 goal scene E1M3");
+    const std::size_t second = text.find("# E1M2:");
+    return second == std::string::npos ? std::string() : text.substr(0, second);
+}
+
+// E1M1 played to its end as on the road, then nothing in E1M2: the road never reaches E1M3, and E1M2 is judged on
+// its own steps (E1M1's switch and alarm count for E1M1 only).
+TEST_F(CampaignJobTest, ARoadThatStopsInASecondLevelFailsNamingThatLevelsMissingSteps) {
+    const std::string text = RoadThroughE1M1();
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(Run(Script(text)), 1);
-    EXPECT_NE(printed.find("the road broke: the next level loads never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: the end switch is pressed never came"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: the locked door opens never came"), std::string::npos);
+    EXPECT_NE(printed.find("the road broke in E1M2: the level ends never came"), std::string::npos);
+    EXPECT_NE(printed.find("the road broke: E1M3 was never played with the player in it"), std::string::npos);
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos) << "E1M1 was played to its end";
+}
+
+// A broken copy of the assets: E1M2's level exit stands just inside its entrance door, so the road walks out into
+// E1M3 without E1M2's switch, alarm, locked door, fight or pickups. The goal is reached, yet E1M2 fails on each.
+TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReached) {
+    const std::filesystem::path copy = folder / "assets";
+    std::filesystem::copy(Assets, copy, std::filesystem::copy_options::recursive);
+    nlohmann::json scene;
+    {
+        std::ifstream in(copy / "Scenes" / "E1M2.json");
+        scene = nlohmann::json::parse(in);
+    }
+    bool moved = false;
+    for (nlohmann::json& object : scene["objects"])
+        if (object.value("name", "") == "LevelExit") {
+            object["position"] = {{"x", 0}, {"y", 1.5}, {"z", 6}};
+            moved = true;
+        }
+    ASSERT_TRUE(moved);
+    std::ofstream(copy / "Scenes" / "E1M2.json") << scene.dump(2);
+
+    std::string text = RoadThroughE1M1();
+    ASSERT_FALSE(text.empty());
+    text += "300 wait open EntranceDoor\n301 aim at LevelExit\n301 device axis pad1 lefty 1\n302 wait results\n"
+            "303 device button pad1 action1 down\n305 device button pad1 action1 up\n306 wait continue\n"
+            "307 device button pad1 action1 down\n309 device button pad1 action1 up\n";
+    RunnerOptions options;
+    options.inputFile = Script(text).string();
+    options.job = "campaign";
+    options.assetsFolder = copy;
+    options.dataFolder = folder / "data";
+    options.logLevel = Engine::LogLevel::Error;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = Runner::Run(options);
+    printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1) << printed;
+    EXPECT_NE(printed.find("E1M3 is played with the player in it"), std::string::npos) << printed;
+    for (const char* fault : {"the end switch is pressed never came", "the alarm goes off, as the enemies hear it never came",
+                              "the locked door opens never came", "no shot hurt an enemy", "no enemy was killed",
+                              "no pickup was taken"})
+        EXPECT_NE(printed.find(std::string("the road broke in E1M2: ") + fault), std::string::npos) << fault;
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos);
+    EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
 // The road played in this process, on the fixture's engine, so a test can step in.
@@ -229,6 +364,93 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
     const std::string printed = Printed();
     EXPECT_NE(printed.find("frame 1: the player died"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
+}
+
+// The road's lines for E1M1 alone, as a road to E1M2.
+std::optional<InputScript> RoadToE1M2(std::string& error) {
+    std::string text = RoadThroughE1M1();
+    const std::string goal = "1 goal scene E1M3";
+    if (text.find(goal) == std::string::npos) return std::nullopt;
+    text.replace(text.find(goal), goal.size(), "1 goal scene E1M2");
+    return InputScript::Parse(text, error);
+}
+
+// A game that saves into another slot than the one the road started on: the start slot still names E1M1, and the
+// road fails on E1M1's save although the level was played to its end.
+TEST_F(RoadInProcessTest, ASaveThatIsNotTheNextLevelsFailsTheLevel) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    {
+        std::string check;
+        std::optional<InputScript> whole = RoadToE1M2(check);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(CampaignJob::PlayRoad(*whole, sink), 0) << "the road to E1M2 passes as it stands\n" << Printed();
+    }
+    Restart();
+    Engine::Resources::SetRoot(Assets);
+    Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    SaveGameManager::instance()->SelectSlot(false, 1);
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("the road broke in E1M1: its save: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("E1M2 is played with the player in it"), std::string::npos);
+}
+
+// A level whose alarm cue never fires (the music manager gone once the level's music started) fails the road,
+// though every step of the level came.
+TEST_F(RoadInProcessTest, ALevelWhoseAlarmCueNeverFiresFailsTheRoad) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    MusicManager* music = Engine::FindObjectOfType<MusicManager>();
+    ASSERT_NE(music, nullptr);
+    Engine::Object::DestroyImmediate(music->sceneObject());
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("E1M1: the alarm goes off"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: the music cue Music_Game_FadeOnAlarm never came in its order"),
+              std::string::npos)
+        << printed;
+}
+
+// A faulty restart for the test below: in the frame after the level's restart, it leaves one trooper dead.
+class LeavesATrooperDead : public Engine::Behaviour {
+public:
+    void Update() override {
+        const GameController* controller = GameController::instance();
+        if (_done || !controller || !controller->isRestartingLevel()) return;
+        _done = true;
+        for (Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (enemy->sceneObject()->name() == "TrooperWest" && enemy->health()) enemy->health()->KillImmediate();
+    }
+    bool _done = false;
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<LeavesATrooperDead, Engine::Behaviour>("LeavesATrooperDead");
+        return info;
+    }
+};
+
+// The road's scripted death and the game's restart put E1M1 back; a restart that leaves a trooper dead fails the
+// level, naming what it left out of place.
+TEST_F(RoadInProcessTest, ARestartThatDoesNotPutTheLevelBackFailsTheLevel) {
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    std::string error;
+    std::optional<InputScript> script = RoadToE1M2(error);
+    ASSERT_TRUE(script) << error;
+    Engine::SceneObject::Create("FaultyRestart")->AddComponent<LeavesATrooperDead>();
+    EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
+    const std::string printed = Printed();
+    EXPECT_NE(printed.find("the player died, as the script asked"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("E1M1 restarted: 1 enemies, 1 pickups, 2 doors as at the start; not put back: 1 enemies "
+                           "alive, 2 at the start"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("the road broke in E1M1: its restart did not put it back: 1 enemies alive, 2 at the start"),
+              std::string::npos);
 }
 
 TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {

@@ -138,6 +138,15 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 wait open", "wait takes"},
         {"2 wait clear now", "wait takes"},
         {"2 wait until", "wait takes"},
+        {"2 wait near", "wait takes"},
+        {"2 wait unseen now", "wait takes"},
+        {"2 wait playing now", "wait takes"},
+        {"2 die now", "die takes nothing"},
+        {"2 down now", "down takes nothing"},
+        {"2 aim buddy now", "aim takes"},
+        {"2 wait revived now", "wait takes"},
+        {"2 follow", "follow takes"},
+        {"2 follow pad9", "'pad9' is not attached"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                    SIGTERM,
                    143,
                    {"campaign: reached Playing in E1M1",
-                    "campaign: the road broke: the end switch is pressed never came"},
+                    "campaign: the road broke in E1M1: the end switch is pressed never came"},
                    "campaign: second 560: "},
         // The boot job on a billion frames: Ctrl-C ends it with the title it reached and its frame count.
         SignalCase{"Boot",
