@@ -35,10 +35,15 @@ std::string LogFolder::Format(const LogStamp& stamp, Engine::LogLevel level, std
 }
 
 std::string LogFolder::Count(long long count) {
-    std::string digits = std::to_string(count < 0 ? -count : count);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return count < 0 ? "-" + digits : digits;
+    // Built forwards, a comma before each group of three digits: inserting into the string draws a false
+    // -Wrestrict from GCC 12 at -O2 and above.
+    const std::string digits = std::to_string(count < 0 ? -count : count);
+    std::string grouped = count < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
 }
 
 void LogFolder::Add(const LogStamp& stamp, Engine::LogLevel level, std::string_view text) {
