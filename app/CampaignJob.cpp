@@ -1021,8 +1021,6 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
         return false;
     }
     Engine::Resources::SetRoot(assets);
-    // The title is the game's own scene file, in place of the runner's small stand-in.
-    Engine::SceneManager::Register(TitleScene, [] { Engine::SceneFile::Build(TitleScene); });
     Engine::SceneManager::LoadScene("Boot");
     // The music events pass through here on their way to the sound controller while the level is reached.
     MusicBeforeTheRoad().clear();

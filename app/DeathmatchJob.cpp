@@ -247,9 +247,8 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                     settings.map.c_str());
         return false;
     }
-    // The boot scene's starter, then the title as the game's own scene file.
+    // The boot scene's starter; the title it loads is the game's own scene file.
     Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
-    Engine::SceneManager::Register(TitleScene, [] { Engine::SceneFile::Build(TitleScene); });
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
     EngineMultiplayerBackend* backend = nullptr;
