@@ -1,4 +1,5 @@
-// GuiText layout of a 200-character line carrying colour tags as the HUD messages write them, and a line break.
+// GuiText layout of a 200-character line carrying colour tags as the HUD messages write them, and a line break; and
+// the same line in words, wrapped to a menu's width.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,6 +44,32 @@ void BM_GuiTextLayout200Tagged(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_GuiTextLayout200Tagged);
+
+// The tagged line with a blank after every eighth character, wrapped at 300 units (about 30 characters a line).
+void BM_GuiTextLayout200TaggedWrapped(benchmark::State& state) {
+    Engine::GuiFont font;
+    FillFont(font);
+    std::string text = TaggedLine();
+    for (std::size_t i = 0, shown = 0; i < text.size(); ++i) {
+        if (text.compare(i, 5, "RGBA(") == 0) {
+            i = text.find(')', i);
+            continue;
+        }
+        if (text.compare(i, 4, "[br]") == 0) {
+            i += 3;
+            continue;
+        }
+        if (text[i] >= 'a' && text[i] <= 'z' && ++shown % 8 == 0) text[i] = ' ';
+    }
+    Engine::GuiTextStyle style;
+    style.maxWidth = 300;
+    for (auto _ : state) {
+        Engine::GuiTextLayout layout = Engine::LayoutGuiText(&font, text, style);
+        benchmark::DoNotOptimize(layout.totalWidth);
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_GuiTextLayout200TaggedWrapped);
 
 }  // namespace
 

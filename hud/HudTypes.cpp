@@ -3,6 +3,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "hud/HUD.h"
+#include "hud/LocalizedAsset.h"
 #include "hud/LocalizedFontSettings.h"
 #include "hud/LocalizedText.h"
 
@@ -11,6 +12,7 @@ void RegisterHudTypes() {
     Engine::RegisterType<GuiTextParameters>();
     Engine::RegisterType<GuiTextOverrideParameters>();
     Engine::RegisterType<LocalizedText>();
+    Engine::RegisterType<LocalizedAsset>();
     Engine::RegisterType<LocalizedFontSettings::TargetedGuiTextParameters>();
     Engine::RegisterType<LocalizedFontSettings>();
 }

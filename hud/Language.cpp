@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
+#include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TextAsset.h"
+#include "engine/core/World.h"
+#include "hud/LocalizedAsset.h"
 #include "hud/StringExtensions.h"
 #include "hud/XMLParser.h"
 
@@ -114,6 +118,14 @@ std::string Language::GetLanguageFileContents(int sheet) {
     return text ? *text : std::string();
 }
 
+Engine::Object* Language::GetAsset(std::string_view name) {
+    EnsureInitialised();
+    const std::string path =
+        std::string(AssetFolder) + std::string(ToString(_currentLanguage)) + "/" + std::string(name);
+    if (!Engine::Resources::Exists(path)) return nullptr;
+    return Engine::Resources::Load<Engine::DataAsset>(path);
+}
+
 void Language::Set(int sheet, std::string key, std::string text) {
     EnsureInitialised();
     if (!_sheets) _sheets.emplace();
@@ -170,6 +182,10 @@ void Language::DoSwitch(LanguageCode code) {
         Sheet& sheet = (*_sheets)[number];
         if (const std::string* text = LoadText(path)) ReadSheet(path, *text, sheet);
     }
+    // The localised pictures follow the language; the texts do not (each refreshes when its screen sets it again).
+    if (Engine::World::current())
+        for (LocalizedAsset* asset : Engine::FindObjectsOfType<LocalizedAsset>())
+            asset->LocalizeAsset();
 }
 
 void Language::ReadSheet(std::string_view path, const std::string& contents, Sheet& sheet) {

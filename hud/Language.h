@@ -11,6 +11,10 @@
 
 #include "hud/LanguageCode.h"
 
+namespace Engine {
+class Object;
+}
+
 class Language {
 public:
     // "0" or "1" (prefer English when it has sheets), then the default language code, one a line.
@@ -42,6 +46,10 @@ public:
     static bool HasLanguageFile(std::string_view code, int sheet);
     // The text of that sheet of the current language (empty when it has none).
     static std::string GetLanguageFileContents(int sheet);
+    // Localised pictures are "Languages/Assets/" + code + "/" + name.
+    static constexpr std::string_view AssetFolder = "Languages/Assets/";
+    // The current language's asset of that name, or null when it has none.
+    static Engine::Object* GetAsset(std::string_view name);
 
     // Font-preparation aids: every distinct character of every loaded text (upper-cased first, or as written),
     // logged with their count and returned as one text, in code-point order.

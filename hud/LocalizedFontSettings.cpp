@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TypeInfo.h"
 #include "hud/Language.h"
@@ -152,7 +153,14 @@ const FontData* LocalizedFontSettings::FindLocalizedFontData(std::string_view fo
     if (!fontName) return nullptr;
     auto& fonts = _localizedFontDataDictionary[language];
     auto found = fonts.find(*fontName);
-    if (found == fonts.end())
+    if (found == fonts.end()) {
         found = fonts.emplace(*fontName, LanguageFonts::LoadFontDataFromResources(*fontName, language)).first;
+        // A font named for a language that has no counterpart in this one is a gap in the game's fonts; other names
+        // (a font no language has a version of) are looked for and missed quietly. Once each, as the miss is kept.
+        if (!found->second && IsLocalizedFontMaterial(fontAssetName))
+            Engine::Debug::LogWarning("LocalizedFontSettings: no font " + std::string(LanguageFonts::fontDirectory) +
+                                      *fontName + " " + std::string(ToString(language)) + "; the text keeps " +
+                                      std::string(fontAssetName));
+    }
     return found->second ? &*found->second : nullptr;
 }

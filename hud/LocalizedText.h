@@ -1,20 +1,43 @@
-// LocalizedText: the localisation a sprite text element carries: whether it shows a key, which key and sheet, its
-// per-language layout rules, and the layout it had before the last rule was applied. The element runs
-// UpdateLocalizedText when it is initialised, when its mesh is first built, and whenever its flag, key or refresh
-// is used; a language switch alone refreshes nothing.
+// LocalizedText: the localisation of the sprite text element (Engine::GuiText) on the same object: whether it shows
+// a key, which key and sheet, its per-language layout rules, and the layout it had before the last rule was applied.
+// It localises the text when it wakes, again before the text's layout is first built ("OnGuiTextMeshBuild", while it
+// has not done so since it was made), and whenever its flag, key or refresh is used. A language switch alone
+// refreshes nothing: the screens set their keys again when they show.
 //
-// The element is any type with `GuiTextLayout layout() const`, `void layout(const GuiTextLayout&)`,
-// `std::string fontName() const`, `void SetFont(const FontData&)` and `void Text(std::string)`.
+// The rules work on any element type with `GuiTextLayout layout() const`, `void layout(const GuiTextLayout&)`,
+// `std::string fontName() const`, `void SetFont(const FontData&)` and `void Text(std::string)`; the component gives
+// them the GuiText through GuiTextElement.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "hud/Language.h"
 #include "hud/LocalizedFontSettings.h"
 
-class LocalizedText {
+namespace Engine {
+class GuiText;
+}
+
+// The GuiText as the localisation rules see it: its layout fields, its transform's local position, its font.
+class GuiTextElement {
+public:
+    explicit GuiTextElement(Engine::GuiText& text) : _text(text) {}
+    GuiTextLayout layout() const;
+    void layout(const GuiTextLayout& value);
+    // The font's asset name ("GuiSans EN"), empty without a font.
+    std::string fontName() const;
+    // Takes the font when it is a GuiFont; anything else is logged and the text keeps its font.
+    void SetFont(const FontData& font);
+    void Text(std::string text);
+
+private:
+    Engine::GuiText& _text;
+};
+
+class LocalizedText : public Engine::Behaviour {
 public:
     bool _localized = false;
     std::string _localizedTag;
@@ -31,6 +54,19 @@ public:
     std::optional<GuiTextParameters> originalParameters;
 
     static const Engine::TypeInfo& Type();
+
+    // The flag and the key: setting either localises the text again.
+    bool localized() const { return _localized; }
+    void localized(bool value);
+    const std::string& LocalizedTag() const { return _localizedTag; }
+    void LocalizedTag(std::string value);
+    // Localises the text again (after a language switch, say).
+    void RefreshLocalizedTag();
+    // The GuiText on this component's object, or null.
+    Engine::GuiText* guiText() const;
+    // The first localised text of the loaded scenes, in the order they were made (the title's heading on the
+    // title), or null.
+    static Engine::GuiText* FirstLocalizedGuiText();
 
     // The text the element shows for its key in the current language: line breaks for "[br]", upper-cased when
     // asked; none when the element is not localised.
@@ -66,6 +102,14 @@ public:
         element.SetFont(*font);
         return true;
     }
+
+protected:
+    void Awake() override;
+
+private:
+    // Localises the GuiText on this object, when it has one.
+    void UpdateLocalizedText();
+    void OnGuiTextMeshBuild();
 };
 
 // Upper-cases ASCII and the Latin-1 letters written in UTF-8 ("é" to "É"); other characters stay.

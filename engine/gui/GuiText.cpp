@@ -67,6 +67,8 @@ GuiTextLayout LayoutGuiText(const GuiFont* font, std::string_view text, const Gu
     Color color = style.color;
     GuiTextLine line;
     float pen = 0;
+    // The current line's last blank, for wrapping: its index among the characters, or -1.
+    int lastBlank = -1;
     auto endLine = [&] {
         line.characterCount = static_cast<int>(out.characters.size()) - line.firstCharacter;
         line.width = pen;
@@ -74,6 +76,23 @@ GuiTextLayout LayoutGuiText(const GuiFont* font, std::string_view text, const Gu
         line = GuiTextLine{};
         line.firstCharacter = static_cast<int>(out.characters.size());
         pen = 0;
+        lastBlank = -1;
+    };
+    // Ends the line at its last blank, which goes; what followed it starts the next line.
+    auto wrapAtLastBlank = [&] {
+        const int blank = lastBlank;
+        const float blankStart = out.characters[blank].x;
+        const float carriedStart = blankStart + out.characters[blank].advance;
+        out.characters.erase(out.characters.begin() + blank);
+        line.characterCount = blank - line.firstCharacter;
+        line.width = blankStart;
+        out.lines.push_back(line);
+        line = GuiTextLine{};
+        line.firstCharacter = blank;
+        for (std::size_t k = blank; k < out.characters.size(); ++k)
+            out.characters[k].x -= carriedStart;
+        pen -= carriedStart;
+        lastBlank = -1;
     };
     std::size_t position = 0;
     while (position < text.size()) {
@@ -103,7 +122,10 @@ GuiTextLayout LayoutGuiText(const GuiFont* font, std::string_view text, const Gu
             if (std::find(out.missing.begin(), out.missing.end(), c) == out.missing.end()) out.missing.push_back(c);
             continue;
         }
-        const float step = *advance * scale;
+        const float step = *advance * scale * style.characterSpacing;
+        if (style.maxWidth > 0 && c != U' ' && pen + step > style.maxWidth && lastBlank >= line.firstCharacter)
+            wrapAtLastBlank();
+        if (c == U' ') lastBlank = static_cast<int>(out.characters.size());
         out.characters.push_back(GuiTextCharacter{c, color, pen, 0, step});
         pen += step;
     }
@@ -177,12 +199,23 @@ void GuiText::SetAlignment(TextAlignment value) {
     _dirty = true;
 }
 
+GuiTextStyle GuiText::style() const {
+    return GuiTextStyle{characterSize, lineSpacing, characterSpacing, maxWidth, alignment, color};
+}
+
 const GuiTextLayout& GuiText::layout() const {
+    if (!_meshBuildAnnounced) {
+        // Once, and marked first, so a receiver that sets the text or reads the layout does not come back here.
+        _meshBuildAnnounced = true;
+        if (SceneObject* object = sceneObject())
+            object->SendMessage("OnGuiTextMeshBuild", {}, SendMessageOptions::DontRequireReceiver);
+    }
     const GuiFont* current = font.get();
     const bool styleChanged = _builtStyle.characterSize != characterSize || _builtStyle.lineSpacing != lineSpacing ||
+                              _builtStyle.characterSpacing != characterSpacing || _builtStyle.maxWidth != maxWidth ||
                               _builtStyle.alignment != alignment || _builtStyle.color != color;
     if (_dirty || styleChanged || current != _builtFont) {
-        _builtStyle = GuiTextStyle{characterSize, lineSpacing, alignment, color};
+        _builtStyle = style();
         _builtFont = current;
         _layout = LayoutGuiText(current, _text, _builtStyle);
         _dirty = false;
@@ -192,7 +225,7 @@ const GuiTextLayout& GuiText::layout() const {
 }
 
 float GuiText::GetWidth(std::string_view other) const {
-    return LayoutGuiText(font.get(), other, GuiTextStyle{characterSize, lineSpacing, alignment, color}).totalWidth;
+    return LayoutGuiText(font.get(), other, style()).totalWidth;
 }
 
 float GuiText::LineSpan() const {
@@ -231,6 +264,8 @@ const TypeInfo& GuiText::Type() {
                                  .Field("font", &GuiText::font)
                                  .Field("characterSize", &GuiText::characterSize)
                                  .Field("lineSpacing", &GuiText::lineSpacing)
+                                 .Field("characterSpacing", &GuiText::characterSpacing)
+                                 .Field("maxWidth", &GuiText::maxWidth)
                                  .Field("alignment", &GuiText::alignment)
                                  .Field("color", &GuiText::color)
                                  .Field("removeUnsupportedCharacters", &GuiText::removeUnsupportedCharacters);

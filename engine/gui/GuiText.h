@@ -1,6 +1,9 @@
 // GuiText: the toolkit's sprite text: a text laid out with a font's glyph table into lines, with inline colour tags
-// "RGBA(r, g, b, a)" and line breaks "[br]", aligned left, centre or right. Its widths and heights are exact: the sum
-// of the glyph advances times the character size.
+// "RGBA(r, g, b, a)" and line breaks "[br]", aligned left, centre or right, wrapped at blanks to a maximum width.
+// Its widths and heights are exact: the sum of the glyph advances times the character size and spacing.
+//
+// Before its layout is first built the text sends "OnGuiTextMeshBuild" to its object, so a component that fills the
+// text in (the game's localised texts) can do it before anything is measured or shown.
 #pragma once
 
 #include <string>
@@ -42,7 +45,7 @@ struct GuiTextLine {
 struct GuiTextLayout {
     std::vector<GuiTextCharacter> characters;
     std::vector<GuiTextLine> lines;
-    std::string plainText;          // the text without tags, lines joined by '\n'
+    std::string plainText;          // the text without tags, its own line breaks as '\n' (wraps add none)
     std::vector<char32_t> missing;  // characters the font lacks, each once, in the order met
     float totalWidth = 0;           // the widest line
     float baseHeight = 0;
@@ -50,8 +53,12 @@ struct GuiTextLayout {
 };
 
 struct GuiTextStyle {
-    float characterSize = 1;  // scale from the font's units
-    float lineSpacing = 1;    // times the font's line height
+    float characterSize = 1;     // scale from the font's units
+    float lineSpacing = 1;       // times the font's line height
+    float characterSpacing = 1;  // times each glyph's advance
+    // The widest a line may grow, in the text's units, before it wraps at its last blank (the blank is not shown);
+    // 0 for no limit. A word wider than the limit keeps a line of its own.
+    float maxWidth = 0;
     TextAlignment alignment = TextAlignment::Left;
     Color color{1, 1, 1, 1};  // until the first colour tag
 };
@@ -70,6 +77,10 @@ public:
     Ref<GuiFont> font;
     float characterSize = 1;
     float lineSpacing = 1;
+    // Times each glyph's advance.
+    float characterSpacing = 1;
+    // Lines wrap at a blank to stay within this width, in the text's units; 0 for no limit.
+    float maxWidth = 0;
     TextAlignment alignment = TextAlignment::Left;
     Color color{1, 1, 1, 1};
     // Drops the characters the font lacks from the text when it is set; otherwise they stay and take no room.
@@ -104,10 +115,13 @@ public:
     static const TypeInfo& Type();
 
 private:
+    GuiTextStyle style() const;
+
     std::string _text;
     mutable GuiTextLayout _layout;
     mutable bool _dirty = true;
     mutable int _layoutCount = 0;
+    mutable bool _meshBuildAnnounced = false;
     // What the cached layout was built from, so fields set directly are noticed.
     mutable GuiTextStyle _builtStyle;
     mutable const GuiFont* _builtFont = nullptr;

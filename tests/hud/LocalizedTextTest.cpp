@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
 #include "engine/testing/EngineTest.h"
 #include "hud/Language.h"
 #include "hud/LocalizedFontSettings.h"
@@ -76,6 +77,9 @@ protected:
         EngineTest::TearDown();
     }
 
+    // The localisation as a component on an object of its own, with no text for it to fill in.
+    static LocalizedText& MakeText() { return *Engine::SceneObject::Create("Text")->AddComponent<LocalizedText>(); }
+
     LocalizedFontSettings* _settings = nullptr;
 };
 
@@ -117,7 +121,7 @@ TEST_F(LocalizedTextTest, LayoutRulesFollowTheLanguageAndNeverPileUpAcrossSwitch
         ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::EN));
         Element element;
         element.current = placed;
-        LocalizedText text;
+        LocalizedText& text = MakeText();
         text.overrideParametersList = c.records;
         text.UpdateFont(element);
         ExpectLayout(element.current, placed, std::string(c.what) + ", English");
@@ -155,7 +159,7 @@ TEST_F(LocalizedTextTest, TheShownTextIsTheKeysTextWithLineBreaksAndCapitals) {
     };
     for (const Case& c : cases) {
         Element element;
-        LocalizedText text;
+        LocalizedText& text = MakeText();
         text._localized = c.localized;
         text._localizedTag = c.key;
         text._capitalize = c.capitalize;
@@ -163,7 +167,7 @@ TEST_F(LocalizedTextTest, TheShownTextIsTheKeysTextWithLineBreaksAndCapitals) {
         EXPECT_EQ(element.shown, c.shown) << c.key << " " << c.capitalize;
     }
     Element element;
-    LocalizedText text;
+    LocalizedText& text = MakeText();
     text._localized = true;
     text._localizedTag = "HELLO";
     text.UpdateLocalizedText(element);
@@ -176,7 +180,7 @@ TEST_F(LocalizedTextTest, TheShownTextIsTheKeysTextWithLineBreaksAndCapitals) {
 TEST_F(LocalizedTextTest, EachLanguageFindsItsFontOnceAndRemembersAMiss) {
     ASSERT_TRUE(Resources::Add("Fonts/Title FR", std::make_unique<Engine::DataAsset>()));
     Element element;
-    LocalizedText text;
+    LocalizedText& text = MakeText();
 
     text.UpdateFont(element);
     EXPECT_EQ(element.fontChanges, 0) << "the element already uses the English font";

@@ -117,6 +117,55 @@ TEST_F(GuiTextTest, SizeSpacingAndAlignmentScaleAndPlaceTheLines) {
     }
 }
 
+TEST_F(GuiTextTest, LinesWrapAtTheirLastBlankToStayWithinTheMaximumWidth) {
+    // "New" is 35 wide, the blank 6, "game" 41, so "New game" is 82.
+    struct Case {
+        const char* text;
+        float maxWidth;
+        float spacing;
+        std::vector<float> lineWidths;
+    };
+    const std::vector<Case> cases = {
+        {"New game", 0, 1, {82}},                // no limit
+        {"New game", 82, 1, {82}},               // a line as wide as the limit stays
+        {"New game", 81, 1, {35, 41}},           // the blank it wraps at is not shown
+        {"New game", 10, 1, {35, 41}},           // a word wider than the limit keeps a line of its own
+        {"Go go go", 50, 1, {45, 18}},           // the last blank that fits, not the first
+        {"A[br]New game", 40, 1, {12, 35, 41}},  // its own breaks first
+        {"New game", 0, 2, {164}},               // spacing times every advance
+        {"New game", 100, 2, {70, 82}},
+    };
+    for (const Case& c : cases) {
+        GuiTextStyle style;
+        style.maxWidth = c.maxWidth;
+        style.characterSpacing = c.spacing;
+        const GuiTextLayout layout = LayoutGuiText(font, c.text, style);
+        std::vector<float> widths;
+        int shown = 0;
+        for (const auto& line : layout.lines) {
+            widths.push_back(line.width);
+            shown += line.characterCount;
+            // Each line starts afresh at the left and on its own baseline.
+            if (line.characterCount > 0) {
+                EXPECT_EQ(layout.characters[line.firstCharacter].x, 0) << c.text;
+            }
+        }
+        EXPECT_EQ(widths, c.lineWidths) << c.text << " within " << c.maxWidth;
+        EXPECT_EQ(shown, static_cast<int>(layout.characters.size())) << c.text;
+        EXPECT_EQ(layout.characters.back().y, -static_cast<float>(layout.lines.size() - 1) * 20) << c.text;
+    }
+
+    auto* text = Engine::SceneObject::Create("Label")->AddComponent<GuiText>();
+    text->SetFont(font);
+    text->Text("New game");
+    EXPECT_EQ(text->lineCount(), 1);
+    text->maxWidth = 81;  // set directly: noticed at the next look
+    EXPECT_EQ(text->lineCount(), 2);
+    text->characterSpacing = 0.5f;
+    EXPECT_EQ(text->lineCount(), 1);
+    EXPECT_EQ(text->TotalWidth(), 41);
+}
+
 TEST_F(GuiTextTest, ColourTagsColourTheCharactersAfterThemWithinZeroToOne) {
     GuiTextStyle style;
     style.color = Color{0.5f, 0.5f, 0.5f, 1};
