@@ -22,7 +22,9 @@
 namespace {
 
 // A menu as its title key names it (the language sheets translate keys on screen).
-std::string MenuTitle(const Menu& menu) { return menu.menuName.empty() ? menu.sceneObject()->name() : menu.menuName; }
+std::string MenuTitle(const Menu& menu) {
+    return menu.menuName.empty() ? menu.sceneObject()->name() : menu.menuName;
+}
 
 void PrintMenus(std::FILE* out) {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();

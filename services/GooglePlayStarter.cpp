@@ -18,9 +18,13 @@
 #include "services/SafeAreaAdjuster.h"
 #include "services/Toolbox.h"
 
-void GooglePlayStarter::Awake() { FitSplash(); }
+void GooglePlayStarter::Awake() {
+    FitSplash();
+}
 
-void GooglePlayStarter::Start() { StartCoroutine(CheckForContent()); }
+void GooglePlayStarter::Start() {
+    StartCoroutine(CheckForContent());
+}
 
 void GooglePlayStarter::Update() {
     FitSplash();
@@ -40,8 +44,9 @@ void GooglePlayStarter::FitSplash() {
                                                               static_cast<float>(Engine::Screen::height())};
     if (!texture || texture->width <= 0 || texture->height <= 0 || !camera || screen.x <= 0 || screen.y <= 0) {
         if (!_splashReported)
-            DebugUtils::LogWarning("GooglePlayStarter on ", sceneObject()->name(),
-                                   ": the splash needs a 2D texture of some size, a camera and a screen; left as it is");
+            DebugUtils::LogWarning(
+                "GooglePlayStarter on ", sceneObject()->name(),
+                ": the splash needs a 2D texture of some size, a camera and a screen; left as it is");
         _splashReported = true;
         return;
     }

@@ -62,8 +62,10 @@ void MovieManager::FitToSafeArea() {
     if (sw <= 0 || sh <= 0 || iw <= 0 || ih <= 0) return;
     const float m = movieWidth / movieHeight;
     if (Engine::Transform* surface = foreground.get()) {
-        if (sw / sh > m) surface->localScale({sh * h / ih * m, sh * h / ih, 0.1f});
-        else surface->localScale({sw * h / ih, sw * h / ih * movieHeight / movieWidth, 0.1f});
+        if (sw / sh > m)
+            surface->localScale({sh * h / ih * m, sh * h / ih, 0.1f});
+        else
+            surface->localScale({sw * h / ih, sw * h / ih * movieHeight / movieWidth, 0.1f});
         surface->localPosition({h * (s.x - (iw - sw) * 0.5f) / ih, h * (s.y - (ih - sh) * 0.5f) / ih, 0.1f});
     }
     if (Engine::Transform* backdrop = background.get()) backdrop->localScale({h * iw / ih, h, 0.1f});
@@ -75,8 +77,10 @@ void MovieManager::OnVideoError(Engine::VideoPlayer*, std::string message) {
 }
 
 void MovieManager::Update() {
-    if (tapTimeWindow > 0) tapTimeWindow -= Engine::Time::deltaTime();
-    else tapCount = 0;
+    if (tapTimeWindow > 0)
+        tapTimeWindow -= Engine::Time::deltaTime();
+    else
+        tapCount = 0;
     const bool down = Engine::Input::touchCount() > 0;
     if (down && !touching) {
         if (tapTimeWindow > 0) {

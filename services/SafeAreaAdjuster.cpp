@@ -24,12 +24,20 @@ Engine::Vector2 EngineScreenSize() {
 
 }  // namespace
 
-SafeAreaAdjuster* SafeAreaAdjuster::Instance() { return Registered().get(); }
+SafeAreaAdjuster* SafeAreaAdjuster::Instance() {
+    return Registered().get();
+}
 
-Engine::Rect SafeAreaAdjuster::SafeArea() { return Engine::Screen::safeArea(); }
+Engine::Rect SafeAreaAdjuster::SafeArea() {
+    return Engine::Screen::safeArea();
+}
 
-int SafeAreaAdjuster::Screen_width() { return static_cast<int>(SafeArea().width); }
-int SafeAreaAdjuster::Screen_height() { return static_cast<int>(SafeArea().height); }
+int SafeAreaAdjuster::Screen_width() {
+    return static_cast<int>(SafeArea().width);
+}
+int SafeAreaAdjuster::Screen_height() {
+    return static_cast<int>(SafeArea().height);
+}
 
 Engine::Rect SafeAreaAdjuster::GetAdjustedViewportRect() {
     const SafeAreaAdjuster* adjuster = Instance();
@@ -66,8 +74,12 @@ Engine::Rect SafeAreaAdjuster::AdjustedRect() const {
     return Engine::Rect{mLowerLeft.x, mLowerLeft.y, mUpperRight.x - mLowerLeft.x, mUpperRight.y - mLowerLeft.y};
 }
 
-float SafeAreaAdjuster::Width() const { return AdjustedRect().width; }
-float SafeAreaAdjuster::Height() const { return AdjustedRect().height; }
+float SafeAreaAdjuster::Width() const {
+    return AdjustedRect().width;
+}
+float SafeAreaAdjuster::Height() const {
+    return AdjustedRect().height;
+}
 
 void SafeAreaAdjuster::Awake() {
     if (Instance() && Instance() != this) {

@@ -23,7 +23,9 @@ void Place(Engine::GUITexture* texture, const Engine::Rect& inset) {
 
 }  // namespace
 
-SafeAreaLetterbox* SafeAreaLetterbox::Instance() { return Registered().get(); }
+SafeAreaLetterbox* SafeAreaLetterbox::Instance() {
+    return Registered().get();
+}
 
 void SafeAreaLetterbox::SetEnabled(bool _enabled) {
     if (Engine::Camera* camera = GetComponent<Engine::Camera>()) camera->enabled(_enabled);

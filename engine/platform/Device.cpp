@@ -30,19 +30,32 @@ DeviceState& State() {
 
 }  // namespace
 
-bool ExpansionContent::present() { return State().contentPresent; }
-void ExpansionContent::present(bool value) { State().contentPresent = value || State().contentMounted; }
-bool ExpansionContent::mounted() { return State().contentMounted; }
+bool ExpansionContent::present() {
+    return State().contentPresent;
+}
+void ExpansionContent::present(bool value) {
+    State().contentPresent = value || State().contentMounted;
+}
+bool ExpansionContent::mounted() {
+    return State().contentMounted;
+}
 
 void ExpansionContent::MountIfPresent() {
     DeviceState& state = State();
     if (!state.contentPresent || state.contentMounted) return;
-    state.contentMounted = Resources::Exists(MarkerPath) || Resources::AddText(MarkerPath, "expansion content") != nullptr;
+    state.contentMounted =
+        Resources::Exists(MarkerPath) || Resources::AddText(MarkerPath, "expansion content") != nullptr;
 }
 
-int PlayerActivity::backgroundRequests() { return State().backgroundRequests; }
-bool PlayerActivity::inBackground() { return State().inBackground; }
-Event<>& PlayerActivity::movedToBackground() { return State().movedToBackground; }
+int PlayerActivity::backgroundRequests() {
+    return State().backgroundRequests;
+}
+bool PlayerActivity::inBackground() {
+    return State().inBackground;
+}
+Event<>& PlayerActivity::movedToBackground() {
+    return State().movedToBackground;
+}
 
 void PlayerActivity::Install() {
     auto activity = std::make_shared<AndroidJavaObject>(

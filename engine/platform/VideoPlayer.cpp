@@ -13,7 +13,9 @@ namespace Engine {
 
 namespace {
 
-bool ValidTrack(int track) { return track >= 0 && track < VideoPlayer::MaxAudioTracks; }
+bool ValidTrack(int track) {
+    return track >= 0 && track < VideoPlayer::MaxAudioTracks;
+}
 
 }  // namespace
 
@@ -55,9 +57,12 @@ void VideoPlayer::FinishPreparing() {
     _preparing = false;
     const VideoClip* source = clip.get();
     std::string error;
-    if (!source) error = "VideoPlayer has no clip to play";
-    else if (!std::isfinite(source->length) || source->length <= 0) error = "VideoClip " + source->name() + " holds no frames";
-    else if (!source->decodable) error = "VideoClip " + source->name() + " cannot be decoded on this device";
+    if (!source)
+        error = "VideoPlayer has no clip to play";
+    else if (!std::isfinite(source->length) || source->length <= 0)
+        error = "VideoClip " + source->name() + " holds no frames";
+    else if (!source->decodable)
+        error = "VideoClip " + source->name() + " cannot be decoded on this device";
     if (!error.empty()) {
         _wantsToPlay = false;
         errorReceived.Invoke(this, error);
@@ -106,24 +111,23 @@ const TypeInfo& VideoClip::Type() {
 }
 
 const TypeInfo& VideoPlayer::Type() {
-    static const auto info =
-        TypeInfo::Define<VideoPlayer, Behaviour>("VideoPlayer")
-            .Enum(EnumInfo::Define<VideoRenderMode>("VideoRenderMode")
-                      .Value("CameraFarPlane", VideoRenderMode::CameraFarPlane)
-                      .Value("CameraNearPlane", VideoRenderMode::CameraNearPlane)
-                      .Value("RenderTexture", VideoRenderMode::RenderTexture)
-                      .Value("MaterialOverride", VideoRenderMode::MaterialOverride)
-                      .Value("APIOnly", VideoRenderMode::APIOnly))
-            .Enum(EnumInfo::Define<VideoAudioOutputMode>("VideoAudioOutputMode")
-                      .Value("None", VideoAudioOutputMode::None)
-                      .Value("AudioSource", VideoAudioOutputMode::AudioSource)
-                      .Value("Direct", VideoAudioOutputMode::Direct)
-                      .Value("APIOnly", VideoAudioOutputMode::APIOnly))
-            .Field("clip", &VideoPlayer::clip)
-            .Field("renderMode", &VideoPlayer::renderMode)
-            .Field("targetTexture", &VideoPlayer::targetTexture)
-            .Field("audioOutputMode", &VideoPlayer::audioOutputMode)
-            .Field("isLooping", &VideoPlayer::isLooping);
+    static const auto info = TypeInfo::Define<VideoPlayer, Behaviour>("VideoPlayer")
+                                 .Enum(EnumInfo::Define<VideoRenderMode>("VideoRenderMode")
+                                           .Value("CameraFarPlane", VideoRenderMode::CameraFarPlane)
+                                           .Value("CameraNearPlane", VideoRenderMode::CameraNearPlane)
+                                           .Value("RenderTexture", VideoRenderMode::RenderTexture)
+                                           .Value("MaterialOverride", VideoRenderMode::MaterialOverride)
+                                           .Value("APIOnly", VideoRenderMode::APIOnly))
+                                 .Enum(EnumInfo::Define<VideoAudioOutputMode>("VideoAudioOutputMode")
+                                           .Value("None", VideoAudioOutputMode::None)
+                                           .Value("AudioSource", VideoAudioOutputMode::AudioSource)
+                                           .Value("Direct", VideoAudioOutputMode::Direct)
+                                           .Value("APIOnly", VideoAudioOutputMode::APIOnly))
+                                 .Field("clip", &VideoPlayer::clip)
+                                 .Field("renderMode", &VideoPlayer::renderMode)
+                                 .Field("targetTexture", &VideoPlayer::targetTexture)
+                                 .Field("audioOutputMode", &VideoPlayer::audioOutputMode)
+                                 .Field("isLooping", &VideoPlayer::isLooping);
     return info;
 }
 

@@ -101,7 +101,8 @@ TEST_F(DeviceStandInsTest, AVideoThatCannotPlayReportsAnErrorWhenPrepared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        Engine::VideoClip* clip = c.hasClip ? Clip("Movies/Bad" + std::to_string(index++), c.length, c.decodable) : nullptr;
+        Engine::VideoClip* clip =
+            c.hasClip ? Clip("Movies/Bad" + std::to_string(index++), c.length, c.decodable) : nullptr;
         VideoPlayer* player = MakePlayer(clip);
         player->Play();
         Step(3);
