@@ -29,22 +29,29 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RelayRoomClient.h"
 #include "engine/network/RoomService.h"
+#include "engine/platform/Device.h"
 #include "registration/RegisterGameTypes.h"
-#include "framework/Starter.h"
 
 namespace {
 
 constexpr const char* LifecycleScene = "RunnerLifecycle";
 constexpr const char* BootScene = "Boot";
 
-// The runner's own scenes: the lifecycle logger's and the game's first scene, whose boot component loads the
-// title from its scene file, "MainMenu".
+// The runner's own scene, the lifecycle logger's. The game's first scene is its own file, Scenes/Boot.json: the
+// start-up check, which waits for the expansion content and then loads the title.
 void RegisterRunnerScenes() {
     Engine::RegisterType<LifecycleLogger>();
     Engine::SceneManager::Register(LifecycleScene, [] {
         Engine::SceneObject::Create("Logger")->AddComponent<LifecycleLogger>();
     });
-    Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+}
+
+// The game's quit sends it to the background rather than ending it; the run says when that happened.
+void ReportGoingToBackground() {
+    Engine::PlayerActivity::movedToBackground().AddListener([] {
+        std::printf("game: sent to the background at frame %d\n", Engine::Time::frameCount());
+        std::fflush(stdout);
+    });
 }
 
 // One line per game component type with the components of it the run made, then a summary; printed whatever the
@@ -149,6 +156,8 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::Debug::Log("room service: the relay at " + relay.host + ":" + std::to_string(relay.port));
     }
     RegisterRunnerScenes();
+    ReportGoingToBackground();
+    if (options.expansionMissing) Engine::ExpansionContent::present(false);
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
         Engine::Debug::Log("scene '" + scene.name() + "' loaded");
     });
@@ -175,8 +184,10 @@ int Runner::Run(const RunnerOptions& options) {
             std::this_thread::sleep_until(next);
         }
     }
-    // The boot job shows the title it reached, and fails when it reached none.
-    const bool titleUp = !boot || TitleReport::Print(stdout);
+    // The boot job shows the title it reached, and fails when it reached none; without the expansion content it
+    // shows the start-up scene still waiting with its message, and fails when it is not.
+    const bool titleUp = !boot || (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout)
+                                                            : TitleReport::Print(stdout));
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();

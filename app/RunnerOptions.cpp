@@ -187,6 +187,8 @@ const char* RunnerOptions::Usage() {
            "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
            "                     else ~/.local/share/shooter)\n"
            "  --census           at the end, print how many components of each game type the run made\n"
+           "  --no-expansion     boot: the device lacks the expansion content; the start-up scene keeps waiting\n"
+           "                     for it and shows its message\n"
            "  --help             this text\n";
 }
 
@@ -252,6 +254,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.autoBots = true;
         } else if (arg == "--census") {
             options.census = true;
+        } else if (arg == "--no-expansion") {
+            options.expansionMissing = true;
         } else if (arg == "--frag-limit") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {
@@ -397,6 +401,7 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
     for (const char* option : {"--seed", "--results"})
         if (has(option) && job != "campaign" && job != "deathmatch")
             return notRead(option, "only the campaign and deathmatch jobs read it");
+    if (has("--no-expansion") && job != "boot") return notRead("--no-expansion", "only the boot job reads it");
     if (has("--input") && (job == "deathmatch" || job == "bake"))
         return notRead("--input", "only the boot, lifecycle and campaign jobs read it");
     // The campaign and the deathmatch run until their road or match ends, the bake a single frame.

@@ -26,6 +26,7 @@ struct RunnerOptions {
     int players = 2;        // deathmatch host: the processes in the room before the match starts
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
     bool census = false;    // print, at the end, how many components of each game type the run made
+    bool expansionMissing = false;  // boot: the device lacks the expansion content, so the start-up waits
 
     // The session's own choices, made through the calls the game's menus make.
     std::string map = "MP01";  // deathmatch: the match map, a multiplayer map of the level metadata

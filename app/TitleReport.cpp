@@ -9,16 +9,22 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/gui/GuiText.h"
+#include "engine/platform/Device.h"
 #include "game/MusicManager.h"
+#include "hud/Language.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "services/GooglePlayStarter.h"
 
 namespace {
 
 // A menu as its title key names it (the language sheets translate keys on screen).
-std::string MenuTitle(const Menu& menu) { return menu.menuName.empty() ? menu.sceneObject()->name() : menu.menuName; }
+std::string MenuTitle(const Menu& menu) {
+    return menu.menuName.empty() ? menu.sceneObject()->name() : menu.menuName;
+}
 
 void PrintMenus(std::FILE* out) {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -36,6 +42,34 @@ void PrintMenus(std::FILE* out) {
                      shown ? "the menu " : "no menu", shown ? MenuTitle(*shown).c_str() : "",
                      held.empty() ? "none" : held.c_str());
     });
+}
+
+// The title's first line in the current language: the first text element with something to show, in the order the
+// title made them; with none, through the language store, the heading key of the menu player 1 sees, else of the
+// first menu player 1 holds.
+void PrintFirstLine(std::FILE* out) {
+    for (const Engine::GuiText* text : Engine::FindObjectsOfType<Engine::GuiText>())
+        if (!text->text().empty()) {
+            std::fprintf(out, "title: first line: %s (text on %s)\n", text->text().c_str(),
+                         text->sceneObject()->name().c_str());
+            return;
+        }
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+    const Menu* menu = manager ? manager->currentMenu() : nullptr;
+    if (!menu && manager)
+        for (const Menu* held : manager->GetComponentsInChildren<Menu>(true))
+            if (!held->menuName.empty()) {
+                menu = held;
+                break;
+            }
+    if (!menu || menu->menuName.empty()) {
+        std::fprintf(out, "title: first line: none: no text on screen and no menu heading\n");
+        return;
+    }
+    std::fprintf(out, "title: first line: %s (the heading %s of %s)\n", Language::Get(menu->menuName).c_str(),
+                 menu->menuName.c_str(),
+                 menu == manager->currentMenu() ? "the menu player 1 sees" : "player 1's first menu");
 }
 
 void PrintMusic(std::FILE* out) {
@@ -67,7 +101,23 @@ bool TitleReport::Print(std::FILE* out) {
     const TitleMenu* title = TitleMenu::instance();
     std::fprintf(out, "title: scene %s, the title menu up%s\n", scene.c_str(),
                  title->isPlayingElevatorAnimation() ? ", the walk into the elevator playing" : "");
+    PrintFirstLine(out);
     PrintMenus(out);
     PrintMusic(out);
     return true;
+}
+
+bool TitleReport::PrintStartUpWait(std::FILE* out) {
+    const GooglePlayStarter* starter = Engine::FindObjectOfType<GooglePlayStarter>();
+    if (!starter) {
+        std::fprintf(out, "boot: the start-up scene is gone: it did not wait for the expansion content\n");
+        return false;
+    }
+    const Engine::GuiText* message = starter->_errorMessage.get();
+    const bool shown = message && !message->text().empty();
+    std::fprintf(out, "boot: scene %s waits for the expansion content (%s); its message: %s\n",
+                 Engine::SceneManager::GetActiveScene().name().c_str(),
+                 Engine::ExpansionContent::mounted() ? "mounted" : "not installed",
+                 shown ? message->text().c_str() : "none");
+    return shown && !Engine::ExpansionContent::mounted();
 }

@@ -3,10 +3,14 @@
 
 #include "engine/core/TypeInfo.h"
 #include "services/Analytics.h"
+#include "services/GooglePlayStarter.h"
+#include "services/MovieManager.h"
 #include "services/OrvanePlatformAndroid.h"
 #include "services/OrvanePlatformEditor.h"
 #include "services/OrvanePlatformIOS.h"
 #include "services/OrvaneSettings.h"
+#include "services/SafeAreaAdjuster.h"
+#include "services/SafeAreaLetterbox.h"
 
 void RegisterServiceTypes() {
     Engine::RegisterType<Analytics>();
@@ -15,4 +19,8 @@ void RegisterServiceTypes() {
     Engine::RegisterType<Orvane::PlatformEditor>();
     Engine::RegisterType<Orvane::PlatformIOS>();
     Engine::RegisterType<OrvaneSettings>();
+    Engine::RegisterType<GooglePlayStarter>();
+    Engine::RegisterType<SafeAreaAdjuster>();
+    Engine::RegisterType<SafeAreaLetterbox>();
+    Engine::RegisterType<MovieManager>();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/FlatSprite.h"
+#include "engine/gui/GUITexture.h"
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiControl.h"
 #include "engine/gui/GuiFont.h"
@@ -19,6 +20,7 @@
 namespace Engine {
 
 void RegisterGuiToolkitTypes() {
+    RegisterType<GUITexture>();
     RegisterType<GuiControl>();
     RegisterType<GuiButton>();
     RegisterType<GuiSlider>();

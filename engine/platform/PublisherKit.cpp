@@ -1,9 +1,11 @@
-// The publisher kit stand-in and the platform area's per-engine reset.
+// The publisher kit stand-in, the platform area's types and its per-engine reset.
 #include "engine/platform/PublisherKit.h"
 
 #include <algorithm>
 
 #include "engine/core/EngineLoop.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/platform/VideoPlayer.h"
 
 namespace Engine {
 namespace {
@@ -126,6 +128,8 @@ std::vector<std::string> PublisherKit::advertTags() const {
 }
 
 void RegisterPlatformTypes() {
+    RegisterType<VideoClip>();
+    RegisterType<VideoPlayer>();
     static const bool resetAdded = (EngineLoop::AddReset([] {
                                         AndroidJava::Reset();
                                         Current().reset();

@@ -2,6 +2,7 @@
 #include "engine/rendering/Material.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/Texture.h"
 
 namespace Engine {
 
@@ -27,6 +28,7 @@ void Write(Map& map, std::string_view property, const Value& value) {
 Material::Material(const Material& source)
     : DataAsset(),
       shaderName(source.shaderName),
+      mainTexture(source.mainTexture),
       _colors(source._colors),
       _floats(source._floats),
       _textureOffsets(source._textureOffsets) {
@@ -51,13 +53,16 @@ bool Material::HasProperty(std::string_view property) const {
 void Material::CopyPropertiesFromMaterial(const Material& other) {
     if (&other == this) return;
     shaderName = other.shaderName;
+    mainTexture = other.mainTexture;
     _colors = other._colors;
     _floats = other._floats;
     _textureOffsets = other._textureOffsets;
 }
 
 const TypeInfo& Material::Type() {
-    static const auto info = TypeInfo::Define<Material, DataAsset>("Material").Field("shaderName", &Material::shaderName);
+    static const auto info = TypeInfo::Define<Material, DataAsset>("Material")
+                                 .Field("shaderName", &Material::shaderName)
+                                 .Field("mainTexture", &Material::mainTexture);
     return info;
 }
 

@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
 
+class Texture;
 class TypeInfo;
 
 class Material : public DataAsset {
@@ -25,6 +27,7 @@ public:
     Material& operator=(const Material&) = delete;
 
     std::string shaderName = "Standard";
+    Ref<Texture> mainTexture;  // the image under "_MainTex"; none until set
 
     // A property never set reads as black (colours), 0 (floats) or no offset.
     Color GetColor(std::string_view property) const;

@@ -10,6 +10,7 @@
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
 #include "engine/rendering/TrailRenderer.h"
 
 namespace Engine {
@@ -17,6 +18,9 @@ namespace Engine {
 void RegisterRenderingTypes() {
     RegisterType<Mesh>();
     RegisterType<ParticleSystem>();
+    RegisterType<Texture>();
+    RegisterType<Texture2D>();
+    RegisterType<RenderTexture>();
     RegisterType<Material>();
     RegisterType<Camera>();
     RegisterType<Renderer>();

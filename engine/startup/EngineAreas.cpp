@@ -6,6 +6,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/input/InputArea.h"
 #include "engine/physics/PhysicsArea.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/PublisherKit.h"
 #include "engine/rendering/RenderingTypes.h"
 
@@ -19,7 +20,7 @@ std::span<const EngineArea> EngineAreas() {
         {"input", RegisterInputTypes, StartInput, nullptr},
         {"audio", RegisterAudioTypes, nullptr, nullptr},
         {"gui", RegisterGuiTypes, nullptr, nullptr},
-        {"platform", RegisterPlatformTypes, nullptr, nullptr},
+        {"platform", RegisterPlatformTypes, StartPlatform, nullptr},
     };
     return areas;
 }

@@ -63,28 +63,38 @@ protected:
     std::string err;
 };
 
-// The boot job loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs without a
-// warning, and reports what the game's objects show: the title's controller, player 1's menus from the menu
-// manager template and the menu music from the sound controller's library.
+// The boot job starts from assets/Scenes/Boot.json, whose start-up check loads the title from
+// assets/Scenes/MainMenu.json, every component of which loads and runs without a warning, and reports what the
+// game's objects show: the title's controller, its first line in the current language, player 1's menus from the
+// menu manager template and the menu music from the sound controller's library.
 TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     ASSERT_EQ(Run({"--assets", Assets.string()}), 0) << out << err;
     const std::vector<std::string> results = Lines(out);
     EXPECT_EQ(results, (std::vector<std::string>{
                            "title: scene MainMenu, the title menu up",
+                           results.size() > 1 ? results[1] : "",
                            "title: 1 local player with menus",
                            "title: player 1 sees no menu; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
                            "UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP",
-                           results.size() > 3 ? results[3] : "",
+                           results.size() > 4 ? results[4] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",
                        }));
-    ASSERT_GT(results.size(), 3u);
-    EXPECT_EQ(results[3].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[3];
+    ASSERT_GT(results.size(), 4u);
+    // The first line comes through the language store: English, as the language settings start.
+    EXPECT_EQ(results[1].rfind("title: first line: ", 0), 0u) << results[1];
+    EXPECT_NE(results[1], "title: first line: none: no text on screen and no menu heading");
+    const std::string firstLine = results[1].substr(0, results[1].find(" ("));
+    EXPECT_GT(firstLine.size(), std::string("title: first line: ").size()) << results[1];
+    EXPECT_EQ(firstLine.find("UI_"), std::string::npos) << "the text in the language, not its key: " << results[1];
+    EXPECT_EQ(results[4].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[4];
+    EXPECT_NE(err.find("] Checking for expansion file...\n"), std::string::npos) << err;
+    EXPECT_LT(err.find("] Checking for expansion file...\n"), err.find("] Expansion file was loaded\n")) << err;
 
     // One line for each scene loaded, each line stamped, and nothing at warning or error level.
     EXPECT_EQ(Occurrences(err, "scene 'Boot' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'MainMenu' loaded"), 1) << err;
-    EXPECT_EQ(Occurrences(err, " loaded\n"), 2) << err;
+    EXPECT_EQ(Occurrences(err, "' loaded\n"), 2) << err;
     for (const std::string& line : Lines(err)) {
         EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
         EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
@@ -96,8 +106,31 @@ TEST_F(RunnerOutputTest, ABootThatReachesNoTitleFails) {
     std::filesystem::create_directories(folder / "assets" / "Resources");
     std::filesystem::create_directories(folder / "assets" / "Scenes");
     EXPECT_EQ(Run({"--assets", (folder / "assets").string()}), 1);
-    EXPECT_NE(out.find("title: not up: scene Boot holds no title menu"), std::string::npos) << out;
-    EXPECT_NE(err.find("MainMenu"), std::string::npos) << "the failed load is logged: " << err;
+    // No start-up scene file: nothing loads, and the engine's first scene stays.
+    EXPECT_NE(out.find("title: not up: scene Untitled holds no title menu"), std::string::npos) << out;
+    EXPECT_NE(err.find("Boot"), std::string::npos) << "the failed load is logged: " << err;
+}
+
+// Without the expansion content the start-up scene keeps waiting with its message on screen; the job passes when it
+// does and fails when the title came up all the same.
+TEST_F(RunnerOutputTest, WithoutTheExpansionTheBootWaitsWithItsMessage) {
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--no-expansion", "--frames", "240"}), 0) << out << err;
+    EXPECT_NE(out.find("boot: scene Boot waits for the expansion content (not installed); its message: The game's "
+                       "content is still downloading."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("title: "), std::string::npos) << out;
+    EXPECT_NE(out.find("last scene: Boot\n"), std::string::npos) << out;
+    EXPECT_NE(err.find("] Checking for expansion file...\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Expansion file was loaded"), std::string::npos) << err;
+    EXPECT_EQ(Occurrences(err, "' loaded\n"), 1) << "only the start-up scene: " << err;
+
+    // The back key on the start-up scene sends the game to the background, and the run goes on to its end.
+    const std::filesystem::path script = folder / "back.txt";
+    std::ofstream(script) << "10 key down escape\n11 key up escape\n";
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--no-expansion", "--input", script.string()}), 0) << out << err;
+    EXPECT_NE(out.find("game: sent to the background at frame 10\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ran 120 frames"), std::string::npos) << out;
 }
 
 // The results stay on standard output; the log lines go to standard error, or to the file named by --log-file and

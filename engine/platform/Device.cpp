@@ -1,0 +1,88 @@
+// The expansion content and the player activity stand-ins.
+#include "engine/platform/Device.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/AndroidJava.h"
+
+namespace Engine {
+
+namespace {
+
+struct DeviceState {
+    bool contentPresent = true;
+    bool contentMounted = false;
+    int backgroundRequests = 0;
+    bool inBackground = false;
+    Event<> movedToBackground;
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+}  // namespace
+
+bool ExpansionContent::present() {
+    return State().contentPresent;
+}
+void ExpansionContent::present(bool value) {
+    State().contentPresent = value || State().contentMounted;
+}
+bool ExpansionContent::mounted() {
+    return State().contentMounted;
+}
+
+void ExpansionContent::MountIfPresent() {
+    DeviceState& state = State();
+    if (!state.contentPresent || state.contentMounted) return;
+    state.contentMounted =
+        Resources::Exists(MarkerPath) || Resources::AddText(MarkerPath, "expansion content") != nullptr;
+}
+
+int PlayerActivity::backgroundRequests() {
+    return State().backgroundRequests;
+}
+bool PlayerActivity::inBackground() {
+    return State().inBackground;
+}
+Event<>& PlayerActivity::movedToBackground() {
+    return State().movedToBackground;
+}
+
+void PlayerActivity::Install() {
+    auto activity = std::make_shared<AndroidJavaObject>(
+        ClassName, [](const std::string& method, const std::vector<JavaValue>& arguments) -> JavaValue {
+            if (method != "moveTaskToBack") return {};
+            // moveTaskToBack(nonRoot): true moves the task whatever activity is on top of it.
+            if (arguments.empty() || !JavaValueAs<bool>(arguments.front())) return false;
+            DeviceState& state = State();
+            ++state.backgroundRequests;
+            state.inBackground = true;
+            Debug::Log("application: moved to the background at frame " + std::to_string(Time::frameCount()));
+            state.movedToBackground.Invoke();
+            return true;
+        });
+    AndroidJavaClass(ClassName).SetStatic(CurrentActivityField, activity);
+    AndroidJava::ClearCalls();
+}
+
+void StartPlatform(World& world) {
+    DeviceState& state = State();
+    state.contentPresent = true;
+    state.contentMounted = false;
+    state.backgroundRequests = 0;
+    state.inBackground = false;
+    state.movedToBackground.RemoveAllListeners();
+    PlayerActivity::Install();
+    world.AddPhaseHook(FramePhase::Input, [] { ExpansionContent::MountIfPresent(); });
+}
+
+}  // namespace Engine
