@@ -77,6 +77,39 @@ bool CoreSpan(const btCollisionObject& object, const btVector3& u, btScalar& low
     return true;
 }
 
+// The least squared distance between the segments p1-q1 and p2-q2, worked out in double.
+double SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+    using V = glm::dvec3;
+    const V P1(p1.x(), p1.y(), p1.z()), P2(p2.x(), p2.y(), p2.z());
+    const V d1 = V(q1.x(), q1.y(), q1.z()) - P1, d2 = V(q2.x(), q2.y(), q2.z()) - P2, r = P1 - P2;
+    const double a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    constexpr double Small = 1e-12;
+    double s = 0, t = 0;
+    if (a <= Small && e <= Small) {
+        // two points
+    } else if (a <= Small) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = glm::dot(d1, r);
+        if (e <= Small) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = glm::dot(d1, d2), denominator = a * e - b * b;
+            s = denominator > Small ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    const V between = (P1 + d1 * s) - (P2 + d2 * t);
+    return glm::dot(between, between);
+}
+
 // The controller's grown capsule where a sweep or an overlap test puts it: upright, its core the segment of
 // half length halfHeight about the centre.
 struct Mover {
@@ -94,14 +127,31 @@ struct Mover {
         if (!CoreSpan(object, u, low, high)) return false;
         return centre.dot(u) - std::fabs(u.y()) * halfHeight - high > Lead;
     }
-    // Whether a box's contact with the capsule is surely shallower than `depth`: the capsule's core stays clear of
-    // the box's core grown by the margins less that depth (plus a band over the contact test's error), so the
-    // cores are farther apart than that and the test would report the pair no deeper. Then it is skipped without
-    // the contact test.
+    // Whether a box's, a sphere's or a capsule's contact with the capsule is surely shallower than `depth`: the
+    // cores are farther apart than the margins less that depth (plus a band over the contact test's error), so the
+    // test would report the pair no deeper. Then it is skipped without the contact test. Against a box, the
+    // capsule's core stays clear of the box's core grown by that much; against a round shape, the distance of the
+    // cores (a point or a segment each) is worked out.
     bool ShallowerThan(const btCollisionObject& object, btScalar depth) const {
         constexpr btScalar Band = 1e-4f;  // metres
         const btCollisionShape* shape = object.getCollisionShape();
-        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const int type = shape->getShapeType();
+        if (type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+            const btScalar reach =
+                radius + static_cast<const btConvexShape*>(shape)->getMarginNonVirtual() - depth + Band;
+            if (reach <= 0) return false;
+            const btTransform& frame = object.getWorldTransform();
+            btVector3 a = frame.getOrigin(), b = a;
+            if (type == CAPSULE_SHAPE_PROXYTYPE) {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                const btVector3 axis = frame.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+                a -= axis;
+                b += axis;
+            }
+            const btVector3 own(0, halfHeight, 0);
+            return SegmentDistance2(centre - own, centre + own, a, b) > double(reach) * double(reach);
+        }
+        if (type != BOX_SHAPE_PROXYTYPE) return false;
         const auto* box = static_cast<const btBoxShape*>(shape);
         const btScalar grow = radius + box->getMarginNonVirtual() - depth + Band;
         if (grow < 0) return false;

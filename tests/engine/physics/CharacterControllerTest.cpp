@@ -275,3 +275,22 @@ TEST_F(CharacterControllerTest, RisingItMeetsWhatIsAheadAndLeavesTheGroundBehind
     EXPECT_EQ(free->Move({0, 0.5f, 0}), CollisionFlags::None);
     EXPECT_NEAR(Feet(free).y, Skin + 0.5f, Settle);
 }
+
+// The same holds against another controller: its capsule is pushed out only of an overlap deeper than a millimetre.
+TEST_F(CharacterControllerTest, IsPushedOutOfAnotherControllerOnlyWhenItSinksDeeperThanAMillimetre) {
+    constexpr float Apart = 0.5f + 0.5f + Skin;  // the centres' distance where the skin touches the other capsule
+    struct Case {
+        float depth;
+        bool pushed;
+    };
+    const Case cases[] = {{0.0005f, false}, {0.01f, true}, {0.3f, true}};
+    float z = 0;
+    for (const Case& c : cases) {
+        CharacterController* still = Player({0, Skin, z});
+        CharacterController* mover = Player({Apart - c.depth, Skin, z});
+        mover->Move({0, 0, 0.002f});  // along the other, so only the push-out moves it apart
+        const float expected = c.pushed ? Apart : Apart - c.depth;
+        EXPECT_NEAR(Feet(mover).x - Feet(still).x, expected, 2e-4f) << c.depth << " m deep";
+        z += 10;
+    }
+}
