@@ -30,22 +30,22 @@ PairKey KeyOf(const Collider* a, const Collider* b) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-// The objects a collider's calls go to: its own, and its body's when that is another.
-struct Receivers {
-    explicit Receivers(const Collider* collider) : objects{collider->sceneObject(), nullptr} {
-        if (const Rigidbody* body = collider->attachedRigidbody())
-            if (body->sceneObject() != collider->sceneObject()) objects[count++] = body->sceneObject();
-    }
-    Ref<SceneObject> objects[2];
-    int count = 1;
-};
-
+// The objects a collider's calls go to: its own, and its body's when that is another. The calls to its own
+// object may destroy the body's, which is held by a Ref.
 template <class Method, class Argument>
 void Tell(const Collider* collider, Method method, const Argument& argument, bool evenInactive) {
-    const Receivers receivers(collider);
-    for (int i = 0; i < receivers.count; ++i)
-        if (SceneObject* object = receivers.objects[i].get())
-            if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
+    SceneObject* own = collider->sceneObject();
+    Ref<SceneObject> carrier;
+    bool carried = false;
+    if (const Rigidbody* body = collider->attachedRigidbody())
+        if (body->sceneObject() != own) {
+            carrier = body->sceneObject();
+            carried = true;
+        }
+    if (evenInactive || own->activeInHierarchy()) CallBehaviours(own, method, argument);
+    if (!carried) return;
+    if (SceneObject* object = carrier.get())
+        if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
 }
 
 // A trigger pair needs a trigger, layers that collide, two colliders not carried by the same body, and something
