@@ -271,6 +271,21 @@ BodyRecord* PhysicsWorld::Impl::FindBody(const Collider* collider) const {
     return nullptr;
 }
 
+bool PhysicsWorld::Impl::BodySearchHolds(const ColliderRecord& record) const {
+    if (record.bodySearchChanges != bodyChanges) return false;
+    const std::vector<const Transform*>& chain = record.bodySearchChain;
+    std::size_t i = 0;
+    for (const Transform* t = record.collider->transform(); t; t = t->parent(), ++i)
+        if (i == chain.size() || chain[i] != t) return false;
+    return i == chain.size();
+}
+
+void PhysicsWorld::Impl::RememberBodySearch(ColliderRecord& record) const {
+    record.bodySearchChanges = bodyChanges;
+    record.bodySearchChain.clear();
+    for (const Transform* t = record.collider->transform(); t; t = t->parent()) record.bodySearchChain.push_back(t);
+}
+
 void PhysicsWorld::Impl::Attach(ColliderRecord& record) {
     BodyRecord* body = FindBody(record.collider);
     if (body == record.body) return;
@@ -364,6 +379,7 @@ void PhysicsWorld::Add(Rigidbody* body) {
     record.position = body->transform()->position();
     record.rotation = body->transform()->rotation();
     body->_record = &record;
+    ++_impl->bodyChanges;
     _impl->bodies.push_back(std::move(owned));
     _impl->bodiesDirty = true;
     _impl->Track(body->transform(), nullptr, &record);
@@ -380,6 +396,7 @@ void PhysicsWorld::Remove(Rigidbody* body) {
         if (record->rigid->isInWorld()) _impl->world.removeRigidBody(record->rigid.get());
     }
     body->_record = nullptr;
+    ++_impl->bodyChanges;
     _impl->Untrack(record->transform, nullptr, record);
     std::vector<ColliderRecord*> carried;
     for (auto& c : _impl->colliders)
@@ -401,6 +418,8 @@ void PhysicsWorld::Remove(Rigidbody* body) {
         c->kind = kind;
     }
 }
+
+void PhysicsWorld::BodyDestroyed() { ++_impl->bodyChanges; }
 
 void PhysicsWorld::BodyChanged(Rigidbody* body) {
     if (body && body->_record) _impl->Unbuild(*body->_record);
@@ -575,10 +594,12 @@ void PhysicsWorld::Impl::Sync(bool fullStep) {
         ++syncVisits;
         const Transform* t = entry.transform;
         const Transform* parent = t->parent();
-        if (parent != entry.parent || (lookForBody && parent)) {
+        if (parent != entry.parent || (lookForBody && parent && !BodySearchHolds(*entry.record))) {
             // A parented collider may have been moved under or out from a body; at a step, and whenever its
-            // parent changed, look again.
+            // parent changed, look again. A step skips the look while the collider's ancestors and the world's
+            // bodies are as they were at its last one.
             Attach(*entry.record);
+            if (parent) RememberBodySearch(*entry.record);
             entry.parent = parent;
         }
         if (!entry.record->syncPending) return;

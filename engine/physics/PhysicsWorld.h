@@ -47,6 +47,8 @@ public:
     void Add(Rigidbody* body);
     void Remove(Rigidbody* body);
     void BodyChanged(Rigidbody* body);
+    // A body is being freed, in the world or not.
+    void BodyDestroyed();
 
     // One fixed step: moves the bodies, writes their poses back, then makes the contact and trigger calls.
     void Step(float seconds);

@@ -30,22 +30,22 @@ PairKey KeyOf(const Collider* a, const Collider* b) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-// The objects a collider's calls go to: its own, and its body's when that is another.
-struct Receivers {
-    explicit Receivers(const Collider* collider) : objects{collider->sceneObject(), nullptr} {
-        if (const Rigidbody* body = collider->attachedRigidbody())
-            if (body->sceneObject() != collider->sceneObject()) objects[count++] = body->sceneObject();
-    }
-    Ref<SceneObject> objects[2];
-    int count = 1;
-};
-
+// The objects a collider's calls go to: its own, and its body's when that is another. The calls to its own
+// object may destroy the body's, which is held by a Ref.
 template <class Method, class Argument>
 void Tell(const Collider* collider, Method method, const Argument& argument, bool evenInactive) {
-    const Receivers receivers(collider);
-    for (int i = 0; i < receivers.count; ++i)
-        if (SceneObject* object = receivers.objects[i].get())
-            if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
+    SceneObject* own = collider->sceneObject();
+    Ref<SceneObject> carrier;
+    bool carried = false;
+    if (const Rigidbody* body = collider->attachedRigidbody())
+        if (body->sceneObject() != own) {
+            carrier = body->sceneObject();
+            carried = true;
+        }
+    if (evenInactive || own->activeInHierarchy()) CallBehaviours(own, method, argument);
+    if (!carried) return;
+    if (SceneObject* object = carrier.get())
+        if (evenInactive || object->activeInHierarchy()) CallBehaviours(object, method, argument);
 }
 
 // A trigger pair needs a trigger, layers that collide, two colliders not carried by the same body, and something
@@ -85,24 +85,6 @@ struct Touching : btCollisionWorld::ContactResultCallback {
 // decides touching exactly as it always has.
 constexpr btScalar TouchingBand = 1e-4f;  // metres
 
-// Whether some point of the segment from a to b lies in the box of half extents `half` about the origin.
-bool SegmentMeetsBox(const btVector3& a, const btVector3& b, const btVector3& half) {
-    const btVector3 d = b - a;
-    btScalar enter = 0, leave = 1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < btScalar(1e-9)) {
-            if (std::fabs(a[i]) > half[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
-        if (t0 > t1) std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) return false;
-    }
-    return true;
-}
-
 // A sphere or a capsule against a box, the usual visitor in a trigger volume: overlapping when the sphere's centre
 // or the capsule's axis comes within the sum of the margins of the box's core. The core grown by that much on every
 // side holds all such points, and grown by that much over the square root of 3 holds only such points; what lies
@@ -129,9 +111,9 @@ std::optional<bool> RoundShapeInBox(const btCollisionObject& first, const btColl
     b = boxFrame.invXform(b);
     const btVector3 core = box->getHalfExtentsWithoutMargin();
     const btScalar margins = box->getMarginNonVirtual() + static_cast<const btConvexShape*>(round)->getMarginNonVirtual();
-    if (!SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * (margins + TouchingBand))) return false;
+    if (!Detail::SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * (margins + TouchingBand))) return false;
     const btScalar inner = std::max(btScalar(0), margins - TouchingBand) / std::sqrt(btScalar(3));
-    if (SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * inner)) return true;
+    if (Detail::SegmentMeetsBox(a, b, core + btVector3(1, 1, 1) * inner)) return true;
     return std::nullopt;
 }
 
@@ -278,8 +260,9 @@ void PhysicsWorld::Impl::UpdateTriggers() {
                                                 first ? other->collider : record.collider});
         }
     }
-    // By key; a pair of two triggers is found from both sides and kept once.
-    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // By key; a pair of two triggers is found from both sides and kept once. Entries of one key are alike, so the
+    // sort need not keep their order (and needs no buffer of its own).
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     found.erase(std::unique(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
                 found.end());
     const auto findPair = [this](const PairKey& key) {

@@ -5,6 +5,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -17,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/core/TypeTraits.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -67,6 +70,10 @@ struct ColliderRecord {
     bool syncPending = false;           // found moved by the sync under way
     bool shapeDirty = true;
     bool inWorld = false;
+    // The transforms from the collider's own up to its root when the step last looked for its body, and the
+    // world's body changes then: while both hold, the look would find the same body.
+    std::vector<const Transform*> bodySearchChain;
+    std::uint64_t bodySearchChanges = 0;
 
     int layer() const { return collider->sceneObject()->layer(); }
 };
@@ -121,6 +128,24 @@ inline BodyRecord* BodyOf(const btCollisionObject* object) {
 
 bool LayersCollide(int a, int b);
 
+// Whether some point of the segment from a to b lies in the box of half extents `half` about the origin.
+inline bool SegmentMeetsBox(const btVector3& a, const btVector3& b, const btVector3& half) {
+    const btVector3 d = b - a;
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-9)) {
+            if (std::fabs(a[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 // Bodies meet static colliders, controllers and each other in the broadphase; everything else is found by queries.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
@@ -146,6 +171,15 @@ struct PhysicsCalls : Behaviour {
     static auto ControllerHit() { return &PhysicsCalls::OnControllerColliderHit; }
 };
 
+// The component as a behaviour, or null: by its registered type's bases, and by a cast only for a type that is not
+// registered.
+inline Behaviour* AsBehaviour(Component* component) {
+    static const TypeInfo& behaviour = Behaviour::Type();
+    if (const TypeInfo* type = component->typeInfo())
+        return type->IsA(behaviour) ? static_cast<Behaviour*>(component) : nullptr;
+    return dynamic_cast<Behaviour*>(component);
+}
+
 // Calls every behaviour of the object, disabled ones too, each inside World::Call. An argument held by a Ref is
 // looked up again before each call and stops the calls once it is gone: a receiver may destroy it at once. Nothing
 // is called while the engine shuts down.
@@ -160,7 +194,7 @@ void CallBehaviours(SceneObject* object, Method method, const Argument& argument
     std::size_t count = 0;
     const Component* own = object->transform();  // never a behaviour: no cast asked for it
     for (Component* c : object->components())
-        if (auto* b = c == own ? nullptr : dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = c == own ? nullptr : AsBehaviour(c)) {
             if (count < Held) held[count] = b;
             else more.emplace_back(b);
             ++count;
@@ -217,6 +251,9 @@ struct PhysicsWorld::Impl {
     bool shapesDirty = false;                                        // some collider's shape waits to be rebuilt
     std::vector<std::unique_ptr<Detail::BodyRecord>> bodies;
     std::uint64_t bodiesJoined = 0;
+    // Counts bodies joining and leaving the world and being destroyed: what a collider's body search depends on
+    // besides its ancestors.
+    std::uint64_t bodyChanges = 1;
     bool bodiesDirty = false;  // some body waits to be rebuilt: the next sync checks them all
     // What each watched transform carries: the colliders on its object and its object's body. A sync starts from
     // the watched transforms that changed and walks their watched children, so it reads only what moved.
@@ -245,6 +282,9 @@ struct PhysicsWorld::Impl {
 
     // Membership and shapes (PhysicsWorld.cpp).
     Detail::BodyRecord* FindBody(const Collider* collider) const;
+    // Whether FindBody would answer as when the record's search was remembered; and remembering it.
+    bool BodySearchHolds(const Detail::ColliderRecord& record) const;
+    void RememberBodySearch(Detail::ColliderRecord& record) const;
     void Attach(Detail::ColliderRecord& record);
     void RebuildShape(Detail::ColliderRecord& record);
     void PlaceCollider(Detail::ColliderRecord& record);

@@ -48,6 +48,128 @@ const ColliderRecord* Seen(const btBroadphaseProxy* proxy, const Accept& accept)
     return record && accept(*record) ? record : nullptr;
 }
 
+// The least and greatest of Dot(point, u) over the core of a box, a sphere or a capsule: the shape without its
+// margin, which is what Bullet's sweeps and contact tests run GJK on. False for other shapes.
+bool CoreSpan(const btCollisionObject& object, const btVector3& u, btScalar& low, btScalar& high) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    const btTransform& frame = object.getWorldTransform();
+    const btMatrix3x3& basis = frame.getBasis();
+    btScalar reach = 0;
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+        for (int i = 0; i < 3; ++i) reach += std::fabs(basis.getColumn(i).dot(u)) * half[i];
+        break;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        reach = std::fabs(basis.getColumn(capsule->getUpAxis()).dot(u)) * capsule->getHalfHeight();
+        break;
+    }
+    default:
+        return false;
+    }
+    const btScalar middle = frame.getOrigin().dot(u);
+    low = middle - reach;
+    high = middle + reach;
+    return true;
+}
+
+// The least squared distance between the segments p1-q1 and p2-q2, worked out in double.
+double SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+    using V = glm::dvec3;
+    const V P1(p1.x(), p1.y(), p1.z()), P2(p2.x(), p2.y(), p2.z());
+    const V d1 = V(q1.x(), q1.y(), q1.z()) - P1, d2 = V(q2.x(), q2.y(), q2.z()) - P2, r = P1 - P2;
+    const double a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    constexpr double Small = 1e-12;
+    double s = 0, t = 0;
+    if (a <= Small && e <= Small) {
+        // two points
+    } else if (a <= Small) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = glm::dot(d1, r);
+        if (e <= Small) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = glm::dot(d1, d2), denominator = a * e - b * b;
+            s = denominator > Small ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    const V between = (P1 + d1 * s) - (P2 + d2 * t);
+    return glm::dot(between, between);
+}
+
+// The controller's grown capsule where a sweep or an overlap test puts it: upright, its core the segment of
+// half length halfHeight about the centre.
+struct Mover {
+    btVector3 centre{0, 0, 0};
+    btScalar halfHeight = 0;
+    btScalar radius = 0;  // the capsule's margin
+
+    // A sweep along the unit direction u from here cannot meet a shape whose core lies wholly behind the capsule's,
+    // a plane across u between them: Bullet's sweep starts from the cores' closest points, finds the capsule moving
+    // away along their normal and reports nothing. Such a shape is skipped without the sweep. The lead required is
+    // far beyond GJK's error, so the answer is the one the sweep would give.
+    bool MovesAwayFrom(const btCollisionObject& object, const btVector3& u) const {
+        constexpr btScalar Lead = 0.1f;  // metres
+        btScalar low, high;
+        if (!CoreSpan(object, u, low, high)) return false;
+        return centre.dot(u) - std::fabs(u.y()) * halfHeight - high > Lead;
+    }
+    // Whether a box's, a sphere's or a capsule's contact with the capsule is surely shallower than `depth`: the
+    // cores are farther apart than the margins less that depth (plus a band over the contact test's error), so the
+    // test would report the pair no deeper. Then it is skipped without the contact test. Against a box, the
+    // capsule's core stays clear of the box's core grown by that much; against a round shape, the distance of the
+    // cores (a point or a segment each) is worked out.
+    bool ShallowerThan(const btCollisionObject& object, btScalar depth) const {
+        constexpr btScalar Band = 1e-4f;  // metres
+        const btCollisionShape* shape = object.getCollisionShape();
+        const int type = shape->getShapeType();
+        if (type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+            const btScalar reach =
+                radius + static_cast<const btConvexShape*>(shape)->getMarginNonVirtual() - depth + Band;
+            if (reach <= 0) return false;
+            const btTransform& frame = object.getWorldTransform();
+            btVector3 a = frame.getOrigin(), b = a;
+            if (type == CAPSULE_SHAPE_PROXYTYPE) {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                const btVector3 axis = frame.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+                a -= axis;
+                b += axis;
+            }
+            const btVector3 own(0, halfHeight, 0);
+            return SegmentDistance2(centre - own, centre + own, a, b) > double(reach) * double(reach);
+        }
+        if (type != BOX_SHAPE_PROXYTYPE) return false;
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const btScalar grow = radius + box->getMarginNonVirtual() - depth + Band;
+        if (grow < 0) return false;
+        const btTransform& frame = object.getWorldTransform();
+        const btVector3 axis(0, halfHeight, 0);
+        return !Detail::SegmentMeetsBox(frame.invXform(centre - axis), frame.invXform(centre + axis),
+                                        box->getHalfExtentsWithoutMargin() + btVector3(grow, grow, grow));
+    }
+};
+
+Mover MoverAt(const btCapsuleShape& shape, const Vector3& centre) {
+    Mover mover;
+    mover.centre = ToBullet(centre);
+    mover.halfHeight = shape.getHalfHeight();
+    mover.radius = shape.getMarginNonVirtual();
+    return mover;
+}
+
 // The mesh triangle behind Bullet's triangle index, and whether a cast along the direction meets its back: meshes
 // are seen from the front only.
 int MeshTriangleAt(const ColliderRecord& record, int index) {
@@ -92,6 +214,13 @@ struct Hits {
                 it = it->second.fraction > fraction ? found.erase(it) : std::next(it);
         }
         return true;
+    }
+    // The nearest; of equal distances the first created. Null when nothing was met.
+    const Found* Nearest() const {
+        const Found* best = nullptr;
+        for (const auto& [id, f] : found)
+            if (!best || f.fraction < best->fraction) best = &f;
+        return best;
     }
     // Nearest first; equal distances in creation order.
     std::vector<Found> Sorted() const {
@@ -289,9 +418,14 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback, Hits {
     Vector3 from{0, 0, 0};
     bool anyOnly = false;  // only whether anything is met: the walk ends at the first hit
 
+    // A controller's sweep: its capsule where the sweep begins.
+    const Mover* mover = nullptr;
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ColliderRecord* record = Seen(proxy, accept);
-        return record && !(sphereRadius > 0 && SphereMissesBox(*record));
+        if (!record) return false;
+        if (sphereRadius > 0 && SphereMissesBox(*record)) return false;
+        return !(mover && mover->MovesAwayFrom(record->object, ToBullet(direction)));
     }
     // Whether the swept sphere stays clear of a box by a wide margin: the path of its centre misses the box grown
     // by the radius and that margin on every side (which holds every point that near the box). Then Bullet's sweep
@@ -363,8 +497,15 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         Vector3 normal;  // toward the test object
     };
     std::map<int, Deepest> found;  // by collider id: creation order
+    // A controller's test, which keeps only contacts deeper than `depth`: its capsule, to skip the boxes it surely
+    // overlaps less.
+    const Mover* mover = nullptr;
+    btScalar depth = 0;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Seen(proxy, accept) != nullptr; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ColliderRecord* record = Seen(proxy, accept);
+        return record && !(mover && mover->ShallowerThan(record->object, depth));
+    }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 0) return 0;
@@ -549,10 +690,12 @@ bool PhysicsWorld::SweepController(const CharacterController& controller, const 
     const float length = Magnitude(motion);
     SweepHits hits(_impl->world, nullptr, unit, length, SolidFor(*record));
     hits.nearestOnly = true;
+    const Mover mover = MoverAt(static_cast<const btCapsuleShape&>(*record->sweepShape), centre);
+    hits.mover = &mover;
     _impl->world.convexSweepTest(record->sweepShape.get(), At(centre), At(centre + motion), hits);
-    auto sorted = hits.Sorted();
-    if (sorted.empty()) return false;
-    const Found& f = sorted.front();
+    const Found* nearest = hits.Nearest();
+    if (!nearest) return false;
+    const Found& f = *nearest;
     hit.distance = f.fraction * length;
     hit.point = f.point;
     hit.normal = f.normal;
@@ -568,9 +711,9 @@ bool PhysicsWorld::ControllerSurface(const CharacterController& controller, cons
     RayWalk probe(origin, Vector3(0, -1, 0), 2 * ProbeRise, SolidFor(*record));
     probe.nearestOnly = true;
     _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin - Vector3(0, 2 * ProbeRise, 0)), probe);
-    auto sorted = probe.Sorted();
-    if (sorted.empty()) return false;
-    normal = sorted.front().normal;
+    const Found* nearest = probe.Nearest();
+    if (!nearest) return false;
+    normal = nearest->normal;
     return true;
 }
 
@@ -583,6 +726,9 @@ std::vector<Vector3> PhysicsWorld::ControllerPenetrations(const CharacterControl
     test.setCollisionShape(record->sweepShape.get());
     test.setWorldTransform(At(centre));
     Overlaps overlaps(test, SolidFor(*record));
+    const Mover mover = MoverAt(static_cast<const btCapsuleShape&>(*record->sweepShape), centre);
+    overlaps.mover = &mover;
+    overlaps.depth = RecoveryTolerance;
     _impl->world.contactTest(&test, overlaps);
     std::vector<Vector3> out;
     for (const auto& [id, d] : overlaps.found)

@@ -28,8 +28,12 @@ const TypeInfo& Rigidbody::Type() {
 }
 
 Rigidbody::~Rigidbody() {
-    if (_record)
-        if (PhysicsWorld* world = PhysicsWorld::current()) world->Remove(this);
+    PhysicsWorld* world = PhysicsWorld::current();
+    if (!world) return;
+    if (_record) world->Remove(this);
+    // Even one outside the world: the first body of its object, which the colliders below look for, may now be
+    // another.
+    world->BodyDestroyed();
 }
 
 void Rigidbody::OnEnable() {

@@ -229,3 +229,68 @@ TEST_F(CharacterControllerTest, AnInactiveControllerDoesNotMove) {
     EXPECT_EQ(Feet(cc), Vector3(0, 1, 0));
     EXPECT_TRUE(log().Contains("CharacterController.Move called on inactive controller", Engine::LogLevel::Error));
 }
+
+// Before it moves, the capsule is pushed out of what its skin overlaps by more than a millimetre, and left where it
+// is when the overlap is shallower: on the level floor and on a slab turned about Y away from the origin, whose
+// frame the test of a box must use.
+TEST_F(CharacterControllerTest, IsPushedOutOfTheGroundOnlyWhenItSinksDeeperThanAMillimetre) {
+    Box("slab", {100, -0.5f, 20}, {8, 1, 8}, AngleAxis(30, Vector3(0, 1, 0)));  // its top at 0 too
+    struct Case {
+        Vector3 at;
+        float depth;  // of the skin's bottom below the top
+        bool pushed;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0.0005f, false}, {{0, 0, 0}, 0.003f, true}, {{0, 0, 0}, 0.2f, true},
+        {{100, 0, 20}, 0.0005f, false}, {{100, 0, 20}, 0.003f, true}, {{102, 0, 18}, 0.2f, true},
+    };
+    for (const Case& c : cases) {
+        CharacterController* cc = Player(c.at + Vector3(0, Skin - c.depth, 0));
+        cc->Move({0.002f, 0, 0});  // sideways only: nothing but the push-out moves it up or down
+        const float expected = c.pushed ? Skin : Skin - c.depth;
+        EXPECT_NEAR(Feet(cc).y, expected, 2e-4f) << "at x " << c.at.x << ", " << c.depth << " m deep";
+        cc->sceneObject()->SetActive(false);
+    }
+}
+
+// Every sweep still meets what lies ahead of the capsule, whatever lies behind it: a rise beside a wall and into a
+// ledge turned 45 degrees is stopped, and a rise off the ground it stands on is not.
+TEST_F(CharacterControllerTest, RisingItMeetsWhatIsAheadAndLeavesTheGroundBehind) {
+    Box("wall", {0, 2, 5}, {40, 4, 1});                                                   // its face at z = 4.5
+    Box("ledge", {-20, 2.6f, 0}, {2, 0.2f, 2}, AngleAxis(45, Vector3(0, 1, 0)));  // its underside at 2.5
+    CharacterController* beside = Player({0, 0, 4.5f - 0.5f - Skin});
+    Walk(beside, {0, 0, 0}, 5);
+    beside->Move({0, 1, 0.5f});
+    EXPECT_NEAR(Feet(beside).z, 4.5f - 0.5f - Skin, Settle) << "the rise does not take it into the wall";
+    EXPECT_NEAR(Feet(beside).y, Skin + 1, Settle);
+    EXPECT_TRUE(Has(beside->collisionFlags(), CollisionFlags::Sides));
+
+    CharacterController* under = Player({-20, 0, 0});
+    Walk(under, {0, 0, 0}, 5);
+    EXPECT_EQ(under->Move({0, 1, 0}), CollisionFlags::Above);
+    EXPECT_NEAR(Feet(under).y + 2, 2.5f - Skin, Settle) << "its head stops a skin below the ledge";
+
+    CharacterController* free = Player({10, 0, 0});
+    Walk(free, {0, 0, 0}, 5);
+    EXPECT_EQ(free->Move({0, 0.5f, 0}), CollisionFlags::None);
+    EXPECT_NEAR(Feet(free).y, Skin + 0.5f, Settle);
+}
+
+// The same holds against another controller: its capsule is pushed out only of an overlap deeper than a millimetre.
+TEST_F(CharacterControllerTest, IsPushedOutOfAnotherControllerOnlyWhenItSinksDeeperThanAMillimetre) {
+    constexpr float Apart = 0.5f + 0.5f + Skin;  // the centres' distance where the skin touches the other capsule
+    struct Case {
+        float depth;
+        bool pushed;
+    };
+    const Case cases[] = {{0.0005f, false}, {0.01f, true}, {0.3f, true}};
+    float z = 0;
+    for (const Case& c : cases) {
+        CharacterController* still = Player({0, Skin, z});
+        CharacterController* mover = Player({Apart - c.depth, Skin, z});
+        mover->Move({0, 0, 0.002f});  // along the other, so only the push-out moves it apart
+        const float expected = c.pushed ? Apart : Apart - c.depth;
+        EXPECT_NEAR(Feet(mover).x - Feet(still).x, expected, 2e-4f) << c.depth << " m deep";
+        z += 10;
+    }
+}

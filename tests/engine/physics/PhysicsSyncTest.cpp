@@ -185,3 +185,36 @@ TEST_F(PhysicsSyncTest, WithTheSyncOffChangesWaitForTheNextSyncOrStep) {
     EXPECT_EQ(hit.collider(), far);
     EXPECT_NEAR(hit.distance, 6.5f, Exact);
 }
+
+// A step finds the body a collider rides on again only when its ancestors or the world's bodies changed: a holder
+// put under a cart or taken off it, with the box's own parent the same, and the first body of the holder's object
+// destroyed while disabled, which leaves the holder's second body as the one to ride on.
+TEST_F(PhysicsSyncTest, AStepFindsTheBodyAColliderRidesOnWhenItsAncestorsOrTheBodiesChange) {
+    SceneObject* cart = SceneObject::Create("cart");
+    auto* cartBody = cart->AddComponent<Engine::Rigidbody>();
+    cartBody->isKinematic(true);
+    SceneObject* holder = SceneObject::Create("holder");
+    Engine::BoxCollider* box = Box("box", {0, 0, 5}, {1, 1, 1});
+    box->transform()->SetParent(holder->transform());
+    Step(2);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+
+    holder->transform()->SetParent(cart->transform());
+    Step(1);
+    EXPECT_EQ(box->attachedRigidbody(), cartBody) << "the holder went under the cart";
+    Step(2);
+    EXPECT_EQ(box->attachedRigidbody(), cartBody);
+    holder->transform()->SetParent(nullptr);
+    Step(1);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr) << "the holder left the cart";
+
+    auto* first = holder->AddComponent<Engine::Rigidbody>();
+    first->enabled(false);
+    auto* second = holder->AddComponent<Engine::Rigidbody>();
+    second->isKinematic(true);
+    Step(2);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr) << "the holder's first body is the one looked at, and it is out";
+    Engine::Object::Destroy(first);
+    Step(2);
+    EXPECT_EQ(box->attachedRigidbody(), second);
+}

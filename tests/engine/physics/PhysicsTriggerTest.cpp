@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,16 @@ protected:
         auto it = std::find(Calls().begin(), Calls().end(), call);
         return it == Calls().end() ? -1 : it - Calls().begin();
     }
+};
+
+// A behaviour of a type no table registers: the physics finds it by a cast instead of its table.
+class Unlisted : public Engine::Behaviour {
+public:
+    int enters = 0, stays = 0;
+
+protected:
+    void OnTriggerEnter(Engine::Collider*) override { ++enters; }
+    void OnTriggerStay(Engine::Collider*) override { ++stays; }
 };
 
 }  // namespace
@@ -323,4 +334,34 @@ TEST_F(PhysicsTriggerTest, APairEntersWhenItsShapesOverlapAndNotWhenTheyAreApart
             Engine::Object::DestroyImmediate(visitor->sceneObject());
         }
     }
+}
+
+// The calls find an object's behaviours through their types' tables, and through a cast for a type no table lists.
+TEST_F(PhysicsTriggerTest, TriggerCallsReachBehavioursOfListedAndUnlistedTypes) {
+    Engine::BoxCollider* volume = Volume("volume", {0, 0, 0}, {2, 2, 2});
+    Record(volume, "volume");
+    auto* unlisted = volume->sceneObject()->AddComponent<Unlisted>();
+    ASSERT_EQ(unlisted->typeInfo(), nullptr);
+    Ball("ball", {0, 0, 0}, {0, 0, 0});
+    Step(3);
+    EXPECT_EQ(Count("volume TriggerEnter ball"), 1);
+    EXPECT_EQ(Count("volume TriggerStay ball"), 2);
+    EXPECT_EQ(unlisted->enters, 1);
+    EXPECT_EQ(unlisted->stays, 2);
+}
+
+// That holds only while every registered component type's table reaches Behaviour exactly when the type is one: a
+// table whose base skipped it would lose its type's calls.
+TEST_F(PhysicsTriggerTest, EveryRegisteredComponentTypesTableKnowsWhetherItIsABehaviour) {
+    const Engine::TypeInfo& behaviour = Engine::Behaviour::Type();
+    int components = 0;
+    for (const Engine::TypeInfo* type : Engine::TypeInfo::Registered()) {
+        if (!type->isCreatable()) continue;
+        std::unique_ptr<Engine::Object> made = type->CreateObject();
+        auto* component = dynamic_cast<Engine::Component*>(made.get());
+        if (!component) continue;
+        ++components;
+        EXPECT_EQ(dynamic_cast<Engine::Behaviour*>(component) != nullptr, type->IsA(behaviour)) << type->name();
+    }
+    EXPECT_GT(components, 50) << "the game's component types are registered";
 }
