@@ -191,9 +191,47 @@ std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) 
     return aim;
 }
 
+// The level's fixed objects the road looks at every frame, found once per scene: a search of every component each
+// frame costs more than the frame itself. Found again when the scene changes, when the engine is a new one (its
+// frames count from the start again) or when one of them is gone.
+struct LevelObjects {
+    std::string scene;
+    int frame = -1;
+    Engine::Ref<ServerBoss> boss;
+    Engine::Ref<EndSwitch> endSwitch;
+    std::vector<Engine::Ref<Door>> doors;
+    std::vector<Engine::Ref<SecretDoor>> walls;
+
+    bool Lost() const {
+        const auto gone = [](const auto& ref) { return !ref.get(); };
+        return (hadBoss && !boss.get()) || (hadSwitch && !endSwitch.get()) || std::ranges::any_of(doors, gone) ||
+               std::ranges::any_of(walls, gone);
+    }
+    bool hadBoss = false;
+    bool hadSwitch = false;
+};
+
+const LevelObjects& FixedObjects() {
+    static LevelObjects level;
+    std::string scene = Engine::SceneManager::GetActiveScene().name();
+    const int frame = Engine::Time::frameCount();
+    if (scene != level.scene || frame < level.frame || level.Lost()) {
+        level = LevelObjects{};
+        level.scene = std::move(scene);
+        level.boss = Engine::FindObjectOfType<ServerBoss>();
+        level.endSwitch = Engine::FindObjectOfType<EndSwitch>();
+        level.hadBoss = level.boss.get() != nullptr;
+        level.hadSwitch = level.endSwitch.get() != nullptr;
+        for (Door* door : Engine::FindObjectsOfType<Door>()) level.doors.emplace_back(door);
+        for (SecretDoor* wall : Engine::FindObjectsOfType<SecretDoor>()) level.walls.emplace_back(wall);
+    }
+    level.frame = frame;
+    return level;
+}
+
 // The level's boss while hits on it count: the middle of its hit box, or nothing.
 std::optional<Engine::Vector3> OpenBoss() {
-    const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    const ServerBoss* boss = FixedObjects().boss.get();
     const Engine::Collider* hitBox = boss ? boss->_hitBox.get() : nullptr;
     if (!hitBox || !boss->vulnerable() || !hitBox->enabled()) return std::nullopt;
     return hitBox->bounds().center;
@@ -201,7 +239,7 @@ std::optional<Engine::Vector3> OpenBoss() {
 
 // Whether the level's boss has gone through its whole death (false in a level without one).
 bool BossBeaten() {
-    const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    const ServerBoss* boss = FixedObjects().boss.get();
     return boss && boss->state() == ServerBoss::State::Dead;
 }
 
@@ -252,10 +290,10 @@ bool WaitIsMet(const InputScript::Wait& wait) {
         apart.y = 0;
         return Engine::Magnitude(apart) <= NearMetres;
     }
-    for (const Door* door : Engine::FindObjectsOfType<Door>())
+    for (const auto& door : FixedObjects().doors)
         if (door->sceneObject()->name() == wait.name) return door->isOpen();
     // A breakable wall is open once broken down.
-    for (const SecretDoor* wall : Engine::FindObjectsOfType<SecretDoor>())
+    for (const auto& wall : FixedObjects().walls)
         if (wall->sceneObject()->name() == wait.name) return wall->opened();
     return false;
 }
@@ -395,13 +433,13 @@ public:
         const Player* player = LocalPlayer();
         if (level && level->played < 0 && playing && player) ReadContent(*level);
         if (level && level->played >= 0) {
-            if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+            if (const EndSwitch* endSwitch = FixedObjects().endSwitch.get(); endSwitch && endSwitch->isPressed())
                 Reach(*level, Step::SwitchPressed);
             // The alarm as the enemies see it: through their own look-up, which the level installs.
             if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
             if (BossBeaten()) Reach(*level, Step::BossBeaten);
         }
-        for (const Door* door : Engine::FindObjectsOfType<Door>()) {
+        for (const auto& door : FixedObjects().doors) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
             if (!added && at->second != door->isOpen()) {
@@ -933,7 +971,7 @@ private:
 
     // The level boss's phases and each hit that counts against its stage, printed.
     void WatchBoss() {
-        const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+        const ServerBoss* boss = FixedObjects().boss.get();
         if (!boss) return;
         static constexpr const char* Names[] = {"Inactive", "WakingUp", "Active", "Spawning", "Dying", "Dead"};
         const int state = static_cast<int>(boss->state());
@@ -952,7 +990,7 @@ private:
     // Each breakable wall broken down and each secret area behind one found, printed; the finds are counted for
     // the level.
     void WatchSecrets() {
-        for (const SecretDoor* wall : Engine::FindObjectsOfType<SecretDoor>()) {
+        for (const auto& wall : FixedObjects().walls) {
             const int id = wall->GetInstanceID();
             if (wall->opened() && _wallsBroken.insert(id).second)
                 std::fprintf(_out, "campaign: frame %d: wall %s broken\n", _frame, wall->sceneObject()->name().c_str());
