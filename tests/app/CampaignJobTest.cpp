@@ -352,6 +352,47 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
+// A broken copy of the assets: a fourth E1M2 trooper stands walled in beyond the level's front wall, where no road
+// can reach or see it. The road plays E1M2 to its end, yet the level fails on the trooper that outlived it.
+TEST_F(CampaignJobTest, ATrooperTheRoadCannotReachFailsItsLevel) {
+    const std::filesystem::path copy = folder / "assets";
+    std::filesystem::copy(Assets, copy, std::filesystem::copy_options::recursive);
+    nlohmann::json scene;
+    {
+        std::ifstream in(copy / "Scenes" / "E1M2.json");
+        scene = nlohmann::json::parse(in);
+    }
+    nlohmann::json walledIn;
+    for (const nlohmann::json& object : scene["objects"])
+        if (object.value("name", "") == "TrooperExit") walledIn = object;
+    ASSERT_FALSE(walledIn.is_null());
+    walledIn["name"] = "TrooperWalledIn";
+    walledIn["position"] = {{"x", 0}, {"y", 0}, {"z", 39}};
+    nlohmann::json floor = {{"name", "WalledInFloor"},
+                            {"position", {{"x", 0}, {"y", -0.5}, {"z", 39}}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {{"x", 4}, {"y", 1}, {"z", 4}}}}}}};
+    scene["objects"].push_back(floor);
+    scene["objects"].push_back(walledIn);
+    std::ofstream(copy / "Scenes" / "E1M2.json") << scene.dump(2);
+
+    RunnerOptions options;
+    options.inputFile = (Assets / "campaign-road.txt").string();
+    options.job = "campaign";
+    options.assetsFolder = copy;
+    options.dataFolder = folder / "data";
+    options.logLevel = Engine::LogLevel::Error;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = Runner::Run(options);
+    printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1) << printed;
+    EXPECT_NE(printed.find("E1M2: the level ends"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: 1 enemies outlived the road: TrooperWalledIn"), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos);
+}
+
 // The road played in this process, on the fixture's engine, so a test can step in.
 class RoadInProcessTest : public Engine::Testing::EngineTest {
 protected:
