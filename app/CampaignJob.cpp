@@ -35,8 +35,11 @@
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
+#include "game/SecretDoor.h"
 #include "game/LevelExit.h"
 #include "enemies/EnemySpawner.h"
+#include "enemies/ServerBoss.h"
+#include "enemies/Turret.h"
 #include "enemies/AINodeMap.h"
 #include "game/GameStarter.h"
 #include "game/LevelManager.h"
@@ -188,6 +191,58 @@ std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) 
     return aim;
 }
 
+// The level's fixed objects the road looks at every frame, found once per scene: a search of every component each
+// frame costs more than the frame itself. Found again when the scene changes, when the engine is a new one (its
+// frames count from the start again) or when one of them is gone.
+struct LevelObjects {
+    std::string scene;
+    int frame = -1;
+    Engine::Ref<ServerBoss> boss;
+    Engine::Ref<EndSwitch> endSwitch;
+    std::vector<Engine::Ref<Door>> doors;
+    std::vector<Engine::Ref<SecretDoor>> walls;
+
+    bool Lost() const {
+        const auto gone = [](const auto& ref) { return !ref.get(); };
+        return (hadBoss && !boss.get()) || (hadSwitch && !endSwitch.get()) || std::ranges::any_of(doors, gone) ||
+               std::ranges::any_of(walls, gone);
+    }
+    bool hadBoss = false;
+    bool hadSwitch = false;
+};
+
+const LevelObjects& FixedObjects() {
+    static LevelObjects level;
+    std::string scene = Engine::SceneManager::GetActiveScene().name();
+    const int frame = Engine::Time::frameCount();
+    if (scene != level.scene || frame < level.frame || level.Lost()) {
+        level = LevelObjects{};
+        level.scene = std::move(scene);
+        level.boss = Engine::FindObjectOfType<ServerBoss>();
+        level.endSwitch = Engine::FindObjectOfType<EndSwitch>();
+        level.hadBoss = level.boss.get() != nullptr;
+        level.hadSwitch = level.endSwitch.get() != nullptr;
+        for (Door* door : Engine::FindObjectsOfType<Door>()) level.doors.emplace_back(door);
+        for (SecretDoor* wall : Engine::FindObjectsOfType<SecretDoor>()) level.walls.emplace_back(wall);
+    }
+    level.frame = frame;
+    return level;
+}
+
+// The level's boss while hits on it count: the middle of its hit box, or nothing.
+std::optional<Engine::Vector3> OpenBoss() {
+    const ServerBoss* boss = FixedObjects().boss.get();
+    const Engine::Collider* hitBox = boss ? boss->_hitBox.get() : nullptr;
+    if (!hitBox || !boss->vulnerable() || !hitBox->enabled()) return std::nullopt;
+    return hitBox->bounds().center;
+}
+
+// Whether the level's boss has gone through its whole death (false in a level without one).
+bool BossBeaten() {
+    const ServerBoss* boss = FixedObjects().boss.get();
+    return boss && boss->state() == ServerBoss::State::Dead;
+}
+
 // The deaths the script has asked for so far; the road's watcher takes each as expected, not as a failure.
 int& ScriptedDeaths() {
     static int deaths = 0;
@@ -201,6 +256,8 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (IsAlive(*enemy)) return false;
         return true;
     }
+    if (wait.what == "beaten") return BossBeaten();
+    if (wait.what == "title") return Engine::SceneManager::GetActiveScene().name() == TitleScene && TitleMenu::hasInstance();
     if (wait.what == "revived") {
         const PlayerManager* players = PlayerManager::instance();
         if (players)
@@ -233,8 +290,11 @@ bool WaitIsMet(const InputScript::Wait& wait) {
         apart.y = 0;
         return Engine::Magnitude(apart) <= NearMetres;
     }
-    for (const Door* door : Engine::FindObjectsOfType<Door>())
+    for (const auto& door : FixedObjects().doors)
         if (door->sceneObject()->name() == wait.name) return door->isOpen();
+    // A breakable wall is open once broken down.
+    for (const auto& wall : FixedObjects().walls)
+        if (wall->sceneObject()->name() == wait.name) return wall->opened();
     return false;
 }
 
@@ -284,8 +344,10 @@ bool StepScript(InputScript& script, std::FILE* out) {
                      wait.name.empty() ? "" : " ", wait.name.c_str());
         return false;
     }
+    bool onTarget = false;
     if (!script.aimTarget().empty())
-        if (Player* player = LocalPlayer()) CampaignJob::Aim(*player, script.aimTarget());
+        if (Player* player = LocalPlayer()) onTarget = CampaignJob::Aim(*player, script.aimTarget());
+    script.aimOnTarget(onTarget);
     if (script.following()) Follow(*script.following());
     // The script's downing: a hit past the second local player's health through the game's own damage, which
     // downs a player whose partner can revive it.
@@ -309,7 +371,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
 }
 
 // A level's steps on the road, in the order they must come.
-enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, Count };
+enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, BossBeaten, Count };
 
 const char* StepName(Step step) {
     switch (step) {
@@ -317,6 +379,7 @@ const char* StepName(Step step) {
         case Step::Alarm: return "the alarm goes off, as the enemies hear it";
         case Step::LockedDoorOpen: return "the locked door opens";
         case Step::LevelEnded: return "the level ends";
+        case Step::BossBeaten: return "the boss is beaten";
         default: return "?";
     }
 }
@@ -363,18 +426,20 @@ public:
             if (level && controller && controller->state() == GameController::State::Finishing) {
                 Reach(*level, Step::LevelEnded);
                 CountScores(*level);
+                level->survivors = Survivors();
                 level->carried = Carried();
             }
         }
         const Player* player = LocalPlayer();
         if (level && level->played < 0 && playing && player) ReadContent(*level);
         if (level && level->played >= 0) {
-            if (const EndSwitch* endSwitch = Engine::FindObjectOfType<EndSwitch>(); endSwitch && endSwitch->isPressed())
+            if (const EndSwitch* endSwitch = FixedObjects().endSwitch.get(); endSwitch && endSwitch->isPressed())
                 Reach(*level, Step::SwitchPressed);
             // The alarm as the enemies see it: through their own look-up, which the level installs.
             if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
+            if (BossBeaten()) Reach(*level, Step::BossBeaten);
         }
-        for (const Door* door : Engine::FindObjectsOfType<Door>()) {
+        for (const auto& door : FixedObjects().doors) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
             if (!added && at->second != door->isOpen()) {
@@ -385,6 +450,8 @@ public:
         }
         PressForScreens();
         WatchPickups();
+        WatchSecrets();
+        WatchBoss();
         CountKills();
 
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
@@ -408,11 +475,18 @@ public:
             std::fprintf(_out, "campaign: second %d: %s, health %.0f, player at (%.2f, %.2f, %.2f), %d enemies, %d kills\n",
                          frame / FramesPerSecond, scene.c_str(), health ? static_cast<double>(health->health) : 0.0, p.x,
                          p.y, p.z, _alive, level ? level->kills : 0);
+
         }
         return true;
     }
 
-    bool goalPlayed() const { return !_levels.empty() && _levels.back().scene == _goal && _levels.back().played >= 0; }
+    // The goal is reached once played with the player in it; an entry without play (the episode's end, back to the
+    // title) once its menus are up.
+    bool goalPlayed() const {
+        if (_levels.empty() || _levels.back().scene != _goal) return false;
+        const Level& last = _levels.back();
+        return last.played >= 0 || (last.cutscene && TitleMenu::hasInstance());
+    }
 
     // 0 when every level the road entered before its goal was played to its end with each step its content calls
     // for, in order, and the goal was played; each level's record and each fault are printed.
@@ -426,15 +500,20 @@ public:
             if (!JudgeLevel(level, goal)) result = 1;
         }
         if (!goalPlayed()) {
-            std::fprintf(_out, "campaign: the road broke: %s was never played with the player in it\n", _goal.c_str());
+            std::fprintf(_out, "campaign: the road broke: its goal %s was never reached\n", _goal.c_str());
             return 1;
         }
         if (result == 0) {
             const Level& first = _levels.front();
             const int switchAt = first.steps[static_cast<int>(Step::SwitchPressed)];
             const int alarmAt = first.steps[static_cast<int>(Step::Alarm)];
-            std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
-                         _goal.c_str(), _levels.back().played, alarmAt - switchAt);
+            if (_levels.back().cutscene)
+                std::fprintf(_out, "campaign: the road reached %s, the campaign's end, at frame %d (alarm %d frames after "
+                                   "the switch in %s)\n",
+                             _goal.c_str(), _levels.back().loaded, alarmAt - switchAt, first.scene.c_str());
+            else
+                std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
+                             _goal.c_str(), _levels.back().played, alarmAt - switchAt);
             if (const Player* player = LocalPlayer()) {
                 const Engine::Vector3 p = player->transform()->position();
                 const Engine::Vector3 f = player->transform()->forward();
@@ -454,14 +533,19 @@ private:
         bool hasSwitch = false;
         bool hasLockedDoor = false;
         bool hasExit = false;
+        bool hasBoss = false;
+        bool cutscene = false;  // an entry the campaign passes through without play (the episode's end)
+        bool nextIsCutscene = false;
         int enemies = 0;  // placed in the level as it came into play
         int spawners = 0;
         int pickups = 0;
         int secrets = 0;
-        std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1};
+        std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1, -1};
         int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
         int hits = 0;
         int pickupsTaken = 0;
+        int secretsSeen = 0;  // secret areas the road saw a player find
+        std::vector<std::string> survivors;  // the enemies still standing as the level ended
         std::optional<int> scoredKills;  // the score's counts, taken at the level's end
         std::optional<int> itemsFound;
         std::optional<int> secretsFound;
@@ -475,6 +559,19 @@ private:
         std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
         std::optional<std::string> saveFault;  // the save read back as the next level loaded: empty when sound
     };
+
+    // The enemies still in the fight: alive, with their health in force (a turret the boss's death put out has its
+    // health switched off) and, for a turret, switched on.
+    static std::vector<std::string> Survivors() {
+        std::vector<std::string> names;
+        for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
+            const ActorHealth* health = enemy->health();
+            if (!health || health->isDead || !health->enabled()) continue;
+            if (const Turret* turret = enemy->GetComponent<Turret>(); turret && !turret->isActivated()) continue;
+            names.push_back(enemy->sceneObject()->name());
+        }
+        return names;
+    }
 
     // Each local player's health, held weapon and inventory as they stand, in the save's own terms.
     static std::vector<SaveGame::PlayerSave> Carried() {
@@ -511,6 +608,14 @@ private:
         level.saveFault.emplace();
         if (!save) return fail("no save was stored");
         if (!SaveGameManager::IsSaveValid(save, numPlayers)) return fail("the stored save is no valid one");
+        if (level.nextIsCutscene) {
+            // The episode's end writes nothing: the slot keeps the finished level, as the start of it saved it.
+            if (save->currentLevel != level.scene)
+                return fail("the slot names " + save->currentLevel + " at the episode's end, not " + level.scene);
+            std::fprintf(_out, "campaign: frame %d: %s's slot read back at the episode's end: %s, valid\n", _frame,
+                         level.scene.c_str(), save->currentLevel.c_str());
+            return;
+        }
         const LevelMetadata* metadata = LevelMetadata::instance();
         int episode = -1, index = -1;
         const auto entry = metadata ? metadata->GetLevelIndex(level.scene, episode, index) : nullptr;
@@ -563,6 +668,9 @@ private:
         _levels.back().scene = scene;
         _levels.back().loaded = _frame;
         _levels.back().musicCue = "Music_" + entry->musicName + "_Start";
+        _levels.back().cutscene = entry->isCutscene;
+        const auto next = metadata->GetNextLevel(entry);
+        _levels.back().nextIsCutscene = next && next->isCutscene;
         if (_levels.size() == 1)
             for (const auto& [where, name] : MusicBeforeTheRoad())
                 if (where == scene) _levels.back().music.push_back(name);
@@ -576,6 +684,7 @@ private:
         for (const Door* door : Engine::FindObjectsOfType<Door>())
             if (door->isLocked) level.hasLockedDoor = true;
         level.hasExit = Engine::FindObjectOfType<LevelExit>() != nullptr;
+        level.hasBoss = Engine::FindObjectOfType<ServerBoss>() != nullptr;
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) ++level.enemies;
         level.spawners = static_cast<int>(Engine::FindObjectsOfType<EnemySpawner>().size());
@@ -585,10 +694,10 @@ private:
         level.doorsAtStart = Doors();
         std::fprintf(_out,
                      "campaign: frame %d: %s is played with the player in it: %d enemies, %d spawners, %d pickups, "
-                     "%d secrets%s%s%s\n",
+                     "%d secrets%s%s%s%s\n",
                      _frame, level.scene.c_str(), level.enemies, level.spawners, level.pickups, level.secrets,
-                     level.hasSwitch ? ", an end switch" : "", level.hasLockedDoor ? ", a locked door" : "",
-                     level.hasExit ? ", an exit" : "");
+                     level.hasBoss ? ", a boss" : "", level.hasSwitch ? ", an end switch" : "",
+                     level.hasLockedDoor ? ", a locked door" : "", level.hasExit ? ", an exit" : "");
     }
 
     // Each door but the entrance (which a restart opens at once): whether it is open, and whether the grid node
@@ -640,7 +749,9 @@ private:
         if (!fault.empty() && level.putBackFault.empty()) level.putBackFault = fault;
         // The level's record starts again with it, as its score does.
         level.steps.fill(-1);
-        level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = 0;
+        level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = level.secretsSeen = 0;
+        _wallsBroken.clear();
+        _secretsFound.clear();
     }
 
     // Each local player downed and revived by the game's own revive, printed and counted for the level.
@@ -695,6 +806,7 @@ private:
             std::fprintf(_out, "campaign: the road broke in %s: %s\n", level.scene.c_str(), what.c_str());
             return false;
         };
+        if (goal && level.cutscene) return true;
         if (level.played < 0) return fault("it was never played with the player in it");
         if (goal) {
             if (std::find(level.music.begin(), level.music.end(), level.musicCue) == level.music.end())
@@ -703,8 +815,15 @@ private:
         }
         bool good = true;
         std::vector<Step> wanted;
-        if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
-        if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
+        if (level.hasBoss) {
+            // The boss's death sets the alarm off, which opens the way out to the switch.
+            wanted.insert(wanted.end(), {Step::BossBeaten, Step::Alarm});
+            if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
+            if (level.hasSwitch) wanted.push_back(Step::SwitchPressed);
+        } else {
+            if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
+            if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
+        }
         wanted.push_back(Step::LevelEnded);
         int previous = -1;
         for (const Step step : wanted) {
@@ -720,16 +839,23 @@ private:
         if (level.enemies + level.spawners > 0 && level.hits == 0) good = fault("no shot hurt an enemy");
         if (level.enemies + level.spawners > 0 && level.kills == 0) good = fault("no enemy was killed");
         if (level.pickups > 0 && level.pickupsTaken == 0) good = fault("no pickup was taken");
+        if (!level.survivors.empty()) {
+            std::string names;
+            for (const std::string& name : level.survivors) names += " " + name;
+            good = fault(std::to_string(level.survivors.size()) + " enemies outlived the road:" + names);
+        }
         if (level.scoredKills && *level.scoredKills != level.kills)
             good = fault("the player's score counts " + std::to_string(*level.scoredKills) + " kills, the level saw " +
                          std::to_string(level.kills));
         if (level.itemsFound && *level.itemsFound != level.pickupsTaken)
             good = fault("the player's score counts " + std::to_string(*level.itemsFound) + " items found, " +
                          std::to_string(level.pickupsTaken) + " pickups were taken");
-        // The level's music, then the alarm's cue where the level has a switch, then the level-end music.
+        // The level's music, the boss's own and its escape music where it has a boss, the alarm's cue where it has
+        // a switch, then the level-end music unless the campaign ends with it.
         std::vector<std::string> cues{level.musicCue};
-        if (level.hasSwitch) cues.emplace_back("Music_Game_FadeOnAlarm");
-        cues.emplace_back("Music_Level_End_Start");
+        if (level.hasBoss) cues.insert(cues.end(), {"Music_Boss_Start", "Music_Boss_Escape_Start"});
+        if (level.hasSwitch || level.hasBoss) cues.emplace_back("Music_Game_FadeOnAlarm");
+        if (!level.nextIsCutscene) cues.emplace_back("Music_Level_End_Start");
         auto heard = level.music.begin();
         for (const std::string& cue : cues) {
             heard = std::find(heard, level.music.end(), cue);
@@ -744,6 +870,9 @@ private:
         if (!level.putBackFault.empty()) good = fault("its restart did not put it back: " + level.putBackFault);
         if (!level.saveFault) good = fault("no save was read back as the next level loaded");
         else if (!level.saveFault->empty()) good = fault("its save: " + *level.saveFault);
+        if (level.secretsFound && *level.secretsFound != level.secretsSeen)
+            good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets found, the road saw " +
+                         std::to_string(level.secretsSeen) + " found");
         if (level.secretsFound && *level.secretsFound > level.secrets)
             good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets of the level's " +
                          std::to_string(level.secrets));
@@ -840,6 +969,39 @@ private:
         }
     }
 
+    // The level boss's phases and each hit that counts against its stage, printed.
+    void WatchBoss() {
+        const ServerBoss* boss = FixedObjects().boss.get();
+        if (!boss) return;
+        static constexpr const char* Names[] = {"Inactive", "WakingUp", "Active", "Spawning", "Dying", "Dead"};
+        const int state = static_cast<int>(boss->state());
+        if (state != _bossState && state >= 0 && state < 6)
+            std::fprintf(_out, "campaign: frame %d: the boss is %s\n", _frame, Names[state]);
+        _bossState = state;
+        const std::pair<int, float> health{boss->currentDamageState(), boss->currentHealth()};
+        if (health != _bossHealth && health.first == _bossHealth.first && health.second < _bossHealth.second)
+            std::fprintf(_out, "campaign: frame %d: hit the boss: stage %d health %.0f to %.0f\n", _frame,
+                         health.first + 1, static_cast<double>(_bossHealth.second), static_cast<double>(health.second));
+        else if (health.first != _bossHealth.first && _bossHealth.first >= 0)
+            std::fprintf(_out, "campaign: frame %d: the boss's stage %d is gone\n", _frame, _bossHealth.first + 1);
+        _bossHealth = health;
+    }
+
+    // Each breakable wall broken down and each secret area behind one found, printed; the finds are counted for
+    // the level.
+    void WatchSecrets() {
+        for (const auto& wall : FixedObjects().walls) {
+            const int id = wall->GetInstanceID();
+            if (wall->opened() && _wallsBroken.insert(id).second)
+                std::fprintf(_out, "campaign: frame %d: wall %s broken\n", _frame, wall->sceneObject()->name().c_str());
+            if (!wall->doorFoundByAPlayer() || !_secretsFound.insert(id).second) continue;
+            Level* level = Current();
+            const int found = level ? ++level->secretsSeen : 0;
+            std::fprintf(_out, "campaign: frame %d: secret %d found behind %s\n", _frame, found,
+                         wall->sceneObject()->name().c_str());
+        }
+    }
+
     // Gives the counted weapon back its holder's own fire call, so nothing calls this watch once it is gone.
     void Release() {
         if (Weapon* weapon = _counted.get()) weapon->onWeaponFire = _holderCall;
@@ -887,6 +1049,10 @@ private:
     std::string _state;
     std::map<std::string, bool> _doors;
     std::map<int, bool> _pickups;  // whether each pickup offered itself at the last frame, by instance id
+    int _bossState = -1;
+    std::pair<int, float> _bossHealth{-1, 0};  // the boss's stage and the health left in it at the last frame
+    std::set<int> _wallsBroken;  // the breakable walls seen broken, and those whose secret was seen found
+    std::set<int> _secretsFound;
     std::string _held;  // the name of the weapon the player held at the last frame
     Engine::Ref<Weapon> _counted;  // the weapon whose shots are being counted
     std::function<void()> _holderCall;  // the counted weapon's own fire call
@@ -976,14 +1142,20 @@ bool StartGame(GameStarter& starter, const CampaignJob::Start& start, int frame,
 
 }  // namespace
 
-void CampaignJob::Aim(Player& player, std::string_view target) {
+bool CampaignJob::Aim(Player& player, std::string_view target) {
     PlayerMovement* movement = player.GetComponent<PlayerMovement>();
     const Weapon* weapon = player.currentWeapon.get();
-    if (!movement || !movement->lookVector()) return;
+    if (!movement || !movement->lookVector()) return false;
     const Engine::Vector3 from = weapon ? weapon->transform()->position() : player.eyePosition();
     std::optional<Engine::Vector3> direction;
     if (target == InputScript::EnemyTarget) {
         direction = NearestEnemyInSight(from);
+    } else if (target == InputScript::BossTarget) {
+        // The boss while it is open, its hits counting only then; what it sends in between.
+        if (const std::optional<Engine::Vector3> boss = OpenBoss(); boss && Engine::Magnitude(*boss - from) > 0.01f)
+            direction = Engine::Normalize(*boss - from);
+        else
+            direction = NearestEnemyInSight(from);
     } else if (target == InputScript::BuddyTarget) {
         // The other local player's body, a metre above its feet.
         const PlayerManager* players = PlayerManager::instance();
@@ -998,8 +1170,9 @@ void CampaignJob::Aim(Player& player, std::string_view target) {
         const Engine::Vector3 to = object->transform()->position() - from;
         if (Engine::Magnitude(to) > 0.01f) direction = Engine::Normalize(to);
     }
-    if (!direction) return;
+    if (!direction) return false;
     TurnToward(player, *direction);
+    return true;
 }
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {

@@ -44,6 +44,8 @@ public:
     static int PlayRoad(InputScript& script, std::FILE* out);
     // The scripted aim: turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do)
     // straight from the held weapon at the nearest living enemy whose body a ray reaches before the level, a door
-    // or a prop (InputScript::EnemyTarget), or at the named scene object. Leaves the look alone when there is none.
-    static void Aim(Player& player, std::string_view target);
+    // or a prop (InputScript::EnemyTarget), the other local player (BuddyTarget), the level boss's hit box
+    // while it is open and else that enemy (BossTarget), or at the named scene object. Leaves the look alone when there is none;
+    // true when it turned to a target.
+    static bool Aim(Player& player, std::string_view target);
 };

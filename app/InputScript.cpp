@@ -285,18 +285,22 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             std::string target;
             if (w.size() == 3 && w[2] == "enemy") target = EnemyTarget;
             else if (w.size() == 3 && w[2] == "buddy") target = BuddyTarget;
+            else if (w.size() == 3 && w[2] == "boss") target = BossTarget;
             else if (w[2] == "at" && IsSceneName(w.Rest(3))) target = w.Rest(3);
-            else if (w.size() != 3 || w[2] != "off") return fail("aim takes enemy, buddy, at and an object's name, or off");
+            else if (w.size() != 3 || w[2] != "off") return fail("aim takes enemy, buddy, boss, at and an object's name, or off");
             queue = [target](Context& c) { c.aim = target; };
         } else if (command == "fire") {
             std::string label(w[2]);
-            if (w.size() != 4 || (w[3] != "on" && w[3] != "off")) return fail("fire takes a device's label, then on or off");
+            if (w.size() != 4 || (w[3] != "on" && w[3] != "off" && w[3] != "aimed"))
+                return fail("fire takes a device's label, then on, aimed or off");
             if (!labels.count(label)) return fail("device '" + label + "' is not attached earlier in the script");
-            const bool on = w[3] == "on";
-            queue = [label, on](Context& c) {
+            const bool on = w[3] != "off";
+            const bool aimed = w[3] == "aimed";
+            queue = [label, on, aimed](Context& c) {
                 if (c.firing) GamepadDevices::QueueAxis(*c.firing, GamepadDeviceAxis::RightTrigger, 0);
                 c.firing.reset();
                 if (on) c.firing = c.devices[label];
+                c.fireAimed = aimed;
                 c.fireFrame = 0;
             };
         } else if (command == "follow") {
@@ -319,10 +323,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             const bool clear = wait.what == "clear" && w.size() == 3;
             const bool open = (wait.what == "open" || wait.what == "near") && IsSceneName(wait.name);
             const bool bare = (wait.what == "unseen" || wait.what == "playing" || wait.what == "revived" || wait.what == "results" ||
-                                wait.what == "continue") && w.size() == 3;
+                                wait.what == "continue" || wait.what == "beaten" || wait.what == "title") && w.size() == 3;
             if (!clear && !open && !bare)
-                return fail("wait takes clear, unseen, playing, revived, results, continue, open and a door's name, "
-                            "or near and an object's name");
+                return fail("wait takes clear, unseen, playing, revived, results, continue, beaten, title, open and a "
+                            "door's name, or near and an object's name");
             queue = [wait](Context& c) {
                 c.waiting = true;
                 c.wait = wait;
@@ -397,6 +401,13 @@ void InputScript::QueueUntil(int frame, const Condition* met) {
 
 void InputScript::QueueFire() {
     if (!_context.firing) return;
+    if (_context.fireAimed && !_aimOnTarget) {
+        // Held back while the aim has nothing to point at; the next target starts a fresh pull.
+        if (_context.fireFrame % FirePeriodFrames != 0 && _context.fireFrame % FirePeriodFrames <= FirePeriodFrames / 2)
+            GamepadDevices::QueueAxis(*_context.firing, GamepadDeviceAxis::RightTrigger, 0);
+        _context.fireFrame = 0;
+        return;
+    }
     const int phase = _context.fireFrame++ % FirePeriodFrames;
     if (phase == 0) GamepadDevices::QueueAxis(*_context.firing, GamepadDeviceAxis::RightTrigger, 1);
     if (phase == FirePeriodFrames / 2) GamepadDevices::QueueAxis(*_context.firing, GamepadDeviceAxis::RightTrigger, 0);

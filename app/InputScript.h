@@ -27,7 +27,8 @@ public:
 
     // What a "wait" line waits for: "clear" (no living enemy in the level), "unseen" (no living enemy in the
     // player's sight), "playing" (the level in play with the local player alive), "revived" (no local player
-    // downed), "results" or "continue" (the end-of-level screen or its continue button showing), "open"
+    // downed), "results" or "continue" (the end-of-level screen or its continue button showing), "beaten" (the
+    // level's boss has died), "title" (the title's menus are up after a campaign's end), "open"
     // with a door's name, or "near" with a scene object's name (the player within a metre of it on the floor
     // plane).
     struct Wait {
@@ -53,7 +54,11 @@ public:
     // the nearest living enemy in sight ("aim enemy"), else the name of a scene object ("aim at NAME").
     static constexpr std::string_view EnemyTarget = "*enemy";
     static constexpr std::string_view BuddyTarget = "*buddy";  // "aim buddy": the other local player's body
+    // "aim boss": the level boss's hit box while hits on it count, else the nearest living enemy in sight
+    static constexpr std::string_view BossTarget = "*boss";
     const std::string& aimTarget() const { return _context.aim; }
+    // Whether the runner's aim found its target at the last frame: "fire LABEL aimed" pulls the trigger only then.
+    void aimOnTarget(bool onTarget) { _aimOnTarget = onTarget; }
     // The pad whose player the runner walks after the first local player ("follow LABEL"); none after
     // "follow off".
     const std::optional<Engine::GamepadDeviceId>& following() const { return _context.following; }
@@ -77,6 +82,7 @@ private:
         std::optional<Engine::GamepadDeviceId> firing;  // the pad whose trigger "fire" pulls
         std::optional<Engine::GamepadDeviceId> following;  // the pad "follow" walks after the first player
         int fireFrame = 0;
+        bool fireAimed = false;  // "fire LABEL aimed": only while the aim has a target
     };
     struct TimedEvent {
         int frame = 0;
@@ -91,6 +97,7 @@ private:
     std::size_t _next = 0;
     int _clock = 0;
     int _waitedFrames = 0;
+    bool _aimOnTarget = false;
     std::string _goalScene;
     Context _context;
 };

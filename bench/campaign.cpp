@@ -1,5 +1,5 @@
-// The campaign road on the simulated clock: E1M1 and E1M2 played by the road script from the first frame of play
-// into E1M3, in simulated seconds per wall second with the process's peak resident memory, and the cost of one
+// The campaign road on the simulated clock: E1M1, E1M2 and the boss level E1M3 played by the road script from the
+// first frame of play to the episode's end, in simulated seconds per wall second with the process's peak resident memory, and the cost of one
 // frame of the level in play.
 #include <benchmark/benchmark.h>
 
@@ -64,9 +64,9 @@ double PeakResidentMiB() {
 }
 
 // The whole road per iteration: E1M1's play with its death and restart, its end, the elevator and the screens,
-// E1M2's play to its end and E1M3's start. The rate counter is simulated seconds per wall second; the goal is at
+// E1M2's play to its end, and E1M3's boss fight, escape and exit back to the title. The rate counter is simulated seconds per wall second; the goal is at
 // least 100. peak_rss_mib is the process's peak resident memory after the road.
-void BM_CampaignRoadE1M1IntoE1M3(benchmark::State& state) {
+void BM_CampaignRoadE1M1ThroughE1M3(benchmark::State& state) {
     double simulated = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,7 +90,7 @@ void BM_CampaignRoadE1M1IntoE1M3(benchmark::State& state) {
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["peak_rss_mib"] = PeakResidentMiB();
 }
-BENCHMARK(BM_CampaignRoadE1M1IntoE1M3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampaignRoadE1M1ThroughE1M3)->Unit(benchmark::kMillisecond);
 
 // One frame of E1M1 in play, the player standing at the spawn point with every level object awake.
 void BM_E1M1FrameInPlay(benchmark::State& state) {

@@ -128,7 +128,17 @@ void ServerBoss::Awake() {
     Init();
 }
 
+void ServerBoss::StandFaceCollapsed(bool faceAwake) {
+    Engine::Animation* face = _faceAnimation.get();
+    // The face is a child of the boss: at the boss's creation its clips are not yet taken in, and its first run
+    // collapses it instead.
+    if (!face || (!faceAwake && !face->GetState(FaceCollapseClip))) return;
+    if (face->Play(FaceCollapseClip))
+        if (Engine::AnimationState* collapse = face->GetState(FaceCollapseClip)) collapse->normalizedTime(1);
+}
+
 void ServerBoss::Start() {
+    if (!_isFaceShowing) StandFaceCollapsed(true);
     StartCoroutine(stateMachine.UpdateRoutine());
     FindTargetObjects();
 }
@@ -160,9 +170,7 @@ void ServerBoss::Init() {
     TurnOnIllumination(false);
     _vulnerable = false;
     _doneInitialWave = false;
-    if (Engine::Animation* face = _faceAnimation.get())
-        if (face->Play(FaceCollapseClip))
-            if (Engine::AnimationState* collapse = face->GetState(FaceCollapseClip)) collapse->normalizedTime(1);
+    StandFaceCollapsed(false);
     _isFaceShowing = false;
     EnableForcefield(true);
     _healthBarPercentage = 1;

@@ -166,6 +166,9 @@ private:
     void CreateSmallExplosion(const Engine::Vector3& position);
     void ProcessDamage(const Engine::Vector3& position, float damage);
     void StartNextStage();
+    // Plays the collapse clip to its end, so the face stands in the shell; while the face has not woken (the boss's
+    // own creation) only when its clips are there already.
+    void StandFaceCollapsed(bool faceAwake);
     void OnStateEnter(State oldState, State newState);
     void DestroyRoutineHolder();
     void SayToPlayers(const char* key, bool useStatic);

@@ -115,6 +115,9 @@ void Door::OnTriggerStay(Engine::Collider*) {
 }
 
 void Door::Update() {
+    // The node follows the door: closed while it is locked and shut, whoever locked or shut it (the alarm opens
+    // it, a script may lock it and shut it again behind the players), open otherwise.
+    if (const bool shut = isLocked && !_isOpen; shut != _nodeClosed) BlockNode(shut);
     if (!_isOpen || isLocked) return;
     if (_openTimer.Update(Engine::Time::deltaTime()) && !AnimationPlaying()) Close();
 }

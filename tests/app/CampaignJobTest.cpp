@@ -92,9 +92,9 @@ protected:
     std::string logged;   // the log lines
 };
 
-// The road with a results file: E1M1 and E1M2 each judged as they end, with the score the road printed, and
-// E1M3 as the run left it, in play.
-TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3InPlay) {
+// The road with a results file: E1M1, E1M2 and the boss level E1M3 each judged as they end, with the score the road
+// printed, and the episode's end back at the title.
+TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     RunnerOptions options;
     options.inputFile = (Assets / "campaign-road.txt").string();
     options.resultsFile = (folder / "results.json").string();
@@ -118,10 +118,24 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
                          "match state Playing", "E1M2 is played with the player in it: 3 enemies, 2 spawners, 4 pickups",
                          "kill 1: TrooperCorridor", "E1M2: the end switch is pressed",
                          "E1M2: the alarm goes off, as the enemies hear it", "E1M2: the locked door opens",
+                         // the corridor's cracked wall shot down and the secret behind it found
+                         "wall SecretWall broken", "secret 1 found behind SecretWall", "pickup SecretHealth taken",
                          "pickup ShotgunShells taken", "E1M2: the level ends", "the player's score: ",
-                         "the next level loads: E1M3", "E1M3 is played with the player in it",
-                         "level E1M1: 3 kills", "level E1M2: ", "level E1M3: 0 kills",
-                         "the road reached E1M3 in play", "the player stands in E1M3"}))
+                         "the next level loads: E1M3",
+                         "E1M3 is played with the player in it: 2 enemies, 5 spawners, 2 pickups, 0 secrets, a boss, an "
+                         "end switch, a locked door, an exit",
+                         // the boss woken, its three stages shot through while it is open, its death
+                         "pickup ArenaPistolAmmo taken", "the boss is WakingUp", "the boss is Spawning",
+                         "the boss is Active", "hit the boss: stage 1", "the boss's stage 1 is gone",
+                         "hit the boss: stage 2", "the boss's stage 2 is gone", "hit the boss: stage 3",
+                         "the boss is Dying", "music Music_Boss_Escape_Start", "E1M3: the boss is beaten",
+                         // the countdown's alarm opens the escape door; the switch, the exit, the title
+                         "E1M3: the alarm goes off, as the enemies hear it", "door EscapeDoor opens",
+                         "E1M3: the locked door opens", "E1M3: the end switch is pressed", "E1M3: the level ends",
+                         "scene MainMenu", "E1M3's slot read back at the episode's end: E1M3, valid",
+                         "level E1M1: 3 kills", "0 of 1 secrets", "level E1M2: ", "1 of 1 secrets",
+                         "level E1M3: ", "the boss is beaten at frame",
+                         "the road reached MainMenu, the campaign's end"}))
         << printed;
     // Each level's save, read back from the store as the next level loads: the next level, the pistol and the
     // shotgun with the rounds they held, E1M1 left holding the shotgun and E1M2 the pistol once the shells ran out.
@@ -131,10 +145,12 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
     // The music cues each level fired, its own music first.
     EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",
-                         "Music_Game_FadeOnAlarm", "Music_Level_End_Start\n", "level E1M3: music", "Music_Boss_Start"}))
+                         "Music_Game_FadeOnAlarm", "Music_Level_End_Start\n", "level E1M3: music", "Music_Boss_Start",
+                         "Music_Boss_Start", "Music_Boss_Escape_Start", "Music_Game_FadeOnAlarm"}))
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
-    EXPECT_NE(printed.find("(alarm 30 frames after the switch)"), std::string::npos) << "half a second at 60 frames";
+    EXPECT_NE(printed.find("(alarm 30 frames after the switch in E1M1)"), std::string::npos)
+        << "half a second at 60 frames";
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
 
@@ -159,12 +175,14 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysE1M1AndE1M2ToTheirEndsAndReachesE1M3In
     EXPECT_EQ(second["finished"], true);
     EXPECT_GE(second["kills"].get<int>(), 3) << "at least the three troopers placed";
     EXPECT_LE(second["kills"].get<int>(), second["enemies"].get<int>());
-    EXPECT_EQ(second["items"], 2);
+    EXPECT_EQ(second["items"], 3) << "the shells, the secret's health and the wing's";
     EXPECT_EQ(second["itemsInLevel"], 4);
     const nlohmann::json& third = results["levels"][2];
     EXPECT_EQ(third["level"], "E1M3");
-    EXPECT_EQ(third["finished"], false);
-    EXPECT_EQ(third["kills"], 0);
+    EXPECT_EQ(third["finished"], true);
+    EXPECT_GE(third["kills"].get<int>(), 3) << "the first turret and the waves' first enemies";
+    EXPECT_EQ(third["items"], 2);
+    EXPECT_EQ(second["secrets"], 1) << "E1M2's secret, found and counted";
 }
 
 // The same road in split screen, the second pad's player following the first: both reach each level's exit, the
@@ -181,8 +199,11 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
                          "player 2 is revived, health 25", "E1M1: the level ends",
                          // two players' weapons and health in each save
                          "E1M1's save read back: E1M2 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
-                         "E1M2: the level ends", "E1M2's save read back: E1M3 next, weapons and rounds 0:",
-                         "(health ", ") 0:", "(health ", "the road reached E1M3 in play"}))
+                         "secret 1 found behind SecretWall", "E1M2: the level ends",
+                         "E1M2's save read back: E1M3 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
+                         "E1M3: the boss is beaten",
+                         "E1M3: the end switch is pressed", "E1M3: the level ends",
+                         "the road reached MainMenu, the campaign's end"}))
         << printed;
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     std::ifstream in(folder / "results.json");
@@ -191,6 +212,7 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     EXPECT_EQ(results["localPlayers"], 2);
     ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
     EXPECT_EQ(results["levels"][1]["finished"], true);
+    EXPECT_EQ(results["levels"][2]["finished"], true);
 }
 
 // The split-screen road with nobody pressing Cross at the downed player: it is never revived, and the road fails.
@@ -281,7 +303,7 @@ TEST_F(CampaignJobTest, ARoadThatStopsInASecondLevelFailsNamingThatLevelsMissing
         << printed;
     EXPECT_NE(printed.find("the road broke in E1M2: the locked door opens never came"), std::string::npos);
     EXPECT_NE(printed.find("the road broke in E1M2: the level ends never came"), std::string::npos);
-    EXPECT_NE(printed.find("the road broke: E1M3 was never played with the player in it"), std::string::npos);
+    EXPECT_NE(printed.find("the road broke: its goal MainMenu was never reached"), std::string::npos);
     EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos) << "E1M1 was played to its end";
 }
 
@@ -330,6 +352,47 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
+// A broken copy of the assets: a fourth E1M2 trooper stands walled in beyond the level's front wall, where no road
+// can reach or see it. The road plays E1M2 to its end, yet the level fails on the trooper that outlived it.
+TEST_F(CampaignJobTest, ATrooperTheRoadCannotReachFailsItsLevel) {
+    const std::filesystem::path copy = folder / "assets";
+    std::filesystem::copy(Assets, copy, std::filesystem::copy_options::recursive);
+    nlohmann::json scene;
+    {
+        std::ifstream in(copy / "Scenes" / "E1M2.json");
+        scene = nlohmann::json::parse(in);
+    }
+    nlohmann::json walledIn;
+    for (const nlohmann::json& object : scene["objects"])
+        if (object.value("name", "") == "TrooperExit") walledIn = object;
+    ASSERT_FALSE(walledIn.is_null());
+    walledIn["name"] = "TrooperWalledIn";
+    walledIn["position"] = {{"x", 0}, {"y", 0}, {"z", 39}};
+    nlohmann::json floor = {{"name", "WalledInFloor"},
+                            {"position", {{"x", 0}, {"y", -0.5}, {"z", 39}}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {{"x", 4}, {"y", 1}, {"z", 4}}}}}}};
+    scene["objects"].push_back(floor);
+    scene["objects"].push_back(walledIn);
+    std::ofstream(copy / "Scenes" / "E1M2.json") << scene.dump(2);
+
+    RunnerOptions options;
+    options.inputFile = (Assets / "campaign-road.txt").string();
+    options.job = "campaign";
+    options.assetsFolder = copy;
+    options.dataFolder = folder / "data";
+    options.logLevel = Engine::LogLevel::Error;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = Runner::Run(options);
+    printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1) << printed;
+    EXPECT_NE(printed.find("E1M2: the level ends"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M2: 1 enemies outlived the road: TrooperWalledIn"), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos);
+}
+
 // The road played in this process, on the fixture's engine, so a test can step in.
 class RoadInProcessTest : public Engine::Testing::EngineTest {
 protected:
@@ -369,7 +432,7 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
 // The road's lines for E1M1 alone, as a road to E1M2.
 std::optional<InputScript> RoadToE1M2(std::string& error) {
     std::string text = RoadThroughE1M1();
-    const std::string goal = "1 goal scene E1M3";
+    const std::string goal = "1 goal scene MainMenu";
     if (text.find(goal) == std::string::npos) return std::nullopt;
     text.replace(text.find(goal), goal.size(), "1 goal scene E1M2");
     return InputScript::Parse(text, error);

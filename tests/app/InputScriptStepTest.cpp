@@ -122,6 +122,32 @@ TEST_F(InputScriptStepTest, FireOffLetsTheTriggerGoAndAimNamesWhatTheRunnerTurns
     EXPECT_EQ(Trigger(), 0) << "no pull after fire off";
 }
 
+// "fire aimed" pulls the trigger only while the runner's aim is on a target: held back (and let go mid-pull) once
+// the aim loses it, a fresh pull as soon as it has one again.
+TEST_F(InputScriptStepTest, AimedFirePullsOnlyWhileTheAimHasATarget) {
+    InputScript script = Read(R"(
+1 device present pad1 Wireless Controller
+1 aim boss
+1 fire pad1 aimed
+)");
+    StepScript(script);
+    EXPECT_EQ(script.aimTarget(), InputScript::BossTarget);
+    EXPECT_EQ(Trigger(), 0) << "no target yet";
+    script.aimOnTarget(true);
+    StepScript(script);
+    EXPECT_EQ(Trigger(), 1);
+    StepScript(script);
+    EXPECT_EQ(Trigger(), 1) << "held for the pull";
+    script.aimOnTarget(false);
+    StepScript(script);
+    EXPECT_EQ(Trigger(), 0) << "let go as the target is lost";
+    for (int i = 0; i < InputScript::FirePeriodFrames; ++i) StepScript(script);
+    EXPECT_EQ(Trigger(), 0) << "no pull without a target";
+    script.aimOnTarget(true);
+    StepScript(script);
+    EXPECT_EQ(Trigger(), 1) << "a fresh pull at once";
+}
+
 TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirLine) {
     const struct {
         const char* line;
@@ -145,6 +171,10 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 down now", "down takes nothing"},
         {"2 aim buddy now", "aim takes"},
         {"2 wait revived now", "wait takes"},
+        {"2 wait beaten now", "wait takes"},
+        {"2 wait title now", "wait takes"},
+        {"2 aim boss now", "aim takes"},
+        {"2 fire pad1 aimed now", "fire takes"},
         {"2 follow", "follow takes"},
         {"2 follow pad9", "'pad9' is not attached"},
     };

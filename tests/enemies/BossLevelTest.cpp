@@ -1,5 +1,7 @@
 // The boss level "E1M3" played through the game flow: the player walks into the boss's wake volume and shoots its
 // hit box with a gun while it is open, stage after stage, until the boss dies and starts the level's countdown.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../game/CampaignRoadFixture.h"
@@ -8,6 +10,7 @@
 #include "enemies/EnemySpawner.h"
 #include "enemies/ServerBoss.h"
 #include "enemies/Turret.h"
+#include "engine/animation/Animation.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -110,6 +113,40 @@ TEST_F(BossLevelTest, ThePlayerShootsTheBossThroughEveryStageAndItsDeathStartsTh
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(door->isLocked);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+// The server's face holds the two clips its sequences play: it stands collapsed as the level starts, comes out of
+// the shell for the intro line on waking and goes back in before the first wave, with no clip missing on the way.
+TEST_F(BossLevelTest, TheServersFaceStandsCollapsedAndExpandsForItsIntroLine) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M3");
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M3", 900));
+    ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    ASSERT_NE(boss, nullptr);
+    const Engine::Animation* animation = boss->_faceAnimation.get();
+    ASSERT_NE(animation, nullptr);
+    for (const char* clip : {"Server face expand", "Server face collapse"})
+        EXPECT_NE(animation->GetState(clip), nullptr) << clip;
+    ASSERT_NE(boss->_faceRoot.get(), nullptr);
+    const Engine::Transform* faceModel = boss->_faceRoot->Find("Face");
+    ASSERT_NE(faceModel, nullptr);
+    const Engine::SceneObject* face = faceModel->sceneObject();
+    EXPECT_NEAR(face->transform()->localPosition().z, 0, 1e-3f) << "collapsed into the shell";
+
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->actorHealth->godModeEnabled = true;
+    player->sceneObject()->transform()->position(Engine::Vector3(0, 0, 2));  // into the wake volume
+    float furthest = 0;
+    for (int frame = 0; frame < 60 * 30 && boss->state() != BS::Spawning; ++frame) {
+        Step();
+        furthest = std::max(furthest, face->transform()->localPosition().z);
+    }
+    ASSERT_EQ(boss->state(), BS::Spawning);
+    EXPECT_GT(furthest, 1.5f) << "the face came out for the intro line";
+    Step(60);
+    EXPECT_NEAR(face->transform()->localPosition().z, 0, 1e-3f) << "and went back in";
+    EXPECT_EQ(LinesContaining("could not be played because it does not exist", Engine::LogLevel::Warning), 0);
 }
 
 // The level's baked grid: each wave's spawner and the spawn point stand by nodes that see each other, so a wave

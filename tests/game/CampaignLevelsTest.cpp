@@ -230,6 +230,9 @@ TEST_F(CampaignLevelsTest, TheBossesDeathOpensTheWayOutAndTheExitEndsTheEpisode)
     EXPECT_FALSE(escapeNode->closed);
     EXPECT_TRUE(bossDoor->isLocked);
     EXPECT_FALSE(bossDoor->isOpen());
+    const auto bossDoorNode = NodeAt(bossDoor->transform()->position());
+    ASSERT_NE(bossDoorNode, nullptr);
+    EXPECT_TRUE(bossDoorNode->closed) << "nothing walks back through the boss door shut behind the players";
     EXPECT_TRUE(CurrentPathLeadsFrom({0, 0, 8})) << "the arrow leads out of the server room to the exit";
     const auto beyondEndSwitch = NodeAt(PositionOf("EndSwitch"));
     ASSERT_NE(beyondEndSwitch, nullptr);

@@ -1,6 +1,7 @@
 // The level objects on the sample level "E1M1": the exit, the end switch and the alarm, doors, the secret wall,
 // the siren and message triggers, and what a level restart puts back.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -450,6 +451,39 @@ TEST_F(LevelObjectsTest, ALocalPlayerFindingTheSecretSeesTheMessage) {
 
 // The level's own baked grid, whose nodes its doors and wall take.
 using RestartTest = LevelObjectsTest;
+
+// The locked door's node follows the door through the level, not only on its first frame: closed while it is locked
+// and shut, open while it stands open, closed again when a script shuts it locked, open once it is unlocked (an
+// unlocked door opens for what stands in its volume), closed once locked and shut again.
+TEST_F(RestartTest, ALockedDoorsNodeStaysClosedWhileItIsShutAndFollowsItsLockAndItsLeaf) {
+    StartLevel();
+    auto* door = Part<Door>("LockedDoor");
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(AINodeMap::instance(), nullptr);
+    const AINode* node = AINodeMap::instance()->GetClosestNode(door->transform()->position()).get();
+    ASSERT_NE(node, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool closed;
+    };
+    const std::vector<Case> cases{
+        {"shut and locked a while into the level", [] {}, true},
+        {"opened by the alarm", [door] { door->Open(false); }, false},
+        {"shut again by a script, still locked", [door] { door->Close(); }, true},
+        {"unlocked", [door] { door->isLocked = false; }, false},
+        {"locked and shut again", [door] {
+             door->isLocked = true;
+             door->Close();
+         }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Seconds(2);
+        EXPECT_EQ(node->closed, c.closed) << c.what << (door->isOpen() ? ", standing open" : ", shut");
+        EXPECT_EQ(LevelNodeBlocks::IsClosed(node), c.closed) << c.what;
+    }
+}
 
 TEST_F(RestartTest, ARestartPutsBackTheSwitchDoorsWallsSirensAndTheirNodes) {
     StartLevel();
