@@ -817,11 +817,15 @@ private:
         std::vector<Step> wanted;
         if (level.hasBoss) {
             // The boss's death sets the alarm off, which opens the way out to the switch.
-            wanted.insert(wanted.end(), {Step::BossBeaten, Step::Alarm});
+            wanted.push_back(Step::BossBeaten);
+            wanted.push_back(Step::Alarm);
             if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
             if (level.hasSwitch) wanted.push_back(Step::SwitchPressed);
         } else {
-            if (level.hasSwitch) wanted.insert(wanted.end(), {Step::SwitchPressed, Step::Alarm});
+            if (level.hasSwitch) {
+                wanted.push_back(Step::SwitchPressed);
+                wanted.push_back(Step::Alarm);
+            }
             if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
         }
         wanted.push_back(Step::LevelEnded);
