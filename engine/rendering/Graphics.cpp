@@ -150,7 +150,7 @@ void LogRender(const Camera* camera, const RenderTexture* target, int drawn, con
     RenderLog::Add(std::move(entry));
 }
 
-void RenderCamera(Camera* camera, Shader* replacement, const std::string& tag) {
+void RenderCamera(Camera* camera, bool withShader, const std::string& tag) {
     Camera* const previous = RenderHookCache::current;
     RenderTexture* const previousActive = RenderTexture::active();
     RenderHookCache::current = camera;
@@ -169,8 +169,8 @@ void RenderCamera(Camera* camera, Shader* replacement, const std::string& tag) {
     }
     RenderTexture* const drawTarget = source ? source : target;
     RenderTexture::active(drawTarget);
-    const std::string& usedTag = replacement ? tag : camera->replacementTag();
-    LogRender(camera, drawTarget, drawn, (replacement || camera->replacementShader()) ? usedTag : std::string());
+    // A replacement render logs its tag: this call's, or the camera's own replacement.
+    LogRender(camera, drawTarget, drawn, withShader ? tag : camera->replacementTag());
     if (drawTarget) drawTarget->Stamp("render " + camera->sceneObject()->name());
 
     CameraHooks(camera, RenderBehaviour::PostRender, [](RenderBehaviour* b) { b->OnPostRender(); });
@@ -251,14 +251,15 @@ void Graphics::RenderFrame() {
     for (Camera* camera : order) {
         Ref<Camera> alive(camera);
         if (!alive || !camera->isActiveAndEnabled()) continue;
-        RenderCamera(camera, nullptr, {});
+        RenderCamera(camera, false, {});
     }
 }
 
-void Camera::Render() { RenderCamera(this, nullptr, {}); }
+void Camera::Render() { RenderCamera(this, false, {}); }
 
-void Camera::RenderWithShader(Shader* shader, const std::string& replacementTag) {
-    RenderCamera(this, shader, replacementTag);
+void Camera::RenderWithShader(Shader*, const std::string& replacementTag) {
+    // Headless, the shader changes nothing drawn; the log keeps the tag it matched by.
+    RenderCamera(this, true, replacementTag);
 }
 
 Camera* Camera::current() { return RenderHookCache::current; }
