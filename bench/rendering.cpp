@@ -1,4 +1,5 @@
-// A frame's render: 8 cameras over 1,000 renderers, with the render log off (counts only) and on (every entry kept).
+// A frame's render: 8 cameras over 1,000 renderers, with the render log off (counts only) and on (every entry kept);
+// each frame remakes the renderer lists, as a frame after a change of the scene does.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,6 +31,9 @@ void RenderFrame(benchmark::State& state, bool logOn) {
     BuildScene();
     Engine::RenderLog::enabled(logOn);
     for (auto _ : state) {
+        // As after a change of the scene: the hook lists and the renderers' layer counts are made again, so the
+        // figure is the frame's cost with its once-a-frame pass over the renderers, and then some.
+        Engine::InvalidateRenderHooks();
         Engine::Graphics::RenderFrame();
         if (logOn) {
             state.PauseTiming();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 #include "engine/rendering/Camera.h"
@@ -37,16 +39,46 @@ struct RenderHookCache {
         return live;
     }
 
+    // The renderers with will-render hooks, so a camera's pass visits only them.
+    static std::vector<Renderer*>& hooked() {
+        static std::vector<Renderer*> list;
+        return list;
+    }
+
+    // Live renderers by layer, counted once a frame (and again when the set changes): what a camera draws is the sum
+    // over the layers of its mask.
+    static inline std::array<int, 32> layerCounts{};
+    static inline int countedFrame = -1;
+    static inline std::uint64_t countedEpoch = 0;
+
     static void Refresh() {
         if (built == epoch) return;
         built = epoch;
         for (Renderer* r : renderers()) r->_willRender.clear();
+        hooked().clear();
         for (RenderBehaviour* b : behaviours()) {
             if (!(b->renderHooks() & RenderBehaviour::WillRenderObject) || !b->sceneObject()) continue;
             for (Renderer* r : renderers())
-                if (r->sceneObject() == b->sceneObject()) r->_willRender.push_back(b);
+                if (r->sceneObject() == b->sceneObject()) {
+                    if (r->_willRender.empty()) hooked().push_back(r);
+                    r->_willRender.push_back(b);
+                }
         }
         cameraHooks().clear();
+    }
+
+    static int Drawn(std::uint32_t mask) {
+        const int frame = Time::frameCount();
+        if (frame != countedFrame || countedEpoch != epoch) {
+            countedFrame = frame;
+            countedEpoch = epoch;
+            layerCounts.fill(0);
+            for (const Renderer* r : renderers()) ++layerCounts[static_cast<std::size_t>(r->sceneObject()->layer() & 31)];
+        }
+        int drawn = 0;
+        for (std::uint32_t bits = mask; bits; bits &= bits - 1)
+            drawn += layerCounts[static_cast<std::size_t>(std::countr_zero(bits))];
+        return drawn;
     }
 
     // The hook behaviours of a camera's object, in component order.
@@ -98,22 +130,21 @@ void CameraHooks(const Camera* camera, RenderBehaviour::Hook hook, F&& f) {
 int WillRenderPass(const Camera* camera) {
     RenderHookCache::Refresh();
     const std::uint32_t mask = camera->cullingMask;
-    int drawn = 0;
-    const std::vector<Renderer*>& live = RenderHookCache::renderers();
-    for (std::size_t i = 0; i < live.size(); ++i) {
-        Renderer* r = live[i];
+    const int drawn = RenderHookCache::Drawn(mask);
+    const std::vector<Renderer*>& hooked = RenderHookCache::hooked();
+    for (std::size_t i = 0; i < hooked.size(); ++i) {
+        Renderer* r = hooked[i];
         if (!(mask & (1u << (r->sceneObject()->layer() & 31)))) continue;
-        ++drawn;
         std::vector<RenderBehaviour*>& hooks = RenderHookCache::WillRenderOf(r);
-        if (hooks.empty()) continue;
         for (std::size_t h = 0; h < hooks.size(); ++h) {
             RenderBehaviour* b = hooks[h];
             if (!b->isActiveAndEnabled()) continue;
             const std::uint64_t before = RenderHookCache::epoch;
             CallHook(b, [b] { b->OnWillRenderObject(); });
             if (RenderHookCache::epoch != before) {
+                // The lists were rebuilt under the walk: the rest of this camera's will-render calls are skipped.
                 RenderHookCache::Refresh();
-                break;  // this renderer's list was rebuilt; the next renderer goes on
+                return drawn;
             }
         }
     }
@@ -308,6 +339,8 @@ void InvalidateRenderHooks() { ++RenderHookCache::epoch; }
 
 void ResetRenderPipeline() {
     RenderHookCache::renderers().clear();
+    RenderHookCache::hooked().clear();
+    RenderHookCache::countedFrame = -1;
     RenderHookCache::cameraHooks().clear();
     RenderHookCache::current = nullptr;
     ++RenderHookCache::epoch;
