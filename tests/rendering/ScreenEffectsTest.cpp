@@ -31,10 +31,12 @@
 
 namespace {
 
-// The step lines with the hidden cameras' numbered names replaced by what they are.
+// The step lines with the hidden cameras' numbered names replaced by what they are; the reflection's keywords, which
+// the camera also carries, are left out.
 std::vector<std::string> ChainSteps(const std::vector<std::string>& steps) {
     std::vector<std::string> lines;
     for (std::string line : steps) {
+        if (line.rfind("keyword ", 0) == 0) continue;
         if (line.rfind("render  camera id", 0) == 0) line = "render distortion camera";
         if (line.rfind("render Coop effect Camera id", 0) == 0) line = "render overlay camera";
         lines.push_back(line);
