@@ -25,6 +25,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/rendering/RenderLog.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "enemies/Enemy.h"
@@ -431,6 +432,12 @@ public:
             }
         }
         const Player* player = LocalPlayer();
+        // What the first frame in play asked of the device, counted since the frame before.
+        if (playing && !_renderLogShown) {
+            _renderLogShown = true;
+            std::fprintf(_out, "campaign: frame %d: %s\n", frame, Engine::RenderLog::Summary().c_str());
+        }
+        Engine::RenderLog::Clear();
         if (level && level->played < 0 && playing && player) ReadContent(*level);
         if (level && level->played >= 0) {
             if (const EndSwitch* endSwitch = FixedObjects().endSwitch.get(); endSwitch && endSwitch->isPressed())
@@ -1046,6 +1053,7 @@ private:
     std::vector<Level> _levels;  // the campaign levels the road entered, in order
     int _deathsTaken = ScriptedDeaths();  // the script's deaths this watch has seen
     bool _restartPending = false;
+    bool _renderLogShown = false;
     std::map<int, bool> _downed;  // whether each local player was downed at the last frame  // the player died as the script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
@@ -1217,6 +1225,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
     for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
+        Engine::RenderLog::Clear();
         Engine::EngineLoop::RunFrame();
         Records().Observe();
         const int now = Engine::Time::frameCount();
@@ -1249,6 +1258,8 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
         }
         if (hasState && state == GameController::State::Playing && !firstLevel.empty() && scene == firstLevel) {
             std::fprintf(out, "campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
+            // What the frame that reached play asked of the device.
+            std::fprintf(out, "campaign: %s\n", Engine::RenderLog::Summary().c_str());
             return true;
         }
     }

@@ -17,6 +17,7 @@
 #include "menus/MenuTypes.h"
 #include "multiplayer/MultiplayerTypes.h"
 #include "player/PlayerTypes.h"
+#include "rendering/RenderingTypes.h"
 #include "services/ServiceTypes.h"
 
 namespace {
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
     RegisterMenuTypes();
     RegisterServiceTypes();
     RegisterAudioTypes();
+    RegisterRenderingGameTypes();
 
     // On a second call the snapshot above already holds the game's types: the first call's list stands.
     if (!GameTypes().empty()) return;

@@ -35,7 +35,7 @@ void GooglePlayStarter::Update() {
 void GooglePlayStarter::FitSplash() {
     Engine::GuiSprite* splash = _splashImage.get();
     const Engine::Material* material = splash ? splash->material() : nullptr;
-    const auto* texture = material ? dynamic_cast<const Engine::Texture2D*>(material->mainTexture.get()) : nullptr;
+    const auto* texture = material ? dynamic_cast<const Engine::Texture2D*>(material->mainTexture()) : nullptr;
     const Engine::Camera* camera = GetComponent<Engine::Camera>();
     // The start-up scene may come up before the adjuster: the engine's screen stands in for its camera then.
     const SafeAreaAdjuster* adjuster = SafeAreaAdjuster::Instance();

@@ -20,6 +20,10 @@ public:
     // The part of the screen free of notches and rounded corners, in pixels.
     static Rect safeArea();
     static void safeArea(const Rect& value);
+    // Seconds of no input before the device dims; NeverSleep keeps it awake.
+    static constexpr int NeverSleep = -1;
+    static int sleepTimeout() { return state().sleepTimeout; }
+    static void sleepTimeout(int value) { state().sleepTimeout = value; }
 
 private:
     friend class EngineLoop;
@@ -30,6 +34,7 @@ private:
         ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
         Rect safeArea{0, 0, 1920, 1080};
         bool safeAreaSet = false;
+        int sleepTimeout = -2;  // the device's own setting
     };
     static State& state();
 };

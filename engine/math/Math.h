@@ -244,5 +244,11 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
 
 // Translation * rotation * scale: scales first, then rotates, then moves.
 Matrix4x4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+inline Matrix4x4 Inverse(const Matrix4x4& m) {
+    return glm::inverse(m);
+}
+inline float Dot(const Vector4& a, const Vector4& b) {
+    return glm::dot(a, b);
+}
 
 }  // namespace Engine

@@ -11,6 +11,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/Texture.h"
+#include "engine/rendering/Graphics.h"
+#include "engine/rendering/Shader.h"
 
 namespace Engine {
 
@@ -63,7 +66,22 @@ Matrix4x4 Camera::projectionMatrix() const {
     return glm::perspective(glm::radians(fov), a, nearPlane, farPlane);
 }
 
-Matrix4x4 Camera::worldToCameraMatrix() const { return FlipZ * sceneObject()->transform()->worldToLocalMatrix(); }
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    if (_worldToCamera) return *_worldToCamera;
+    return FlipZ * sceneObject()->transform()->worldToLocalMatrix();
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& replacementTag) {
+    _replacementShader = shader;
+    _replacementTag = replacementTag;
+}
+
+void Camera::ResetReplacementShader() {
+    _replacementShader = nullptr;
+    _replacementTag.clear();
+}
+
+Shader* Camera::replacementShader() const { return _replacementShader.get(); }
 
 Matrix4x4 Camera::cameraToWorldMatrix() const { return glm::inverse(worldToCameraMatrix()); }
 
@@ -124,10 +142,12 @@ void Camera::OnEnable() {
     auto& cameras = LiveCameras();
     std::erase_if(cameras, [](const Ref<Camera>& c) { return c == nullptr; });
     cameras.emplace_back(this);
+    InvalidateRenderHooks();
 }
 
 void Camera::OnDisable() {
     std::erase_if(LiveCameras(), [this](const Ref<Camera>& c) { return c == nullptr || c.get() == this; });
+    InvalidateRenderHooks();
 }
 
 std::vector<Camera*> Camera::allCameras() {
@@ -163,7 +183,8 @@ const TypeInfo& Camera::Type() {
                                  .Field("clearFlags", &Camera::clearFlags)
                                  .Field("backgroundColor", &Camera::backgroundColor)
                                  .Field("useOcclusionCulling", &Camera::useOcclusionCulling)
-                                 .Field("rect", &Camera::_rect);
+                                 .Field("rect", &Camera::_rect)
+                                 .Field("targetTexture", &Camera::targetTexture);
     return info;
 }
 

@@ -3,15 +3,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/math/Rect.h"
 #include "engine/rendering/Ray.h"
 
 namespace Engine {
 
+class RenderTexture;
+class Shader;
 class TypeInfo;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -33,6 +37,8 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
     bool useOcclusionCulling = true;
+    // Where the camera draws; null draws to the screen.
+    Ref<RenderTexture> targetTexture;
 
     // The viewport as fractions of the screen, origin at the bottom left; kept within the screen.
     Rect rect() const { return {_rect.x, _rect.y, _rect.z, _rect.w}; }
@@ -46,6 +52,7 @@ public:
     float aspect() const;
     void aspect(float value);
     void ResetAspect() { _aspect.reset(); }
+    bool hasCustomAspect() const { return _aspect.has_value(); }
 
     // Built from the field of view (or orthographic size), aspect and clip planes unless set; reset goes back to
     // building it, so it follows later changes of those again.
@@ -54,8 +61,10 @@ public:
     void ResetProjectionMatrix() { _projection.reset(); }
     bool hasCustomProjection() const { return _projection.has_value(); }
 
-    // World to camera space (looking along +Z) and its inverse.
+    // World to camera space (looking along +Z) and its inverse; follows the object's transform unless set.
     Matrix4x4 worldToCameraMatrix() const;
+    void worldToCameraMatrix(const Matrix4x4& value) { _worldToCamera = value; }
+    void ResetWorldToCameraMatrix() { _worldToCamera.reset(); }
     Matrix4x4 cameraToWorldMatrix() const;
 
     Vector3 WorldToViewportPoint(const Vector3& position) const;
@@ -67,6 +76,20 @@ public:
     // From the near plane through the screen point, away from the camera.
     Ray ScreenPointToRay(const Vector3& position) const;
     Ray ViewportPointToRay(const Vector3& position) const;
+
+    // Renders the camera now, with its hooks, into its target; works on a disabled camera and may nest inside
+    // another camera's render.
+    void Render();
+    // Renders once with every object drawn by the replacement shader's sub-shader matching its "tag" value.
+    void RenderWithShader(Shader* shader, const std::string& replacementTag);
+    // From now on every render of this camera uses the replacement.
+    void SetReplacementShader(Shader* shader, const std::string& replacementTag);
+    void ResetReplacementShader();
+    Shader* replacementShader() const;
+    const std::string& replacementTag() const { return _replacementTag; }
+
+    // The camera rendering now (inside its hooks too), or null outside any render.
+    static Camera* current();
 
     // The first enabled camera on an active object tagged "MainCamera", in the order they went live; or null.
     static Camera* main();
@@ -86,6 +109,9 @@ private:
     Vector4 _rect{0, 0, 1, 1};  // x, y, width, height: a vector, so scene files can set it
     std::optional<float> _aspect;
     std::optional<Matrix4x4> _projection;
+    std::optional<Matrix4x4> _worldToCamera;
+    Ref<Shader> _replacementShader;
+    std::string _replacementTag;
 };
 
 }  // namespace Engine

@@ -8,7 +8,8 @@ namespace Engine {
 
 const TypeInfo& ParticleSystem::Type() {
     static const auto info = TypeInfo::Define<ParticleSystem, Behaviour>("ParticleSystem")
-                                 .Field("playOnAwake", &ParticleSystem::playOnAwake);
+                                 .Field("playOnAwake", &ParticleSystem::playOnAwake)
+                                 .Field("startSizeMultiplier", &ParticleSystem::startSizeMultiplier);
     return info;
 }
 

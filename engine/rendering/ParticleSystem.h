@@ -8,6 +8,7 @@ namespace Engine {
 class ParticleSystem : public Behaviour {
 public:
     bool playOnAwake = true;  // starts playing whenever the component goes live
+    float startSizeMultiplier = 1;  // scales the size every particle is born with
 
     // Starts playing from the beginning; a system already playing carries on where it is.
     void Play();

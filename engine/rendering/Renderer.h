@@ -1,6 +1,7 @@
 // Renderer: what draws an object, as data: enabled, whether a camera sees it, its materials and its bounds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace Engine {
 
+class RenderBehaviour;
 class TypeInfo;
 
 class Renderer : public Behaviour {
@@ -40,8 +42,21 @@ public:
 
     static const TypeInfo& Type();
 
+    // The enabled renderers on active objects, in no set order; what the frame render draws.
+    static const std::vector<Renderer*>& live();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
+    friend struct RenderHookCache;
     Material* OwnCopy(std::size_t index);
+
+    static constexpr std::uint32_t NotLive = ~std::uint32_t{0};
+    std::uint32_t _liveSlot = NotLive;
+    // The will-render hooks of this object, as of the hook cache's last rebuild.
+    std::vector<RenderBehaviour*> _willRender;
 
     bool _isVisible = true;
     std::vector<std::unique_ptr<Material>> _ownMaterials;

@@ -1,9 +1,17 @@
-// Registers the meshes, particle systems, cameras, renderers, materials and lights (whose tables bring their
-// enumerations); safe to run more than once.
+// Registers the meshes, particle systems, cameras, renderers, materials, lights, textures and shaders (whose tables
+// bring their enumerations), safe to run more than once; and the area's start and stop.
 #include "engine/rendering/RenderingTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/core/World.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/Graphics.h"
+#include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/RenderBehaviour.h"
+#include "engine/rendering/RenderLog.h"
+#include "engine/rendering/Shader.h"
+#include "engine/rendering/Skybox.h"
+#include "engine/rendering/Texture.h"
 #include "engine/rendering/Light.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
@@ -29,6 +37,28 @@ void RegisterRenderingTypes() {
     RegisterType<LineRenderer>();
     RegisterType<TrailRenderer>();
     RegisterType<Light>();
+    RegisterType<Texture>();
+    RegisterType<Texture2D>();
+    RegisterType<RenderTexture>();
+    RegisterType<Shader>();
+    RegisterType<RenderBehaviour>();
+    RegisterType<Skybox>();
+    RegisterType<FlareLayer>();
+}
+
+void StartRendering(World& world) {
+    ResetRenderTextures();
+    ResetShaderGlobals();
+    ResetGraphicsSettings();
+    ResetRenderPipeline();
+    RenderLog::enabled(false);
+    RenderLog::Clear();
+    world.AddPhaseHook(FramePhase::Render, [] { Graphics::RenderFrame(); });
+}
+
+void StopRendering() {
+    ResetRenderTextures();
+    ResetRenderPipeline();
 }
 
 }  // namespace Engine

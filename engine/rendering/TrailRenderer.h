@@ -33,7 +33,10 @@ protected:
     // Drops points that have lasted their time, and a new one where the object stands when it moved far enough,
     // only while the renderer is live and emitting.
     void LateUpdate() override;
-    void OnDisable() override { Clear(); }
+    void OnDisable() override {
+        Clear();
+        Renderer::OnDisable();
+    }
 
 private:
     struct Point {

@@ -15,7 +15,7 @@ namespace Engine {
 std::span<const EngineArea> EngineAreas() {
     static const EngineArea areas[] = {
         {"animation", RegisterAnimationTypes, nullptr, nullptr},
-        {"rendering", RegisterRenderingTypes, nullptr, nullptr},
+        {"rendering", RegisterRenderingTypes, StartRendering, StopRendering},
         {"physics", RegisterPhysicsTypes, StartPhysics, StopPhysics},
         {"input", RegisterInputTypes, StartInput, nullptr},
         {"audio", RegisterAudioTypes, nullptr, nullptr},

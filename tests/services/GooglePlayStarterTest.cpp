@@ -148,7 +148,7 @@ TEST_F(GooglePlayStarterTest, TheSplashCoversEveryScreenShape) {
             ASSERT_TRUE(Engine::Resources::Add("Tests/SquareSplash", std::move(square)));
             Engine::Material* material = Engine::Resources::Load<Engine::Material>("Boot/Splash");
             ASSERT_NE(material, nullptr);
-            material->mainTexture = texture;
+            material->mainTexture(texture);
         }
         LoadBoot(c.screenWidth, c.screenHeight);
         const Engine::GuiSprite* splash = On<Engine::GuiSprite>("Splash Camera/Splash");

@@ -1,0 +1,46 @@
+// Shader: a shader asset found by name, and the global shader state every material sees: the maximum level of
+// detail, global properties and keywords.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/DataAsset.h"
+#include "engine/math/Math.h"
+
+namespace Engine {
+
+class Texture;
+class TypeInfo;
+
+class Shader : public DataAsset {
+public:
+    int maximumLOD = -1;  // this shader's own limit; -1 follows the global one
+
+    // The shader asset "Shaders/<name>", or null.
+    static Shader* Find(std::string_view name);
+
+    static int globalMaximumLOD();
+    static void globalMaximumLOD(int value);
+
+    static void SetGlobalFloat(std::string_view property, float value);
+    static float GetGlobalFloat(std::string_view property);
+    static void SetGlobalColor(std::string_view property, const Color& value);
+    static Color GetGlobalColor(std::string_view property);
+    static void SetGlobalVector(std::string_view property, const Vector4& value);
+    static Vector4 GetGlobalVector(std::string_view property);
+    // Kept as a handle: a texture destroyed since reads as null.
+    static void SetGlobalTexture(std::string_view property, Texture* value);
+    static Texture* GetGlobalTexture(std::string_view property);
+
+    static void EnableKeyword(std::string_view keyword);
+    static void DisableKeyword(std::string_view keyword);
+    static bool IsKeywordEnabled(std::string_view keyword);
+
+    static const TypeInfo& Type();
+};
+
+// The global shader state starts fresh with every engine.
+void ResetShaderGlobals();
+
+}  // namespace Engine

@@ -1,0 +1,45 @@
+// The rendering folder's registration: the quality components, the camera effects and their helpers.
+#include "rendering/RenderingTypes.h"
+
+#include "engine/core/TypeInfo.h"
+#include "rendering/CaptureBlurredShot.h"
+#include "rendering/CheapBloom.h"
+#include "rendering/CoopDisplayEffect.h"
+#include "rendering/CopyTexture.h"
+#include "rendering/DummyImageEffect.h"
+#include "rendering/EnergyBallDistortionEffect.h"
+#include "rendering/Jitter.h"
+#include "rendering/MipmapBias.h"
+#include "rendering/MutantOutlineEffect.h"
+#include "rendering/NonBakedOnly.h"
+#include "rendering/OnlyDisplayOnCamera.h"
+#include "rendering/QualityController.h"
+#include "rendering/ReflectionEffect.h"
+#include "rendering/RequiresQuality.h"
+#include "rendering/ScreenEffects.h"
+#include "rendering/ScreenEffectsFallback.h"
+#include "rendering/ScreenMelt.h"
+#include "rendering/ShaderLOD.h"
+#include "rendering/TransitionCamera.h"
+
+void RegisterRenderingGameTypes() {
+    Engine::RegisterType<QualityController>();
+    Engine::RegisterType<ShaderLOD>();
+    Engine::RegisterType<RequiresQuality>();
+    Engine::RegisterType<MipmapBias>();
+    Engine::RegisterType<NonBakedOnly>();
+    Engine::RegisterType<CaptureBlurredShot>();
+    Engine::RegisterType<CheapBloom>();
+    Engine::RegisterType<CopyTexture>();
+    Engine::RegisterType<ScreenMelt>();
+    Engine::RegisterType<TransitionCamera>();
+    Engine::RegisterType<OnlyDisplayOnCamera>();
+    Engine::RegisterType<ScreenEffects>();
+    Engine::RegisterType<ScreenEffectsFallback>();
+    Engine::RegisterType<DummyImageEffect>();
+    Engine::RegisterType<EnergyBallDistortionEffect>();
+    Engine::RegisterType<Jitter>();
+    Engine::RegisterType<CoopDisplayEffect>();
+    Engine::RegisterType<MutantOutlineEffect>();
+    Engine::RegisterType<ReflectionEffect>();
+}

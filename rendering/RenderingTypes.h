@@ -1,0 +1,4 @@
+// The rendering folder's registration.
+#pragma once
+
+void RegisterRenderingGameTypes();
