@@ -1,6 +1,8 @@
 // Jitter: shakes its object around the world position it woke at.
 #pragma once
 
+#include <random>
+
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
 
@@ -17,5 +19,9 @@ protected:
     void Update() override;
 
 private:
+    float Offset(float amount);
+
     Engine::Vector3 _startPosition{0, 0, 0};
+    // Its own stream: a shaking prop must not shift the game's shared random sequence (spread, enemy choices).
+    std::minstd_rand _stream{1};
 };
