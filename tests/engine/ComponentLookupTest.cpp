@@ -208,6 +208,9 @@ TEST_F(ComponentLookupTest, ChildrenParentsSceneAndCopiesFindTheSameComponents) 
     ASSERT_NE(copiedRifle, nullptr);
     EXPECT_NE(copiedRifle, crateRifle);
     EXPECT_EQ(copiedRifle, copiedRifle->sceneObject()->components()[2]);
+    // A copy's components carry their type's number as made ones do, so look-ups on copies need no cast.
+    EXPECT_EQ(copiedRifle->typeTreeIndex(), Rifle::Type().treeIndex());
+    EXPECT_EQ(copiedRifle->sceneObject()->components()[1]->typeTreeIndex(), Carbine::Type().treeIndex());
     Scope* copiedScope = Engine::Instantiate(crateScope, Engine::Vector3(0, 0, 0), Engine::QuaternionIdentity);
     ASSERT_NE(copiedScope, nullptr);
     EXPECT_EQ(static_cast<Engine::Component*>(copiedScope), copiedScope->sceneObject()->components()[3]);
