@@ -1,9 +1,10 @@
 // The engine core's costs: a frame of updating behaviours, of behaviours that override no frame call, a message sent
-// by name, copying a template.
+// by name, copying a template, finding a component by type.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
@@ -43,10 +44,45 @@ public:
     }
 };
 
+// Seven registered behaviour types, two levels below Behaviour like most of the game's, for an object of eight
+// components (the transform first); the last is the one the look-ups ask for.
+class Part : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<Part, Engine::Behaviour>("BenchPart");
+        return info;
+    }
+};
+template <int N>
+class PartOf : public Part {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<PartOf, Part>("BenchPart" + std::to_string(N));
+        return info;
+    }
+};
+using Wanted = PartOf<7>;
+using Absent = PartOf<8>;  // registered, never added
+
+template <int... N>
+void RegisterParts(std::integer_sequence<int, N...>) {
+    (Engine::RegisterType<PartOf<N + 1>>(), ...);
+}
+
+// The look-up as it was: the first component dynamic_cast accepts.
+template <class T>
+T* CastWalk(const Engine::SceneObject* object) {
+    for (Engine::Component* c : object->components())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
 struct Engine_ {
     Engine_() {
         Engine::RegisterType<Spinner>();
         Engine::RegisterType<Holder>();
+        Engine::RegisterType<Part>();
+        RegisterParts(std::make_integer_sequence<int, 8>{});
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineLoop::Initialize();
     }
@@ -126,6 +162,48 @@ void InstantiateTemplateWithTenComponentsAndFiveChildren(benchmark::State& state
     state.SetItemsProcessed(made);
 }
 BENCHMARK(InstantiateTemplateWithTenComponentsAndFiveChildren);
+
+Engine::SceneObject* ObjectOfEightComponents() {
+    Engine::SceneObject* o = Engine::SceneObject::Create("parts");
+    o->AddComponent<PartOf<1>>();
+    o->AddComponent<PartOf<2>>();
+    o->AddComponent<PartOf<3>>();
+    o->AddComponent<PartOf<4>>();
+    o->AddComponent<PartOf<5>>();
+    o->AddComponent<PartOf<6>>();
+    o->AddComponent<Wanted>();
+    return o;
+}
+
+// GetComponent of a registered type on an object of eight components, found last (hit) or not there (miss), beside
+// the dynamic_cast walk it replaced, in the same run.
+void GetComponentHit(benchmark::State& state) {
+    Engine_ engine;
+    const Engine::SceneObject* o = ObjectOfEightComponents();
+    for (auto _ : state) benchmark::DoNotOptimize(o->GetComponent<Wanted>());
+}
+BENCHMARK(GetComponentHit);
+
+void GetComponentMiss(benchmark::State& state) {
+    Engine_ engine;
+    const Engine::SceneObject* o = ObjectOfEightComponents();
+    for (auto _ : state) benchmark::DoNotOptimize(o->GetComponent<Absent>());
+}
+BENCHMARK(GetComponentMiss);
+
+void DynamicCastWalkHit(benchmark::State& state) {
+    Engine_ engine;
+    const Engine::SceneObject* o = ObjectOfEightComponents();
+    for (auto _ : state) benchmark::DoNotOptimize(CastWalk<Wanted>(o));
+}
+BENCHMARK(DynamicCastWalkHit);
+
+void DynamicCastWalkMiss(benchmark::State& state) {
+    Engine_ engine;
+    const Engine::SceneObject* o = ObjectOfEightComponents();
+    for (auto _ : state) benchmark::DoNotOptimize(CastWalk<Absent>(o));
+}
+BENCHMARK(DynamicCastWalkMiss);
 
 }  // namespace
 

@@ -165,7 +165,9 @@ float PlayerBot::Now() const { return Engine::Time::timeSinceLevelLoad(); }
 Vector3 PlayerBot::position() const { return transform()->position(); }
 
 Engine::Transform* PlayerBot::eye() const {
-    if (const PlayerMovement* mover = GetComponent<PlayerMovement>())
+    const PlayerMovement* mover = _movement.get();
+    if (!mover) mover = (_movement = GetComponent<PlayerMovement>()).get();
+    if (mover)
         if (Engine::Transform* pivot = mover->lookVector()) return pivot;
     return transform();
 }

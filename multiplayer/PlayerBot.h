@@ -18,6 +18,7 @@ class Actor;
 class AINodePath;
 class EndSwitch;
 class Player;
+class PlayerMovement;
 struct AINode;
 struct BotInfo;
 struct ResurrectionInfo;
@@ -137,6 +138,8 @@ private:
 
     Engine::Ref<Player> _player;
     Engine::Ref<Actor> _actor;
+    // The player's movement, asked for the eye every frame: kept once found, looked up again only while there is none.
+    mutable Engine::Ref<PlayerMovement> _movement;
     std::shared_ptr<AINode> _currentNode;
     std::shared_ptr<AINode> _previousNode;
     Engine::Vector3 _targetLookPosition{0, 0, 0};

@@ -364,7 +364,11 @@ bool Player::isOwnedHere() const {
     return !Multiplayer::isConnected() || !view || view->isMine();
 }
 
-PlayerControls* Player::controls() const { return sceneObject()->GetComponent<PlayerControls>(); }
+PlayerControls* Player::controls() const {
+    PlayerControls* found = _controls.get();
+    if (!found) found = (_controls = sceneObject()->GetComponent<PlayerControls>()).get();
+    return found;
+}
 
 bool Player::isBot() const {
     const PlayerBot* bot = sceneObject()->GetComponent<PlayerBot>();

@@ -248,6 +248,8 @@ public:
     Engine::Ref<MultiAudioSource> _mutantLoopSource;
     Engine::Ref<Engine::AudioClip> _startMutantSound;
     Engine::Ref<Engine::AudioClip> _endMutantSound;
+    // The controls on the same template, asked several times a frame: kept once found.
+    mutable Engine::Ref<PlayerControls> _controls;
     Engine::Ref<Engine::AudioClip> _mutantSoundLoop;
 
     // The identifiers of the platform game service's achievements.

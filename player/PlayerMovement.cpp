@@ -34,6 +34,7 @@ void PlayerMovement::Awake() {
     _controls = GetComponent<PlayerControls>();
     _player = GetComponent<Player>();
     _characterController = GetComponent<Engine::CharacterController>();
+    _actor = GetComponent<Actor>();
     _knockedTimer = Framework::GameTimer(0);
 }
 
@@ -45,7 +46,8 @@ float PlayerMovement::moveSpeed() const {
 }
 
 bool PlayerMovement::IsNetworkClone() const {
-    const Actor* actor = GetComponent<Actor>();
+    const Actor* actor = _actor.get();
+    if (!actor) actor = (_actor = GetComponent<Actor>()).get();
     return actor && actor->isNetworkClone();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/math/Math.h"
 #include "framework/GameTimer.h"
 
+class Actor;
 class Player;
 class PlayerControls;
 
@@ -56,5 +57,8 @@ private:
     Engine::Ref<PlayerControls> _controls;
     Engine::Ref<Player> _player;
     Engine::Ref<Engine::CharacterController> _characterController;
+    // On the same template, asked every step whether this is a network clone: kept from Awake, looked up again only
+    // while there is none.
+    mutable Engine::Ref<Actor> _actor;
     Framework::GameTimer _knockedTimer{0};
 };

@@ -74,7 +74,8 @@ void PlayerSync::OnDestroy() {
 Engine::CharacterController* PlayerSync::ghost() const { return _predictedCharacterPosition.get(); }
 
 bool PlayerSync::IsNetworkClone() const {
-    const Actor* actor = GetComponent<Actor>();
+    const Actor* actor = _actor.get();
+    if (!actor) actor = (_actor = GetComponent<Actor>()).get();
     return actor && actor->isNetworkClone();
 }
 
@@ -203,7 +204,8 @@ void PlayerSync::StepCopy(float dt) {
     const PlayerControls* controls = _playerControls.get();
     const Player* player = _player.get();
     const ActorHealth* health = _actorHealth.get();
-    Engine::CharacterController* own = GetComponent<Engine::CharacterController>();
+    Engine::CharacterController* own = _characterController.get();
+    if (!own) own = (_characterController = GetComponent<Engine::CharacterController>()).get();
 
     const float moveSpeed = movement->moveSpeed();
     const float baseAcceleration = MovementTuning(*movement, "_acceleration", 10);

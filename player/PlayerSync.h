@@ -9,6 +9,7 @@
 #include "engine/math/Math.h"
 #include "multiplayer/MultiplayerSerializable.h"
 
+class Actor;
 class ActorHealth;
 class Player;
 class PlayerControls;
@@ -67,6 +68,9 @@ private:
     Engine::Ref<PlayerControls> _playerControls;
     Engine::Ref<PlayerMovement> _playerMovement;
     Engine::Ref<Player> _player;
+    // On the same template and asked every step: kept once found, looked up again only while there is none.
+    mutable Engine::Ref<Actor> _actor;
+    Engine::Ref<Engine::CharacterController> _characterController;
 
     Engine::Vector3 _lastSyncedPosition{0, 0, 0};
     Engine::Vector3 _lastSyncedVelocity{0, 0, 0};

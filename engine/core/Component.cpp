@@ -25,9 +25,19 @@ void Component::operator delete(void* pointer, std::size_t, std::align_val_t ali
 
 const TypeInfo* Component::LookUpTypeInfo() const {
     _typeInfo = TypeInfo::Of(*this);
+    _typeTree = _typeInfo ? _typeInfo->treeIndex() : 0;
     _typeVersion = Detail::typeRegistryVersion;
     return _typeInfo;
 }
+
+namespace Detail {
+
+TypeRange RangeOfType(const TypeInfo& info, const std::type_info& type) {
+    if (info.type() != std::type_index(type)) return {};
+    return {info.treeIndex(), info.treeSize()};
+}
+
+}  // namespace Detail
 
 Transform* Component::transform() const { return _sceneObject->transform(); }
 const std::string& Component::tag() const { return _sceneObject->tag(); }

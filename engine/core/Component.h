@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <new>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ class TypeInfo;
 namespace Detail {
 // Moves whenever a type table is registered (TypeInfo::registryVersion()).
 inline unsigned typeRegistryVersion = 0;
+
+// The type tree's numbers of a registered type and its descendants: [first, first + count); empty when the type is
+// not numbered, or when the table given is not the type's own (a class that inherits its base's Type()).
+struct TypeRange {
+    unsigned first = 0;
+    unsigned count = 0;
+};
+TypeRange RangeOfType(const TypeInfo& info, const std::type_info& type);
 }  // namespace Detail
 
 enum class SendMessageOptions { DontRequireReceiver, RequireReceiver };
@@ -63,6 +72,13 @@ public:
         return _typeVersion == Detail::typeRegistryVersion ? _typeInfo : LookUpTypeInfo();
     }
 
+    // This component's own type's number in the type tree (TypeInfo::treeIndex()), zero when that type is not
+    // registered: what a look-up by type compares.
+    unsigned typeTreeIndex() const {
+        if (_typeVersion != Detail::typeRegistryVersion) LookUpTypeInfo();
+        return _typeTree;
+    }
+
 protected:
     Component() = default;
 
@@ -79,6 +95,7 @@ private:
     SceneObject* _sceneObject = nullptr;
     mutable const TypeInfo* _typeInfo = nullptr;
     mutable unsigned _typeVersion = ~0u;
+    mutable unsigned _typeTree = 0;
 };
 
 }  // namespace Engine

@@ -1,7 +1,10 @@
 // SceneObject: a named object in a scene with a tag, a layer, an active flag, a transform and components in order.
 #pragma once
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,54 @@
 #include "engine/math/Math.h"
 
 namespace Engine {
+
+namespace Detail {
+
+// A component type that look-ups can answer by the type tree: it has a table of its own kind (whether the table is
+// really its own is checked when the range is taken) and a plain downcast from Component reaches it. Interfaces,
+// virtual bases and classes with no table go by dynamic_cast.
+template <class T>
+concept TreeLookUp = std::is_base_of_v<Component, T> && requires(Component* c) {
+    { std::remove_cv_t<T>::Type() } -> std::same_as<const TypeInfo&>;
+    static_cast<T*>(c);
+};
+
+template <class T>
+struct TypeRangeCache {
+    static inline unsigned version = ~0u;
+    static inline TypeRange range;
+};
+
+// Tells whether a component is a T. A registered T against a component of a registered type is an integer test on
+// the tree's numbers; anything else (an unregistered T or component type) asks dynamic_cast, so the answer is always
+// the one dynamic_cast gives.
+template <class T>
+class ComponentMatch {
+public:
+    ComponentMatch() {
+        if constexpr (TreeLookUp<T>) {
+            using Cache = TypeRangeCache<std::remove_cv_t<T>>;
+            if (Cache::version != typeRegistryVersion) {
+                Cache::range = RangeOfType(std::remove_cv_t<T>::Type(), typeid(T));
+                Cache::version = typeRegistryVersion;
+            }
+            _range = Cache::range;
+        }
+    }
+    T* operator()(Component* c) const {
+        if constexpr (TreeLookUp<T>) {
+            if (_range.count)
+                if (const unsigned index = c->typeTreeIndex())
+                    return index - _range.first < _range.count ? static_cast<T*>(c) : nullptr;
+        }
+        return dynamic_cast<T*>(c);
+    }
+
+private:
+    TypeRange _range;
+};
+
+}  // namespace Detail
 
 class SceneObject final : public Object {
 public:
@@ -55,15 +106,17 @@ public:
 
     template <class T>
     T* GetComponent() const {
+        const Detail::ComponentMatch<T> match;
         for (Component* c : _components)
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = match(c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
+        const Detail::ComponentMatch<T> match;
         std::vector<T*> found;
         for (Component* c : _components)
-            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+            if (auto* t = match(c)) found.push_back(t);
         return found;
     }
     // This object's first, then its descendants' depth first; active objects only unless asked.
@@ -78,15 +131,17 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> found;
-        CollectInChildren(found, includeInactive);
+        CollectInChildren(found, Detail::ComponentMatch<T>(), includeInactive);
         return found;
     }
     // This object's first, then its ancestors'.
     template <class T>
     T* GetComponentInParent() const {
+        const Detail::ComponentMatch<T> match;
         for (const SceneObject* o = this; o; o = o->parentObject())
             if (o->activeInHierarchy())
-                if (auto* t = o->GetComponent<T>()) return t;
+                for (Component* c : o->_components)
+                    if (auto* t = match(c)) return t;
         return nullptr;
     }
 
@@ -118,12 +173,13 @@ private:
     SceneObject* parentObject() const;
     void Attach(std::unique_ptr<Component> component);
     template <class T>
-    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+    void CollectInChildren(std::vector<T*>& found, const Detail::ComponentMatch<T>& match,
+                           bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (Component* c : _components)
-            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+            if (auto* t = match(c)) found.push_back(t);
         for (Transform* child : _transform->children())
-            child->sceneObject()->CollectInChildren(found, includeInactive);
+            child->sceneObject()->CollectInChildren(found, match, includeInactive);
     }
     // Delivers to this object's components; returns whether any answered. The id is MessageNameId(name).
     bool Deliver(std::string_view name, int nameId, const Argument& argument);
@@ -174,7 +230,7 @@ T* Instantiate(const T* original, const Vector3& position, const Quaternion& rot
     if (!copy) return nullptr;
     const auto& from = source->components();
     for (std::size_t i = 0; i < from.size() && i < copy->components().size(); ++i)
-        if (from[i] == original) return dynamic_cast<T*>(copy->components()[i]);
+        if (from[i] == original) return Detail::ComponentMatch<T>()(copy->components()[i]);
     return nullptr;
 }
 
@@ -185,9 +241,10 @@ std::vector<Component*> AllSceneComponents(bool includeInactive);
 // Every component of the type (base types included) on active objects of the loaded scenes.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    const Detail::ComponentMatch<T> match;
     std::vector<T*> found;
     for (Component* c : AllSceneComponents(includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        if (auto* t = match(c)) found.push_back(t);
     return found;
 }
 template <class T>

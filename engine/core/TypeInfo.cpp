@@ -83,7 +83,72 @@ std::vector<const RemoteInfo*> TypeInfo::AllRemotes() const {
     return all;
 }
 
+namespace {
+unsigned numberedVersion = ~0u;
+}  // namespace
+
+// Numbers every registered table and its bases in pre-order of the tree their base links make. Children are taken in
+// name order, so the numbers do not depend on the registry's hashing.
+void TypeInfo::NumberTree() {
+    std::vector<const TypeInfo*> all;
+    std::unordered_map<const TypeInfo*, std::vector<const TypeInfo*>> children;
+    for (const auto& [type, info] : Types().byType)
+        for (const TypeInfo* t = info; t; t = t->base()) {
+            if (children.count(t)) break;
+            children[t];
+            all.push_back(t);
+        }
+    std::vector<const TypeInfo*> roots;
+    for (const TypeInfo* t : all) (t->base() ? children[t->base()] : roots).push_back(t);
+    const auto byName = [](const TypeInfo* a, const TypeInfo* b) {
+        return a->name() != b->name() ? a->name() < b->name() : std::less<>()(a, b);
+    };
+    std::sort(roots.begin(), roots.end(), byName);
+    for (auto& [parent, list] : children) std::sort(list.begin(), list.end(), byName);
+
+    unsigned next = 1;
+    // Depth first without recursion: a table is numbered when entered and sized when its subtree is done.
+    struct Step {
+        const TypeInfo* table;
+        std::size_t child;
+    };
+    std::vector<Step> stack;
+    for (const TypeInfo* root : roots) {
+        stack.push_back({root, 0});
+        root->_treeIndex = next++;
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            const auto& list = children[top.table];
+            if (top.child < list.size()) {
+                const TypeInfo* child = list[top.child++];
+                child->_treeIndex = next++;
+                stack.push_back({child, 0});
+            } else {
+                top.table->_treeSize = next - top.table->_treeIndex;
+                stack.pop_back();
+            }
+        }
+    }
+    numberedVersion = Detail::typeRegistryVersion;
+}
+
+void TypeInfo::EnsureTree() {
+    if (numberedVersion != Detail::typeRegistryVersion) NumberTree();
+}
+
+unsigned TypeInfo::treeIndex() const {
+    EnsureTree();
+    return _treeIndex;
+}
+
+unsigned TypeInfo::treeSize() const {
+    EnsureTree();
+    return _treeSize;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
+    EnsureTree();
+    if (_treeIndex && other._treeIndex) return _treeIndex - other._treeIndex < other._treeSize;
     for (const TypeInfo* t = this; t; t = t->_base)
         if (t == &other) return true;
     return false;

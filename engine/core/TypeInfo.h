@@ -151,7 +151,17 @@ public:
     // Every remote-callable method, the type's own before its base's: this order is the wire index.
     std::vector<const RemoteInfo*> AllRemotes() const;
 
+    // Whether this type is the other or derives from it, by the numbers of the type tree when both are numbered.
     bool IsA(const TypeInfo& other) const;
+
+    // The type tree's numbering: registered tables and their bases in pre-order, so a table's descendants (itself
+    // included) hold the numbers [treeIndex, treeIndex + treeSize). Zero for a table that is neither registered nor
+    // a base of a registered one. Renumbered on the first use after more tables are registered.
+    unsigned treeIndex() const;
+    unsigned treeSize() const;
+    // Whether the object is of this type as the language sees it (a dynamic_cast), whatever the tables say: what the
+    // tables' bases are held to. False for record types.
+    bool IsInstance(const Object& object) const { return _isInstance && _isInstance(object); }
 
     // Which frame calls (FrameCall bits) a behaviour type overrides, itself or through its bases; every call for a
     // type that is not a behaviour's.
@@ -175,12 +185,18 @@ public:
     // Every registered table, in no set order.
     static std::vector<const TypeInfo*> Registered();
 
+    // Numbers the tree again if tables were registered since it was last numbered.
+    static void EnsureTree();
+
 protected:
     TypeInfo(std::string name, std::type_index type) : _name(std::move(name)), _type(type) {}
 
     std::string _name;
     std::type_index _type;
     const TypeInfo* _base = nullptr;
+    mutable unsigned _treeIndex = 0;
+    mutable unsigned _treeSize = 0;
+    bool (*_isInstance)(const Object&) = nullptr;
     bool _isObjectType = false;
     unsigned _frameCalls = AllFrameCalls;
     std::unique_ptr<Object> (*_createObject)() = nullptr;
@@ -188,6 +204,9 @@ protected:
     std::vector<MessageInfo> _messages;
     std::vector<RemoteInfo> _remotes;
     std::vector<EnumInfo> _enums;
+
+private:
+    static void NumberTree();
 };
 
 template <class T>
@@ -303,6 +322,7 @@ TypeInfo::Builder<T> TypeInfo::Define(std::string name) {
     }
     if constexpr (std::is_base_of_v<Object, T>) {
         b._isObjectType = true;
+        b._isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             b._createObject = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
     }

@@ -435,7 +435,8 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             fresh.release();
             component->_sceneObject = copy;
             component->_typeInfo = info;
-            component->_typeVersion = TypeInfo::registryVersion();
+            component->_typeTree = c->_typeTree;  // the same type as its original's: the look-ups' number too
+            component->_typeVersion = c->_typeVersion;
             copy->_components.push_back(component);
             copy->_owned.emplace_back(component);
             copies.map[c] = component;
