@@ -483,16 +483,22 @@ bool World::Deliver(SceneObject* object, std::string_view name, int nameId, cons
     bool answered = false;
     // Receivers run game code that may free the components after them: those are looked up again by handle, but
     // only once something has been freed.
+    // The handle's parts as plain numbers, so the list's unused places are left as they are rather than cleared on
+    // every send.
     struct Entry {
         Component* component;
-        ObjectHandle handle;
+        std::uint32_t index;
+        std::uint32_t generation;
     };
     Detail::SmallList<Entry, 16> snapshot;
-    for (Component* c : object->components()) snapshot.push_back({c, c->handle()});
+    for (Component* c : object->components()) {
+        const ObjectHandle handle = c->handle();
+        snapshot.push_back({c, handle.index, handle.generation});
+    }
     const std::uint64_t frees = _frees;
     for (const Entry& entry : snapshot) {
         Component* c = entry.component;
-        if (_frees != frees && !Object::Resolve(entry.handle)) continue;
+        if (_frees != frees && !Object::Resolve(ObjectHandle{entry.index, entry.generation})) continue;
         const TypeInfo* info = c->typeInfo();
         const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
         if (!m) continue;
