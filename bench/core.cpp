@@ -1,16 +1,21 @@
-// The engine core's costs: a frame of updating behaviours, of behaviours that override no frame call, a message sent
-// by name, copying a template, finding a component by type.
+// The engine core's costs: a frame of updating behaviours, of behaviours that override no frame call, messages (to
+// one receiver with the argument kinds the game sends, resolved once or by name, to ten and to two hundred), copying
+// a template, finding a component by type.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <type_traits>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/math/Math.h"
 
 namespace {
 
@@ -76,6 +81,23 @@ T* CastWalk(const Engine::SceneObject* object) {
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
 }
+// One receiver of each argument kind a send to one object carries in play: a count, a position, a clip event's text.
+class Listener : public Engine::Behaviour {
+public:
+    int count = 0;
+    Engine::Vector3 position{0, 0, 0};
+    std::size_t textLength = 0;
+    void OnCount(int value) { count += value; }
+    void OnPosition(Engine::Vector3 value) { position += value; }
+    void OnText(std::string value) { textLength += value.size(); }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<Listener, Engine::Behaviour>("BenchListener")
+                                     .Message("OnCount", &Listener::OnCount)
+                                     .Message("OnPosition", &Listener::OnPosition)
+                                     .Message("OnText", &Listener::OnText);
+        return info;
+    }
+};
 
 struct Engine_ {
     Engine_() {
@@ -83,6 +105,7 @@ struct Engine_ {
         Engine::RegisterType<Holder>();
         Engine::RegisterType<Part>();
         RegisterParts(std::make_integer_sequence<int, 8>{});
+        Engine::RegisterType<Listener>();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineLoop::Initialize();
     }
@@ -115,6 +138,68 @@ void FrameOfBehavioursThatOverrideNothing(benchmark::State& state) {
 }
 BENCHMARK(FrameOfBehavioursThatOverrideNothing)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The argument kinds, each sent as the game sends it: built at the call site for every send.
+struct IntArgument {
+    static void Send(Engine::SceneObject* o, int i) { o->SendMessage(Engine::Msg<"OnCount">, i); }
+    static void SendByName(Engine::SceneObject* o, int i) { o->SendMessage("OnCount", i); }
+};
+struct Vector3Argument {
+    static void Send(Engine::SceneObject* o, int i) {
+        o->SendMessage(Engine::Msg<"OnPosition">, Engine::Vector3(static_cast<float>(i), 1, 2));
+    }
+    static void SendByName(Engine::SceneObject* o, int i) {
+        o->SendMessage("OnPosition", Engine::Vector3(static_cast<float>(i), 1, 2));
+    }
+};
+struct StringArgument {
+    static void Send(Engine::SceneObject* o, int) { o->SendMessage(Engine::Msg<"OnText">, "Footstep"); }
+    static void SendByName(Engine::SceneObject* o, int) { o->SendMessage("OnText", "Footstep"); }
+};
+struct Resolved {};
+struct ByName {};
+
+// A send to an object whose one receiver takes the argument; the object also holds its transform, as every object
+// does. The name is resolved once at the call site (Resolved) or looked up from its text on each send (ByName,
+// the form of names that come from data).
+template <class Kind, class Form>
+void MessageToOneReceiver(benchmark::State& state) {
+    Engine_ engine;
+    Engine::SceneObject* o = Engine::SceneObject::Create("target");
+    auto* listener = o->AddComponent<Listener>();
+    int i = 0;
+    for (auto _ : state) {
+        if constexpr (std::is_same_v<Form, Resolved>)
+            Kind::Send(o, ++i);
+        else
+            Kind::SendByName(o, ++i);
+    }
+    benchmark::DoNotOptimize(listener->count);
+    benchmark::DoNotOptimize(listener->position);
+    benchmark::DoNotOptimize(listener->textLength);
+}
+BENCHMARK_TEMPLATE(MessageToOneReceiver, IntArgument, Resolved);
+BENCHMARK_TEMPLATE(MessageToOneReceiver, IntArgument, ByName);
+BENCHMARK_TEMPLATE(MessageToOneReceiver, Vector3Argument, Resolved);
+BENCHMARK_TEMPLATE(MessageToOneReceiver, Vector3Argument, ByName);
+BENCHMARK_TEMPLATE(MessageToOneReceiver, StringArgument, Resolved);
+BENCHMARK_TEMPLATE(MessageToOneReceiver, StringArgument, ByName);
+
+// The anchor for the sends above: the receiver's method called straight through its registration table entry with
+// an argument made for each call, without finding the receiver.
+void ReceiverCalledThroughItsTable(benchmark::State& state) {
+    Engine_ engine;
+    Engine::SceneObject* o = Engine::SceneObject::Create("target");
+    auto* listener = o->AddComponent<Listener>();
+    const Engine::MessageInfo* receiver = Listener::Type().FindMessage(Engine::Msg<"OnCount">);
+    int i = 0;
+    for (auto _ : state) {
+        const Engine::Argument argument(++i);
+        if (receiver->accepts(argument)) receiver->invoke(listener, argument);
+    }
+    benchmark::DoNotOptimize(listener->count);
+}
+BENCHMARK(ReceiverCalledThroughItsTable);
+
 void MessageByNameToTenComponents(benchmark::State& state) {
     Engine_ engine;
     Engine::SceneObject* o = Engine::SceneObject::Create("target");
@@ -125,6 +210,19 @@ void MessageByNameToTenComponents(benchmark::State& state) {
                                                                 benchmark::Counter::kInvert);
 }
 BENCHMARK(MessageByNameToTenComponents);
+
+void MessageResolvedToTenComponents(benchmark::State& state) {
+    Engine_ engine;
+    Engine::SceneObject* o = Engine::SceneObject::Create("target");
+    for (int i = 0; i < 10; ++i)
+        o->AddComponent<Spinner>();
+    for (auto _ : state)
+        o->SendMessage(Engine::Msg<"OnPing">, 1);
+    benchmark::DoNotOptimize(o->GetComponent<Spinner>()->pings);
+    state.counters["per receiver"] =
+        benchmark::Counter(10, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MessageResolvedToTenComponents);
 
 // A broadcast from a root over 100 children, each with two receivers.
 void BroadcastToTwoHundredComponents(benchmark::State& state) {

@@ -120,7 +120,7 @@ void Enemy::Respawn() {
     if (!actorHealth || !actorHealth->isDead) return;
     actorHealth->Resurrect(_startingPosition, _startingRotation, false);
     sceneObject()->SetActive(true);
-    sceneObject()->SendMessage("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnRestartLevel">, {}, Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 void Enemy::OnRestartLevel() {

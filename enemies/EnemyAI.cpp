@@ -132,7 +132,7 @@ void EnemyAI::OnStateEnter(State oldState, State newState) {
         Engine::Ref<Engine::SceneObject> self = object;
         StartCoroutine(RoutineUtils::OnNextFrame([self] {
             if (Engine::SceneObject* o = self.get())
-                o->SendMessage("OnActorWake", {}, Engine::SendMessageOptions::DontRequireReceiver);
+                o->SendMessage(Engine::Msg<"OnActorWake">, {}, Engine::SendMessageOptions::DontRequireReceiver);
         }));
     }
     SetTrigger(rangedWeapon(), false);

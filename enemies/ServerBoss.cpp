@@ -476,7 +476,7 @@ Engine::Enumerator ServerBoss::DyingUpdate() {
     for (const auto& e : enemies) {
         Enemy* enemy = e.get();
         if (!enemy || enemy->sceneObject()->isDestroyed()) continue;
-        enemy->sceneObject()->SendMessage("OnDeath", DeathInfo(killer, -1),
+        enemy->sceneObject()->SendMessage(Engine::Msg<"OnDeath">, DeathInfo(killer, -1),
                                           Engine::SendMessageOptions::DontRequireReceiver);
         co_yield WaitForSeconds(DeathKillInterval);
     }

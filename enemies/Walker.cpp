@@ -191,7 +191,8 @@ void Walker::OnStateEnter(State oldState, State newState) {
     switch (oldState) {
         case State::Idle:
             if (mover) mover->enabled(true);
-            Engine::SceneObject::SendMessageToAll("OnWalkerWake", {}, Engine::SendMessageOptions::DontRequireReceiver);
+            Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnWalkerWake">, {},
+                                                  Engine::SendMessageOptions::DontRequireReceiver);
             break;
         case State::Walking:
         case State::Turning: StopMovement(); break;
@@ -362,7 +363,8 @@ Engine::Enumerator Walker::DeadUpdate() {
 void Walker::OnDeath() {
     if (stateMachine.state() == State::Dead) return;
     stateMachine.state(State::Dead);
-    Engine::SceneObject::SendMessageToAll("OnWalkerDeath", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnWalkerDeath">, {},
+                                          Engine::SendMessageOptions::DontRequireReceiver);
     GameSession::UnlockAchievement(_walkerKillAchievement);
 }
 

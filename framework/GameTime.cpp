@@ -46,7 +46,11 @@ void GameTime::Pause(bool value) {
         clock->_timeScale = clock->_timeScaleBeforePause;
     }
     clock->_paused = value;
-    if (clock->sendPauseEvents) Engine::SceneObject::SendMessageToAll(value ? "OnPause" : "OnUnpause");
+    if (!clock->sendPauseEvents) return;
+    if (value)
+        Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnPause">);
+    else
+        Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnUnpause">);
 }
 
 void GameTime::Awake() {

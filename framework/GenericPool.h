@@ -29,14 +29,16 @@ public:
         if (!item) return nullptr;
         item->transform()->SetPositionAndRotation(position, rotation);
         item->sceneObject()->SetActive(true);
-        item->sceneObject()->SendMessage("OnPoolInstantiate", {}, Engine::SendMessageOptions::DontRequireReceiver);
+        item->sceneObject()->SendMessage(Engine::Msg<"OnPoolInstantiate">, {},
+                                         Engine::SendMessageOptions::DontRequireReceiver);
         item->transform()->SetParent(nullptr);
         return item;
     }
 
     void Destroy(T* item) override {
         if (!item) return;
-        item->sceneObject()->SendMessage("OnPoolDestroy", {}, Engine::SendMessageOptions::DontRequireReceiver);
+        item->sceneObject()->SendMessage(Engine::Msg<"OnPoolDestroy">, {},
+                                         Engine::SendMessageOptions::DontRequireReceiver);
         item->sceneObject()->SetActive(false);
         if (Engine::Transform* root = this->poolRoot()) item->transform()->SetParent(root);
         Base::Destroy(item);

@@ -102,7 +102,7 @@ SceneObject* ObjectTracker::TakeParkedCopy(const SceneObject* templateObject) {
 
 void ObjectTracker::Restart(SceneObject* copy, const Vector3& position, const Quaternion& rotation) {
     copy->SetActive(true);
-    copy->BroadcastMessage("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    copy->BroadcastMessage(Engine::Msg<"OnRestartLevel">, {}, Engine::SendMessageOptions::DontRequireReceiver);
     copy->transform()->position(position);
     copy->transform()->rotation(rotation);
     for (Engine::ParticleSystem* particles : copy->GetComponentsInChildren<Engine::ParticleSystem>()) {
@@ -142,7 +142,8 @@ void ObjectTracker::TrackedDestroy(SceneObject* destroyedObject) {
     }
 
     tracker->_destroyedObjects.push_back(object);
-    destroyedObject->BroadcastMessage("OnTrackedDestroy", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    destroyedObject->BroadcastMessage(Engine::Msg<"OnTrackedDestroy">, {},
+                                      Engine::SendMessageOptions::DontRequireReceiver);
     destroyedObject->SetActive(false);
 }
 

@@ -30,7 +30,7 @@ SceneObject* SceneObjectPool::Instantiate(const Engine::Vector3& position, const
         item->transform()->position(position);
         item->transform()->rotation(rotation);
         item->SetActive(true);
-        Send(item, "OnPoolInstantiate");
+        Send(item, Engine::Msg<"OnPoolInstantiate">);
         item->transform()->SetParent(nullptr);
     }
     _wasUsed = true;
@@ -39,13 +39,13 @@ SceneObject* SceneObjectPool::Instantiate(const Engine::Vector3& position, const
 
 void SceneObjectPool::Destroy(SceneObject* item) {
     if (!item) return;
-    Send(item, "OnPoolDestroy");
+    Send(item, Engine::Msg<"OnPoolDestroy">);
     item->SetActive(false);
     if (Engine::Transform* root = poolRoot()) item->transform()->SetParent(root);
     GenericObjectPool::Destroy(item);
 }
 
-void SceneObjectPool::Send(SceneObject* item, const char* message) const {
+void SceneObjectPool::Send(SceneObject* item, const Engine::MessageName& message) const {
     if (_broadcastToChildren)
         item->BroadcastMessage(message, {}, Engine::SendMessageOptions::DontRequireReceiver);
     else

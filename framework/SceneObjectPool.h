@@ -27,7 +27,7 @@ protected:
 
 private:
     explicit SceneObjectPool(bool broadcastToChildren) : _broadcastToChildren(broadcastToChildren) {}
-    void Send(Engine::SceneObject* item, const char* message) const;
+    void Send(Engine::SceneObject* item, const Engine::MessageName& message) const;
 
     bool _wasUsed = false;
     bool _broadcastToChildren = false;

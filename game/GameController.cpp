@@ -639,7 +639,8 @@ void GameController::RestartLevel() {
     // Counts left by brains that no longer stand on a node (switched off, or gone without letting go) are cleared
     // before the restart message puts the brains back.
     if (AINodeMap* map = AINodeMap::instance()) map->ResetOccupants();
-    Engine::SceneObject::SendMessageToAll("OnRestartLevel", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnRestartLevel">, {},
+                                          Engine::SendMessageOptions::DontRequireReceiver);
     const SaveGameManager* saves = SaveGameManager::instance();
     if (const std::shared_ptr<SaveGame> save = saves ? saves->currentSave() : nullptr) LoadPlayersFromSave(*save);
     SetState(State::Starting);

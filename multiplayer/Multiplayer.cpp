@@ -79,6 +79,10 @@ int Multiplayer::AllocateViewID() {
     return MultiplayerView::unallocatedID;
 }
 
+void Multiplayer::SendMessageToAll(const Engine::MessageName& methodName, const Engine::Argument& argument) {
+    Engine::SceneObject::SendMessageToAll(methodName, argument, Engine::SendMessageOptions::DontRequireReceiver);
+}
+
 void Multiplayer::SendMessageToAll(std::string_view methodName, const Engine::Argument& argument) {
     Engine::SceneObject::SendMessageToAll(methodName, argument, Engine::SendMessageOptions::DontRequireReceiver);
 }
@@ -101,19 +105,19 @@ void Multiplayer::OnConnected() {
     const PlayerPtr host = hostPlayer();
     for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>()) view->owner(host);
     MultiplayerLog::Log("Multiplayer is now connected");
-    SendMessageToAll("OnMultiplayerConnected");
+    SendMessageToAll(Engine::Msg<"OnMultiplayerConnected">);
 }
 
 void Multiplayer::OnDisconnected(Error error) {
     MultiplayerLog::Log("Multiplayer disconnected with error code: ", ErrorName(error));
-    SendMessageToAll("OnMultiplayerDisconnected", error);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerDisconnected">, error);
     if (MultiplayerObjectManager::hasInstance()) MultiplayerObjectManager::instance()->DestroyAllSyncedObjects();
 }
 
 void Multiplayer::OnPlayerWaitingToJoin(const PlayerPtr& player) {
     if (!player) return;
     MultiplayerLog::Log("Player ", player->playerIndex, " is waiting to join");
-    SendMessageToAll("OnMultiplayerPlayerWaitingToJoin", player);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerPlayerWaitingToJoin">, player);
 }
 
 void Multiplayer::OnPlayerJoined(const PlayerPtr& player) {
@@ -121,7 +125,7 @@ void Multiplayer::OnPlayerJoined(const PlayerPtr& player) {
     MultiplayerLog::Log("Player ", player->playerIndex, " joined");
     if (isHost() && player != Multiplayer::player() && MultiplayerObjectManager::hasInstance())
         MultiplayerObjectManager::instance()->SendSyncListToPlayer(player);
-    SendMessageToAll("OnMultiplayerPlayerJoined", player);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerPlayerJoined">, player);
 }
 
 void Multiplayer::OnPlayerLeft(const PlayerPtr& player) {
@@ -132,7 +136,7 @@ void Multiplayer::OnPlayerLeft(const PlayerPtr& player) {
     for (const auto& left : _leftReported)
         if (left.lock() == player) return;
     _leftReported.push_back(player);
-    SendMessageToAll("OnMultiplayerPlayerLeft", player);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerPlayerLeft">, player);
 }
 
 void Multiplayer::OnHostMigration(const PlayerPtr& oldHost, const PlayerPtr& newHost) {
@@ -144,12 +148,12 @@ void Multiplayer::OnHostMigration(const PlayerPtr& oldHost, const PlayerPtr& new
     if (oldHost)
         for (MultiplayerView* view : Engine::FindObjectsOfType<MultiplayerView>())
             if (view->owner() == oldHost) view->owner(newHost);
-    SendMessageToAll("OnMultiplayerHostMigrated", newHost);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerHostMigrated">, newHost);
     if (!oldHost || oldHost == newHost) return;
     for (const auto& left : _leftReported)
         if (left.lock() == oldHost) return;
     _leftReported.push_back(oldHost);
-    SendMessageToAll("OnMultiplayerPlayerLeft", oldHost);
+    SendMessageToAll(Engine::Msg<"OnMultiplayerPlayerLeft">, oldHost);
 }
 
 Multiplayer::ConnectionState Multiplayer::connectionState() {

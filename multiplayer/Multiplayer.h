@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Argument.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
@@ -74,6 +75,7 @@ public:
     // Destroys an object made by NetworkInstantiate here and on every other participant.
     static void NetworkDestroy(Engine::SceneObject* object);
 
+    static void SendMessageToAll(const Engine::MessageName& methodName, const Engine::Argument& argument = {});
     static void SendMessageToAll(std::string_view methodName, const Engine::Argument& argument = {});
 
     // The session events' handlers, subscribed to the active backend: each logs, does the front's bookkeeping, then

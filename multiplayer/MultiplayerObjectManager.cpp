@@ -85,7 +85,8 @@ Engine::SceneObject* MultiplayerObjectManager::MultiplayerInstantiate(const Engi
     objectView->owner(local);
     objectView->scopeMask(0);
     _instances.push_back({index, local, object, viewID});
-    object->BroadcastMessage("OnMultiplayerInstantiate", local, Engine::SendMessageOptions::DontRequireReceiver);
+    object->BroadcastMessage(Engine::Msg<"OnMultiplayerInstantiate">, local,
+                             Engine::SendMessageOptions::DontRequireReceiver);
     _view->RPC("OnMultiplayerInstantiate", RemoteCallMode::Others, index, position, rotation, objectView->owner(),
                viewID);
     MultiplayerLog::Log("[Host] Created synced instance of ", object->name(), " owned by ", IndexOf(local));
@@ -128,7 +129,8 @@ void MultiplayerObjectManager::OnMultiplayerInstantiate(int templateIndex, Engin
     _instances.push_back({templateIndex, owner, object, viewID});
     MultiplayerLog::Log("[Client] Created synced instance of ", object->name(), " owned by ", owner->playerIndex);
     _view->RPC("OnMultiplayerInstantiateAck", owner, Multiplayer::player(), viewID);
-    object->BroadcastMessage("OnMultiplayerInstantiate", owner, Engine::SendMessageOptions::DontRequireReceiver);
+    object->BroadcastMessage(Engine::Msg<"OnMultiplayerInstantiate">, owner,
+                             Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 void MultiplayerObjectManager::OnMultiplayerInstantiateAck(const PlayerPtr& player, int viewID) {

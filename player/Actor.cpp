@@ -53,7 +53,9 @@ void Actor::OnMultiplayerInstantiate(std::shared_ptr<MultiplayerPlayer> owner) {
     // The clone flag is decided first: the object's other components read it while they set themselves up.
     OnObjectSpawned(record);
     // Then the whole object hears it, as a player spawned offline does (this actor again, to the same effect).
-    if (record) sceneObject()->SendMessage("OnObjectSpawned", record, Engine::SendMessageOptions::DontRequireReceiver);
+    if (record)
+        sceneObject()->SendMessage(Engine::Msg<"OnObjectSpawned">, record,
+                                   Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 std::shared_ptr<AINode> Actor::GetClosestNode() {

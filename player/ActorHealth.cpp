@@ -72,7 +72,9 @@ void ActorHealth::InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) {
     if (!damageInfo) return;
     DamageInfo& info = *damageInfo;
     Actor* attacker = info.attackingActor.get();
-    if (attacker) attacker->sceneObject()->SendMessage("NotifyHit", actor(), SendMessageOptions::DontRequireReceiver);
+    if (attacker)
+        attacker->sceneObject()->SendMessage(Engine::Msg<"NotifyHit">, actor(),
+                                             SendMessageOptions::DontRequireReceiver);
     lastActorHurtBy = attacker;
     info.damageAmount *= FriendlyFireFactor(attacker);
 
@@ -89,7 +91,7 @@ void ActorHealth::InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) {
             DebugUtils::LogWarning("Hurt by an actor without a multiplayer view!");
         }
     }
-    sceneObject()->SendMessage("OnDamageInflicted", damageInfo, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnDamageInflicted">, damageInfo, SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::ReduceHealth(DamageInfo& info) {
@@ -127,17 +129,18 @@ void ActorHealth::MarkDowned() {
     isDead = false;
     health = 0;
     downedHealth = 1;
-    sceneObject()->SendMessage("OnDowned", {}, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnDowned">, {}, SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::MarkDead() {
     isDead = true;
     isDowned = false;
     Actor* killer = lastActorHurtBy.get();
-    sceneObject()->SendMessage("OnDeath", DeathInfo(killer, lastWeaponIndexHurtBy),
+    sceneObject()->SendMessage(Engine::Msg<"OnDeath">, DeathInfo(killer, lastWeaponIndexHurtBy),
                                SendMessageOptions::DontRequireReceiver);
     if (killer)
-        killer->sceneObject()->SendMessage("OnKilledActor", actor(), SendMessageOptions::DontRequireReceiver);
+        killer->sceneObject()->SendMessage(Engine::Msg<"OnKilledActor">, actor(),
+                                           SendMessageOptions::DontRequireReceiver);
     if (!isNetworked()) return;
     if (const MultiplayerView* killerView = ViewOf(killer)) {
         _multiplayerView->RPC("OnRemoteDie", RemoteCallMode::Others, killerView->viewID(), TruncatedHealth(health),
@@ -152,7 +155,7 @@ void ActorHealth::Revive() {
     health = static_cast<float>(_startingHealth) * RevivedHealthShare;
     _invincibilityTimer.Reset();
     isBeingRevived = false;
-    sceneObject()->SendMessage("OnRevived", {}, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnRevived">, {}, SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::Update() {
@@ -177,7 +180,7 @@ void ActorHealth::Update() {
 void ActorHealth::RewardHealth(int amount) {
     if (isDead) return;
     health = std::min(static_cast<float>(_startingHealth), health + static_cast<float>(amount));
-    sceneObject()->SendMessage("OnHealthRewarded", amount, SendMessageOptions::RequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnHealthRewarded">, amount, SendMessageOptions::RequireReceiver);
 }
 
 void ActorHealth::KillImmediate() {
@@ -189,13 +192,13 @@ void ActorHealth::KillImmediate() {
 void ActorHealth::BeginRevival() {
     if (!isDowned || isBeingRevived) return;
     isBeingRevived = true;
-    sceneObject()->SendMessage("OnBeginRevival", {}, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnBeginRevival">, {}, SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::CancelRevival() {
     if (!isBeingRevived) return;
     isBeingRevived = false;
-    sceneObject()->SendMessage("OnCancelRevival", {}, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnCancelRevival">, {}, SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::ResetForResurrection(Engine::Vector3 position, Engine::Quaternion rotation) {
@@ -205,7 +208,7 @@ void ActorHealth::ResetForResurrection(Engine::Vector3 position, Engine::Quatern
     lastActorHurtBy = nullptr;
     _invincibilityTimer.Reset();
     ++_multiplayerLifeCounter;
-    sceneObject()->SendMessage("OnResurrection", ResurrectionInfo(position, rotation),
+    sceneObject()->SendMessage(Engine::Msg<"OnResurrection">, ResurrectionInfo(position, rotation),
                                SendMessageOptions::DontRequireReceiver);
 }
 
@@ -239,7 +242,8 @@ void ActorHealth::OnRemoteDie(int attackerMultiplayerView, int endingHealth, int
     const MultiplayerView* attackerView = MultiplayerView::FindReceived(attackerMultiplayerView);
     Actor* attacker = attackerView ? attackerView->GetComponent<Actor>() : nullptr;
     if (!attacker) return;
-    sceneObject()->SendMessage("OnDeath", DeathInfo(attacker, weaponIndex), SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnDeath">, DeathInfo(attacker, weaponIndex),
+                               SendMessageOptions::DontRequireReceiver);
 }
 
 void ActorHealth::OnRemoteDamageInflict(int multiplayerLifeCounter, int attackingActorViewID, float damageAmount,
@@ -260,13 +264,14 @@ void ActorHealth::OnRemoteDamageInflict(int multiplayerLifeCounter, int attackin
         return;
     }
     Actor* attacker = attackerView->GetComponent<Actor>();
-    if (attacker) attacker->sceneObject()->SendMessage("NotifyHit", actor(), SendMessageOptions::RequireReceiver);
+    if (attacker)
+        attacker->sceneObject()->SendMessage(Engine::Msg<"NotifyHit">, actor(), SendMessageOptions::RequireReceiver);
     if (const Actor* self = actor(); self && self->isNetworkClone()) return;
 
     const float amount = damageAmount * FriendlyFireFactor(attacker);
     auto info = std::make_shared<DamageInfo>(GetComponent<Engine::Collider>(), attacker, amount, damageSourcePosition,
                                              impactPosition, attackVector, isExplosion, instaGib, weaponIndex);
-    sceneObject()->SendMessage("OnDamageInflicted", info, SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnDamageInflicted">, info, SendMessageOptions::DontRequireReceiver);
     lastWeaponIndexHurtBy = weaponIndex;
     lastActorHurtBy = attacker;
     ReduceHealth(*info);

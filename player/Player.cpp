@@ -425,7 +425,7 @@ void Player::SetupColoursAndLayers() {
             view->RPC("OnPlayerColoursRequested", owner, Multiplayer::player());
     }
     sceneObject()->name(SpawnedName());
-    sceneObject()->SendMessage("OnPlayerInitialised", {}, Engine::SendMessageOptions::DontRequireReceiver);
+    sceneObject()->SendMessage(Engine::Msg<"OnPlayerInitialised">, {}, Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 std::string Player::SpawnedName() const {

@@ -218,7 +218,7 @@ void PlayerManager::SpawnPlayer(const std::shared_ptr<PlayerInfo>& record) {
         PlayerBot* bot = copy->GetComponent<PlayerBot>();
         if (!bot && !record->isLocal) bot = copy->AddComponent<PlayerBot>();
         if (bot) bot->enabled(!record->isLocal);
-        copy->SendMessage("OnObjectSpawned", record, Engine::SendMessageOptions::DontRequireReceiver);
+        copy->SendMessage(Engine::Msg<"OnObjectSpawned">, record, Engine::SendMessageOptions::DontRequireReceiver);
         record->playerObject = copy;
     });
 }

@@ -9,15 +9,15 @@ std::string Argument::TypeName() const {
     switch (_kind) {
         case Kind::None: return "nothing";
         case Kind::Object: {
-            const Object* o = _object.get();
+            const Object* o = object();
             if (!o) return "null";
             return Debug::TypeName(typeid(*o));
         }
         case Kind::Record: {
-            const SharedRecord* record = _record.get();
-            return record ? Debug::TypeName(typeid(*record)) : "null";
+            const SharedRecord* r = record().get();
+            return r ? Debug::TypeName(typeid(*r)) : "null";
         }
-        case Kind::Value: return Debug::TypeName(_value.type());
+        case Kind::Value: return Debug::TypeName(_ops->type);
     }
     return "unknown";
 }

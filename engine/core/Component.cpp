@@ -14,10 +14,16 @@ const TypeInfo& Component::Type() {
     return info;
 }
 
-void* Component::operator new(std::size_t size) { return Detail::AllocateComponent(Detail::OtherComponentPool, size); }
-void Component::operator delete(void* pointer, std::size_t size) noexcept { Detail::ReleaseComponent(Detail::OtherComponentPool, pointer, size); }
+void* Component::operator new(std::size_t size) {
+    return Detail::AllocateComponent(Detail::OtherComponentPool, size);
+}
+void Component::operator delete(void* pointer, std::size_t size) noexcept {
+    Detail::ReleaseComponent(Detail::OtherComponentPool, pointer, size);
+}
 
-void* Component::operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+void* Component::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
 
 void Component::operator delete(void* pointer, std::size_t, std::align_val_t alignment) noexcept {
     ::operator delete(pointer, alignment);
@@ -43,14 +49,24 @@ Transform* Component::transform() const { return _sceneObject->transform(); }
 const std::string& Component::tag() const { return _sceneObject->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return _sceneObject->CompareTag(tag); }
 
+void Component::SendMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) const {
+    _sceneObject->SendMessage(name, argument, options);
+}
 void Component::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) const {
     _sceneObject->SendMessage(name, argument, options);
 }
 
+void Component::BroadcastMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) const {
+    _sceneObject->BroadcastMessage(name, argument, options);
+}
 void Component::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) const {
     _sceneObject->BroadcastMessage(name, argument, options);
 }
 
+void Component::SendMessageUpwards(const MessageName& name, const Argument& argument,
+                                   SendMessageOptions options) const {
+    _sceneObject->SendMessageUpwards(name, argument, options);
+}
 void Component::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) const {
     _sceneObject->SendMessageUpwards(name, argument, options);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Argument.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/Object.h"
 
 namespace Engine {
@@ -49,10 +50,17 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
+    // Messages to this component's object: a name resolved once (Msg<"OnDeath">) or one from data by its text.
+    void SendMessage(const MessageName& name, const Argument& argument = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
     void SendMessage(std::string_view name, const Argument& argument = {},
                      SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void BroadcastMessage(const MessageName& name, const Argument& argument = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
     void BroadcastMessage(std::string_view name, const Argument& argument = {},
                           SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
+    void SendMessageUpwards(const MessageName& name, const Argument& argument = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
     void SendMessageUpwards(std::string_view name, const Argument& argument = {},
                             SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
 

@@ -123,50 +123,77 @@ void CollectActive(SceneObject* object, Targets& targets) {
     for (Transform* child : object->transform()->children()) CollectActive(child->sceneObject(), targets);
 }
 
-bool DeliverToAll(const Targets& targets, std::string_view name, const Argument& argument) {
+bool DeliverToAll(const Targets& targets, std::string_view name, int nameId, const Argument& argument) {
     World* world = World::current();
-    if (!world) return false;
-    const int id = MessageNameId(name);
-    if (id == NoMessageName) return false;
+    if (!world || nameId == NoMessageName) return false;
     bool answered = false;
     for (const auto& ref : targets)
-        if (SceneObject* o = ref.get()) answered = world->Deliver(o, name, id, argument) || answered;
+        if (SceneObject* o = ref.get()) answered = world->Deliver(o, name, nameId, argument) || answered;
     return answered;
 }
 
 }  // namespace
 
-bool SceneObject::Deliver(std::string_view name, int nameId, const Argument& argument) {
-    return World::current() && World::Get().Deliver(this, name, nameId, argument);
-}
-
-void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    bool answered = Deliver(name, MessageNameId(name), argument);
+void SceneObject::SendMessageById(int nameId, std::string_view name, const Argument& argument,
+                                  SendMessageOptions options) {
+    World* world = World::current();
+    bool answered = world && world->Deliver(this, name, nameId, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
-void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+void SceneObject::BroadcastMessageById(int nameId, std::string_view name, const Argument& argument,
+                                       SendMessageOptions options) {
     Targets targets;
     CollectActive(this, targets);
-    bool answered = DeliverToAll(targets, name, argument);
+    bool answered = DeliverToAll(targets, name, nameId, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
-void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
+void SceneObject::SendMessageUpwardsById(int nameId, std::string_view name, const Argument& argument,
+                                         SendMessageOptions options) {
     Targets targets;
     for (SceneObject* o = this; o; o = o->parentObject()) targets.push_back(o);
-    bool answered = DeliverToAll(targets, name, argument);
+    bool answered = DeliverToAll(targets, name, nameId, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
-void SceneObject::SendMessageToAll(std::string_view name, const Argument& argument, SendMessageOptions options) {
+void SceneObject::SendMessageToAllById(int nameId, std::string_view name, const Argument& argument,
+                                       SendMessageOptions options) {
     FAIL_IF(!World::current(), "SendMessageToAll called with no engine running");
     World& world = World::Get();
     Targets targets;
     for (const auto& o : world.objects())
         if (o && world.IsFindable(o.get())) targets.push_back(o.get());
-    bool answered = DeliverToAll(targets, name, argument);
+    bool answered = DeliverToAll(targets, name, nameId, argument);
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
+void SceneObject::SendMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
+    SendMessageById(name.id(), name.name(), argument, options);
+}
+void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    SendMessageById(MessageNameId(name), name, argument, options);
+}
+
+void SceneObject::BroadcastMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
+    BroadcastMessageById(name.id(), name.name(), argument, options);
+}
+void SceneObject::BroadcastMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    BroadcastMessageById(MessageNameId(name), name, argument, options);
+}
+
+void SceneObject::SendMessageUpwards(const MessageName& name, const Argument& argument, SendMessageOptions options) {
+    SendMessageUpwardsById(name.id(), name.name(), argument, options);
+}
+void SceneObject::SendMessageUpwards(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    SendMessageUpwardsById(MessageNameId(name), name, argument, options);
+}
+
+void SceneObject::SendMessageToAll(const MessageName& name, const Argument& argument, SendMessageOptions options) {
+    SendMessageToAllById(name.id(), name.name(), argument, options);
+}
+void SceneObject::SendMessageToAll(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    SendMessageToAllById(MessageNameId(name), name, argument, options);
 }
 
 SceneObject* SceneObject::Find(std::string_view name) {

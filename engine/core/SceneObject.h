@@ -145,16 +145,25 @@ public:
         return nullptr;
     }
 
-    // Messages by method name: skip inactive objects, reach disabled components.
+    // Messages by method name: skip inactive objects, reach disabled components. A call site names its message
+    // with Msg<"OnDeath">, resolved once; a name from data (an animation event, a button) goes by its text.
+    void SendMessage(const MessageName& name, const Argument& argument = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void SendMessage(std::string_view name, const Argument& argument = {},
                      SendMessageOptions options = SendMessageOptions::RequireReceiver);
     // To this object and its active descendants.
+    void BroadcastMessage(const MessageName& name, const Argument& argument = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void BroadcastMessage(std::string_view name, const Argument& argument = {},
                           SendMessageOptions options = SendMessageOptions::RequireReceiver);
     // To this object and its ancestors.
+    void SendMessageUpwards(const MessageName& name, const Argument& argument = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
     void SendMessageUpwards(std::string_view name, const Argument& argument = {},
                             SendMessageOptions options = SendMessageOptions::RequireReceiver);
     // To every active object of the loaded scenes, the persistent one included.
+    static void SendMessageToAll(const MessageName& name, const Argument& argument = {},
+                                 SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
     static void SendMessageToAll(std::string_view name, const Argument& argument = {},
                                  SendMessageOptions options = SendMessageOptions::DontRequireReceiver);
 
@@ -181,8 +190,13 @@ private:
         for (Transform* child : _transform->children())
             child->sceneObject()->CollectInChildren(found, match, includeInactive);
     }
-    // Delivers to this object's components; returns whether any answered. The id is MessageNameId(name).
-    bool Deliver(std::string_view name, int nameId, const Argument& argument);
+    // The sends, given the name's id (NoMessageName for a text nobody interned) and its text for error lines.
+    void SendMessageById(int nameId, std::string_view name, const Argument& argument, SendMessageOptions options);
+    void BroadcastMessageById(int nameId, std::string_view name, const Argument& argument, SendMessageOptions options);
+    void SendMessageUpwardsById(int nameId, std::string_view name, const Argument& argument,
+                                SendMessageOptions options);
+    static void SendMessageToAllById(int nameId, std::string_view name, const Argument& argument,
+                                     SendMessageOptions options);
 
     std::size_t _slot = 0;  // index in the world's object list
     std::string _tag = "Untagged";

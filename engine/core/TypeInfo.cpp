@@ -42,37 +42,20 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return _base ? _base->FindField(fieldName) : nullptr;
 }
 
-namespace {
-
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-};
-
-std::unordered_map<std::string, int, NameHash, std::equal_to<>>& MessageNames() {
-    static std::unordered_map<std::string, int, NameHash, std::equal_to<>> names;
-    return names;
-}
-
-}  // namespace
-
-int MessageNameId(std::string_view name) {
-    const auto& names = MessageNames();
-    auto it = names.find(name);
-    return it == names.end() ? NoMessageName : it->second;
-}
-
-int InternMessageName(std::string_view name) {
-    auto& names = MessageNames();
-    auto it = names.find(name);
-    if (it != names.end()) return it->second;
-    const int id = static_cast<int>(names.size());
-    names.emplace(std::string(name), id);
-    return id;
-}
-
 const MessageInfo* TypeInfo::FindMessage(std::string_view messageName) const {
     return FindMessage(MessageNameId(messageName));
+}
+
+void TypeInfo::BuildMessageIndex() const {
+    auto& byId = _messageIndex.byId;
+    byId.clear();
+    for (const TypeInfo* t = this; t; t = t->_base)
+        for (const auto& m : t->_messages) {
+            const auto slot = static_cast<std::size_t>(m.nameId);
+            if (slot >= byId.size()) byId.resize(slot + 1, nullptr);
+            if (!byId[slot]) byId[slot] = &m;  // the type's own first, then its bases' in order
+        }
+    _messageIndex.built = true;
 }
 
 std::vector<const RemoteInfo*> TypeInfo::AllRemotes() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/core/Argument.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/Object.h"
 #include "engine/core/ValueType.h"
 
@@ -82,13 +84,32 @@ struct FieldInfo {
     const FieldAttribute* FindAttribute(std::string_view attributeName) const;
 };
 
+// A receiver's method and how to call it: the member pointer kept in place and one plain function that calls it, so
+// a send makes a single indirect call.
+class MessageCall {
+public:
+    using Caller = void (*)(const void* method, Object* object, const Argument& argument);
+
+    template <class M>
+    void Bind(M method, Caller caller) {
+        static_assert(std::is_member_function_pointer_v<M> && sizeof(M) <= sizeof(_method));
+        std::memcpy(_method, &method, sizeof(M));
+        _caller = caller;
+    }
+    void operator()(Object* object, const Argument& argument) const { _caller(_method, object, argument); }
+
+private:
+    alignas(void*) unsigned char _method[2 * sizeof(void*)] = {};
+    Caller _caller = nullptr;
+};
+
 struct MessageInfo {
     std::string name;
-    int nameId = 0;  // MessageNameId(name)
+    int nameId = 0;  // InternMessageName(name)
     bool hasParameter = false;
     std::string parameterType;  // for error lines
-    std::function<bool(const Argument&)> accepts;
-    std::function<void(Object*, const Argument&)> invoke;
+    bool (*accepts)(const Argument&) = nullptr;
+    MessageCall invoke;
 };
 
 // Bounds what a peer may pass for one parameter of a remote-callable method, by position: a number must lie in
@@ -108,12 +129,6 @@ struct RemoteInfo {
     // Calls the method with one value per parameter, each of the parameter's exact type.
     std::function<void(Object*, const std::vector<std::any>&)> invoke;
 };
-
-// Message names are interned when receivers are registered: a send looks its name up once and then compares
-// numbers with each receiver's. A name no receiver has is NoMessageName.
-constexpr int NoMessageName = -1;
-int MessageNameId(std::string_view name);
-int InternMessageName(std::string_view name);
 
 class TypeInfo {
 public:
@@ -140,14 +155,13 @@ public:
     const FieldInfo* FindField(std::string_view fieldName) const;
     // The type's own receiver of that name, else its base's.
     const MessageInfo* FindMessage(std::string_view messageName) const;
-    // The same, given the name's MessageNameId.
+    // The same, given the name's id: one index into a table by id, built on the first look-up.
     const MessageInfo* FindMessage(int nameId) const {
-        if (nameId == NoMessageName) return nullptr;
-        for (const TypeInfo* t = this; t; t = t->_base)
-            for (const auto& m : t->_messages)
-                if (m.nameId == nameId) return &m;
-        return nullptr;
+        if (!_messageIndex.built) BuildMessageIndex();
+        const auto slot = static_cast<std::size_t>(static_cast<unsigned>(nameId));  // NoMessageName is past the end
+        return slot < _messageIndex.byId.size() ? _messageIndex.byId[slot] : nullptr;
     }
+    const MessageInfo* FindMessage(const MessageName& messageName) const { return FindMessage(messageName.id()); }
     // Every remote-callable method, the type's own before its base's: this order is the wire index.
     std::vector<const RemoteInfo*> AllRemotes() const;
 
@@ -207,6 +221,21 @@ protected:
 
 private:
     static void NumberTree();
+    // Each name id's receiver, the type's own else its base's; null past the last. It points into the tables'
+    // receiver lists, so a copy of a table (the builder's, into the type's static) builds its own again.
+    struct MessageIndex {
+        MessageIndex() = default;
+        MessageIndex(const MessageIndex&) {}
+        MessageIndex& operator=(const MessageIndex&) {
+            byId.clear();
+            built = false;
+            return *this;
+        }
+        std::vector<const MessageInfo*> byId;
+        bool built = false;
+    };
+    void BuildMessageIndex() const;
+    mutable MessageIndex _messageIndex;
 };
 
 template <class T>
@@ -236,8 +265,13 @@ public:
         m.name = std::move(messageName);
         m.nameId = InternMessageName(m.name);
         m.accepts = [](const Argument&) { return true; };
-        m.invoke = [method](Object* o, const Argument&) { (static_cast<T*>(o)->*method)(); };
+        m.invoke.Bind(method, [](const void* stored, Object* o, const Argument&) {
+            R (C::*call)();
+            std::memcpy(&call, stored, sizeof call);
+            (static_cast<T*>(o)->*call)();
+        });
         _messages.push_back(std::move(m));
+        _messageIndex = {};
         return *this;
     }
 
@@ -250,10 +284,13 @@ public:
         m.hasParameter = true;
         m.parameterType = typeid(std::decay_t<P>).name();
         m.accepts = [](const Argument& a) { return a.template Accepts<P>(); };
-        m.invoke = [method](Object* o, const Argument& a) {
-            (static_cast<T*>(o)->*method)(a.template As<P>());
-        };
+        m.invoke.Bind(method, [](const void* stored, Object* o, const Argument& a) {
+            R (C::*call)(P);
+            std::memcpy(&call, stored, sizeof call);
+            (static_cast<T*>(o)->*call)(a.template As<P>());
+        });
         _messages.push_back(std::move(m));
+        _messageIndex = {};
         return *this;
     }
 

@@ -481,32 +481,39 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
 
 bool World::Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
     if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
-    bool answered = false;
-    // Receivers run game code that may free the components after them: those are looked up again by handle, but
-    // only once something has been freed.
+    // The receivers are taken, in component order, before any runs. Receivers run game code that may free the
+    // components after them: those are looked up again by handle, but only once something has been freed. The
+    // handle's parts are plain numbers, so the list's unused places are left as they are rather than cleared.
     struct Entry {
         Component* component;
-        ObjectHandle handle;
+        const MessageInfo* receiver;
+        const TypeInfo* type;
+        std::uint32_t index;
+        std::uint32_t generation;
     };
     Detail::SmallList<Entry, 16> snapshot;
-    for (Component* c : object->components()) snapshot.push_back({c, c->handle()});
-    const std::uint64_t frees = _frees;
-    for (const Entry& entry : snapshot) {
-        Component* c = entry.component;
-        if (_frees != frees && !Object::Resolve(entry.handle)) continue;
+    for (Component* c : object->components()) {
         const TypeInfo* info = c->typeInfo();
         const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
         if (!m) continue;
-        answered = true;
+        const ObjectHandle handle = c->handle();
+        snapshot.push_back({c, m, info, handle.index, handle.generation});
+    }
+    if (snapshot.empty()) return false;
+    const std::uint64_t frees = _frees;
+    for (const Entry& entry : snapshot) {
+        Component* c = entry.component;
+        if (_frees != frees && !Object::Resolve(ObjectHandle{entry.index, entry.generation})) continue;
+        const MessageInfo* m = entry.receiver;
         if (!m->accepts(argument)) {
-            Debug::LogError("Failed to call " + std::string(name) + " of " + info->name() + ": it takes " +
+            Debug::LogError("Failed to call " + std::string(name) + " of " + entry.type->name() + ": it takes " +
                             (m->hasParameter ? Debug::DemangledName(m->parameterType.c_str()) : "no argument") +
                             ", the message carries " + argument.TypeName());
             continue;
         }
         Call(c, [m, c, &argument] { m->invoke(c, argument); });
     }
-    return answered;
+    return true;
 }
 
 void World::ReportNoReceiver(std::string_view name) {

@@ -100,7 +100,7 @@ public:
     void RefreshSubtree(SceneObject* root);
     void OnEnabledChanged(Behaviour* behaviour);
 
-    // Messages: the name comes with its MessageNameId, looked up once per send.
+    // Messages: the name comes with its id (NoMessageName reaches nobody) and its text for error lines.
     bool Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument);
     static void ReportNoReceiver(std::string_view name);
 

@@ -1,7 +1,13 @@
 // Messages by method name: who receives them, argument matching and the receiver-required error.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Probe.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/Time.h"
 #include "engine/testing/EngineTest.h"
 
@@ -170,4 +176,176 @@ TEST_F(MessageTest, AComponentFreedByAnEarlierReceiverIsNotCalled) {
     root->SendMessage("OnPing");
     EXPECT_EQ(Trace(), (std::vector<std::string>{"root:OnPing", "second:OnDisable", "second:OnDestroy",
                                                  "third:OnPing"}));
+}
+
+TEST_F(MessageTest, ANameResolvedAtTheCallSiteReachesWhatItsTextReaches) {
+    // Each scope sent once by its resolved name and once by its text: the same receivers in the same order.
+    struct Case {
+        const char* name;
+        std::function<void(MessageTest&)> resolved;
+        std::function<void(MessageTest&)> byText;
+    };
+    const Case cases[] = {
+        {"to one object", [](MessageTest& t) { t.child->SendMessage(Engine::Msg<"OnNumber">, 7); },
+         [](MessageTest& t) { t.child->SendMessage("OnNumber", 7); }},
+        {"to an object and its descendants", [](MessageTest& t) { t.root->BroadcastMessage(Engine::Msg<"OnPing">); },
+         [](MessageTest& t) { t.root->BroadcastMessage("OnPing"); }},
+        {"to an object and its ancestors",
+         [](MessageTest& t) { t.grandchild->GetComponent<Probe>()->SendMessageUpwards(Engine::Msg<"OnText">, "up"); },
+         [](MessageTest& t) { t.grandchild->GetComponent<Probe>()->SendMessageUpwards("OnText", "up"); }},
+        {"to every active object, an inactive one skipped",
+         [](MessageTest& t) {
+             t.child->SetActive(false);
+             Trace().clear();
+             SceneObject::SendMessageToAll(Engine::Msg<"OnObject">, t.root);
+         },
+         [](MessageTest& t) {
+             t.child->SetActive(false);
+             Trace().clear();
+             SceneObject::SendMessageToAll("OnObject", t.root);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->SetActive(true);
+        Trace().clear();
+        c.byText(*this);
+        const std::vector<std::string> expected = Trace();
+        ASSERT_FALSE(expected.empty());
+        child->SetActive(true);
+        Trace().clear();
+        c.resolved(*this);
+        EXPECT_EQ(Trace(), expected);
+    }
+}
+
+namespace {
+
+// A receiver type registered only after its message's name was resolved by a send.
+class LateListener : public Engine::Behaviour {
+public:
+    int heard = 0;
+    void OnLateNews(int value) { heard += value; }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<LateListener, Engine::Behaviour>("LateListener")
+                                     .Message("OnLateNews", &LateListener::OnLateNews);
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageTest, ANameResolvedBeforeAnyReceiverRegistersFindsTheReceiversRegisteredLater) {
+    root->SendMessage(Engine::Msg<"OnLateNews">, 1);
+    EXPECT_TRUE(log().Contains("SendMessage OnLateNews has no receiver!", LogLevel::Error));
+    root->SendMessage(Engine::Msg<"OnLateNews">, 1, SendMessageOptions::DontRequireReceiver);
+
+    Engine::RegisterType<LateListener>();
+    auto* listener = child->AddComponent<LateListener>();
+    log().Clear();
+    child->SendMessage(Engine::Msg<"OnLateNews">, 2);
+    child->SendMessage("OnLateNews", 3);
+    EXPECT_EQ(listener->heard, 5);
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
+    EXPECT_EQ(Engine::MessageNameId("OnLateNews"),
+              static_cast<const Engine::MessageName&>(Engine::Msg<"OnLateNews">).id());
+}
+
+namespace {
+
+struct Hit : Engine::SharedRecord {
+    int amount = 0;
+};
+struct HeavyHit : Hit {};
+struct Heal : Engine::SharedRecord {};
+
+// A record sent by value, as the game sends a death.
+struct Fall {
+    Engine::Ref<Engine::SceneObject> from;
+    float height = 0;
+};
+
+class HitTaker : public Engine::Behaviour {
+public:
+    std::vector<std::string> heard;
+    void OnHit(std::shared_ptr<Hit> hit) {
+        heard.push_back(!hit                                       ? "null"
+                        : std::dynamic_pointer_cast<HeavyHit>(hit) ? "heavy " + std::to_string(hit->amount)
+                                                                   : "hit " + std::to_string(hit->amount));
+        if (hit) hit->amount = -1;  // the receiver changes the sender's record in place
+    }
+    void OnFall(Fall fall) { heard.push_back("fall from " + fall.from->name() + " " + std::to_string(fall.height)); }
+    void OnSpot(const Engine::Vector3& spot) { heard.push_back("spot " + std::to_string(spot.x + spot.y + spot.z)); }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<HitTaker, Engine::Behaviour>("HitTaker")
+                                     .Message("OnHit", &HitTaker::OnHit)
+                                     .Message("OnFall", &HitTaker::OnFall)
+                                     .Message("OnSpot", &HitTaker::OnSpot);
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageTest, RecordsAndValuesReachReceiversOfTheirType) {
+    Engine::RegisterType<HitTaker>();
+    auto* taker = root->AddComponent<HitTaker>();
+    auto hit = std::make_shared<Hit>();
+    hit->amount = 4;
+    auto heavy = std::make_shared<HeavyHit>();
+    heavy->amount = 9;
+    struct Case {
+        const char* name;
+        Engine::Argument argument;
+        const char* message;
+        std::vector<std::string> expected;
+        bool error;
+    };
+    const Case cases[] = {
+        {"a record of the declared type", hit, "OnHit", {"hit 4"}, false},
+        {"a derived record reaches a receiver declared with its base", heavy, "OnHit", {"heavy 9"}, false},
+        {"a null record", std::shared_ptr<HeavyHit>(), "OnHit", {"null"}, false},
+        {"an unrelated record is refused", std::make_shared<Heal>(), "OnHit", {}, true},
+        {"a record by value", Fall{child, 2.5f}, "OnFall", {"fall from child 2.500000"}, false},
+        {"a vector to a receiver taking a reference", Engine::Vector3(1, 2, 3), "OnSpot", {"spot 6.000000"}, false},
+        {"a value of another type is refused", 3, "OnFall", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        taker->heard.clear();
+        log().Clear();
+        root->SendMessage(c.message, c.argument);
+        EXPECT_EQ(taker->heard, c.expected);
+        EXPECT_EQ(log().Count(LogLevel::Error) > 0, c.error);
+    }
+    EXPECT_EQ(hit->amount, -1) << "a record travels by reference: the receiver's change is the sender's";
+    log().Clear();
+    root->SendMessage(Engine::Msg<"OnFall">, std::string("down"));
+    EXPECT_TRUE(log().Contains("Failed to call OnFall of HitTaker", LogLevel::Error));
+}
+
+namespace {
+
+// A derived type with its own receiver of a name its base answers too: only the derived one is called.
+class EchoProbe : public Probe {
+public:
+    void OnPing() { Record("echo OnPing"); }
+    static const Engine::TypeInfo& Type() {
+        static const auto info =
+            Engine::TypeInfo::Define<EchoProbe, Probe>("EchoProbe").Message("OnPing", &EchoProbe::OnPing);
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageTest, ATypesOwnReceiverComesBeforeItsBasesOfTheSameName) {
+    Engine::RegisterType<EchoProbe>();
+    auto* echo = root->AddComponent<EchoProbe>();
+    echo->label = "echo";
+    Trace().clear();
+    root->SendMessage(Engine::Msg<"OnPing">);
+    root->SendMessage(Engine::Msg<"OnNumber">, 2);
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"root:OnPing", "echo:echo OnPing", "root:OnNumber 2", "echo:OnNumber 2"}));
 }
