@@ -120,7 +120,7 @@ void QualityController::UpdateCustomSettings() {
 }
 
 void QualityController::NotifyQualitySettingsChanged() {
-    Engine::SceneObject::SendMessageToAll("OnQualitySettingsChanged", {},
+    Engine::SceneObject::SendMessageToAll(Engine::Msg<"OnQualitySettingsChanged">, {},
                                           Engine::SendMessageOptions::DontRequireReceiver);
 }
 

@@ -208,7 +208,7 @@ const GuiTextLayout& GuiText::layout() const {
         // Once, and marked first, so a receiver that sets the text or reads the layout does not come back here.
         _meshBuildAnnounced = true;
         if (SceneObject* object = sceneObject())
-            object->SendMessage("OnGuiTextMeshBuild", {}, SendMessageOptions::DontRequireReceiver);
+            object->SendMessage(Msg<"OnGuiTextMeshBuild">, {}, SendMessageOptions::DontRequireReceiver);
     }
     const GuiFont* current = font.get();
     const bool styleChanged = _builtStyle.characterSize != characterSize || _builtStyle.lineSpacing != lineSpacing ||
