@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "enemies/AINodeMap.h"
 #include "enemies/CustomAINode.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
 #include "framework/DebugUtils.h"
 #include "framework/LayerPresets.h"
@@ -56,7 +59,130 @@ private:
     bool _autoSync;
 };
 
+bool boxShortcut = true;
+
 }  // namespace
+
+// The level's box colliders as plain boxes, for the visibility rays of a bake: most of its many million rays between
+// sample points are blocked, nearly always by a wall or crate that blocked the one before. A box says a ray is
+// blocked only when the ray starts clearly outside it and passes clearly through it, a millimetre inside every face,
+// so the physics world, which tests the same boxes, gives the same answer; for every other ray the physics world
+// is asked. Only boxes the physics world holds as they are count: enabled on active objects, in the mask, neither
+// triggers nor parts of a rigid body.
+class BakeOccluders {
+public:
+    explicit BakeOccluders(std::uint32_t mask) {
+        if (!Engine::PhysicsWorld::current()) return;
+        for (Engine::BoxCollider* c : Engine::FindObjectsOfType<Engine::BoxCollider>()) {
+            if (!c->isActiveAndEnabled() || c->isTrigger() || c->attachedRigidbody()) continue;
+            const int layer = c->layer();
+            if (layer < 0 || layer >= 32 || !((1u << layer) & mask)) continue;
+            // The physics world's own box: the size scaled by the object's scale, turned and placed as the object.
+            const Engine::Transform* t = c->transform();
+            const Vector3 scale = t->lossyScale();
+            const Engine::Quaternion rotation = t->rotation();
+            const Vector3 half = glm::max(glm::abs(c->size() * scale) * 0.5f, Vector3(1e-4f));
+            Box box;
+            box.centre = t->position() + rotation * (c->center() * scale);
+            box.inner = half - Vector3(Margin);
+            box.outer = half + Vector3(Margin);
+            if (box.inner.x <= 0 || box.inner.y <= 0 || box.inner.z <= 0) continue;
+            if (!Finite(box.centre) || !Finite(half)) continue;
+            Vector3 reach(0, 0, 0);
+            for (int i = 0; i < 3; ++i) {
+                Vector3 unit(0, 0, 0);
+                unit[i] = 1;
+                box.axis[i] = rotation * unit;
+                reach += glm::abs(box.axis[i]) * box.outer[i];
+            }
+            box.low = box.centre - reach - Vector3(Margin);
+            box.high = box.centre + reach + Vector3(Margin);
+            box.volume = half.x * half.y * half.z;
+            _boxes.push_back(box);
+        }
+        // The big ones first: walls block the most rays.
+        std::stable_sort(_boxes.begin(), _boxes.end(), [](const Box& a, const Box& b) { return a.volume > b.volume; });
+    }
+
+    // The boxes that may stand between any sample point of a and any of b: those whose bounds meet the bounds of
+    // all the points.
+    void Prepare(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+        _candidates.clear();
+        if (a.empty() || b.empty()) return;
+        Vector3 low = a.front(), high = a.front();
+        for (const auto* points : {&a, &b})
+            for (const Vector3& p : *points) {
+                low = glm::min(low, p);
+                high = glm::max(high, p);
+            }
+        for (std::size_t k = 0; k < _boxes.size(); ++k) {
+            const Box& box = _boxes[k];
+            if (box.low.x <= high.x && box.high.x >= low.x && box.low.z <= high.z && box.high.z >= low.z &&
+                box.low.y <= high.y && box.high.y >= low.y)
+                _candidates.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+
+    // True only when one of the prepared boxes certainly blocks the ray from p to q; false says nothing.
+    bool Blocks(const Vector3& p, const Vector3& q) {
+        if (_hint < _boxes.size() && SurelyBlocks(_boxes[_hint], p, q)) return true;
+        for (const std::uint32_t k : _candidates)
+            if (k != _hint && SurelyBlocks(_boxes[k], p, q)) {
+                _hint = k;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr float Margin = 1e-3f;  // metres
+
+    struct Box {
+        Vector3 centre{0, 0, 0};
+        Vector3 axis[3];
+        Vector3 inner{0, 0, 0};  // the half extents less the margin
+        Vector3 outer{0, 0, 0};  // and with it
+        Vector3 low{0, 0, 0}, high{0, 0, 0};  // the world bounds of the outer box
+        float volume = 0;
+    };
+
+    static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    static bool SurelyBlocks(const Box& box, const Vector3& p, const Vector3& q) {
+        const Vector3 fromCentre = p - box.centre;
+        const Vector3 along = q - p;
+        float o[3], d[3];
+        bool outside = false;
+        for (int i = 0; i < 3; ++i) {
+            o[i] = Engine::Dot(box.axis[i], fromCentre);
+            d[i] = Engine::Dot(box.axis[i], along);
+            outside = outside || std::fabs(o[i]) > box.outer[i];
+        }
+        // A ray that starts inside a box, or nearly, is not the box's to answer.
+        if (!outside) return false;
+        float enter = 0, leave = 1;
+        for (int i = 0; i < 3; ++i) {
+            if (d[i] == 0) {
+                if (std::fabs(o[i]) >= box.inner[i]) return false;
+                continue;
+            }
+            const float inverse = 1 / d[i];
+            float t1 = (-box.inner[i] - o[i]) * inverse;
+            float t2 = (box.inner[i] - o[i]) * inverse;
+            if (t1 > t2) std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+        }
+        return enter <= leave;
+    }
+
+    std::vector<Box> _boxes;
+    std::vector<std::uint32_t> _candidates;
+    std::uint32_t _hint = ~0u;
+};
+
+bool AINodeMap::bakeBoxShortcut() { return boxShortcut; }
+void AINodeMap::bakeBoxShortcut(bool value) { boxShortcut = value; }
 
 bool AINodeMap::RayHitsWall(const Vector3& position, const Vector3& direction) const {
     const std::uint32_t mask = BakeMask();
@@ -91,15 +217,21 @@ bool AINodeMap::IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDe
     return SamplesSeeEachOther(*a, *b);
 }
 
+bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q) const {
+    if (_occluders && _occluders->Blocks(p, q)) return true;
+    return RayIsBlocked(p, q, BakeMask());
+}
+
 bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b) const {
     const std::uint32_t mask = BakeMask();
+    if (_occluders) _occluders->Prepare(a.samplePositions, b.samplePositions);
     for (std::size_t i = 0; i < a.samplePositions.size(); ++i) {
         const Vector3& p = a.samplePositions[i];
         // A ray is far cheaper than the sphere and sees less: when it is blocked, so is the sphere, provided the
         // sphere starts clear of everything (which the bake made sure of for every point but a marker's own).
         const bool startIsClear = a.index >= 0 || i > 0;
         for (const Vector3& q : b.samplePositions) {
-            if (startIsClear && RayIsBlocked(p, q, mask)) continue;
+            if (startIsClear && SampleRayBlocked(p, q)) continue;
             if (SweepIsClear(p, q, mask)) return true;
         }
     }
@@ -179,6 +311,15 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     }
 
     GenerateDictionary();
+
+    // The level's boxes answer the visibility rays they are sure of while the lists are made.
+    std::optional<BakeOccluders> occluders;
+    if (boxShortcut) occluders.emplace(mask);
+    struct Unset {
+        BakeOccluders*& field;
+        ~Unset() { field = nullptr; }
+    } unset{_occluders};
+    _occluders = occluders ? &*occluders : nullptr;
 
     // Visibility and neighbours. A ring of cells around the node is searched only while the ring before it
     // added a visible node; the rings reach as far as the grid's longer side.
