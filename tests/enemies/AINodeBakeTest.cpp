@@ -255,10 +255,12 @@ TEST_F(AINodeBakeTest, TheBoxShortcutGivesTheGridThatEveryRayAskedOfThePhysicsWo
     Box("tilted pillar", {4.5f, 2.5f, 10.5f}, {0.8f, 5, 0.8f}, LayerPresets::World(),
         Engine::AngleAxis(30, Engine::Normalize(Vector3(1, 0, 1))));
     Box("pane", {4.5f, 3, 7.5f}, {5, 6, 0.001f});
+    Box("slanted wall", {16.5f, 3, 13.5f}, {6, 6, 0.3f}, LayerPresets::World(), Engine::AngleAxis(45, {0, 1, 0}));
     Engine::SceneObject* frame = Engine::SceneObject::Create("stretched frame");
-    frame->transform()->SetPositionAndRotation({19.5f, 0, 4.5f}, Engine::AngleAxis(20, {0, 1, 0}));
-    frame->transform()->localScale({3, 1, 0.5f});
-    Engine::BoxCollider* panel = Box("panel", {19.5f, 3, 4.5f}, {1, 6, 1});
+    // A flat panel on a frame that squeezes it into a square pillar.
+    frame->transform()->SetPositionAndRotation({4.5f, 0, 3}, Engine::AngleAxis(20, {0, 1, 0}));
+    frame->transform()->localScale({0.25f, 1, 4});
+    Engine::BoxCollider* panel = Box("panel", {4.5f, 3, 3}, {4, 6, 0.25f});
     panel->transform()->SetParent(frame->transform(), false);
     panel->transform()->localPosition({0, 3, 0});
 
