@@ -73,11 +73,11 @@ void BM_BatchOfThreeRecordsEncodeRead(benchmark::State& state) {
 BENCHMARK(BM_BatchOfThreeRecordsEncodeRead);
 
 // A room of four on a fresh relay; empty when it could not be set up.
-std::unique_ptr<Match> MeetInARoom(std::uint32_t eventBatchMs, std::string& error) {
+std::unique_ptr<Match> MeetInARoom(std::uint32_t unreliableBatchMs, std::string& error) {
     auto match = std::make_unique<Match>();
     Engine::RelaySettings settings;
     settings.log = [](const std::string&) {};
-    settings.eventBatchMs = eventBatchMs;
+    settings.unreliableBatchMs = unreliableBatchMs;
     match->relay = std::make_unique<Engine::RelayServer>(settings);
     if (!match->relay->Start(error)) return nullptr;
     Engine::RelayClientSettings clientSettings;

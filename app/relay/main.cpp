@@ -30,7 +30,7 @@ const char* Usage() {
            "  --timeout-ms N        a member silent this long is lost (default 5000)\n"
            "  --drop-unreliable P   drops this share (0 to 1) of unreliable events, for tests of loss (default 0)\n"
            "  --seed N              seeds the drops (default 1)\n"
-           "  --batch-ms N          events for a member wait up to N ms to share a datagram\n"
+           "  --batch-ms N          unreliable events for a member wait up to N ms to share a datagram\n"
            "                        (default 4, under one frame of a networked match; 0: they never wait)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
@@ -41,7 +41,7 @@ const char* Usage() {
 int main(int argc, char** argv) {
     Engine::RelaySettings settings;
     settings.port = 7777;
-    settings.eventBatchMs = Engine::MatchBatchMs;
+    settings.unreliableBatchMs = Engine::MatchBatchMs;
     double seconds = 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Every refusal names the argument and prints the usage, and nothing starts (exit code 2).
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             ok = ParseNumber(v, settings.unreliableDropRate) && settings.unreliableDropRate >= 0 &&
                  settings.unreliableDropRate <= 1;
         } else if (arg == "--batch-ms") {
-            ok = ParseNumber(v, settings.eventBatchMs) && settings.eventBatchMs <= 1000;
+            ok = ParseNumber(v, settings.unreliableBatchMs) && settings.unreliableBatchMs <= 1000;
         } else if (arg == "--seed") {
             ok = ParseNumber(v, settings.dropSeed);
         } else if (arg == "--seconds") {

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <list>
-#include <optional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -37,8 +36,7 @@ struct RelayServer::Impl {
         // What this pass has for the connection, one packet per channel, sent when the pass ends.
         RelayWire::PacketBuilder reliableOut;
         RelayWire::PacketBuilder unreliableOut;
-        // When what is gathered must leave: set by the first event gathered, or to now by anything else sent.
-        std::optional<Clock::time_point> due;
+        Clock::time_point unreliableDue;  // when the gathered unreliable events must leave
     };
     struct Room {
         RoomInfo info;  // members are filled in when listed
@@ -82,44 +80,41 @@ struct RelayServer::Impl {
             Log("connection " + std::to_string(c.id) + " keeps sending bad messages; no longer logged");
     }
 
+    Clock::time_point UnreliableDue() const {
+        return Clock::now() + std::chrono::milliseconds(settings.unreliableBatchMs);
+    }
     void SendPacket(ENetPeer* peer, RelayWire::PacketBuilder& out, bool reliable) {
         if (out.empty()) return;
         if (RelayEnet::Send(peer, out.Take(), reliable)) ++counters.packetsSent;
     }
-    // Gathers the message for the connection. An event waits for the batch to be due, so the events of several
-    // members' frames share one datagram, reliable and unreliable alike (ENet puts both channels' packets of one
-    // flush into one datagram); anything else is due at once and takes what was gathered with it.
-    void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable, bool event = false) {
+    void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
         auto found = connections.find(peer);
         if (found == connections.end() || bytes.empty()) return;
         Connection& c = found->second;
-        const Clock::time_point now = Clock::now();
-        const Clock::time_point due = event ? now + std::chrono::milliseconds(settings.eventBatchMs) : now;
-        if (!c.due || due < *c.due) c.due = due;
         RelayWire::PacketBuilder& out = reliable ? c.reliableOut : c.unreliableOut;
+        if (!reliable && out.empty()) c.unreliableDue = UnreliableDue();
         if (out.Add(bytes)) return;
         SendPacket(peer, out, reliable);
+        if (!reliable) c.unreliableDue = UnreliableDue();
         out.Add(bytes);
     }
-    // Hands the gathered messages of every connection whose batch is due to ENet, both channels together. A
-    // channel's messages keep their order within and across packets, so reliable events still arrive in the order
-    // sent for each pair.
+    // Hands every connection's gathered messages to ENet. A channel's messages keep their order within and across
+    // packets, so reliable events still arrive in the order sent for each pair.
     void SendGathered() {
         const Clock::time_point now = Clock::now();
         for (auto& [peer, c] : connections) {
-            if (!c.due || *c.due > now) continue;
             SendPacket(peer, c.reliableOut, true);
-            SendPacket(peer, c.unreliableOut, false);
-            c.due.reset();
+            if (c.unreliableDue <= now) SendPacket(peer, c.unreliableOut, false);
         }
     }
-    // How long a pass may wait for traffic before a gathered batch is due.
+    // How long a pass may wait for traffic before gathered unreliable events are due.
     int WaitFor(int timeoutMs) const {
         const Clock::time_point now = Clock::now();
         long long wait = timeoutMs;
         for (const auto& [peer, c] : connections)
-            if (c.due)
-                wait = std::min<long long>(wait, std::chrono::ceil<std::chrono::milliseconds>(*c.due - now).count());
+            if (!c.unreliableOut.empty())
+                wait = std::min<long long>(
+                    wait, std::chrono::ceil<std::chrono::milliseconds>(c.unreliableDue - now).count());
         return static_cast<int>(std::max(0LL, wait));
     }
     void Send(ENetPeer* peer, const RelayWire::RelayMessage& message) { Send(peer, RelayWire::Encode(message), true); }
@@ -286,7 +281,7 @@ struct RelayServer::Impl {
             }
             ++counters.eventsForwarded;
             counters.neededOut += payload;
-            Send(member, bytes, reliable, true);
+            Send(member, bytes, reliable);
         }
     }
 

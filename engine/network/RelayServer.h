@@ -9,9 +9,9 @@
 
 namespace Engine {
 
-// The relay program's batching: a networked match runs at up to 240 frames a wall second, so gathering a member's
-// events for 4 ms delays none of them by more than a frame, and lets the events of the others' frames share one
-// datagram to it.
+// The relay program's unreliable batching: a networked match runs at up to 240 frames a wall second, so gathering
+// a member's events for 4 ms delays none of them by more than a frame, and lets the events of the others' frames
+// share one datagram to it.
 constexpr std::uint32_t MatchBatchMs = 4;
 
 struct RelaySettings {
@@ -22,10 +22,9 @@ struct RelaySettings {
     // The share (0 to 1) of unreliable events the relay drops on purpose, per receiver; for tests of loss.
     float unreliableDropRate = 0;
     std::uint32_t dropSeed = 1;
-    // Events for a member, reliable and unreliable, wait up to this long (from the first) for more to share their
-    // datagram, trading delay for bytes; 0: every service pass sends what it has at once. Room answers and member
-    // news never wait, and take what was gathered for the member with them.
-    std::uint32_t eventBatchMs = 0;
+    // Unreliable events for a member wait up to this long for more to share their packet, trading delay for bytes;
+    // 0: every service pass sends what it has at once. Reliable ones never wait.
+    std::uint32_t unreliableBatchMs = 0;
     std::string region = "local";
     // Receives every line the relay logs; none writes them to stderr.
     std::function<void(const std::string&)> log;

@@ -377,20 +377,15 @@ TEST_F(RelayServerTest, WhatOnePassHasForAMemberGoesInOnePacketInOrder) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(std::get<std::int32_t>(host.record.events[i].content), 10 + i);
 }
 
-// With batching set, every event for a member waits a while, from the first, to share one flush with more: the
-// reliable and the unreliable ones leave together, one packet per channel. Member news does not wait, and takes
-// what was gathered for the member with it, in order.
-TEST_F(RelayServerTest, BatchedEventsOfBothChannelsWaitToLeaveTogetherAndMemberNewsDoesNot) {
+// With batching set, unreliable events for a member wait a while to share one packet; reliable ones never wait.
+TEST_F(RelayServerTest, BatchedUnreliableEventsWaitToShareAPacketAndReliableOnesDoNot) {
     Engine::RelaySettings settings;
-    settings.eventBatchMs = 300;
+    settings.unreliableBatchMs = 300;
     Start(settings);
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
     RawPeer& peer = RawInRoom();
     ASSERT_TRUE(peer.connected);
-    Pump();
-    host.record.Clear();
-    guest.record.Clear();
     auto& hostClient = static_cast<Engine::RelayRoomClient&>(*host.client);
     auto& guestClient = static_cast<Engine::RelayRoomClient&>(*guest.client);
     const int before = relay->relay.counters().packetsSent;
@@ -404,14 +399,14 @@ TEST_F(RelayServerTest, BatchedEventsOfBothChannelsWaitToLeaveTogetherAndMemberN
     guestClient.Flush();
     usleep(5000);
     relay->relay.Service(0);
-    EXPECT_EQ(relay->relay.counters().packetsSent - before, 0) << "every event waits, the reliable one too";
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 2) << "the reliable event left for the host and the peer";
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (peer.packets < 2 && std::chrono::steady_clock::now() < deadline) {
         relay->relay.Service(5);
         peer.Service();
     }
-    EXPECT_EQ(peer.packets, 2) << "one packet of the reliable event, one of both unreliable ones, in one flush";
+    EXPECT_EQ(peer.packets, 2) << "one packet of the reliable event, one of both unreliable ones";
     std::vector<int> unreliable;
     for (const auto& m : peer.received)
         if (const auto* e = std::get_if<Wire::Event>(&m))
@@ -419,21 +414,9 @@ TEST_F(RelayServerTest, BatchedEventsOfBothChannelsWaitToLeaveTogetherAndMemberN
     std::sort(unreliable.begin(), unreliable.end());
     EXPECT_EQ(unreliable, (std::vector<int>{1, 2}));
     Pump();
-    EXPECT_EQ(relay->relay.counters().packetsSent - before, 5) << "and the other's for each member";
+    EXPECT_EQ(relay->relay.counters().packetsSent - before, 5) << "and one of the other's for each member";
     EXPECT_EQ(host.record.events.size(), 2u);
     EXPECT_EQ(guest.record.events.size(), 1u);
-
-    // An event for the guest waits; a member joining is news the guest hears at once, after that event.
-    guest.record.Clear();
-    host.client->RaiseEvent(7, EventContent{4}, {}, true);
-    hostClient.Flush();
-    usleep(5000);
-    relay->relay.Service(0);
-    Member& late = InRoom("late", false);
-    ASSERT_TRUE(late.client->InRoom());
-    Pump();
-    EXPECT_EQ(guest.record.calls, (Strings{"OnEvent 7 from 1", "OnPlayerEnteredRoom 4"}))
-        << "well before the batch was due";
 }
 
 // The events a member raises in one engine frame leave together at the frame's end, before any Service() call.
@@ -511,7 +494,7 @@ TEST(RelayMatchBatchTest, TheRelaysBatchIsShorterThanOneFrameOfANetworkedMatch) 
 // it, in the frame it was raised or the next, never later.
 TEST_F(RelayServerTest, RecordsRaisedInAFrameArriveInOrderByTheNextFrame) {
     Engine::RelaySettings settings;
-    settings.eventBatchMs = Engine::MatchBatchMs;
+    settings.unreliableBatchMs = Engine::MatchBatchMs;
     Start(settings);
     Member& receiver = InRoom("receiver", true);
     std::vector<Member*> senders;
