@@ -2,6 +2,7 @@
 // ramp and low ceilings, a cost-to-goal path toward one end node on it, and the look-ups brains make each step.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -114,15 +115,53 @@ std::vector<Vector3> Positions(int count) {
     return out;
 }
 
+// The grid's lists and sample points folded into one number (FNV-1a), so two bakes can be told apart.
+std::uint64_t GridHash(const AINodeMap& map, std::size_t& visiblePairs) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    visiblePairs = 0;
+    for (const auto& node : map.nodes()) {
+        mix(&node->index, sizeof node->index);
+        for (const auto* list : {&node->visibleNodes, &node->neighbours}) {
+            const std::size_t size = list->size();
+            mix(&size, sizeof size);
+            mix(list->data(), list->size() * sizeof(std::int32_t));
+        }
+        for (const Vector3& p : node->samplePositions) mix(&p, sizeof p);
+        visiblePairs += node->visibleNodes.size();
+    }
+    return hash;
+}
+
+// The grid the physics world alone gives, from the first bake of the run that asked it every ray.
+std::uint64_t& EveryRayAskedHash() {
+    static std::uint64_t hash = 0;
+    return hash;
+}
+
+// Argument 1: the bake as it runs, its boxes answering the rays they certainly block; 0: every ray asked of the
+// physics world (the anchor). Both must give the same grid.
 void BakeTheSampleLevel(benchmark::State& state) {
     AINodeMap& map = TheMap(false);
+    const bool shortcut = state.range(0) == 1;
+    AINodeMap::bakeBoxShortcut(shortcut);
     for (auto _ : state) {
         map.Bake();
         benchmark::DoNotOptimize(map.nodes().data());
     }
+    AINodeMap::bakeBoxShortcut(true);
+    std::size_t pairs = 0;
+    const std::uint64_t hash = GridHash(map, pairs);
+    if (!shortcut) EveryRayAskedHash() = hash;
+    else if (EveryRayAskedHash() != 0 && EveryRayAskedHash() != hash)
+        state.SkipWithError("the box shortcut gave another grid than the physics world alone");
     state.counters["nodes"] = static_cast<double>(map.nodes().size());
+    state.counters["visible_pairs"] = static_cast<double>(pairs);
+    state.counters["grid_hash_low"] = static_cast<double>(hash & 0xFFFFFF);
 }
-BENCHMARK(BakeTheSampleLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BakeTheSampleLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void PathTowardOneEndNode(benchmark::State& state) {
     AINodeMap& map = TheMap();

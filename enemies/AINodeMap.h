@@ -19,6 +19,7 @@ class TypeInfo;
 
 class AINodeMapData;
 class AINodePath;
+class BakeOccluders;
 
 // One per level. The level editor bakes it; during play it makes no physics queries. Brains keep occupant counts
 // on its nodes and doors set their `closed` flags; on a level restart the map puts every node's `closed` flag back
@@ -59,6 +60,10 @@ public:
     // Rebuilds the grid from the World and Prop colliders and the scene's active `CustomAINode` markers. The
     // notifier, when set, hears the progress from 0 to 1. The level editor runs it; nothing calls it during play.
     void Bake(const std::function<void(float)>& progressNotifier = {});
+    // On by default: the bake lets the level's box colliders answer the visibility rays they certainly block, and
+    // asks the physics world only about the rest. The grid is the same either way; off, every ray is a query.
+    static bool bakeBoxShortcut();
+    static void bakeBoxShortcut(bool value);
 
     // The nodes, grid nodes by increasing x then z, then the hand-placed ones.
     const std::vector<NodePtr>& nodes() const { return _nodes; }
@@ -109,6 +114,9 @@ private:
     bool IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDetail) const;
     // The fine test alone: whether some sample point of a sees some sample point of b.
     bool SamplesSeeEachOther(const AINode& a, const AINode& b) const;
+    // Whether the physics ray from p to q meets a World or Prop collider; during a bake the boxes of the level
+    // answer first where they are sure.
+    bool SampleRayBlocked(const Engine::Vector3& p, const Engine::Vector3& q) const;
     std::vector<AINode*> GetNeighbouringNodes(const AINode& node) const;
     void GenerateDictionary() const;
     void CheckClosestNode(AINode* toCheck, const Engine::Vector3& position, AINode*& closestNode,
@@ -137,6 +145,9 @@ private:
     mutable NodeDictionary _nodeDictionary;
     // Scratch marks of HasSharedVisiblity, one bit per grid cell.
     mutable std::vector<std::uint64_t> _sharedMarks;
+
+    // The level's boxes while a bake runs, none otherwise.
+    BakeOccluders* _occluders = nullptr;
 
     // Each node's closed flag at the end of the level's first frame, in `_nodes` order.
     std::vector<bool> _levelStartClosed;

@@ -1,13 +1,18 @@
 // The navigation grid's bake: the cell tests against the level's World and Prop colliders, the hand-placed nodes,
 // the visibility and neighbour lists and their clear-path tests.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 #include "enemies/AINodeMap.h"
 #include "enemies/CustomAINode.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
 #include "framework/DebugUtils.h"
 #include "framework/LayerPresets.h"
@@ -56,7 +61,150 @@ private:
     bool _autoSync;
 };
 
+bool boxShortcut = true;
+
 }  // namespace
+
+// The level's box colliders as plain boxes, for the visibility rays of a bake: most of its many million rays between
+// sample points are blocked, nearly always by the wall or crate that blocked the rays just before. The few boxes that
+// did are asked first; when none of them answers, the physics world is, and the box it found first joins them. A box
+// says a ray is blocked only when the ray starts clearly outside it and passes clearly through it, a millimetre
+// inside every face, so the physics world, which tests the same box, gives the same answer. Only boxes the physics
+// world holds as they are count: enabled on active objects, in the mask, neither triggers nor parts of a rigid body.
+class BakeOccluders {
+public:
+    explicit BakeOccluders(std::uint32_t mask) {
+        if (!Engine::PhysicsWorld::current()) return;
+        for (Engine::BoxCollider* c : Engine::FindObjectsOfType<Engine::BoxCollider>()) {
+            if (!c->isActiveAndEnabled() || c->isTrigger() || c->attachedRigidbody()) continue;
+            const int layer = c->layer();
+            if (layer < 0 || layer >= 32 || !((1u << layer) & mask)) continue;
+            // The physics world's own box: the size scaled by the object's scale, turned and placed as the object.
+            const Engine::Transform* t = c->transform();
+            const Vector3 scale = t->lossyScale();
+            const Engine::Quaternion rotation = t->rotation();
+            const Vector3 half = glm::max(glm::abs(c->size() * scale) * 0.5f, Vector3(1e-4f));
+            Box box;
+            box.collider = c;
+            box.centre = t->position() + rotation * (c->center() * scale);
+            box.inner = half - Vector3(Margin);
+            box.outer = half + Vector3(Margin);
+            if (box.inner.x <= 0 || box.inner.y <= 0 || box.inner.z <= 0) continue;
+            if (!Finite(box.centre) || !Finite(half)) continue;
+            for (int i = 0; i < 3; ++i) {
+                Vector3 unit(0, 0, 0);
+                unit[i] = 1;
+                box.axis[i] = rotation * unit;
+            }
+            _boxes.push_back(box);
+        }
+        for (std::size_t k = 0; k < _boxes.size(); ++k) _index.emplace(_boxes[k].collider, static_cast<std::uint32_t>(k));
+        _recent.fill(~0u);
+    }
+
+    // The rays from each of a's points to each of b's (bit i * 8 + j) that the box which blocked the last ray
+    // certainly blocks: the points are brought into its frame once for all of them. Most pairs that cannot see
+    // each other are hidden by one wall, the same one as the pair before.
+    std::uint64_t HintBlocks(const std::vector<Vector3>& a, const std::vector<Vector3>& b) const {
+        if (_recent[0] >= _boxes.size() || a.size() > 8 || b.size() > 8) return 0;
+        const Box& box = _boxes[_recent[0]];
+        Vector3 local[2][8];
+        for (int side = 0; side < 2; ++side) {
+            const auto& points = side == 0 ? a : b;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const Vector3 w = points[i] - box.centre;
+                local[side][i] = Vector3(Engine::Dot(box.axis[0], w), Engine::Dot(box.axis[1], w), Engine::Dot(box.axis[2], w));
+            }
+        }
+        std::uint64_t blocked = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const Vector3& o = local[0][i];
+            if (std::fabs(o.x) <= box.outer.x && std::fabs(o.y) <= box.outer.y && std::fabs(o.z) <= box.outer.z) continue;
+            for (std::size_t j = 0; j < b.size(); ++j)
+                if (Crosses(box, o, local[1][j] - o)) blocked |= std::uint64_t{1} << (i * 8 + j);
+        }
+        return blocked;
+    }
+
+    // True only when one of the boxes that blocked the last rays certainly blocks the ray from p to q; false says
+    // nothing.
+    bool RecentBlocks(const Vector3& p, const Vector3& q) {
+        for (std::size_t m = 0; m < Recent; ++m) {
+            const std::uint32_t k = _recent[m];
+            if (k >= _boxes.size()) return false;
+            if (SurelyBlocks(_boxes[k], p, q)) {
+                std::rotate(_recent.begin(), _recent.begin() + static_cast<std::ptrdiff_t>(m),
+                            _recent.begin() + static_cast<std::ptrdiff_t>(m) + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The physics world found the collider first along a ray: when it is one of the boxes, it is the first to ask
+    // about the next rays.
+    void Blocked(const Engine::Collider* collider) {
+        const auto found = _index.find(collider);
+        if (found == _index.end()) return;
+        const auto at = std::find(_recent.begin(), _recent.end(), found->second);
+        std::rotate(_recent.begin(), at == _recent.end() ? _recent.end() - 1 : at, at == _recent.end() ? _recent.end() : at + 1);
+        _recent[0] = found->second;
+    }
+
+private:
+    static constexpr float Margin = 1e-3f;  // metres
+
+    struct Box {
+        const Engine::Collider* collider = nullptr;
+        Vector3 centre{0, 0, 0};
+        Vector3 axis[3];
+        Vector3 inner{0, 0, 0};  // the half extents less the margin
+        Vector3 outer{0, 0, 0};  // and with it
+    };
+
+    static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    static bool SurelyBlocks(const Box& box, const Vector3& p, const Vector3& q) {
+        const Vector3 fromCentre = p - box.centre;
+        const Vector3 along = q - p;
+        float o[3], d[3];
+        bool outside = false;
+        for (int i = 0; i < 3; ++i) {
+            o[i] = Engine::Dot(box.axis[i], fromCentre);
+            d[i] = Engine::Dot(box.axis[i], along);
+            outside = outside || std::fabs(o[i]) > box.outer[i];
+        }
+        // A ray that starts inside a box, or nearly, is not the box's to answer.
+        if (!outside) return false;
+        return Crosses(box, Vector3(o[0], o[1], o[2]), Vector3(d[0], d[1], d[2]));
+    }
+    // Whether the segment from o to o + d, in the box's frame, passes through its inner box.
+    static bool Crosses(const Box& box, const Vector3& o, const Vector3& d) {
+        float enter = 0, leave = 1;
+        for (int i = 0; i < 3; ++i) {
+            if (d[i] == 0) {
+                if (std::fabs(o[i]) >= box.inner[i]) return false;
+                continue;
+            }
+            const float inverse = 1 / d[i];
+            float t1 = (-box.inner[i] - o[i]) * inverse;
+            float t2 = (box.inner[i] - o[i]) * inverse;
+            if (t1 > t2) std::swap(t1, t2);
+            enter = std::max(enter, t1);
+            leave = std::min(leave, t2);
+        }
+        return enter <= leave;
+    }
+
+    static constexpr std::size_t Recent = 4;
+
+    std::vector<Box> _boxes;
+    std::unordered_map<const Engine::Collider*, std::uint32_t> _index;
+    // The boxes that blocked the latest rays, the latest first; ~0 for none.
+    std::array<std::uint32_t, Recent> _recent{};
+};
+
+bool AINodeMap::bakeBoxShortcut() { return boxShortcut; }
+void AINodeMap::bakeBoxShortcut(bool value) { boxShortcut = value; }
 
 bool AINodeMap::RayHitsWall(const Vector3& position, const Vector3& direction) const {
     const std::uint32_t mask = BakeMask();
@@ -91,15 +239,32 @@ bool AINodeMap::IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDe
     return SamplesSeeEachOther(*a, *b);
 }
 
+bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q) const {
+    if (!_occluders) return RayIsBlocked(p, q, BakeMask());
+    if (_occluders->RecentBlocks(p, q)) return true;
+    const Vector3 delta = q - p;
+    const float distance = Engine::Magnitude(delta);
+    RaycastHit hit;
+    if (!(distance > 0 && Physics::Raycast(p, delta / distance, hit, distance, BakeMask()))) return false;
+    _occluders->Blocked(hit.collider());
+    return true;
+}
+
 bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b) const {
     const std::uint32_t mask = BakeMask();
+    // The box that hid the last ray answers for as many of the pair's rays as it can at once.
+    const std::uint64_t hidden = _occluders ? _occluders->HintBlocks(a.samplePositions, b.samplePositions) : 0;
     for (std::size_t i = 0; i < a.samplePositions.size(); ++i) {
         const Vector3& p = a.samplePositions[i];
         // A ray is far cheaper than the sphere and sees less: when it is blocked, so is the sphere, provided the
         // sphere starts clear of everything (which the bake made sure of for every point but a marker's own).
         const bool startIsClear = a.index >= 0 || i > 0;
-        for (const Vector3& q : b.samplePositions) {
-            if (startIsClear && RayIsBlocked(p, q, mask)) continue;
+        for (std::size_t j = 0; j < b.samplePositions.size(); ++j) {
+            const Vector3& q = b.samplePositions[j];
+            if (startIsClear) {
+                if (hidden >> (i * 8 + j) & 1) continue;
+                if (SampleRayBlocked(p, q)) continue;
+            }
             if (SweepIsClear(p, q, mask)) return true;
         }
     }
@@ -179,6 +344,15 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     }
 
     GenerateDictionary();
+
+    // The level's boxes answer the visibility rays they are sure of while the lists are made.
+    std::optional<BakeOccluders> occluders;
+    if (boxShortcut) occluders.emplace(mask);
+    struct Unset {
+        BakeOccluders*& field;
+        ~Unset() { field = nullptr; }
+    } unset{_occluders};
+    _occluders = occluders ? &*occluders : nullptr;
 
     // Visibility and neighbours. A ring of cells around the node is searched only while the ring before it
     // added a visible node; the rings reach as far as the grid's longer side.

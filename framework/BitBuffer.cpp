@@ -45,7 +45,9 @@ void StoreWord(std::uint8_t* p, std::uint64_t word) {
 }  // namespace
 
 BitBuffer::BitBuffer()
-    : _words(InitialWords, 0), _baseBytes(1), _limitBits(static_cast<std::int64_t>(InitialWords - 1) * 64) {}
+    : _words(InitialWords, 0), _baseBytes(1), _limitBits(static_cast<std::int64_t>(InitialWords - 1) * 64) {
+    TakePending();
+}
 
 BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
     : _words(WordsFor(data.size()), 0),
@@ -56,6 +58,7 @@ BitBuffer::BitBuffer(std::span<const std::uint8_t> data)
 }
 
 void BitBuffer::Clear() {
+    DropPending();
     std::fill(_words.begin(), _words.begin() + static_cast<std::ptrdiff_t>(WordsFor(byteCount()) - 1), Word{0});
     _baseBytes = 1;
     _bitLocation = 0;
@@ -64,9 +67,11 @@ void BitBuffer::Clear() {
     _readPastEnd = false;
     _limitBits = LimitBits();
     Reserve(1);
+    TakePending();
 }
 
 void BitBuffer::BeforeWrite() {
+    DropPending();
     if (!_readAhead) return;
     _readAhead = false;
     _limitBits = LimitBits();
@@ -124,6 +129,7 @@ void BitBuffer::WriteSlow(std::uint32_t value, int numBits) {
     }
     WriteRaw(value, std::min(numBits, 32));
     WriteZeros(numBits - 32);
+    TakePending();
 }
 
 void BitBuffer::Write(std::span<const std::uint8_t> data, int numBits) {
@@ -153,6 +159,7 @@ void BitBuffer::WriteBitsSlow(std::uint64_t value, int numBits) {
         return;
     }
     WriteRaw(value, numBits);
+    TakePending();
 }
 
 void BitBuffer::ReadFailed() {
@@ -235,6 +242,7 @@ void BitBuffer::Seek(std::int64_t seekPosition) {
         DebugUtils::LogError("Cannot seek before the start of the buffer!");
         return;
     }
+    DropPending();
     _bitLocation = seekPosition;
     // Within the count: a position a read had taken past it is left behind.
     _readAhead = false;

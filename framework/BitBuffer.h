@@ -106,16 +106,9 @@ public:
     void Write(std::uint32_t value, int numBits) {
         const std::int64_t at = _bitLocation;
         const std::int64_t end = at + numBits;
-        if (static_cast<unsigned>(numBits) <= 32 && end < _limitBits) [[likely]] {
-            // A field of up to 32 bits: into its word, and what crosses out of it into the next (nothing when
-            // nothing does, with no branch to mispredict). The count is left to count().
-            const Word bits = Word{value} & ((Word{1} << numBits) - 1);
-            const int offset = static_cast<int>(at & 63);
-            const auto index = static_cast<std::size_t>(at >> 6);
-            Word* words = _words.data();
-            words[index] |= bits << offset;
-            words[index + 1] |= (bits >> 1) >> (63 - offset);
-            _bitLocation = end;
+        if (static_cast<unsigned>(numBits) <= 32 && end < _limitBits && at < _pendingEnd) [[likely]] {
+            // A field of up to 32 bits into the word being filled. The count is left to count().
+            PutPending(Word{value} & ((Word{1} << numBits) - 1), at, end);
             return;
         }
         WriteSlow(value, numBits);
@@ -127,8 +120,9 @@ public:
     void Write(const BitBuffer& data);
     // The low numBits (0 to 64) bits of the value.
     void WriteBits(std::uint64_t value, int numBits) {
-        if (static_cast<unsigned>(numBits) <= 64 && _bitLocation + numBits < _limitBits) [[likely]] {
-            Put(value, numBits);
+        const std::int64_t at = _bitLocation;
+        if (static_cast<unsigned>(numBits) <= 64 && at + numBits < _limitBits && at < _pendingEnd) [[likely]] {
+            PutPending(value & BitBufferDetail::LowBits[static_cast<std::size_t>(numBits)], at, at + numBits);
             return;
         }
         WriteBitsSlow(value, numBits);
@@ -192,6 +186,11 @@ public:
     class Reader;
 
 private:
+    // A 64-bit word of another type than the positions and counts (std::int64_t, std::size_t), so a store into
+    // the words does not make the compiler read those again from memory.
+    using Word = unsigned long long;
+    static_assert(sizeof(Word) == 8);
+
     // Makes room for numBits more bits at the position; the byte count grows to cover them.
     void Grow(std::int64_t numBits);
     void Reserve(std::size_t bytes);
@@ -206,8 +205,11 @@ private:
     // (into the fill bits of the last byte). Then readAhead is set, and until a write clears it the inline writes
     // are sent to the slow path (the limit is 0), which clears it.
     std::int64_t count() const { return _readAhead || _bitLocation < _bitCount ? _bitCount : _bitLocation; }
-    // Stores the count, before the position moves by anything but a write.
-    void Settle() { _bitCount = count(); }
+    // Stores the count, before the position moves by anything but a write; the words take the one being filled.
+    void Settle() {
+        _bitCount = count();
+        StorePending();
+    }
     // After a read moved the position: marks it when it went past the count.
     void AfterRead() {
         if (_bitLocation > _bitCount) {
@@ -218,8 +220,47 @@ private:
     // Before a write from the slow path: a position a read took past the count now counts.
     void BeforeWrite();
     std::int64_t LimitBits() const { return static_cast<std::int64_t>(_words.size() - 1) * 64; }
+    // The word the inline writes fill is held in _pending, not in the words, until they leave it: a write then ORs
+    // into a member whose place never changes, rather than loading a word whose place depends on the position
+    // just stored. _pending is the word that ends at bit _pendingEnd; 0 there means none, and an inline write
+    // whose position is not in it (the first after anything else moved the position or touched the words) takes
+    // the slow path, which picks up the word at the position again. Inline reads never look at the bits below the
+    // position, the only ones the words may lack.
+    void PutPending(Word bits, std::int64_t at, std::int64_t end) {
+        const int offset = static_cast<int>(at & 63);
+        Word word = _pending | bits << offset;
+        if (end >= _pendingEnd) {
+            // The word is full: it goes into the words, and the next starts from what it holds and what crosses.
+            const auto index = static_cast<std::size_t>(at >> 6);
+            Word* words = _words.data();
+            words[index] = word;
+            word = words[index + 1] | ((bits >> 1) >> (63 - offset));
+            _pendingEnd += 64;
+        }
+        _pending = word;
+        _bitLocation = end;
+    }
+    // The word being filled into the words; it stays the one being filled.
+    void StorePending() const {
+        if (_pendingEnd > 0) _words[static_cast<std::size_t>((_pendingEnd >> 6) - 1)] = _pending;
+    }
+    // The same, and no word is being filled: before anything but an inline write changes the words or the position.
+    void DropPending() {
+        StorePending();
+        _pendingEnd = 0;
+    }
+    // After a write of the slow path: the word at the position becomes the one being filled.
+    void TakePending() {
+        DropPending();
+        const auto index = static_cast<std::size_t>(_bitLocation >> 6);
+        if (index + 1 >= _words.size()) return;
+        _pending = _words[index];
+        _pendingEnd = static_cast<std::int64_t>(index + 1) * 64;
+    }
+
     // ORs the low numBits (0 to 64) bits of the value in at the position, into its word and the next one when the
-    // bits cross out of it; the words must be there. Consecutive fields land in the same aligned word.
+    // bits cross out of it; the words must be there and none being filled. Consecutive fields land in the same
+    // aligned word.
     void Put(std::uint64_t value, int numBits) {
         if (numBits <= 0) return;
         const Word bits = numBits < 64 ? value & ((Word{1} << numBits) - 1) : value;
@@ -260,21 +301,22 @@ private:
     // Logs the failed read once and flags it.
     void ReadFailed();
 
-    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(_words.data()); }
+    const std::uint8_t* bytes() const {
+        StorePending();
+        return reinterpret_cast<const std::uint8_t*>(_words.data());
+    }
     // The bytes the stream holds: those it was made with, or as many as the highest bit written needs.
     std::size_t byteCount() const {
         const auto written = static_cast<std::size_t>((count() + 7) >> 3);
         return written > _baseBytes ? written : _baseBytes;
     }
 
-    // A 64-bit word of another type than the positions and counts (std::int64_t, std::size_t), so a store into
-    // the words does not make the compiler read those again from memory.
-    using Word = unsigned long long;
-    static_assert(sizeof(Word) == 8);
-
     // The stream as little-endian 64-bit words, so a field is read or written with one or two whole words; one
     // zero word more than the bytes need. Every byte past byteCount() is zero.
-    std::vector<Word> _words;
+    // Mutable: a reader of the bytes stores the word being filled first (StorePending()).
+    mutable std::vector<Word> _words;
+    Word _pending = 0;              // the word being filled (PutPending())
+    std::int64_t _pendingEnd = 0;   // the bit where it ends; 0: none
     std::size_t _baseBytes = 0;     // the bytes the stream was made with
     std::int64_t _limitBits = 0;    // a field that ends before this bit fits in the words held
     std::int64_t _bitLocation = 0;  // next bit to read or write

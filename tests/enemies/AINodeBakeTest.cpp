@@ -7,6 +7,7 @@
 #include "NavigationFixture.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 
 using NavigationTesting::NavigationTest;
 using Engine::Vector3;
@@ -233,3 +234,69 @@ TEST_F(AINodeBakeTest, ALongGridIsSearchedAlongItsWholeLength) {
 }
 
 }  // namespace
+
+// The bake lets the level's boxes answer the visibility rays they certainly block. On a level of boxes the physics
+// world holds in every way a box can be held, and some it does not hold at all, the grid is the one the bake makes
+// when every ray is a physics query: a box that is disabled, inactive, on a layer the bake does not look at, a
+// trigger, part of a rigid body, turned, tilted, scaled through its parent or thinner than the shortcut's margin.
+TEST_F(AINodeBakeTest, TheBoxShortcutGivesTheGridThatEveryRayAskedOfThePhysicsWorldGives) {
+    Room(8, 6);
+    // A wall between columns 2 and 3 with a doorway between rows 2 and 3.
+    Box("divider south", {7.5f, 3, 2.25f}, {0.5f, 6, 7.5f});
+    Box("divider north", {7.5f, 3, 12.75f}, {0.5f, 6, 7.5f});
+    // Walls the physics world does not hold or the bake does not see, right across the room.
+    Box("disabled wall", {13.5f, 3, 7.5f}, {0.5f, 6, 18})->enabled(false);
+    Box("inactive wall", {16.5f, 3, 7.5f}, {0.5f, 6, 18})->sceneObject()->SetActive(false);
+    Box("monster wall", {19.5f, 3, 7.5f}, {0.5f, 6, 18}, LayerPresets::Monster());
+    // What the physics world holds in other ways.
+    Box("trigger wall", {18, 3, 10.5f}, {9, 6, 0.5f})->isTrigger(true);
+    Box("carried wall", {10.5f, 3, 13.5f}, {2, 6, 0.5f})->sceneObject()->AddComponent<Engine::Rigidbody>()->isKinematic(true);
+    Box("crate", {10.5f, 0.6f, 4.5f}, {1.2f, 1.2f, 1.2f}, LayerPresets::Prop(), Engine::AngleAxis(45, {0, 1, 0}));
+    Box("tilted pillar", {4.5f, 2.5f, 10.5f}, {0.8f, 5, 0.8f}, LayerPresets::World(),
+        Engine::AngleAxis(30, Engine::Normalize(Vector3(1, 0, 1))));
+    Box("pane", {4.5f, 3, 7.5f}, {5, 6, 0.001f});
+    Box("slanted wall", {16.5f, 3, 13.5f}, {6, 6, 0.3f}, LayerPresets::World(), Engine::AngleAxis(45, {0, 1, 0}));
+    Engine::SceneObject* frame = Engine::SceneObject::Create("stretched frame");
+    // A flat panel on a frame that squeezes it into a square pillar.
+    frame->transform()->SetPositionAndRotation({4.5f, 0, 3}, Engine::AngleAxis(20, {0, 1, 0}));
+    frame->transform()->localScale({0.25f, 1, 4});
+    Engine::BoxCollider* panel = Box("panel", {4.5f, 3, 3}, {4, 6, 0.25f});
+    panel->transform()->SetParent(frame->transform(), false);
+    panel->transform()->localPosition({0, 3, 0});
+
+    struct Baked {
+        std::int32_t index;
+        std::vector<std::int32_t> visible, neighbours;
+        std::vector<Vector3> samples;
+        bool operator==(const Baked&) const = default;
+    };
+    const auto bake = [](AINodeMap& map) {
+        map.Bake();
+        std::vector<Baked> grid;
+        for (const auto& n : map.nodes()) grid.push_back({n->index, n->visibleNodes, n->neighbours, n->samplePositions});
+        return grid;
+    };
+    AINodeMap* map = MakeMap(8, 6);
+    ASSERT_TRUE(AINodeMap::bakeBoxShortcut()) << "the bake takes the shortcut unless told otherwise";
+    const std::vector<Baked> withBoxes = bake(*map);
+    AINodeMap::bakeBoxShortcut(false);
+    const std::vector<Baked> everyRayAsked = bake(*map);
+    AINodeMap::bakeBoxShortcut(true);
+    ASSERT_EQ(withBoxes.size(), everyRayAsked.size());
+    for (std::size_t i = 0; i < withBoxes.size(); ++i) {
+        SCOPED_TRACE("node " + std::to_string(withBoxes[i].index));
+        EXPECT_EQ(withBoxes[i].index, everyRayAsked[i].index);
+        EXPECT_EQ(withBoxes[i].visible, everyRayAsked[i].visible);
+        EXPECT_EQ(withBoxes[i].neighbours, everyRayAsked[i].neighbours);
+        EXPECT_EQ(withBoxes[i].samples, everyRayAsked[i].samples);
+    }
+
+    // The level asks both kinds of question: the divider hides the far side of the room from its corner, while the
+    // walls the physics world does not hold hide nothing.
+    const auto corner = map->GetNode(0, 0);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_FALSE(AINodeMap::CanSee(corner, map->GetNode(5, 0)));
+    const auto west = map->GetNode(4, 1);
+    ASSERT_NE(west, nullptr);
+    EXPECT_TRUE(AINodeMap::CanSee(west, map->GetNode(7, 1))) << "through the disabled, inactive and monster walls";
+}

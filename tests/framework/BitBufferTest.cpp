@@ -414,8 +414,22 @@ TEST_F(BitBufferTest, EveryFormInterleavedOnOneBufferKeepsTheCountPositionAndByt
         };
         for (int op = 0; op < 300; ++op) {
             const std::uint64_t value = random();
-            const int kind = static_cast<int>(random() % 9);
-            if (kind == 0) {
+            const int kind = static_cast<int>(random() % 10);
+            if (kind == 9) {
+                // Every reader of the bytes sees the writes so far, the word still being filled included: the
+                // bytes, the hash, a copy and another buffer written from this one; and the writes go on after it.
+                Bytes want(static_cast<std::size_t>(modelBytes()), 0);
+                for (std::int64_t n = 0; n < count; ++n)
+                    if (modelBit(n)) want[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(1u << (n % 8));
+                ASSERT_EQ(buffer.ToArray(), want) << "round " << round << ", op " << op;
+                EXPECT_EQ(buffer.hash(), BitBuffer(want).hash());
+                const BitBuffer copy = buffer;
+                ASSERT_EQ(copy.ToArray(), want) << "round " << round << ", op " << op;
+                BitBuffer into;
+                into.Write(buffer);
+                ASSERT_EQ(into.bitCount(), count);
+                ASSERT_EQ(into.ToArray(), want) << "round " << round << ", op " << op;
+            } else if (kind == 0) {
                 const auto to = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(count + 1));
                 buffer.Seek(to);
                 position = to;
