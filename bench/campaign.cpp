@@ -19,7 +19,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "registration/RegisterGameTypes.h"
-#include "framework/Starter.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ public:
         settings.assetsFolder = Assets;
         settings.dataFolder = std::filesystem::temp_directory_path() / "bench-campaign";
         Engine::EngineLoop::Initialize(settings);
-        Engine::SceneManager::Register("Boot", [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
         ready = CampaignJob::ReachFirstLevel(1200, _sink);
         std::string error;
         script = InputScript::Load(Assets / "campaign-road.txt", error);
