@@ -21,11 +21,7 @@ void CoopDisplayEffect::RenderImageEffect(Engine::RenderTexture* target) {
     _insideEffect = true;
     Engine::Camera* current = Engine::Camera::current();
     if (!current) current = GetComponent<Engine::Camera>();
-    if (Engine::Camera* effect = GetEffectCamera(current)) {
-        effect->targetTexture = target;
-        if (target) effect->rect({0, 0, 1, 1});
-        effect->RenderWithShader(_replacementShader.get(), "RenderType");
-    }
+    OverlayCameras::RenderThrough(GetEffectCamera(current), target, _replacementShader.get());
     _insideEffect = false;
 }
 

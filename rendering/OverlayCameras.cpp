@@ -33,6 +33,13 @@ Engine::Camera* OverlayCameras::Get(const Engine::Component& owner, Engine::Came
     return camera;
 }
 
+void OverlayCameras::RenderThrough(Engine::Camera* effect, Engine::RenderTexture* target, Engine::Shader* shader) {
+    if (!effect) return;
+    effect->targetTexture = target;
+    if (target) effect->rect({0, 0, 1, 1});
+    effect->RenderWithShader(shader, "RenderType");
+}
+
 void OverlayCameras::DestroyAll() {
     for (auto& [id, camera] : cameras)
         if (Engine::Camera* c = camera.get()) Engine::Object::Destroy(c->sceneObject());

@@ -10,6 +10,8 @@
 
 namespace Engine {
 class Component;
+class RenderTexture;
+class Shader;
 }
 
 struct OverlayCameras {
@@ -22,4 +24,8 @@ struct OverlayCameras {
     Engine::Camera* Get(const Engine::Component& owner, Engine::Camera* input, std::uint32_t drawLayers, bool persistent);
     // Destroys every camera made; their owner is going.
     void DestroyAll();
+
+    // Draws through an overlay camera with the overlay's replacement shader: into the whole of `target`, or onto the
+    // screen where the camera's rectangle places it. Nothing without a camera.
+    static void RenderThrough(Engine::Camera* effect, Engine::RenderTexture* target, Engine::Shader* shader);
 };
