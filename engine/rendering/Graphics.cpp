@@ -228,25 +228,27 @@ void RenderCamera(Camera* camera, bool withShader, const std::string& tag) {
     RenderHookCache::current = previous;
 }
 
+// A blit's log line: the target's size, or the screen's when it draws to the screen.
+void LogBlit(const Texture* source, const RenderTexture* destination, std::string material, int pass) {
+    if (!RenderLog::recording()) return;
+    RenderLogEntry entry;
+    entry.kind = RenderLogKind::Blit;
+    entry.name = std::move(material);
+    entry.sourceId = IdOf(source);
+    entry.targetId = IdOf(destination);
+    entry.pass = pass;
+    entry.width = destination ? destination->width : Screen::width();
+    entry.height = destination ? destination->height : Screen::height();
+    RenderLog::Add(std::move(entry));
+}
+
 }  // namespace
 
 void Graphics::Blit(Texture* source, RenderTexture* destination) {
     RenderTexture::active(destination);
     RenderLog::Count(RenderLogKind::Blit);
     if (destination) destination->Stamp("copy");
-    if (!RenderLog::recording()) return;
-    RenderLogEntry entry;
-    entry.kind = RenderLogKind::Blit;
-    entry.sourceId = IdOf(source);
-    entry.targetId = IdOf(destination);
-    if (destination) {
-        entry.width = destination->width;
-        entry.height = destination->height;
-    } else {
-        entry.width = Screen::width();
-        entry.height = Screen::height();
-    }
-    RenderLog::Add(std::move(entry));
+    LogBlit(source, destination, {}, -1);
 }
 
 void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
@@ -257,21 +259,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
     RenderTexture::active(destination);
     RenderLog::Count(RenderLogKind::Blit);
     if (destination) destination->Stamp("blit " + material->name() + " pass " + std::to_string(pass));
-    if (!RenderLog::recording()) return;
-    RenderLogEntry entry;
-    entry.kind = RenderLogKind::Blit;
-    entry.name = material->name();
-    entry.sourceId = IdOf(source);
-    entry.targetId = IdOf(destination);
-    entry.pass = pass;
-    if (destination) {
-        entry.width = destination->width;
-        entry.height = destination->height;
-    } else {
-        entry.width = Screen::width();
-        entry.height = Screen::height();
-    }
-    RenderLog::Add(std::move(entry));
+    LogBlit(source, destination, material->name(), pass);
 }
 
 void Graphics::RenderFrame() {
