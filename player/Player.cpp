@@ -42,6 +42,8 @@
 #include "engine/core/TypeInfo.h"
 #include "hud/HUD.h"
 #include "player/Actor.h"
+#include "rendering/ScreenEffects.h"
+#include "rendering/ScreenMelt.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/DamageInfo.h"
@@ -155,7 +157,7 @@ void Player::ShakeFromPosition(const Engine::Vector3& position, float intensity,
 }
 
 void Player::UpdateSaturation() {
-    if (const ActorHealth* health = actorHealth.get()) _saturation = SaturationFor(health->health);
+    if (const ActorHealth* health = actorHealth.get()) SetSaturation(SaturationFor(health->health));
 }
 
 void Player::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
@@ -208,6 +210,14 @@ void Player::AttachToLevelCamera() {
     if (!mount) mount = transform();
     if (!cameras->GetPlayerCamera(index)) return;
     cameras->SetPlayerCamera(index, mount);
+    // The camera's effect chain shows this player's brightness setting and health from now on.
+    if (Engine::Camera* camera = cameras->GetPlayerCamera(index)) {
+        _screenEffects = camera->sceneObject()->GetComponent<ScreenEffects>();
+        if (ScreenEffects* effects = _screenEffects.get()) {
+            effects->OnBrightnessChanged();
+            effects->saturation(_saturation);
+        }
+    }
     const ActorHealth* health = actorHealth.get();
     const bool thirdPerson = (health && health->isDowned) || isReviving();
     if (thirdPerson && _downedCameraPosition) SetupPlayerCamera(_downedCameraPosition.get(), true);
@@ -510,7 +520,7 @@ void Player::OnDeath(DeathInfo info) {
         }
     _resurrectionTimeLeft = _resurrectionDelay;
     _restartRequested = false;
-    _saturation = 0;
+    SetSaturation(0);
     SetModelVisible(1, false);
     const ActorHealth* health = actorHealth.get();
     if (health && health->health <= GibHealth && _playerGibEffect) {
@@ -538,7 +548,7 @@ void Player::OnResurrection(ResurrectionInfo info) {
     _returnToPlayerLayer = true;  // on the next frame
     _shakeIntensity = _shakeDuration = _shakeTimeLeft = 0;
     SetModelVisible(0, true);
-    _saturation = 1;
+    SetSaturation(1);
     OnResurrectionKills();
 }
 
@@ -591,7 +601,24 @@ void Player::UpdateDead() {
     if (!controller) return;
     _restartRequested = true;
     DevLog("Reloading level");
+    PerformMelt();
     controller->RestartLevel();
+}
+
+ScreenEffects* Player::screenEffects() const { return _screenEffects.get(); }
+
+void Player::SetSaturation(float value) {
+    _saturation = value;
+    if (ScreenEffects* effects = _screenEffects.get()) effects->saturation(value);
+}
+
+void Player::PerformMelt() {
+    const CameraController* cameras = CameraController::instance();
+    const GameSession* session = GameSession::instance();
+    if (!cameras || !session) return;
+    for (int index = 0; index < session->numLocalPlayers; ++index)
+        if (Engine::Camera* camera = cameras->GetPlayerCamera(index))
+            if (ScreenMelt* melt = camera->sceneObject()->GetComponent<ScreenMelt>()) melt->PerformMelt();
 }
 
 void Player::OnDowned() {
@@ -607,7 +634,7 @@ void Player::EndReviving() {
 }
 
 void Player::OnRevived() {
-    _saturation = 1;
+    SetSaturation(1);
     EndReviving();
     if (Player* buddy = GetCoopBuddy()) buddy->EndReviving();
 }
@@ -619,7 +646,7 @@ void Player::OnRestartLevel() {
     // Also a living player goes back to a spawn point, at full health.
     _resurrectRequestPending = false;
     Resurrect(true);
-    _saturation = 1;
+    SetSaturation(1);
 }
 
 void Player::UpdateDowned() {

@@ -26,6 +26,7 @@ class MultiSoundBank;
 class MultiplayerPlayer;
 class PlayerControls;
 class PlayerInventory;
+class ScreenEffects;
 class Weapon;
 struct PlayerInfo;
 struct DamageInfo;
@@ -136,6 +137,11 @@ public:
     float shakeStrength() const;
     // The picture's colour: 1 at 25 health or more, draining to 0 at none.
     float saturation() const { return _saturation; }
+    // The effect chain on this local player's camera, found when the player takes its camera; null for bots and
+    // copies.
+    ScreenEffects* screenEffects() const;
+    // Melts the picture of every local player's camera that carries a screen melt, as a death before a restart does.
+    static void PerformMelt();
     static float SaturationFor(float health) { return health >= 25 ? 1.0f : std::max(0.0f, health) / 25; }
 
     // A hit shakes the view by its size and drains the colour; a reward restores it.
@@ -226,6 +232,9 @@ private:
     float _shakeDuration = 0;
     float _shakeTimeLeft = 0;  // seconds of game time
     float _saturation = 1;
+    Engine::Ref<ScreenEffects> _screenEffects;
+    // Stores the picture's saturation and hands it to the camera's effect chain.
+    void SetSaturation(float value);
 
     // ---- Kills, combos and mutant mode (player/PlayerKills.cpp) ----
 public:

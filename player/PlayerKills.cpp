@@ -26,6 +26,7 @@
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/CameraFOV.h"
+#include "rendering/ScreenEffects.h"
 #include "player/DeathInfo.h"
 #include "player/Pickup.h"
 #include "player/Player.h"
@@ -194,10 +195,11 @@ void Player::SetIsMutant(bool mutant, bool announce) {
     const bool bot = isBot();
 
     if (!networkCopy && !bot) {
-        // The camera's mutant vision joins here once the screen effects exist.
         const CameraController* cameras = CameraController::instance();
         const Engine::Camera* camera =
             cameras && playerInfo ? cameras->GetPlayerCamera(playerInfo->localPlayerIndex) : nullptr;
+        if (ScreenEffects* effects = camera ? camera->sceneObject()->GetComponent<ScreenEffects>() : nullptr)
+            effects->SetMutant(mutant);
         if (CameraFOV* fov = camera ? camera->sceneObject()->GetComponent<CameraFOV>() : nullptr) {
             fov->weaponCameraTrans(_weaponCameraRoot.get());
             fov->SetMutant(mutant);

@@ -28,6 +28,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
+#include "rendering/ScreenEffects.h"
 
 using Engine::SceneObject;
 using Engine::Transform;
@@ -191,6 +192,9 @@ void PlayerWeapon::SetUpFirstPersonView(Weapon& weapon, int localPlayerIndex) {
         if (playerCamera) {
             // The deeper camera draws over the other: the player's stops clearing when it comes after the weapon's.
             if (playerCamera->depth > camera->depth) playerCamera->clearFlags = Engine::CameraClearFlags::Nothing;
+            // The player's effect chain draws the weapon from now on, so the weapon takes its colour balance too.
+            if (ScreenEffects* effects = playerCamera->sceneObject()->GetComponent<ScreenEffects>())
+                effects->AddCamera(camera);
             camera->fieldOfView = playerCamera->fieldOfView;
         }
     } else if (playerCamera) {

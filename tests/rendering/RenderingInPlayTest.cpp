@@ -7,7 +7,13 @@
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/RenderLog.h"
 #include "engine/rendering/Shader.h"
+#include "framework/SaveGameManager.h"
+#include "player/ActorHealth.h"
 #include "player/CameraController.h"
+#include "player/DamageInfo.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "player/PlayerWeapon.h"
 #include "rendering/QualityController.h"
 #include "rendering/ScreenEffects.h"
 #include "rendering/ScreenEffectsFallback.h"
@@ -49,4 +55,86 @@ TEST_F(RenderingInPlayTest, TheLevelsCommonObjectSetsTheQualityAndThePlayersCame
     for (const auto& entry : Engine::RenderLog::entries())
         if (entry.kind == Engine::RenderLogKind::Blit && entry.name == "ColourBalance") ++balance;
     EXPECT_EQ(balance, 1) << "one colour balance a frame: the single player's camera";
+}
+
+namespace {
+
+Player* LocalPlayer() {
+    const PlayerManager* players = PlayerManager::instance();
+    return players ? players->GetLocalPlayer(0) : nullptr;
+}
+
+float Property(ScreenEffects* chain, const char* name) { return chain->_colourBalanceMaterial->GetFloat(name); }
+
+}  // namespace
+
+// The player drives its camera's chain: the stored brightness when it takes the camera, the weapon camera as an extra
+// camera once a weapon is held, and the colour from its health.
+TEST_F(RenderingInPlayTest, ThePlayerDrivesItsCamerasChain) {
+    SaveGameManager::instance()->globalSaveData.at(0)->brightness = 0.7f;
+    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    Step(5);  // past the chain's start routine
+
+    Player* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Engine::Camera* camera = CameraController::instance()->GetPlayerCamera(0);
+    ScreenEffects* chain = camera->GetComponent<ScreenEffects>();
+    ASSERT_EQ(player->screenEffects(), chain);
+    EXPECT_FLOAT_EQ(Property(chain, "_Brightness"), 0.7f);
+
+    Engine::Camera* weaponCamera = player->GetComponent<PlayerWeapon>()->weaponCamera();
+    ASSERT_NE(weaponCamera, nullptr);
+    ASSERT_EQ(chain->additionalCameras.size(), 1u);
+    EXPECT_EQ(chain->additionalCameras[0].get(), weaponCamera);
+    EXPECT_FALSE(weaponCamera->enabled()) << "the chain draws the weapon camera, not the engine";
+
+    auto hit = std::make_shared<DamageInfo>();
+    hit->damageAmount = 1;
+    player->actorHealth->health = 10;
+    player->OnDamageInflicted(hit);
+    EXPECT_FLOAT_EQ(chain->saturation(), 0.4f);
+    EXPECT_FLOAT_EQ(Property(chain, "_Saturation"), 0.4f);
+}
+
+// A death drains the picture, melts the screen as the level restarts, and the restart gives the colour back.
+TEST_F(RenderingInPlayTest, ADeathMeltsTheScreenAndTheRestartRestoresTheColour) {
+    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    Step(5);
+    Player* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Engine::Camera* camera = CameraController::instance()->GetPlayerCamera(0);
+    ScreenEffects* chain = camera->GetComponent<ScreenEffects>();
+    ScreenMelt* melt = camera->GetComponent<ScreenMelt>();
+    ASSERT_NE(melt, nullptr);
+
+    player->actorHealth->KillImmediate();
+    EXPECT_FLOAT_EQ(chain->saturation(), 0);
+    bool melted = false;
+    for (int i = 0; i < 600 && !melted; ++i) {
+        Step();
+        melted = melt->enabled();
+    }
+    EXPECT_TRUE(melted) << "the restart after a death melts the screen";
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    Step(5);
+    ASSERT_NE(LocalPlayer(), nullptr);
+    EXPECT_FLOAT_EQ(LocalPlayer()->screenEffects()->saturation(), 1);
+}
+
+// Becoming the mutant fades the player's camera into mutant vision over a second of real time.
+TEST_F(RenderingInPlayTest, BecomingTheMutantFadesInTheMutantVision) {
+    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    Step(5);
+    Player* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    ScreenEffects* chain = player->screenEffects();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FLOAT_EQ(Property(chain, "_Mutant"), 0);
+    player->SetIsMutant(true, false);
+    StepSeconds(1.2f);
+    EXPECT_FLOAT_EQ(Property(chain, "_Mutant"), 1);
+    EXPECT_FLOAT_EQ(Property(chain, "_Saturation"), chain->_mutantSaturation);
 }

@@ -108,6 +108,7 @@ TEST_F(ScreenEffectsTest, AFrameRunsTheChainsStepsInOrder) {
                                        "blit copy -1 256x256",
                                        "global _FrameBuffer",
                                        "render distortion camera",
+                                       "render WeaponCamera",               // the player's own weapon camera
                                        "render Weapon",                     // a deeper extra camera, into the frame
                                        "blit ColourBalance -1 1280x720",   // onto the screen
                                        "blit ScreenMelt -1 1280x720",      // the melt over it
@@ -141,7 +142,7 @@ TEST_F(ScreenEffectsTest, ExtraCamerasAreDrawnByDepthAndAnEqualDepthIsNeverDrawn
     chain->AddCamera(same);
     chain->AddCamera(camera);
     chain->AddCamera(nullptr);
-    ASSERT_EQ(chain->additionalCameras.size(), 2u);
+    ASSERT_EQ(chain->additionalCameras.size(), 3u) << "the player's weapon camera and the two new ones";
     EXPECT_EQ(chain->additionalCameras[0].get(), same) << "sorted by depth";
     EXPECT_FALSE(same->enabled()) << "the chain draws it from now on";
     Step();
