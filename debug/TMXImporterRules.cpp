@@ -105,7 +105,8 @@ const Engine::TypeInfo& TMXImporterRules::Rule::Type() {
                                  .Field("rotationRule", &Rule::rotationRule)
                                  .Field("priority", &Rule::priority)
                                  .Field("requirements", &Rule::requirements)
-                                 .Field("tileTemplates", &Rule::tileTemplates);
+                                 .Field("tileTemplates", &Rule::tileTemplates)
+                                 .Enum<RotationType>();
     return info;
 }
 

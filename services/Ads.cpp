@@ -22,7 +22,7 @@ bool Ads::isAdShowing() {
 void Ads::ShowAd() {
     Ads* ads = instance();
     if (!ads) {
-        DebugUtils::LogWarning("Ads: no advert component is placed; no advert shows");
+        DebugUtils::Log("Ads: no advert component is placed; no advert shows");
         return;
     }
     ads->Show();
