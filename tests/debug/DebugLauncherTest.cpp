@@ -77,7 +77,7 @@ TEST_F(DebugLauncherTest, APassCountsTenButtonsAndTheCursorWrapsFromTheFirstToQu
     ASSERT_NE(Menu(), nullptr);
     const std::vector<std::string> expected{"> Low <", "Medium", "High", "MainMenu", "E1M1",
                                             "MP01",    "-",      "+",    "Refresh network scenes", "Quit"};
-    EXPECT_EQ(Buttons(), expected);
+    ASSERT_EQ(Buttons(), expected);
     Press(Engine::KeyCode::UpArrow);
     EXPECT_EQ(Menu()->_currentButtonIndex, 9);
     EXPECT_EQ(Buttons().back(), "> Quit <");
@@ -90,6 +90,7 @@ TEST_F(DebugLauncherTest, ReturnOnHighSetsQualityThree) {
     LoadLauncher();
     Press(Engine::KeyCode::DownArrow);
     Press(Engine::KeyCode::DownArrow);
+    ASSERT_EQ(Buttons().size(), 10u);
     EXPECT_EQ(Buttons()[2], "> High <");
     Engine::Input::QueueKey(Engine::KeyCode::Return, true);
     Step();
@@ -124,6 +125,7 @@ TEST_F(DebugLauncherTest, ThePlayerCountStaysBetweenOneAndFourAndSetsTheGameMode
     // Return on "+" fires once, however many GUI passes its frame runs.
     Menu()->_currentButtonIndex = 7;
     Step();
+    ASSERT_GT(Buttons().size(), 7u);
     ASSERT_EQ(Buttons()[7], "> + <");
     Engine::Input::QueueKey(Engine::KeyCode::Return, true);
     Step();
