@@ -57,6 +57,7 @@
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
+#include "app/CampaignAchievements.h"
 #include "app/InputScript.h"
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
@@ -427,6 +428,8 @@ public:
             if (level && controller && controller->state() == GameController::State::Finishing) {
                 Reach(*level, Step::LevelEnded);
                 CountScores(*level);
+                _achievements.LevelFinished(level->scene, level->scoredKills.value_or(0), level->itemsFound.value_or(0),
+                                            level->secretsFound.value_or(0));
                 level->survivors = Survivors();
                 level->carried = Carried();
             }
@@ -506,6 +509,7 @@ public:
             Print(level);
             if (!JudgeLevel(level, goal)) result = 1;
         }
+        if (!_achievements.Report(_out)) result = 1;
         if (!goalPlayed()) {
             std::fprintf(_out, "campaign: the road broke: its goal %s was never reached\n", _goal.c_str());
             return 1;
@@ -532,6 +536,8 @@ public:
     }
 
 private:
+    CampaignAchievements _achievements;  // what the road earns, reported through the game's managers
+
     // One campaign level on the road: what it holds as it comes into play and what the road did there.
     struct Level {
         std::string scene;

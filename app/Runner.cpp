@@ -16,6 +16,7 @@
 #include "app/BakeJob.h"
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
+#include "app/LauncherJob.h"
 #include "app/LifecycleLogger.h"
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
@@ -30,12 +31,15 @@
 #include "engine/network/RelayRoomClient.h"
 #include "engine/network/RoomService.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/PublisherKit.h"
 #include "registration/RegisterGameTypes.h"
 
 namespace {
 
 constexpr const char* LifecycleScene = "RunnerLifecycle";
 constexpr const char* BootScene = "Boot";
+// How long the kit's advert stays on screen in a run: one frame, so the roads keep their timing.
+constexpr int AdvertFrames = 1;
 
 // The runner's own scene, the lifecycle logger's. The game's first scene is its own file, Scenes/Boot.json: the
 // start-up check, which waits for the expansion content and then loads the title.
@@ -148,6 +152,9 @@ int Runner::Run(const RunnerOptions& options) {
     settings.assetsFolder = options.assetsFolder;
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
+    Engine::Application::isDevelopmentBuild(!options.releaseBuild);
+    // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
+    Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
     log.FollowFrames();
     if (options.relayRoomService) {
         Engine::RelayClientSettings relay;
@@ -162,9 +169,11 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::Debug::Log("scene '" + scene.name() + "' loaded");
     });
 
-    if (options.job == "deathmatch" || options.job == "campaign" || options.job == "bake") {
+    if (options.job == "deathmatch" || options.job == "campaign" || options.job == "bake" ||
+        options.job == "launcher") {
         const int result = options.job == "deathmatch" ? DeathmatchJob::Run(options)
                            : options.job == "bake"     ? BakeJob::Run(options.bakeScene)
+                           : options.job == "launcher" ? LauncherJob::Run(options)
                                                        : CampaignJob::Run(options);
         EndRun(options, log);
         return StopResult(result);

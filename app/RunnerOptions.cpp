@@ -147,6 +147,8 @@ const char* RunnerOptions::Usage() {
            "                     deathmatch: an offline match of one scripted player and its bots (3) on MP01\n"
            "                     to the frag limit, printing each kill; fails unless it ends at the limit and the\n"
            "                     score table adds up to the kills\n"
+           "                     launcher: the test builds' debug launcher, driven through its buttons: it lists\n"
+           "                     the debug level server's scenes, downloads one and starts it\n"
            "  --bake SCENE       the bake job, in place of --job: bakes the navigation grid of Scenes/SCENE.json\n"
            "                     in the asset folder and writes it into that file\n"
            "  --frames N         boot, lifecycle: frames to run (default 120)\n"
@@ -189,6 +191,8 @@ const char* RunnerOptions::Usage() {
            "  --census           at the end, print how many components of each game type the run made\n"
            "  --no-expansion     boot: the device lacks the expansion content; the start-up scene keeps waiting\n"
            "                     for it and shows its message\n"
+           "  --release-build    the game runs as a non-development build, without its development-only paths\n"
+           "                     (development logs, the debug launcher and display, the input debugger)\n"
            "  --help             this text\n";
 }
 
@@ -256,6 +260,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.census = true;
         } else if (arg == "--no-expansion") {
             options.expansionMissing = true;
+        } else if (arg == "--release-build") {
+            options.releaseBuild = true;
         } else if (arg == "--frag-limit") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {
@@ -366,8 +372,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.job = "bake";
         } else if (arg == "--job") {
             if (!value(v)) return std::nullopt;
-            if (v != "boot" && v != "lifecycle" && v != "campaign" && v != "deathmatch") {
-                error = "--job takes boot, lifecycle, campaign or deathmatch, not '" + v + "'";
+            if (v != "boot" && v != "lifecycle" && v != "campaign" && v != "deathmatch" && v != "launcher") {
+                error = "--job takes boot, lifecycle, campaign, deathmatch or launcher, not '" + v + "'";
                 return std::nullopt;
             }
             options.job = v;
@@ -402,7 +408,7 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         if (has(option) && job != "campaign" && job != "deathmatch")
             return notRead(option, "only the campaign and deathmatch jobs read it");
     if (has("--no-expansion") && job != "boot") return notRead("--no-expansion", "only the boot job reads it");
-    if (has("--input") && (job == "deathmatch" || job == "bake"))
+    if (has("--input") && (job == "deathmatch" || job == "bake" || job == "launcher"))
         return notRead("--input", "only the boot, lifecycle and campaign jobs read it");
     // The campaign and the deathmatch run until their road or match ends, the bake a single frame.
     if (has("--frames") && job != "boot" && job != "lifecycle")

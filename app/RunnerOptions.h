@@ -27,6 +27,7 @@ struct RunnerOptions {
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
     bool census = false;    // print, at the end, how many components of each game type the run made
     bool expansionMissing = false;  // boot: the device lacks the expansion content, so the start-up waits
+    bool releaseBuild = false;      // the game runs as a non-development build: no development-only paths
 
     // The session's own choices, made through the calls the game's menus make.
     std::string map = "MP01";  // deathmatch: the match map, a multiplayer map of the level metadata

@@ -4,11 +4,19 @@
 #include <utility>
 
 #include "engine/core/TypeInfo.h"
+#include "services/Orvane.h"
 
 const Engine::TypeInfo& EndOfLevelController::Type() {
     static const auto info =
         Engine::TypeInfo::Define<EndOfLevelController, Engine::Behaviour>("EndOfLevelController");
     return info;
+}
+
+void EndOfLevelController::ReportLevelFinished(std::string_view levelName) {
+    if (levelName == "E1M0") Orvane::LogEvent("onboarding.complete", 0, 0, 0, "", "", "");
+    const int milestone = levelName == "E1M2" ? 1 : levelName == "E1M5" ? 2 : levelName == "E1M8" ? 3 : 0;
+    if (milestone > 0) Orvane::LogEvent("game.milestone", milestone, 0, 0, "", "", "");
+    if (levelName == "E1M1") Orvane::RequestReview();
 }
 
 void EndOfLevelController::ShowEndOfLevelScreen(Action onFinish) { _onFinish = std::move(onFinish); }

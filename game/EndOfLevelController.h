@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 
@@ -24,6 +25,10 @@ public:
     // The player's presses.
     void FinishEndOfLevelScreen();
     void PressContinue();
+
+    // The service kit's events for the level just finished: the tutorial's end, the episode's milestones and, after
+    // the first level, the review request. Sent once per finished level, not once per screen.
+    static void ReportLevelFinished(std::string_view levelName);
 
     static const Engine::TypeInfo& Type();
 

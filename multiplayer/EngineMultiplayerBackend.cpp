@@ -17,6 +17,7 @@
 #include "multiplayer/EngineMatchmaker.h"
 #include "multiplayer/MultiplayerLog.h"
 #include "multiplayer/MultiplayerPlayer.h"
+#include "services/Orvane.h"
 
 namespace {
 
@@ -229,8 +230,17 @@ void EngineMultiplayerBackend::OnCreatedRoom() {
     }
     _localIndexAllocated = true;
     _connectionState = Multiplayer::ConnectionState::Connected;
+    ReportRoomEvent(true);
     OnConnectedEvent.Invoke();
     if (local) OnPlayerWaitingToJoinEvent.Invoke(local);
+}
+
+// The kit's room events: a hidden room created or joined, or a room open to matchmaking entered either way.
+void EngineMultiplayerBackend::ReportRoomEvent(bool created) const {
+    const std::optional<Engine::RoomInfo> room = _client ? _client->currentRoom() : std::nullopt;
+    const bool listed = room && room->isVisible;
+    const char* type = listed ? "Automatch Joined" : created ? "Room Created" : "Room Joined";
+    Orvane::LogEvent(type, 0, 0, 0, "", "", "");
 }
 
 void EngineMultiplayerBackend::OnCreateRoomFailed(std::int16_t code, const std::string&) {
@@ -250,6 +260,7 @@ void EngineMultiplayerBackend::OnJoinedRoom() {
     // The room is rejoined: a later connection must not rejoin it again, nor a missing room be hosted anew.
     _reconnecting = false;
     if (_client->IsMasterClient()) return;
+    ReportRoomEvent(false);
     MultiplayerLog::Log("OnConnectedToServer()");
     _connectionState = Multiplayer::ConnectionState::Connecting;
     _initialConnectionAttemptTime = Now();

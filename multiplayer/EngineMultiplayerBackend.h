@@ -90,6 +90,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ReportRoomEvent(bool created) const;
     // Room handling.
     void CreateRoom(const std::string& name, bool automatch);
     void JoinRoom(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "animation/AnimationTypes.h"
 #include "audio/AudioTypes.h"
+#include "debug/DebugTypes.h"
 #include "enemies/EnemyTypes.h"
 #include "engine/core/Component.h"
 #include "engine/core/EngineTypes.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     RegisterServiceTypes();
     RegisterAudioTypes();
     RegisterRenderingGameTypes();
+    RegisterDebugTypes();
 
     // On a second call the snapshot above already holds the game's types: the first call's list stands.
     if (!GameTypes().empty()) return;

@@ -1,18 +1,31 @@
-// Ads: the adverts of the publisher's service kit; so far whether one shows.
+// Ads: the scene's advert component. It shows the service kit's one advert and tells callers whether it is still
+// on screen; callers that wait for it poll isAdShowing once per frame.
 #pragma once
 
-class Ads {
+#include "framework/SingletonBehaviour.h"
+
+namespace Engine {
+class TypeInfo;
+}
+
+class Ads : public SingletonBehaviour<Ads> {
 public:
-    // Asks the kit to show an advert. Without the kit (our machines) none shows and the flag stays clear.
+    static constexpr const char* AdvertTag = "{orvane:ad.showadd}";
+
+    // Whether the placed component's advert is still showing; false when no component is placed.
+    static bool isAdShowing();
+    // Asks the kit for the advert through the placed component; nothing when none is placed.
     static void ShowAd();
-    static bool isAdShowing() { return _isAdShowing; }
-    // The kit's reports.
-    static void OnAdStarted();
-    static void OnAdFinished();
+
+    bool _isAdShowing = false;  // true from the request until the kit's completion
+
+    static const Engine::TypeInfo& Type();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
 private:
-    // The flag starts clear with every engine.
-    static void ResetWithEngine();
-
-    static inline bool _isAdShowing = false;
+    void Show();
 };

@@ -3,10 +3,13 @@
 
 #include <utility>
 
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 
 const Engine::TypeInfo& Analytics::Type() {
-    static const auto info = Engine::TypeInfo::Define<Analytics, Engine::Behaviour>("Analytics");
+    static const auto info = Engine::TypeInfo::Define<Analytics, Engine::Behaviour>("Analytics")
+                                 .Message("OnApplicationPause", &Analytics::OnApplicationPause);
     return info;
 }
 
@@ -14,6 +17,7 @@ void Analytics::Awake() {
     AutoSingletonBehaviour::Awake();
     if (instance() != this) return;
     _backends.clear();
+    if (Engine::Transform* parent = transform()->parent()) Engine::Object::DontDestroyOnLoad(parent->sceneObject());
     Engine::Object::DontDestroyOnLoad(sceneObject());
 }
 
@@ -35,10 +39,44 @@ void Analytics::ClearBackends() {
     instance()->_backends.clear();
 }
 
+void Analytics::StartView() {
+    for (const auto& backend : Backends()) backend->StartView();
+}
+
+void Analytics::EndView() {
+    for (const auto& backend : Backends()) backend->EndView();
+}
+
 void Analytics::StartGame() {
     for (const auto& backend : Backends()) backend->StartGame();
 }
 
+void Analytics::Flush() {
+    for (const auto& backend : Backends()) backend->Flush();
+}
+
 void Analytics::Event(const std::string& eventName, const std::string& group, bool unique) {
     for (const auto& backend : Backends()) backend->Event(eventName, group, unique);
+}
+
+void Analytics::CounterMetric(const std::string& eventName, const std::string& level, bool unique) {
+    for (const auto& backend : Backends()) backend->CounterMetric(eventName, level, unique);
+}
+
+void Analytics::AverageMetric(const std::string& eventName, const std::string& level, double value, bool unique) {
+    for (const auto& backend : Backends()) backend->AverageMetric(eventName, level, value, unique);
+}
+
+void Analytics::RangedMetric(const std::string& eventName, const std::string& level, std::int32_t value,
+                             bool unique) {
+    for (const auto& backend : Backends()) backend->RangedMetric(eventName, level, value, unique);
+}
+
+void Analytics::OnApplicationPause(bool paused) {
+    if (paused) {
+        Flush();
+        EndView();
+    } else {
+        StartView();
+    }
 }

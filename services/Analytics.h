@@ -1,6 +1,7 @@
 // Analytics: the self-creating front that hands every analytics call to the registered backends, in order.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,18 @@ public:
     // Ends every backend's view and forgets them all; nothing when the front does not exist.
     static void ClearBackends();
 
+    // Each makes the front when there is none and passes the call on to every backend in registration order.
+    static void StartView();
+    static void EndView();
     static void StartGame();
+    static void Flush();
     static void Event(const std::string& eventName, const std::string& group, bool unique);
+    static void CounterMetric(const std::string& eventName, const std::string& level, bool unique);
+    static void AverageMetric(const std::string& eventName, const std::string& level, double value, bool unique);
+    static void RangedMetric(const std::string& eventName, const std::string& level, std::int32_t value, bool unique);
+
+    // Going to the background flushes and ends the view; coming back starts it again.
+    void OnApplicationPause(bool paused);
 
     static const Engine::TypeInfo& Type();
 

@@ -2,7 +2,11 @@
 #include "services/ServiceTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "services/AchievementManager.h"
+#include "services/Ads.h"
 #include "services/Analytics.h"
+#include "services/LeaderboardManager.h"
+#include "services/SocialNetworkManager.h"
 #include "services/GooglePlayStarter.h"
 #include "services/MovieManager.h"
 #include "services/OrvanePlatformAndroid.h"
@@ -14,6 +18,14 @@
 
 void RegisterServiceTypes() {
     Engine::RegisterType<Analytics>();
+    Engine::RegisterType<Ads>();
+    Engine::RegisterType<AchievementManager::AchievementProgress>();
+    Engine::RegisterType<AchievementManager::AchievementStore>();
+    Engine::RegisterType<AchievementManager>();
+    Engine::RegisterType<LeaderboardManager::LeaderboardEntry>();
+    Engine::RegisterType<LeaderboardManager::LeaderboardStore>();
+    Engine::RegisterType<LeaderboardManager>();
+    Engine::RegisterType<SocialNetworkManager>();
     Engine::RegisterType<Orvane::Platform>();
     Engine::RegisterType<Orvane::PlatformAndroid>();
     Engine::RegisterType<Orvane::PlatformEditor>();

@@ -1,5 +1,6 @@
 // The engine's log sink and the capture used by tests.
 #include "engine/core/Log.h"
+#include "engine/core/LogMessages.h"
 
 #include <cxxabi.h>
 
@@ -55,7 +56,9 @@ void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Debug::Write(LogLevel level, std::string_view text) {
     if (level < MinimumLevel()) return;
-    Sink()(LogEntry{level, std::string(text)});
+    const LogEntry entry{level, std::string(text)};
+    Sink()(entry);
+    LogMessages::Deliver(entry);
 }
 
 void Debug::SetSink(LogSink sink) { Sink() = sink ? std::move(sink) : LogSink(WriteToStderr); }

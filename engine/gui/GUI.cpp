@@ -20,6 +20,9 @@ struct Drawer {
 struct Area {
     Rect rect;
     float nextY = 0;
+    bool horizontal = false;  // inside a row
+    float nextX = 0;
+    float rowHeight = 0;
 };
 
 struct GuiState {
@@ -49,11 +52,20 @@ void Record(GuiElement::Kind kind, const Rect& rect, std::string_view text) {
     state.recording.push_back({kind, placed, std::string(text), state.owner});
 }
 
-Rect NextLayoutRect(float height) {
+Rect NextLayoutRect(float height, float width = 0) {
     GuiState& state = State();
     if (state.areas.empty()) state.areas.push_back({Rect{0, 0, 0, 0}, 0});
     Area& area = state.areas.back();
-    Rect rect{0, area.nextY, area.rect.width, height};
+    if (area.horizontal) {
+        // A row element without a width of its own takes what a label of its text would: the row's share is the
+        // layout's business, and no caller reads it.
+        const float w = width > 0 ? width : 0;
+        Rect rect{area.nextX, area.nextY, w, height};
+        area.nextX += w;
+        area.rowHeight = std::max(area.rowHeight, height);
+        return rect;
+    }
+    Rect rect{0, area.nextY, width > 0 ? std::max(width, area.rect.width) : area.rect.width, height};
     area.nextY += height;
     return rect;
 }
@@ -97,6 +109,26 @@ void GUI::EndArea() {
 }
 
 bool GUI::LayoutButton(std::string_view text, float height) { return Button(NextLayoutRect(height), text); }
+bool GUI::LayoutButton(std::string_view text, float minWidth, float minHeight) {
+    return Button(NextLayoutRect(minHeight, minWidth), text);
+}
+
+void GUI::BeginHorizontal() {
+    GuiState& state = State();
+    if (state.areas.empty()) state.areas.push_back({Rect{0, 0, 0, 0}, 0});
+    Area& area = state.areas.back();
+    area.horizontal = true;
+    area.nextX = 0;
+    area.rowHeight = 0;
+}
+
+void GUI::EndHorizontal() {
+    GuiState& state = State();
+    if (state.areas.empty() || !state.areas.back().horizontal) return;
+    Area& area = state.areas.back();
+    area.horizontal = false;
+    area.nextY += area.rowHeight;
+}
 void GUI::LayoutLabel(std::string_view text, float height) { Label(NextLayoutRect(height), text); }
 
 void GUI::Click(std::string label) { State().pendingClicks.push_back(std::move(label)); }

@@ -22,6 +22,20 @@ struct GuiElement {
     std::string owner;  // the drawing behaviour's object name
 };
 
+class Texture;
+
+// What an immediate-mode element shows: a text, an image, or both, with a tooltip.
+struct GUIContent {
+    std::string text;
+    Ref<Texture> image;
+    std::string tooltip;
+};
+
+// The look of an immediate-mode element, by its style's name; the recorder draws nothing, so a name is all it keeps.
+struct GUIStyle {
+    std::string name;
+};
+
 class GUI {
 public:
     // Adds a drawer, called on every pass while the behaviour is enabled on an active object. The drawer goes with
@@ -38,6 +52,11 @@ public:
     // Layout buttons and labels: placed one under the other inside the current area, of the given height.
     static bool LayoutButton(std::string_view text, float height = 20);
     static void LayoutLabel(std::string_view text, float height = 20);
+    // A layout button of at least this size (the area's width when `minWidth` is 0).
+    static bool LayoutButton(std::string_view text, float minWidth, float minHeight);
+    // Layout elements between these two are placed side by side in one row, as high as its highest element.
+    static void BeginHorizontal();
+    static void EndHorizontal();
 
     // Clicks the button with exactly this label on the next pass.
     static void Click(std::string label);

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogMessages.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/AndroidJava.h"
+#include "engine/platform/GameService.h"
+#include "engine/platform/PublisherKit.h"
+#include "engine/platform/WebRequest.h"
 
 namespace Engine {
 
@@ -83,6 +87,10 @@ void StartPlatform(World& world) {
     state.movedToBackground.RemoveAllListeners();
     PlayerActivity::Install();
     world.AddPhaseHook(FramePhase::Input, [] { ExpansionContent::MountIfPresent(); });
+    world.AddPhaseHook(FramePhase::Input, [] { PublisherKit::current()->Advance(); });
+    LogMessages::callback({});
+    StartGameService(world);
+    StartWebRequests(world);
 }
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineLoop.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/platform/VideoPlayer.h"
 
@@ -42,7 +43,10 @@ JavaValue PublisherKit::CallStatic(const std::string& method, const std::vector<
         _adTags.push_back(arguments.empty() ? std::string() : JavaValueAs<std::string>(arguments[0]));
         if (arguments.size() > 1)
             if (const auto* proxy = std::get_if<std::shared_ptr<AndroidJavaProxy>>(&arguments[1]))
+            {
                 _adProxies.push_back(*proxy);
+                _adDueFrames.push_back(_completeAfter < 0 ? -1 : Time::frameCount() + std::max(1, _completeAfter));
+            }
     } else if (method == "isCheatMode") {
         return _cheatMode;
     } else if (method == "isScreenshotMode") {
@@ -120,6 +124,29 @@ bool PublisherKit::FireAdCompleted(bool onPlatformThread) {
 void PublisherKit::DropOldestAdvert() {
     std::lock_guard guard(_lock);
     if (!_adProxies.empty()) _adProxies.erase(_adProxies.begin());
+    if (!_adDueFrames.empty()) _adDueFrames.erase(_adDueFrames.begin());
+}
+
+void PublisherKit::completeAdvertsAfter(int frames) {
+    std::lock_guard guard(_lock);
+    _completeAfter = frames;
+}
+
+void PublisherKit::Advance() {
+    std::vector<std::shared_ptr<AndroidJavaProxy>> due;
+    {
+        std::lock_guard guard(_lock);
+        for (std::size_t i = 0; i < _adProxies.size();) {
+            if (_adDueFrames[i] >= 0 && _adDueFrames[i] <= Time::frameCount()) {
+                due.push_back(_adProxies[i]);
+                _adProxies.erase(_adProxies.begin() + static_cast<std::ptrdiff_t>(i));
+                _adDueFrames.erase(_adDueFrames.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (const auto& proxy : due) Fire(proxy, "onCompleted", false);
 }
 
 std::vector<std::string> PublisherKit::advertTags() const {

@@ -39,6 +39,11 @@ public:
     void DropOldestAdvert();
     // Advert tags in the order they were requested.
     std::vector<std::string> advertTags() const;
+    // Each advert shown from now on reports its completion by itself this many frames after its request, and is
+    // then forgotten; a negative count (the default) leaves completions to FireAdCompleted.
+    void completeAdvertsAfter(int frames);
+    // Runs at the start of every frame: the adverts whose time is up complete.
+    void Advance();
 
 private:
     mutable std::mutex _lock;
@@ -50,6 +55,8 @@ private:
     std::shared_ptr<AndroidJavaProxy> _volumeProxy;
     std::vector<std::shared_ptr<AndroidJavaProxy>> _adProxies;
     std::vector<std::string> _adTags;
+    int _completeAfter = -1;
+    std::vector<int> _adDueFrames;  // beside _adProxies: the frame each completes by itself, or -1
 };
 
 // The platform area's registration: the bridge starts empty with every engine, with the kit in place.

@@ -153,6 +153,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
         << "half a second at 60 frames";
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
+    // What the road earned reached the game service through the game's managers.
+    EXPECT_TRUE(InOrder({"campaign: achievements: ACH_FINISH_E1M1", "ACH_FINISH_E1M2", "ACH_FINISH_E1M3",
+                         "campaign: total score: "}))
+        << printed;
 
     std::ifstream in(folder / "results.json");
     const nlohmann::json results = nlohmann::json::parse(in);

@@ -168,7 +168,7 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--bake", "E1M1", "--job", "campaign"}, "--job is not read by the bake job; --bake is a job of its own"},
         {{"--job", "deathmatch", "--bake", "MP01"}, "--job is not read by the bake job"},
         {{"--frames", "-1"}, "--frames takes a whole number of frames, not '-1'"},
-        {{"--job", "arena"}, "--job takes boot, lifecycle, campaign or deathmatch, not 'arena'"},
+        {{"--job", "arena"}, "--job takes boot, lifecycle, campaign, deathmatch or launcher, not 'arena'"},
         {{"--jobs"}, "unknown option '--jobs'"},
         {{"--map", "MP01"}, "--map is not read by the boot job; only the deathmatch job reads it"},
         {{"--job", "campaign", "--mode", "mutant"}, "--mode is not read by the campaign job"},

@@ -22,7 +22,37 @@ protected:
     }
 };
 
+// A row of sized buttons between two full-width layout elements.
+class Row : public Engine::Behaviour {
+protected:
+    void Awake() override {
+        Engine::GUI::AddDrawer(this, [] {
+            Engine::GUI::BeginArea(Engine::Rect{10, 20, 300, 200});
+            Engine::GUI::LayoutLabel("Above", 15);
+            Engine::GUI::BeginHorizontal();
+            Engine::GUI::LayoutButton("-", 40, 30);
+            Engine::GUI::LayoutLabel("Count", 20);
+            Engine::GUI::LayoutButton("+", 50, 25);
+            Engine::GUI::EndHorizontal();
+            Engine::GUI::LayoutButton("Below", 0, 10);
+            Engine::GUI::EndArea();
+        });
+    }
+};
+
 using GuiTest = Engine::Testing::EngineTest;
+
+TEST_F(GuiTest, ARowPlacesItsElementsSideBySideAndTheNextElementBelowItsHighest) {
+    Engine::SceneObject::Create("Row")->AddComponent<Row>();
+    Step();
+    const Engine::GuiElement* minus = Engine::GUI::FindButton("-");
+    const Engine::GuiElement* plus = Engine::GUI::FindButton("+");
+    const Engine::GuiElement* below = Engine::GUI::FindButton("Below");
+    ASSERT_TRUE(minus && plus && below);
+    EXPECT_EQ(minus->rect, (Engine::Rect{10, 35, 40, 30}));
+    EXPECT_EQ(plus->rect, (Engine::Rect{50, 35, 50, 25})) << "after the button and the label, which has no width";
+    EXPECT_EQ(below->rect, (Engine::Rect{10, 65, 300, 10})) << "under the row's highest element, the area's width";
+}
 
 TEST_F(GuiTest, RecordsEachFrameAndAnswersAClickOnTheNextPass) {
     auto* panel = Engine::SceneObject::Create("Menu")->AddComponent<Panel>();

@@ -15,6 +15,8 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
 #include "player/Weapon.h"
+#include "engine/platform/AndroidJava.h"
+#include "engine/platform/PublisherKit.h"
 #include "services/Ads.h"
 #include "tests/game/CampaignRoadFixture.h"
 
@@ -182,15 +184,32 @@ TEST_F(MatchStateTest, CoopPlayersEachPressContinueAndTheFirstWaitsForTheOther) 
     ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3)) << "no advert in co-op";
 }
 
+TEST_F(MatchStateTest, FinishingTheFirstLevelAsksTheKitForAReviewOnce) {
+    auto reviews = [] {
+        int count = 0;
+        for (const Engine::JavaCall& call : Engine::AndroidJava::calls())
+            count += call.className == Engine::PublisherKit::ClassName && call.method == "requestReview";
+        return count;
+    };
+    StartCampaign();
+    EXPECT_EQ(reviews(), 0);
+    FinishFirstLevel();
+    EXPECT_EQ(reviews(), 1) << "E1M1's end asks for a review, once for the level";
+}
+
 TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
+    // The advert component rides on the start-up scene's persistent services object; the title alone has none.
+    Engine::SceneObject* services = Engine::SceneObject::Create("Services");
+    Engine::Object::DontDestroyOnLoad(services);
+    services->AddComponent<Ads>();
     StartCampaign();
     FinishFirstLevel();
-    Ads::OnAdStarted();
     Manager(0)->endOfLevelController->PressContinue();
     Step(30);
     EXPECT_EQ(State(), State::Starting) << "held while the advert shows";
-    Ads::OnAdFinished();
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3));
+    EXPECT_TRUE(Ads::isAdShowing());
+    ASSERT_TRUE(Engine::PublisherKit::current()->FireAdCompleted()) << "the single-player game asked the kit for one";
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 5));
 }
 
 TEST_F(MatchStateTest, GoingToTheBackgroundOpensThePauseMenuOfEveryPlayerWithoutOne) {

@@ -1,0 +1,4 @@
+// Registers the debug tools' component and asset types.
+#pragma once
+
+void RegisterDebugTypes();
