@@ -255,6 +255,9 @@ bool WaitIsMet(const InputScript::Wait& wait) {
     if (wait.what == "clear") {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
+        // A spawner that has seen a player sends the rest of its batch, one at a time, however long that takes.
+        for (const EnemySpawner* spawner : Engine::FindObjectsOfType<EnemySpawner>())
+            if (spawner->activated() && spawner->numToSpawn() > 0) return false;
         return true;
     }
     if (wait.what == "beaten") return BossBeaten();
@@ -265,6 +268,16 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             for (const Player* player : players->GetLocalPlayers())
                 if (player->actorHealth && player->actorHealth->isDowned) return false;
         return true;
+    }
+    if (wait.what == "reach") {
+        // The game's own judgement: the first local player faces its downed partner through the game's target
+        // search, within reach, so holding Cross revives it. Met at once when no partner is downed.
+        const PlayerManager* players = PlayerManager::instance();
+        const Player* first = players ? players->GetLocalPlayer(0) : nullptr;
+        const Player* partner = first ? first->GetCoopBuddy() : nullptr;
+        const ActorHealth* health = partner ? partner->actorHealth.get() : nullptr;
+        if (!health || !health->isDowned || health->isDead) return true;
+        return first->CanPerformRevive();
     }
     if (wait.what == "playing") {
         const GameController* controller = GameController::instance();
@@ -313,11 +326,14 @@ void TurnToward(Player& player, const Engine::Vector3& aim) {
 }
 
 // The scripted follower: the pad's player turns to the first local player and walks after it with the pad's left
-// stick, standing still within a metre and a quarter and stepping aside (facing the leader, strafing) when closer
-// than 0.9 m, so it never stands in the leader's way. Nothing while either is gone.
+// stick, standing still within a metre and a quarter and backing off to one side (facing the leader, stepping back
+// and strafing) when closer than 0.9 m, so it makes way for the leader even in a corridor too narrow to step
+// aside in. Nothing while either is gone.
 void Follow(Engine::GamepadDeviceId pad) {
     constexpr float FollowMetres = 1.25f;
     constexpr float AsideMetres = 0.9f;
+    constexpr float StuckMetres = 0.005f;  // moved less than this in a frame while walking: held
+    constexpr int StuckFrames = 5;
     const PlayerManager* players = PlayerManager::instance();
     Player* leader = players ? players->GetLocalPlayer(0) : nullptr;
     Player* follower = nullptr;
@@ -330,9 +346,24 @@ void Follow(Engine::GamepadDeviceId pad) {
     const float distance = Engine::Magnitude(apart);
     const bool walk = distance > FollowMetres;
     const bool aside = distance < AsideMetres;
+    // A follower that walks and has not moved is held on a corner (a doorway's, a corridor's mouth): it strafes,
+    // one way for half a second and then the other, until it slides off.
+    static struct {
+        Engine::Ref<Player> follower;
+        Engine::Vector3 last{};
+        int stuck = 0;
+    } held;
+    const Engine::Vector3 at = follower->transform()->position();
+    held.stuck = walk && held.follower.get() == follower && Engine::Magnitude(at - held.last) < StuckMetres
+                     ? held.stuck + 1
+                     : 0;
+    held.follower = follower;
+    held.last = at;
+    float strafe = aside ? 1.0f : 0.0f;
+    if (held.stuck >= StuckFrames) strafe = (held.stuck / (FramesPerSecond / 2)) % 2 == 0 ? 1.0f : -1.0f;
     if (distance > 0.01f) TurnToward(*follower, apart / distance);
-    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : 0.0f);
-    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, aside ? 1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : aside ? -1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, strafe);
 }
 
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
@@ -415,6 +446,7 @@ public:
             _scene = scene;
             std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
+            _pickups.clear();
             Enter(scene);
         }
         const GameController* controller = GameController::instance();
@@ -951,15 +983,31 @@ private:
                      _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
     }
 
-    // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
+    // A pickup that stops offering itself has been taken, and so has one that offered itself at the last frame and
+    // is gone now (a one-off pickup, such as a weapon lying in the level, removes itself as it is taken); each
+    // change of the player's held weapon is printed.
     void WatchPickups() {
+        std::set<int> present;
         for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>()) {
-            auto [at, added] = _pickups.try_emplace(pickup->GetInstanceID(), pickup->canPickup());
-            if (added || at->second == pickup->canPickup()) continue;
-            at->second = pickup->canPickup();
-            if (at->second) continue;
+            present.insert(pickup->GetInstanceID());
+            auto [at, added] =
+                _pickups.try_emplace(pickup->GetInstanceID(), SeenPickup{pickup->sceneObject()->name(), pickup->canPickup()});
+            if (added || at->second.offered == pickup->canPickup()) continue;
+            at->second.offered = pickup->canPickup();
+            if (at->second.offered) continue;
             if (Level* level = Current()) ++level->pickupsTaken;
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
+        }
+        for (auto at = _pickups.begin(); at != _pickups.end();) {
+            if (present.count(at->first)) {
+                ++at;
+                continue;
+            }
+            if (at->second.offered) {
+                if (Level* level = Current()) ++level->pickupsTaken;
+                std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, at->second.name.c_str());
+            }
+            at = _pickups.erase(at);
         }
         const Player* player = LocalPlayer();
         Weapon* held = player ? player->currentWeapon.get() : nullptr;
@@ -1060,7 +1108,11 @@ private:
     std::string _scene;
     std::string _state;
     std::map<std::string, bool> _doors;
-    std::map<int, bool> _pickups;  // whether each pickup offered itself at the last frame, by instance id
+    struct SeenPickup {
+        std::string name;
+        bool offered = false;  // whether it offered itself at the last frame
+    };
+    std::map<int, SeenPickup> _pickups;  // the scene's pickups, by instance id
     int _bossState = -1;
     std::pair<int, float> _bossHealth{-1, 0};  // the boss's stage and the health left in it at the last frame
     std::set<int> _wallsBroken;  // the breakable walls seen broken, and those whose secret was seen found
@@ -1206,6 +1258,8 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
         return false;
     }
     Engine::Resources::SetRoot(assets);
+    // A slower start-up: the engine runs frames before its first scene, so everything after comes that much later.
+    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
     Engine::SceneManager::LoadScene("Boot");
     // The music events pass through here on their way to the sound controller while the level is reached.
     MusicBeforeTheRoad().clear();
@@ -1278,6 +1332,7 @@ int PlayCampaign(const RunnerOptions& options) {
     start.localPlayers = options.localPlayers;
     start.difficulty = options.difficulty;
     start.seed = options.seed;
+    start.bootDelay = options.bootDelay;
     if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
     if (options.inputFile.empty()) return 0;
     std::string error;
