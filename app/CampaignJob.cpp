@@ -368,7 +368,67 @@ void Follow(Engine::GamepadDeviceId pad) {
 
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
 // printed, once the script's waits have held it longer than the limit.
+// A partner downed by the level (an enemy's shot), not by the script: the first local player goes to it as a player
+// would, turning to it, walking up while farther than 3 m and backing off while the game does not yet see it in
+// reach, and holds Cross until it is up. A road cannot foresee such a downing, and a partner left down bleeds out
+// and takes the team with it. The script's clock holds meanwhile; the first pad's sticks, trigger and Cross are put
+// back as the script left them once the partner is up. True while it runs.
+bool Rescue(bool scriptedDown, std::FILE* out) {
+    struct Held {
+        bool active = false;
+        float x = 0, y = 0, trigger = 0;
+        bool cross = false;
+    };
+    static Held held;
+    const PlayerManager* players = PlayerManager::instance();
+    Player* first = players ? players->GetLocalPlayer(0) : nullptr;
+    const Player* partner = first ? first->GetCoopBuddy() : nullptr;
+    const ActorHealth* health = partner ? partner->actorHealth.get() : nullptr;
+    const ActorHealth* own = first ? first->actorHealth.get() : nullptr;
+    const std::vector<Engine::GamepadDeviceId> pads = Engine::GamepadDevices::devices();
+    const Engine::GamepadDevice* pad = pads.empty() ? nullptr : Engine::GamepadDevices::Find(pads.front());
+    const bool wanted = !scriptedDown && health && health->isDowned && !health->isDead && own && !own->isDead &&
+                        !own->isDowned && pad;
+    using Axis = Engine::GamepadDeviceAxis;
+    if (!wanted) {
+        if (held.active && pad) {
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickX, held.x);
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickY, held.y);
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::RightTrigger, held.trigger);
+            Engine::GamepadDevices::QueueButton(pads.front(), Engine::GamepadDeviceButton::Action1, held.cross);
+            std::fprintf(out, "campaign: the road goes on after the rescue\n");
+        }
+        held.active = false;
+        return false;
+    }
+    if (!held.active) {
+        held = {true, pad->GetAxis(Axis::LeftStickX), pad->GetAxis(Axis::LeftStickY), pad->GetAxis(Axis::RightTrigger),
+                pad->IsPressed(Engine::GamepadDeviceButton::Action1)};
+        std::fprintf(out, "campaign: the partner is down: the first player goes to revive it\n");
+    }
+    CampaignJob::Aim(*first, InputScript::BuddyTarget);
+    const float distance = Engine::Distance(first->transform()->position(), partner->transform()->position());
+    const bool reach = first->CanPerformRevive();
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickX, 0);
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickY, distance > 3 ? 1.0f : reach ? 0.0f : -1.0f);
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::RightTrigger, 0);
+    Engine::GamepadDevices::QueueButton(pads.front(), Engine::GamepadDeviceButton::Action1, reach);
+    return true;
+}
+
 bool StepScript(InputScript& script, std::FILE* out) {
+    static bool scriptedDown = false;
+    if (scriptedDown) {
+        const PlayerManager* players = PlayerManager::instance();
+        const Player* second = players ? players->GetLocalPlayer(1) : nullptr;
+        if (!second || !second->actorHealth || !second->actorHealth->isDowned) scriptedDown = false;
+    }
+    if (Rescue(scriptedDown, out)) {
+        if (script.following()) Follow(*script.following());
+        Engine::EngineLoop::RunFrame();
+        Records().Observe();
+        return true;
+    }
     script.QueueStep(WaitIsMet);
     if (script.waitedFrames() > WaitLimitFrames) {
         const InputScript::Wait& wait = script.waitingFor();
@@ -386,6 +446,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
     if (script.TakeDown())
         if (const PlayerManager* players = PlayerManager::instance())
             if (Player* second = players->GetLocalPlayer(1); second && second->actorHealth) {
+                scriptedDown = true;
                 const Engine::Vector3 at = second->transform()->position();
                 second->actorHealth->InflictDamage(std::make_shared<DamageInfo>(
                     nullptr, nullptr, second->actorHealth->health + 1, at, at, Engine::Vector3(0, 0, 1), false, false,

@@ -214,9 +214,10 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     EXPECT_EQ(results["levels"][2]["finished"], true);
 }
 
-// The road steers by where the player stands and what the levels do, never by the frame: a start-up some frames
-// longer (the engine's first scene loading later) plays the whole road to the title (the unshifted road is the
-// first test above). Each shift is a test of its own, so ctest runs them side by side.
+// The road steers by where the players stand and what the levels do, never by the frame: a start-up some frames
+// longer (the engine's first scene loading later) plays the whole road to the title, alone and in split screen
+// (the unshifted roads are the first two tests above). Each shift is a test of its own, so ctest runs them side by
+// side.
 struct BootShift {
     int frames;
     int localPlayers;  // 2: the split-screen road
@@ -242,7 +243,8 @@ TEST_P(RoadBootShiftTest, TheRoadPassesWhateverTheStartUpsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, RoadBootShiftTest,
-                         testing::Values(BootShift{1, 1}, BootShift{2, 1}, BootShift{5, 1}, BootShift{17, 1}),
+                         testing::Values(BootShift{1, 1}, BootShift{2, 1}, BootShift{5, 1}, BootShift{17, 1},
+                                         BootShift{1, 2}, BootShift{2, 2}, BootShift{5, 2}, BootShift{17, 2}),
                          [](const testing::TestParamInfo<BootShift>& info) {
                              return "Delay" + std::to_string(info.param.frames) + "Players" +
                                     std::to_string(info.param.localPlayers);
