@@ -373,13 +373,21 @@ void Follow(Engine::GamepadDeviceId pad) {
 // reach, and holds Cross until it is up. A road cannot foresee such a downing, and a partner left down bleeds out
 // and takes the team with it. The script's clock holds meanwhile; the first pad's sticks, trigger and Cross are put
 // back as the script left them once the partner is up. True while it runs.
+struct Rescuing {
+    bool active = false;
+    float x = 0, y = 0, trigger = 0;  // the first pad as the script left it
+    bool cross = false;
+    bool scriptedDown = false;  // the partner is down by the script's own "down" line, which the script revives
+};
+
+// One run's rescue, started afresh with each script played.
+Rescuing& RescueState() {
+    static Rescuing state;
+    return state;
+}
+
 bool Rescue(bool scriptedDown, std::FILE* out) {
-    struct Held {
-        bool active = false;
-        float x = 0, y = 0, trigger = 0;
-        bool cross = false;
-    };
-    static Held held;
+    Rescuing& held = RescueState();
     const PlayerManager* players = PlayerManager::instance();
     Player* first = players ? players->GetLocalPlayer(0) : nullptr;
     const Player* partner = first ? first->GetCoopBuddy() : nullptr;
@@ -402,8 +410,11 @@ bool Rescue(bool scriptedDown, std::FILE* out) {
         return false;
     }
     if (!held.active) {
-        held = {true, pad->GetAxis(Axis::LeftStickX), pad->GetAxis(Axis::LeftStickY), pad->GetAxis(Axis::RightTrigger),
-                pad->IsPressed(Engine::GamepadDeviceButton::Action1)};
+        held.active = true;
+        held.x = pad->GetAxis(Axis::LeftStickX);
+        held.y = pad->GetAxis(Axis::LeftStickY);
+        held.trigger = pad->GetAxis(Axis::RightTrigger);
+        held.cross = pad->IsPressed(Engine::GamepadDeviceButton::Action1);
         std::fprintf(out, "campaign: the partner is down: the first player goes to revive it\n");
     }
     CampaignJob::Aim(*first, InputScript::BuddyTarget);
@@ -417,7 +428,7 @@ bool Rescue(bool scriptedDown, std::FILE* out) {
 }
 
 bool StepScript(InputScript& script, std::FILE* out) {
-    static bool scriptedDown = false;
+    bool& scriptedDown = RescueState().scriptedDown;
     if (scriptedDown) {
         const PlayerManager* players = PlayerManager::instance();
         const Player* second = players ? players->GetLocalPlayer(1) : nullptr;
@@ -1193,6 +1204,7 @@ private:
 // ended against the exit door ("Exit" tag). 0 when it ends within reach, facing the door; 1 when not, when the
 // player died or a wait held the script too long.
 int Walk(InputScript& script) {
+    RescueState() = {};
     RoadWatch watch({}, stdout);
     for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond && !StopSignal::requested(); ++frame)
         if (!StepScript(script, stdout) || !watch.Observe(frame)) return 1;
@@ -1301,6 +1313,7 @@ bool CampaignJob::Aim(Player& player, std::string_view target) {
 }
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
+    RescueState() = {};
     RoadWatch watch(script.goalScene(), out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
     for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame)
