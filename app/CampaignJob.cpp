@@ -256,6 +256,9 @@ bool WaitIsMet(const InputScript::Wait& wait) {
     if (wait.what == "clear") {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
+        // A spawner that has seen a player sends the rest of its batch, one at a time, however long that takes.
+        for (const EnemySpawner* spawner : Engine::FindObjectsOfType<EnemySpawner>())
+            if (spawner->activated() && spawner->numToSpawn() > 0) return false;
         return true;
     }
     if (wait.what == "beaten") return BossBeaten();
@@ -266,6 +269,16 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             for (const Player* player : players->GetLocalPlayers())
                 if (player->actorHealth && player->actorHealth->isDowned) return false;
         return true;
+    }
+    if (wait.what == "reach") {
+        // The game's own judgement: the first local player faces its downed partner through the game's target
+        // search, within reach, so holding Cross revives it. Met at once when no partner is downed.
+        const PlayerManager* players = PlayerManager::instance();
+        const Player* first = players ? players->GetLocalPlayer(0) : nullptr;
+        const Player* partner = first ? first->GetCoopBuddy() : nullptr;
+        const ActorHealth* health = partner ? partner->actorHealth.get() : nullptr;
+        if (!health || !health->isDowned || health->isDead) return true;
+        return first->CanPerformRevive();
     }
     if (wait.what == "playing") {
         const GameController* controller = GameController::instance();
@@ -314,11 +327,14 @@ void TurnToward(Player& player, const Engine::Vector3& aim) {
 }
 
 // The scripted follower: the pad's player turns to the first local player and walks after it with the pad's left
-// stick, standing still within a metre and a quarter and stepping aside (facing the leader, strafing) when closer
-// than 0.9 m, so it never stands in the leader's way. Nothing while either is gone.
+// stick, standing still within a metre and a quarter and backing off to one side (facing the leader, stepping back
+// and strafing) when closer than 0.9 m, so it makes way for the leader even in a corridor too narrow to step
+// aside in. Nothing while either is gone.
 void Follow(Engine::GamepadDeviceId pad) {
     constexpr float FollowMetres = 1.25f;
     constexpr float AsideMetres = 0.9f;
+    constexpr float StuckMetres = 0.005f;  // moved less than this in a frame while walking: held
+    constexpr int StuckFrames = 5;
     const PlayerManager* players = PlayerManager::instance();
     Player* leader = players ? players->GetLocalPlayer(0) : nullptr;
     Player* follower = nullptr;
@@ -331,14 +347,100 @@ void Follow(Engine::GamepadDeviceId pad) {
     const float distance = Engine::Magnitude(apart);
     const bool walk = distance > FollowMetres;
     const bool aside = distance < AsideMetres;
+    // A follower that walks and has not moved is held on a corner (a doorway's, a corridor's mouth): it strafes,
+    // one way for half a second and then the other, until it slides off.
+    static struct {
+        Engine::Ref<Player> follower;
+        Engine::Vector3 last{};
+        int stuck = 0;
+    } held;
+    const Engine::Vector3 at = follower->transform()->position();
+    held.stuck = walk && held.follower.get() == follower && Engine::Magnitude(at - held.last) < StuckMetres
+                     ? held.stuck + 1
+                     : 0;
+    held.follower = follower;
+    held.last = at;
+    float strafe = aside ? 1.0f : 0.0f;
+    if (held.stuck >= StuckFrames) strafe = (held.stuck / (FramesPerSecond / 2)) % 2 == 0 ? 1.0f : -1.0f;
     if (distance > 0.01f) TurnToward(*follower, apart / distance);
-    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : 0.0f);
-    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, aside ? 1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickY, walk ? 1.0f : aside ? -1.0f : 0.0f);
+    Engine::GamepadDevices::QueueAxis(pad, Engine::GamepadDeviceAxis::LeftStickX, strafe);
 }
 
 // Queues the script's next frame, aims for it when the script asks, and runs the frame. False, with the reason
 // printed, once the script's waits have held it longer than the limit.
+// A partner downed by the level (an enemy's shot), not by the script: the first local player goes to it as a player
+// would, turning to it, walking up while farther than 3 m and backing off while the game does not yet see it in
+// reach, and holds Cross until it is up. A road cannot foresee such a downing, and a partner left down bleeds out
+// and takes the team with it. The script's clock holds meanwhile; the first pad's sticks, trigger and Cross are put
+// back as the script left them once the partner is up. True while it runs.
+struct Rescuing {
+    bool active = false;
+    float x = 0, y = 0, trigger = 0;  // the first pad as the script left it
+    bool cross = false;
+    bool scriptedDown = false;  // the partner is down by the script's own "down" line, which the script revives
+};
+
+// One run's rescue, started afresh with each script played.
+Rescuing& RescueState() {
+    static Rescuing state;
+    return state;
+}
+
+bool Rescue(bool scriptedDown, std::FILE* out) {
+    Rescuing& held = RescueState();
+    const PlayerManager* players = PlayerManager::instance();
+    Player* first = players ? players->GetLocalPlayer(0) : nullptr;
+    const Player* partner = first ? first->GetCoopBuddy() : nullptr;
+    const ActorHealth* health = partner ? partner->actorHealth.get() : nullptr;
+    const ActorHealth* own = first ? first->actorHealth.get() : nullptr;
+    const std::vector<Engine::GamepadDeviceId> pads = Engine::GamepadDevices::devices();
+    const Engine::GamepadDevice* pad = pads.empty() ? nullptr : Engine::GamepadDevices::Find(pads.front());
+    const bool wanted = !scriptedDown && health && health->isDowned && !health->isDead && own && !own->isDead &&
+                        !own->isDowned && pad;
+    using Axis = Engine::GamepadDeviceAxis;
+    if (!wanted) {
+        if (held.active && pad) {
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickX, held.x);
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickY, held.y);
+            Engine::GamepadDevices::QueueAxis(pads.front(), Axis::RightTrigger, held.trigger);
+            Engine::GamepadDevices::QueueButton(pads.front(), Engine::GamepadDeviceButton::Action1, held.cross);
+            std::fprintf(out, "campaign: the road goes on after the rescue\n");
+        }
+        held.active = false;
+        return false;
+    }
+    if (!held.active) {
+        held.active = true;
+        held.x = pad->GetAxis(Axis::LeftStickX);
+        held.y = pad->GetAxis(Axis::LeftStickY);
+        held.trigger = pad->GetAxis(Axis::RightTrigger);
+        held.cross = pad->IsPressed(Engine::GamepadDeviceButton::Action1);
+        std::fprintf(out, "campaign: the partner is down: the first player goes to revive it\n");
+    }
+    CampaignJob::Aim(*first, InputScript::BuddyTarget);
+    const float distance = Engine::Distance(first->transform()->position(), partner->transform()->position());
+    const bool reach = first->CanPerformRevive();
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickX, 0);
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::LeftStickY, distance > 3 ? 1.0f : reach ? 0.0f : -1.0f);
+    Engine::GamepadDevices::QueueAxis(pads.front(), Axis::RightTrigger, 0);
+    Engine::GamepadDevices::QueueButton(pads.front(), Engine::GamepadDeviceButton::Action1, reach);
+    return true;
+}
+
 bool StepScript(InputScript& script, std::FILE* out) {
+    bool& scriptedDown = RescueState().scriptedDown;
+    if (scriptedDown) {
+        const PlayerManager* players = PlayerManager::instance();
+        const Player* second = players ? players->GetLocalPlayer(1) : nullptr;
+        if (!second || !second->actorHealth || !second->actorHealth->isDowned) scriptedDown = false;
+    }
+    if (Rescue(scriptedDown, out)) {
+        if (script.following()) Follow(*script.following());
+        Engine::EngineLoop::RunFrame();
+        Records().Observe();
+        return true;
+    }
     script.QueueStep(WaitIsMet);
     if (script.waitedFrames() > WaitLimitFrames) {
         const InputScript::Wait& wait = script.waitingFor();
@@ -356,6 +458,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
     if (script.TakeDown())
         if (const PlayerManager* players = PlayerManager::instance())
             if (Player* second = players->GetLocalPlayer(1); second && second->actorHealth) {
+                scriptedDown = true;
                 const Engine::Vector3 at = second->transform()->position();
                 second->actorHealth->InflictDamage(std::make_shared<DamageInfo>(
                     nullptr, nullptr, second->actorHealth->health + 1, at, at, Engine::Vector3(0, 0, 1), false, false,
@@ -416,6 +519,7 @@ public:
             _scene = scene;
             std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
+            _pickups.clear();
             Enter(scene);
         }
         const GameController* controller = GameController::instance();
@@ -957,15 +1061,31 @@ private:
                      _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
     }
 
-    // A pickup that stops offering itself has been taken; each change of the player's held weapon is printed.
+    // A pickup that stops offering itself has been taken, and so has one that offered itself at the last frame and
+    // is gone now (a one-off pickup, such as a weapon lying in the level, removes itself as it is taken); each
+    // change of the player's held weapon is printed.
     void WatchPickups() {
+        std::set<int> present;
         for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>()) {
-            auto [at, added] = _pickups.try_emplace(pickup->GetInstanceID(), pickup->canPickup());
-            if (added || at->second == pickup->canPickup()) continue;
-            at->second = pickup->canPickup();
-            if (at->second) continue;
+            present.insert(pickup->GetInstanceID());
+            auto [at, added] =
+                _pickups.try_emplace(pickup->GetInstanceID(), SeenPickup{pickup->sceneObject()->name(), pickup->canPickup()});
+            if (added || at->second.offered == pickup->canPickup()) continue;
+            at->second.offered = pickup->canPickup();
+            if (at->second.offered) continue;
             if (Level* level = Current()) ++level->pickupsTaken;
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
+        }
+        for (auto at = _pickups.begin(); at != _pickups.end();) {
+            if (present.count(at->first)) {
+                ++at;
+                continue;
+            }
+            if (at->second.offered) {
+                if (Level* level = Current()) ++level->pickupsTaken;
+                std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, at->second.name.c_str());
+            }
+            at = _pickups.erase(at);
         }
         const Player* player = LocalPlayer();
         Weapon* held = player ? player->currentWeapon.get() : nullptr;
@@ -1066,7 +1186,11 @@ private:
     std::string _scene;
     std::string _state;
     std::map<std::string, bool> _doors;
-    std::map<int, bool> _pickups;  // whether each pickup offered itself at the last frame, by instance id
+    struct SeenPickup {
+        std::string name;
+        bool offered = false;  // whether it offered itself at the last frame
+    };
+    std::map<int, SeenPickup> _pickups;  // the scene's pickups, by instance id
     int _bossState = -1;
     std::pair<int, float> _bossHealth{-1, 0};  // the boss's stage and the health left in it at the last frame
     std::set<int> _wallsBroken;  // the breakable walls seen broken, and those whose secret was seen found
@@ -1086,6 +1210,7 @@ private:
 // ended against the exit door ("Exit" tag). 0 when it ends within reach, facing the door; 1 when not, when the
 // player died or a wait held the script too long.
 int Walk(InputScript& script) {
+    RescueState() = {};
     RoadWatch watch({}, stdout);
     for (int frame = 1; script.clock() < script.lastFrame() + FramesPerSecond && !StopSignal::requested(); ++frame)
         if (!StepScript(script, stdout) || !watch.Observe(frame)) return 1;
@@ -1194,6 +1319,7 @@ bool CampaignJob::Aim(Player& player, std::string_view target) {
 }
 
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
+    RescueState() = {};
     RoadWatch watch(script.goalScene(), out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
     for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame)
@@ -1212,6 +1338,8 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
         return false;
     }
     Engine::Resources::SetRoot(assets);
+    // A slower start-up: the engine runs frames before its first scene, so everything after comes that much later.
+    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
     Engine::SceneManager::LoadScene("Boot");
     // The music events pass through here on their way to the sound controller while the level is reached.
     MusicBeforeTheRoad().clear();
@@ -1284,6 +1412,7 @@ int PlayCampaign(const RunnerOptions& options) {
     start.localPlayers = options.localPlayers;
     start.difficulty = options.difficulty;
     start.seed = options.seed;
+    start.bootDelay = options.bootDelay;
     if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
     if (options.inputFile.empty()) return 0;
     std::string error;

@@ -29,6 +29,7 @@ public:
         int localPlayers = 1;  // 2 to 4: split-screen co-op, each local player with a player of its own
         GameSessionTypes::Difficulty difficulty = GameSessionTypes::Difficulty::Medium;
         std::optional<int> seed;  // the random seed the run starts from; none: the engine's own
+        int bootDelay = 0;  // frames that pass with no scene before the first scene loads, as on a slow start-up
     };
 
     // The boot, the title and the game started as `start` says, printed to `out`; true once its level (the first

@@ -27,7 +27,6 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RoomService.h"
 #include "framework/SaveGameManager.h"
-#include "framework/Starter.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
 #include "game/GameStarter.h"
@@ -247,8 +246,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                     settings.map.c_str());
         return false;
     }
-    // The boot scene's starter; the title it loads is the game's own scene file.
-    Engine::SceneManager::Register(BootScene, [] { Engine::SceneObject::Create("Starter")->AddComponent<Starter>(); });
+    // The game's own start-up: the start-up check, the boot component's scene, then the title.
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
     EngineMultiplayerBackend* backend = nullptr;

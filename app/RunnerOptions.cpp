@@ -23,6 +23,8 @@ bool ParseInt(const std::string& text, int& value) {
 using Mode = GameSessionTypes::MultiplayerMode;
 using Difficulty = GameSessionTypes::Difficulty;
 
+constexpr int MaxBootDelay = 600;  // ten seconds of frames: enough for any shift a test wants
+
 constexpr std::array<std::pair<const char*, Mode>, 3> Modes = {
     {{"deathmatch", Mode::Deathmatch}, {"insta-kill", Mode::Instakill}, {"mutant", Mode::Mutant}}};
 // The game's own difficulty names, written in any letter case.
@@ -178,6 +180,8 @@ const char* RunnerOptions::Usage() {
            "  --local-players N  campaign: the players sharing the device, 1 (default) to 4; 2 to 4 play\n"
            "                     split-screen co-op, each with a player of its own\n"
            "  --seed N           campaign, deathmatch without --room: the random seed the run starts from\n"
+           "  --boot-delay N     campaign: N frames (0 to 600) pass before the first scene loads, as on a slower\n"
+           "                     start-up; the road's frames still count from the first frame of play\n"
            "  --results FILE     campaign, deathmatch: write the run's outcome to FILE as JSON (the README\n"
            "                     lists its fields)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
@@ -353,6 +357,13 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.seed = seed;
+        } else if (arg == "--boot-delay") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, options.bootDelay) || options.bootDelay < 0 || options.bootDelay > MaxBootDelay) {
+                error = "--boot-delay takes a whole number of frames from 0 to " + std::to_string(MaxBootDelay) +
+                        ", not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--name") {
             if (!value(options.name)) return std::nullopt;
             // The name is shown to every peer: one the game would have to change to show is refused as given.
@@ -402,7 +413,7 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
     }
     for (const char* option : {"--auto-bots", "--frag-limit", "--room", "--map", "--mode", "--bots", "--name"})
         if (has(option) && job != "deathmatch") return notRead(option, "only the deathmatch job reads it");
-    for (const char* option : {"--difficulty", "--level", "--local-players"})
+    for (const char* option : {"--difficulty", "--level", "--local-players", "--boot-delay"})
         if (has(option) && job != "campaign") return notRead(option, "only the campaign job reads it");
     for (const char* option : {"--seed", "--results"})
         if (has(option) && job != "campaign" && job != "deathmatch")

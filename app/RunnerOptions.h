@@ -37,6 +37,7 @@ struct RunnerOptions {
     std::string level;           // campaign: the level to start at, as the level select does; empty: the first
     int localPlayers = 1;        // campaign: the players sharing the device (2 to 4 play split-screen co-op)
     std::optional<int> seed;     // campaign, offline deathmatch: the random seed the run starts from
+    int bootDelay = 0;           // campaign: frames that pass before the game's first scene loads
     std::string name;            // networked deathmatch: the local player's name; empty: the saved one
     std::string resultsFile;     // campaign, deathmatch: where the run's outcome is written as JSON; empty: none
 

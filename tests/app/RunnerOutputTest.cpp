@@ -63,8 +63,8 @@ protected:
     std::string err;
 };
 
-// The boot job starts from assets/Scenes/Boot.json, whose start-up check loads the title from
-// assets/Scenes/MainMenu.json, every component of which loads and runs without a warning, and reports what the
+// The boot job starts from assets/Scenes/Boot.json, whose start-up check goes on to assets/Scenes/Start.json,
+// whose boot component loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs without a warning, and reports what the
 // game's objects show: the title's controller, its first line in the current language, player 1's menus from the
 // menu manager template and the menu music from the sound controller's library.
 TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
@@ -93,8 +93,9 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
 
     // One line for each scene loaded, each line stamped, and nothing at warning or error level.
     EXPECT_EQ(Occurrences(err, "scene 'Boot' loaded"), 1) << err;
+    EXPECT_EQ(Occurrences(err, "scene 'Start' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'MainMenu' loaded"), 1) << err;
-    EXPECT_EQ(Occurrences(err, "' loaded\n"), 2) << err;
+    EXPECT_EQ(Occurrences(err, "' loaded\n"), 3) << err;
     for (const std::string& line : Lines(err)) {
         EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
         EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;

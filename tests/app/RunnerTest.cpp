@@ -130,6 +130,7 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {"--job", "campaign", "--level", "E1M2", "--difficulty", "nightmare", "--local-players", "4", "--seed", "3",
          "--results", "r.json"},
         {"--job", "campaign", "--difficulty", "Hard", "--local-players", "1", "--input", "assets/walk-to-exit.txt"},
+        {"--job", "campaign", "--boot-delay", "600", "--local-players", "2"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -196,6 +197,9 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--job", "campaign", "--local-players", "0"}, "--local-players takes 1 to 4, not '0'"},
         {{"--job", "campaign", "--local-players", "5"}, "--local-players takes 1 to 4, not '5'"},
         {{"--job", "campaign", "--seed", "1.5"}, "--seed takes a whole number, not '1.5'"},
+        {{"--job", "campaign", "--boot-delay", "-1"}, "--boot-delay takes a whole number of frames from 0 to 600, not '-1'"},
+        {{"--job", "campaign", "--boot-delay", "601"}, "--boot-delay takes a whole number of frames from 0 to 600"},
+        {{"--job", "deathmatch", "--boot-delay", "2"}, "--boot-delay is not read by the deathmatch job"},
         {{"--job", "campaign", "--results"}, "--results needs a value"},
         {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "RGBA(1, 0, 0, 1)Red"},
          "--name takes 1 to 32 bytes of text without markup or control characters"},

@@ -1,7 +1,14 @@
-// The boot component: it keeps itself, records the screen size one frame after it starts, then loads the main menu.
+// The boot component: it keeps itself, records the screen size one frame after it starts, then loads the main menu;
+// the game's start-up files reach it on the way to the title.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
@@ -61,4 +68,42 @@ TEST_F(StarterTest, KeepsItselfRecordsTheScreenAFrameAfterStartingAndLoadsTheMai
     EXPECT_EQ(menuLoads, 1);
     EXPECT_TRUE(boot);
     EXPECT_EQ(Starter::nativeScreenWidth, 1280);
+}
+
+namespace {
+
+// The game's own start-up files: the start-up check of Scenes/Boot.json goes on to Scenes/Start.json, whose boot
+// component keeps itself and loads the title.
+class StartSceneTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                                   "assets");
+        Starter::nativeScreenWidth = Starter::nativeScreenHeight = 0;
+    }
+    static std::string Scene() { return SceneManager::GetActiveScene().name(); }
+};
+
+}  // namespace
+
+TEST_F(StartSceneTest, TheStartUpCheckGoesOnToTheStartSceneWhoseStarterLoadsTheTitle) {
+    Engine::Screen::SetResolution(1024, 600);
+    SceneManager::LoadScene("Boot");
+    std::vector<std::string> scenes;
+    for (int frame = 0; frame < 180 && Scene() != "MainMenu"; ++frame) {
+        Step();
+        if (scenes.empty() || scenes.back() != Scene()) scenes.push_back(Scene());
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Start", "MainMenu"}));
+    Ref<SceneObject> starter(SceneObject::Find("Starter"));
+    ASSERT_TRUE(starter) << "the start scene's object stays for the rest of the run";
+    EXPECT_NE(starter->GetComponent<Starter>(), nullptr);
+    EXPECT_EQ(starter->scene().name(), "DontDestroyOnLoad");
+    EXPECT_EQ(Starter::nativeScreenWidth, 1024);
+    EXPECT_EQ(Starter::nativeScreenHeight, 600);
+
+    Step(60);
+    EXPECT_EQ(Scene(), "MainMenu") << "the title loads once and stays";
+    EXPECT_EQ(Engine::FindObjectsOfType<Starter>().size(), 1u);
 }
