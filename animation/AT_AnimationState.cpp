@@ -2,6 +2,7 @@
 #include "animation/AT_AnimationState.h"
 
 #include "animation/AT_StateMachine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
 const Engine::TypeInfo& AT_AnimationState::Type() {
@@ -26,7 +27,7 @@ void AT_AnimationState::UpdateAnimation(float timeDelta) {
     if (!animation) return;
     m_stateName = animation->m_animationName;
     if (animation->m_hitAnimEnd && Current())
-        if (auto* machine = dynamic_cast<AT_StateMachine*>(_parent.get()))
+        if (auto* machine = Engine::ComponentCast<AT_StateMachine>(_parent.get()))
             machine->SendRequest("animLoop_" + animation->m_animationName, !animation->m_sendAnimationLoopRequest,
                                  true);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "animation/AnimationTree.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
 
@@ -72,7 +73,7 @@ void AT_ContainerNode::InsertChild(AT_Node* node, int index) {
 void AT_ContainerNode::SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) {
     if (sendToChildren)
         for (std::size_t i = 0; i < m_children.size(); ++i)
-            if (auto* child = dynamic_cast<AT_ContainerNode*>(m_children[i].get()))
+            if (auto* child = Engine::ComponentCast<AT_ContainerNode>(m_children[i].get()))
                 child->SendRequest(request, true, false);
     if (!sendUpwards) return;
     if (AT_ContainerNode* parent = _parent.get()) {

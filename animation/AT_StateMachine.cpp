@@ -7,6 +7,7 @@
 #include "animation/AT_StateTransition.h"
 #include "animation/AnimationTree.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
 const Engine::TypeInfo& AT_StateMachine::Type() {
@@ -24,12 +25,13 @@ const Engine::TypeInfo& AT_BlendStateMachine::Type() {
 
 void AT_StateMachine::SetStateActive(AT_State* state) {
     for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (auto* child = dynamic_cast<AT_State*>(m_children[i].get())) child->SetLocalBlendWeight(child == state ? 1 : 0);
+        if (auto* child = Engine::ComponentCast<AT_State>(m_children[i].get()))
+            child->SetLocalBlendWeight(child == state ? 1 : 0);
 }
 
 void AT_StateMachine::SetToFirstState() {
     for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (auto* child = dynamic_cast<AT_State*>(m_children[i].get())) {
+        if (auto* child = Engine::ComponentCast<AT_State>(m_children[i].get())) {
             SetStateActive(child);
             return;
         }

@@ -6,6 +6,7 @@
 #include "animation/AT_State.h"
 #include "animation/AT_TransitionCondition.h"
 #include "animation/AnimationTree.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
 
@@ -97,7 +98,8 @@ void AT_StateTransition::SendRequest(const std::string& request) {
     const AT_State* from = m_fromState.get();
     if (!from || !(from->ActualBlendWeight() > 0)) return;
     for (std::size_t i = 0; i < m_conditions.size(); ++i)
-        if (auto* condition = dynamic_cast<AT_RequestCondition*>(m_conditions[i].get())) condition->SendRequest(request);
+        if (auto* condition = Engine::ComponentCast<AT_RequestCondition>(m_conditions[i].get()))
+            condition->SendRequest(request);
 }
 
 void AT_StateTransition::AddCondition(AT_TransitionCondition* condition) {

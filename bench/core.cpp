@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 #include <type_traits>
 
 #include "engine/core/Behaviour.h"
@@ -302,6 +303,63 @@ void DynamicCastWalkMiss(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CastWalk<Absent>(o));
 }
 BENCHMARK(DynamicCastWalkMiss);
+
+// One component sorted by kind, as the animation graph sorts its nodes: by the type table, and by dynamic_cast (the
+// anchor). The component is a Wanted, asked as a Wanted (hit) and as an Absent (miss).
+void ComponentCastOfOne(benchmark::State& state) {
+    Engine_ engine;
+    Engine::Component* c = ObjectOfEightComponents()->GetComponent<Wanted>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c);
+        benchmark::DoNotOptimize(Engine::ComponentCast<Wanted>(c));
+        benchmark::DoNotOptimize(Engine::ComponentCast<Absent>(c));
+    }
+}
+BENCHMARK(ComponentCastOfOne);
+
+void DynamicCastOfOne(benchmark::State& state) {
+    Engine_ engine;
+    Engine::Component* c = ObjectOfEightComponents()->GetComponent<Wanted>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c);
+        benchmark::DoNotOptimize(dynamic_cast<Wanted*>(c));
+        benchmark::DoNotOptimize(dynamic_cast<Absent*>(c));
+    }
+}
+BENCHMARK(DynamicCastOfOne);
+
+// Reading 1,000 refs to live components, beside reading the same components through plain pointers (the anchor):
+// what a ref costs each time game code follows one.
+void RefsFollowed(benchmark::State& state) {
+    Engine_ engine;
+    std::vector<Engine::Ref<Engine::Transform>> refs;
+    for (int i = 0; i < 1000; ++i) refs.emplace_back(Engine::SceneObject::Create("held")->transform());
+    for (auto _ : state) {
+        std::size_t live = 0;
+        for (const auto& ref : refs) live += ref.get() != nullptr;
+        benchmark::DoNotOptimize(live);
+    }
+    state.counters["per ref"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(RefsFollowed);
+
+void PointersFollowed(benchmark::State& state) {
+    Engine_ engine;
+    std::vector<Engine::Transform*> pointers;
+    for (int i = 0; i < 1000; ++i) pointers.push_back(Engine::SceneObject::Create("held")->transform());
+    for (auto _ : state) {
+        std::size_t live = 0;
+        for (Engine::Transform* p : pointers) {
+            benchmark::DoNotOptimize(p);
+            live += p != nullptr;
+        }
+        benchmark::DoNotOptimize(live);
+    }
+    state.counters["per ref"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(PointersFollowed);
 
 }  // namespace
 

@@ -10,10 +10,7 @@
 namespace Engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = Detail::HandleSlot;
 
 struct HandleTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
@@ -40,6 +37,8 @@ Object::Object() {
     } else {
         index = static_cast<std::uint32_t>(table.slots.size());
         table.slots.push_back(Slot{});
+        Detail::handleSlots = table.slots.data();
+        Detail::handleSlotCount = static_cast<std::uint32_t>(table.slots.size());
     }
     table.slots[index].object = this;
     _handle = ObjectHandle{index, table.slots[index].generation};
@@ -53,13 +52,6 @@ Object::~Object() {
     slot.object = nullptr;
     ++slot.generation;
     table.free.push_back(_handle.index);
-}
-
-Object* Object::Resolve(ObjectHandle handle) {
-    const auto& slots = Handles().slots;
-    if (handle.index == 0 || handle.index >= slots.size()) return nullptr;
-    const Slot& slot = slots[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
 }
 
 void Object::Destroy(Object* object) {

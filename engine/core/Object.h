@@ -42,7 +42,7 @@ public:
     // Marks a root scene object (or the root of a child's hierarchy) to survive scene loads.
     static void DontDestroyOnLoad(Object* object);
 
-    // Resolves a handle; null when the object is gone.
+    // Resolves a handle; null when the object is gone. Inline: refs are read everywhere, many times a frame.
     static Object* Resolve(ObjectHandle handle);
 
 protected:
@@ -55,5 +55,24 @@ private:
     ObjectHandle _handle;
     bool _destroyRequested = false;
 };
+
+namespace Detail {
+
+// The handle table's slots as Resolve reads them: the table (Object.cpp) keeps this pointer and count current as
+// it grows. Slot 0 holds no object and a generation no null handle carries. Zero before the first object is made.
+struct HandleSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+inline const HandleSlot* handleSlots = nullptr;
+inline std::uint32_t handleSlotCount = 0;
+
+}  // namespace Detail
+
+inline Object* Object::Resolve(ObjectHandle handle) {
+    if (handle.index >= Detail::handleSlotCount) return nullptr;
+    const Detail::HandleSlot& slot = Detail::handleSlots[handle.index];
+    return slot.generation == handle.generation ? slot.object : nullptr;
+}
 
 }  // namespace Engine

@@ -66,6 +66,17 @@ private:
 
 }  // namespace Detail
 
+// The component as a T, or null: the answer dynamic_cast gives, found by the type tree's numbers where both types
+// are registered. For hot paths that sort components by kind (a graph's nodes, a list of mixed parts).
+template <class T>
+T* ComponentCast(Component* component) {
+    return component ? Detail::ComponentMatch<T>()(component) : nullptr;
+}
+template <class T>
+const T* ComponentCast(const Component* component) {
+    return ComponentCast<const T>(const_cast<Component*>(component));
+}
+
 class SceneObject final : public Object {
 public:
     ~SceneObject() override;

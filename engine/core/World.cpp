@@ -479,11 +479,64 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
 
 // Messages.
 
+namespace {
+
+// A receiver whose parameter does not take what the message carries is skipped with a line; kept out of the send's
+// own code, which it would otherwise crowd.
+[[gnu::cold, gnu::noinline]] void ReportRefusedArgument(std::string_view name, const TypeInfo& type,
+                                                       const MessageInfo& receiver, const Argument& argument) {
+    Debug::LogError("Failed to call " + std::string(name) + " of " + type.name() + ": it takes " +
+                    (receiver.hasParameter ? Debug::DemangledName(receiver.parameterType.c_str()) : "no argument") +
+                    ", the message carries " + argument.TypeName());
+}
+
+}  // namespace
+
+void World::CallReceiver(Component* c, const MessageInfo& receiver, const TypeInfo& type, std::string_view name,
+                         const Argument& argument) {
+    if (!receiver.accepts(argument)) {
+        ReportRefusedArgument(name, type, receiver, argument);
+        return;
+    }
+    const MessageInfo* m = &receiver;
+    Call(c, [m, c, &argument] { m->invoke(c, argument); });
+}
+
 bool World::Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
     if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
-    // The receivers are taken, in component order, before any runs. Receivers run game code that may free the
-    // components after them: those are looked up again by handle, but only once something has been freed. The
-    // handle's parts are plain numbers, so the list's unused places are left as they are rather than cleared.
+    // The receivers are taken, in component order, before any runs. Most messages have one receiver on their
+    // object: it is called straight from the walk once no other is found.
+    const std::vector<Component*>& components = object->components();
+    const std::size_t count = components.size();
+    std::size_t i = 0;
+    Component* first = nullptr;
+    const MessageInfo* firstReceiver = nullptr;
+    const TypeInfo* firstType = nullptr;
+    for (; i < count; ++i) {
+        Component* c = components[i];
+        const TypeInfo* info = c->typeInfo();
+        const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
+        if (!m) continue;
+        first = c;
+        firstReceiver = m;
+        firstType = info;
+        ++i;
+        break;
+    }
+    if (!first) return false;
+    std::size_t next = i;
+    for (; next < count; ++next) {
+        const TypeInfo* info = components[next]->typeInfo();
+        if (info && info->FindMessage(nameId)) break;
+    }
+    if (next == count) {
+        CallReceiver(first, *firstReceiver, *firstType, name, argument);
+        return true;
+    }
+
+    // Several: receivers run game code that may free the components after them, so those are looked up again by
+    // handle, but only once something has been freed. The handle's parts are plain numbers, so the list's unused
+    // places are left as they are rather than cleared.
     struct Entry {
         Component* component;
         const MessageInfo* receiver;
@@ -492,26 +545,20 @@ bool World::Deliver(SceneObject* object, std::string_view name, int nameId, cons
         std::uint32_t generation;
     };
     Detail::SmallList<Entry, 16> snapshot;
-    for (Component* c : object->components()) {
+    const ObjectHandle firstHandle = first->handle();
+    snapshot.push_back({first, firstReceiver, firstType, firstHandle.index, firstHandle.generation});
+    for (i = next; i < count; ++i) {
+        Component* c = components[i];
         const TypeInfo* info = c->typeInfo();
         const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
         if (!m) continue;
         const ObjectHandle handle = c->handle();
         snapshot.push_back({c, m, info, handle.index, handle.generation});
     }
-    if (snapshot.empty()) return false;
     const std::uint64_t frees = _frees;
     for (const Entry& entry : snapshot) {
-        Component* c = entry.component;
         if (_frees != frees && !Object::Resolve(ObjectHandle{entry.index, entry.generation})) continue;
-        const MessageInfo* m = entry.receiver;
-        if (!m->accepts(argument)) {
-            Debug::LogError("Failed to call " + std::string(name) + " of " + entry.type->name() + ": it takes " +
-                            (m->hasParameter ? Debug::DemangledName(m->parameterType.c_str()) : "no argument") +
-                            ", the message carries " + argument.TypeName());
-            continue;
-        }
-        Call(c, [m, c, &argument] { m->invoke(c, argument); });
+        CallReceiver(entry.component, *entry.receiver, *entry.type, name, argument);
     }
     return true;
 }

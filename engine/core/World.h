@@ -21,6 +21,8 @@
 namespace Engine {
 
 class Scheduler;
+class TypeInfo;
+struct MessageInfo;
 
 namespace Detail {
 
@@ -161,6 +163,9 @@ private:
     void QueueStart(Behaviour* behaviour);
     static void MarkGoing(SceneObject* object);
     void LogException(Component* component, const char* what);
+    // One receiver of a message: its argument checked, then called.
+    void CallReceiver(Component* c, const MessageInfo& receiver, const TypeInfo& type, std::string_view name,
+                      const Argument& argument);
     void ProcessSceneLoads();
     void LoadSceneNow(const std::string& name, LoadSceneMode mode);
     void DestroyRoots(bool (*which)(const SceneObject&));

@@ -46,10 +46,10 @@ btTransform MakeTransform(const Quaternion& rotation, const Vector3& origin) {
 
 // The collider's offset from its object's origin, in the object's space; meshes have none.
 Vector3 LocalCenter(const Collider* collider) {
-    if (auto* c = dynamic_cast<const CharacterController*>(collider)) return c->center();
-    if (auto* c = dynamic_cast<const BoxCollider*>(collider)) return c->center();
-    if (auto* c = dynamic_cast<const SphereCollider*>(collider)) return c->center();
-    if (auto* c = dynamic_cast<const CapsuleCollider*>(collider)) return c->center();
+    if (auto* c = ComponentCast<CharacterController>(collider)) return c->center();
+    if (auto* c = ComponentCast<BoxCollider>(collider)) return c->center();
+    if (auto* c = ComponentCast<SphereCollider>(collider)) return c->center();
+    if (auto* c = ComponentCast<CapsuleCollider>(collider)) return c->center();
     return Vector3(0, 0, 0);
 }
 

@@ -167,6 +167,41 @@ TEST_F(ComponentLookupTest, FirstComponentOfATypeMatchesTheCastWalk) {
     }
 }
 
+// The single cast hot paths use (the animation graph sorting its nodes) gives dynamic_cast's answer for every pairing
+// of a component with a type, the ones a table cannot answer included.
+TEST_F(ComponentLookupTest, ACastOfOneComponentAnswersAsDynamicCast) {
+    SceneObject* o = SceneObject::Create("armoury");
+    o->AddComponent<Rifle>();
+    o->AddComponent<Scope>();
+    o->AddComponent<Sidearm>();
+    o->AddComponent<Stray>();
+    o->AddComponent<Carbine>();
+    o->AddComponent<Gauge>();
+    const auto same = [&]<class T>(const char* type) {
+        EXPECT_EQ(Engine::ComponentCast<T>(static_cast<Engine::Component*>(nullptr)), nullptr) << type;
+        int found = 0;
+        for (Engine::Component* c : o->components()) {
+            T* expected = dynamic_cast<T*>(c);
+            EXPECT_EQ(Engine::ComponentCast<T>(c), expected) << type << " of component " << c->GetInstanceID();
+            const Engine::Component* constant = c;
+            EXPECT_EQ(Engine::ComponentCast<T>(constant), expected) << type << " (const)";
+            found += expected != nullptr;
+        }
+        return found;
+    };
+    EXPECT_EQ(same.operator()<Gun>("Gun"), 3);
+    EXPECT_EQ(same.operator()<Rifle>("Rifle"), 2);
+    EXPECT_EQ(same.operator()<Carbine>("Carbine"), 1);
+    EXPECT_EQ(same.operator()<Sidearm>("Sidearm"), 1);
+    EXPECT_EQ(same.operator()<Scope>("Scope"), 1);
+    EXPECT_EQ(same.operator()<Aimable>("Aimable"), 1);
+    EXPECT_EQ(same.operator()<Stray>("Stray"), 1);
+    EXPECT_EQ(same.operator()<Gauge>("Gauge"), 1);
+    EXPECT_EQ(same.operator()<LateTool>("LateTool"), 0);
+    EXPECT_EQ(same.operator()<Engine::Behaviour>("Behaviour"), 6);
+    EXPECT_EQ(same.operator()<Engine::Transform>("Transform"), 1);
+}
+
 TEST_F(ComponentLookupTest, EveryComponentOfATypeInOrder) {
     SceneObject* o = SceneObject::Create("armoury");
     auto* sidearm = o->AddComponent<Sidearm>();  // first, and not registered: the base look-up must still see it

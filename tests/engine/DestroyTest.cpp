@@ -78,6 +78,37 @@ TEST_F(DestroyTest, RefStaysNullWhenANewObjectReusesTheSlot) {
     EXPECT_EQ(stale.get(), nullptr);
 }
 
+TEST_F(DestroyTest, RefsResolveWhileTheHandleTableGrowsAndForgedHandlesReadNull) {
+    SceneObject* first = SceneObject::Create("first");
+    const Ref<SceneObject> early(first);
+    // Far more objects than any test before made, so the table outgrows its storage at least once.
+    std::vector<Ref<SceneObject>> made;
+    std::uint32_t highest = 0;
+    for (int i = 0; i < 20000; ++i) {
+        made.emplace_back(SceneObject::Create("burst"));
+        highest = std::max(highest, made.back().handle().index);
+    }
+    EXPECT_EQ(early.get(), first);
+    for (const auto& ref : made) ASSERT_NE(ref.get(), nullptr) << "slot " << ref.handle().index;
+    EXPECT_EQ(made.back()->name(), "burst");
+
+    const Engine::ObjectHandle live = first->handle();
+    struct Case {
+        const char* what;
+        Engine::ObjectHandle handle;
+    };
+    const Case forged[] = {
+        {"the null handle", {}},
+        {"slot 0 with a generation", {0, 1}},
+        {"a live slot with an older generation", {live.index, live.generation - 1}},
+        {"a live slot with a newer generation", {live.index, live.generation + 1}},
+        {"a slot past the table", {highest + 1000000, 1}},
+        {"the largest index", {0xffffffffu, 1}},
+    };
+    for (const Case& c : forged) EXPECT_EQ(Object::Resolve(c.handle), nullptr) << c.what;
+    EXPECT_EQ(Object::Resolve(live), first);
+}
+
 TEST_F(DestroyTest, DestroyingAParentDestroysItsChildrenOnce) {
     SceneObject* parent = SceneObject::Create("parent");
     SceneObject* child = SceneObject::Create("child");

@@ -161,6 +161,41 @@ TEST_F(MessageTest, AReceiverMayDestroyOrAddDuringDelivery) {
         << "delivery runs over the components present at the send; a doomed one still answers";
 }
 
+namespace {
+
+// A component that answers no message.
+class Silent : public Engine::Behaviour {};
+
+}  // namespace
+
+TEST_F(MessageTest, ALoneReceiverIsCalledOnceWhereverItStandsAndWhatItAddsWaitsForTheNextSend) {
+    // The receiver among components that do not answer: first after the transform, between them, last.
+    struct Case {
+        const char* name;
+        int before;
+        int after;
+    };
+    const Case cases[] = {{"right after the transform", 0, 2}, {"between others", 2, 2}, {"last", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = SceneObject::Create("lone");
+        for (int i = 0; i < c.before; ++i) o->AddComponent<Silent>();
+        Probe* lone = Named(o, "lone");
+        for (int i = 0; i < c.after; ++i) o->AddComponent<Silent>();
+        lone->onEvent = [](Probe& self, const std::string& e) {
+            if (e == "OnNumber 1") Named(self.sceneObject(), "added");
+        };
+        Trace().clear();
+        o->SendMessage(Engine::Msg<"OnNumber">, 1);
+        EXPECT_EQ(Trace(), (std::vector<std::string>{"lone:OnNumber 1", "probe:Awake", "probe:OnEnable"}))
+            << "a receiver added during the send is not called by it";
+        Trace().clear();
+        o->SendMessage(Engine::Msg<"OnNumber">, 2);
+        EXPECT_EQ(Trace(), (std::vector<std::string>{"lone:OnNumber 2", "added:OnNumber 2"}));
+        Engine::Object::DestroyImmediate(o);
+    }
+}
+
 TEST_F(MessageTest, AComponentFreedByAnEarlierReceiverIsNotCalled) {
     // Sent from outside any engine call, the first receiver's DestroyImmediate takes effect as soon as its own
     // call returns: before the second receiver's turn.
