@@ -17,6 +17,7 @@
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
 #include "app/LifecycleLogger.h"
+#include "app/MenuLogger.h"
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
@@ -149,6 +150,7 @@ int Runner::Run(const RunnerOptions& options) {
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
     log.FollowFrames();
+    MenuLogger::Follow();
     if (options.relayRoomService) {
         Engine::RelayClientSettings relay;
         relay.port = static_cast<std::uint16_t>(options.relayPort);

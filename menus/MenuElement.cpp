@@ -24,6 +24,7 @@
 #include "framework/DebugUtils.h"
 #include "game/GameSession.h"
 #include "hud/LocalizedText.h"
+#include "input/InputTypes.h"
 #include "menus/DefaultButtonHighlight.h"
 #include "menus/Menu.h"
 #include "menus/MenuElementValueDisplay.h"
@@ -91,6 +92,7 @@ const Engine::TypeInfo& MenuElement::Type() {
                       .Value("Delegate", T::Delegate)
                       .Value("None", T::None)
                       .Value("LinkBack", T::LinkBack))
+            .Enum<Gamepad::Button>()
             .Field("_text", &E::_text)
             .Field("_valueDisplay", &E::_valueDisplay)
             .Field("_selectable", &E::_selectable)

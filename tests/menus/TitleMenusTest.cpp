@@ -8,6 +8,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/GamepadDevices.h"
+#include "engine/gui/GuiText.h"
+#include "game/LevelMetadata.h"
+#include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
@@ -88,7 +91,7 @@ TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink)
     const auto pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
     Step();
     Tap(pad, Button::DPadDown);
-    EXPECT_EQ(Shown(), "MainMenu/LoadGame");
+    ASSERT_EQ(Shown(), "MainMenu/LoadGame");
     ASSERT_NE(MenuNamed("MainMenu")->selector(), nullptr);
     EXPECT_TRUE(MenuNamed("MainMenu")->selector()->activeInHierarchy()) << "a pad shows the selector";
     EXPECT_FLOAT_EQ(MenuNamed("MainMenu")->selector()->transform()->position().y,
@@ -107,4 +110,39 @@ TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink)
     settings->PerformBackAction();
     EXPECT_EQ(manager->currentMenu(), MenuNamed("MainMenu"));
     EXPECT_EQ(settings->linkedFromMenu.get(), nullptr);
+}
+
+// The multiplayer menu's map choice ranges over the level data's maps each time the menu shows, enables its start
+// item, and never reads past the list when its item is pushed out of range.
+TEST_F(TitleMenusTest, TheMapChoiceRangesOverTheMapsAndNeverReadsPastThem) {
+    LoadTitle();
+    Menu* multiplayer = MenuNamed("MultiplayerMenu");
+    ASSERT_NE(multiplayer, nullptr);
+    MenuElement* map = nullptr;
+    MenuElement* start = nullptr;
+    for (MenuElement* item : multiplayer->SortedMenuElements()) {
+        if (item->sceneObject()->name() == "Map") map = item;
+        if (item->sceneObject()->name() == "Start") start = item;
+    }
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(start, nullptr);
+    const auto* metadata = LevelMetadata::instance();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_EQ(metadata->multiplayerMaps.size(), 2u);
+
+    manager->Show(multiplayer);
+    multiplayer->BringIn(nullptr);
+    Step();
+    EXPECT_EQ(map->maxValue(), 1);
+    const Engine::GuiText* name = Engine::FindObjectOfType<MapStringValueControl>()->_text.get();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[0]->displayName());
+    map->OnCycleNext(true);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[1]->displayName());
+    EXPECT_TRUE(start->elementEnabled());
+
+    map->maxValue(5);
+    map->intValue(4);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[1]->displayName()) << "no map 4: the choice stays shown";
+    EXPECT_TRUE(log().Contains("MapStringValueControl: map 4 is not among the 2 maps"));
 }
