@@ -203,3 +203,32 @@ TEST_F(MenuElementTest, NeighboursClimbThroughNestedLayouts) {
     }
     (void)f;
 }
+
+// Bound buttons press their item from player 1's pad (or the back key for the back button), whatever is
+// highlighted, and wait while the shown menu is moving.
+TEST_F(MenuElementTest, BoundButtonsPressTheirItemWhileTheShownMenuIsStill) {
+    Menu* menu = AddLayout<Menu>("menu", nullptr, {0, 0, 0});
+    Item("first", menu->transform(), {0, 1, 0});
+    MenuElement* bound = Item("bound", menu->transform(), {0, 0, 0}, [](MenuElement& item) {
+        item._type = MenuElementType::Boolean;
+        item.boundButtons = {Gamepad::Button::Triangle, Gamepad::Button::BackButton};
+    });
+    ShowOnManager(menu);
+    const auto pad = Pad();
+    Step();
+    ASSERT_EQ(NameOf(menu->selectedItem()), "first");
+    auto tap = [&](auto press) {
+        press(true);
+        Step();
+        press(false);
+        Step();
+    };
+    tap([&](bool down) { Hold(pad, Button::Action4, down); });  // Triangle
+    EXPECT_TRUE(bound->booleanValue());
+    tap([&](bool down) { Key(Engine::KeyCode::Escape, down); });  // the back key
+    EXPECT_FALSE(bound->booleanValue());
+    menu->isTransitioning(true);
+    tap([&](bool down) { Hold(pad, Button::Action4, down); });
+    EXPECT_FALSE(bound->booleanValue()) << "not while the menu moves";
+    EXPECT_EQ(NameOf(menu->selectedItem()), "first");
+}
