@@ -18,6 +18,7 @@
 #include "app/DeathmatchJob.h"
 #include "app/LauncherJob.h"
 #include "app/LifecycleLogger.h"
+#include "app/MenuLogger.h"
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
@@ -156,6 +157,7 @@ int Runner::Run(const RunnerOptions& options) {
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
     log.FollowFrames();
+    MenuLogger::Follow();
     if (options.relayRoomService) {
         Engine::RelayClientSettings relay;
         relay.port = static_cast<std::uint16_t>(options.relayPort);

@@ -10,6 +10,29 @@
 #include "input/OrvaneGamepadBackend.h"
 #include "input/TouchScreenInput.h"
 
+Engine::EnumInfo DescribeEnum(Gamepad::Button) {
+    using B = Gamepad::Button;
+    return Engine::EnumInfo::Define<B>("Gamepad::Button")
+        .Value("NullButton", B::NullButton)
+        .Value("Start", B::Start)
+        .Value("Select", B::Select)
+        .Value("Cross", B::Cross)
+        .Value("Square", B::Square)
+        .Value("Triangle", B::Triangle)
+        .Value("Circle", B::Circle)
+        .Value("LeftShoulder", B::LeftShoulder)
+        .Value("RightShoulder", B::RightShoulder)
+        .Value("LeftTrigger", B::LeftTrigger)
+        .Value("RightTrigger", B::RightTrigger)
+        .Value("DPadLeft", B::DPadLeft)
+        .Value("DPadRight", B::DPadRight)
+        .Value("DPadUp", B::DPadUp)
+        .Value("DPadDown", B::DPadDown)
+        .Value("LeftStick", B::LeftStick)
+        .Value("RightStick", B::RightStick)
+        .Value("BackButton", B::BackButton);
+}
+
 void RegisterInputTypes() {
     using Engine::EnumInfo;
     using Engine::TypeInfo;
@@ -17,26 +40,7 @@ void RegisterInputTypes() {
     Engine::RegisterType<OrvaneGamepadBackend>();
     Engine::RegisterType<EngineGamepadBackend>();
     Engine::RegisterType<TouchScreenInput>();
-    using B = Gamepad::Button;
-    TypeInfo::RegisterEnum(EnumInfo::Define<B>("Gamepad::Button")
-                               .Value("NullButton", B::NullButton)
-                               .Value("Start", B::Start)
-                               .Value("Select", B::Select)
-                               .Value("Cross", B::Cross)
-                               .Value("Square", B::Square)
-                               .Value("Triangle", B::Triangle)
-                               .Value("Circle", B::Circle)
-                               .Value("LeftShoulder", B::LeftShoulder)
-                               .Value("RightShoulder", B::RightShoulder)
-                               .Value("LeftTrigger", B::LeftTrigger)
-                               .Value("RightTrigger", B::RightTrigger)
-                               .Value("DPadLeft", B::DPadLeft)
-                               .Value("DPadRight", B::DPadRight)
-                               .Value("DPadUp", B::DPadUp)
-                               .Value("DPadDown", B::DPadDown)
-                               .Value("LeftStick", B::LeftStick)
-                               .Value("RightStick", B::RightStick)
-                               .Value("BackButton", B::BackButton));
+    TypeInfo::RegisterEnum(DescribeEnum(Gamepad::Button{}));
     using S = Gamepad::AnalogStick;
     TypeInfo::RegisterEnum(EnumInfo::Define<S>("Gamepad::AnalogStick")
                                .Value("NullAnalog", S::NullAnalog)

@@ -2,15 +2,37 @@
 #include "menus/MenuTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "menus/DefaultButtonHighlight.h"
 #include "menus/DialogController.h"
+#include "menus/GuiTextValueDisplay.h"
+#include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
+#include "menus/MenuControllerProxy.h"
+#include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "menus/SliderValueDisplayAndDelegate.h"
+#include "menus/StringValueDisplay.h"
 #include "menus/TitleMenu.h"
+#include "menus/ToggleValueDisplay.h"
+#include "menus/TwoDimentionalSlider.h"
 
 void RegisterMenuTypes() {
+    Engine::RegisterType<MenuElementBase>();
+    Engine::RegisterType<MenuElement>();
+    Engine::RegisterType<MenuListLayout>();
     Engine::RegisterType<Menu>();
+    Engine::RegisterType<MenuElementValueDisplay>();
+    Engine::RegisterType<SliderValueDisplay>();
+    Engine::RegisterType<SliderValueDisplayAndDelegate>();
+    Engine::RegisterType<ToggleValueDisplay>();
+    Engine::RegisterType<GuiTextValueDisplay>();
+    Engine::RegisterType<StringValueDisplay>();
+    Engine::RegisterType<MapStringValueControl>();
+    Engine::RegisterType<TwoDimentionalSlider>();
+    Engine::RegisterType<DefaultButtonHighlight>();
+    Engine::RegisterType<MenuControllerProxy>();
     Engine::RegisterType<TitleMenu>();
     Engine::RegisterType<MenuManager>();
     Engine::RegisterType<MenuManagerFactory>();

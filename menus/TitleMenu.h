@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
 #include "framework/SingletonBehaviour.h"
+
+class Menu;
 
 namespace Engine {
 class TypeInfo;
@@ -15,6 +18,7 @@ public:
     using Action = std::function<void()>;
 
     float elevatorAnimationSeconds = 1;  // seconds of game time the walk-in and the closing door take
+    Engine::Ref<Menu> mainMenu;          // opened on local player 0's menu manager when the title starts
 
     // Plays the walk-in (with the second player's model when asked), closes the elevator door, then calls
     // onFinish.
@@ -25,10 +29,11 @@ public:
     static const Engine::TypeInfo& Type();
 
 protected:
-    // The title's music starts with the title.
+    // The title's music starts with the title, and its main menu opens.
     void Start() override;
 
 private:
+    Engine::Enumerator OpenMainMenuRoutine();
     Engine::Enumerator ElevatorRoutine(Action onFinish);
 
     bool _playing = false;

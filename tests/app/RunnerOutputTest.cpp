@@ -64,9 +64,10 @@ protected:
 };
 
 // The boot job starts from assets/Scenes/Boot.json, whose start-up check goes on to assets/Scenes/Start.json,
-// whose boot component loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs without a warning, and reports what the
-// game's objects show: the title's controller, its first line in the current language, player 1's menus from the
-// menu manager template and the menu music from the sound controller's library.
+// whose boot component loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs
+// without a warning, and reports what the game's objects show: the title's controller, its first line in the current
+// language, the title's main menu that player 1 sees, player 1's menus from the menu manager template and the menu
+// music from the sound controller's library.
 TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     ASSERT_EQ(Run({"--assets", Assets.string()}), 0) << out << err;
     const std::vector<std::string> results = Lines(out);
@@ -74,7 +75,7 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
                            "title: scene MainMenu, the title menu up",
                            results.size() > 1 ? results[1] : "",
                            "title: 1 local player with menus",
-                           "title: player 1 sees no menu; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
+                           "title: player 1 sees the menu UI_MENU_MAIN; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
                            "UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP",
                            results.size() > 4 ? results[4] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
@@ -101,6 +102,31 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
         EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
         EXPECT_EQ(line.find("] error: "), std::string::npos) << line;
     }
+}
+
+// The boot job with assets/title-menu-pad.txt moves the title's highlight by pad and opens the settings menu, one
+// "menu:" line for each change, at the default log level.
+TEST_F(RunnerOutputTest, TheBootJobMovesTheTitlesMenuByPadAndLogsEachChange) {
+    const std::string script = (Assets / "title-menu-pad.txt").string();
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "160"}), 0) << out << err;
+    std::vector<std::string> changes;
+    for (const std::string& line : Lines(err))
+        if (const auto at = line.find("] menu: "); at != std::string::npos) changes.push_back(line.substr(at + 2));
+    ASSERT_EQ(changes.size(), 7u) << err;
+    const std::vector<std::string> moves(changes.begin(), changes.begin() + 6);
+    EXPECT_EQ(moves, (std::vector<std::string>{
+                         "menu: none -> MainMenu/NewGame",
+                         "menu: MainMenu/NewGame -> MainMenu/LoadGame",
+                         "menu: MainMenu/LoadGame -> MainMenu/Multiplayer",
+                         "menu: MainMenu/Multiplayer -> MainMenu/Settings",
+                         "menu: MainMenu/Settings -> MainMenu/Quit",
+                         "menu: MainMenu/Quit -> MainMenu/Settings",
+                     }));
+    EXPECT_EQ(changes[6].rfind("menu: MainMenu/Settings -> SettingsMenu", 0), 0u) << changes[6];
+    EXPECT_NE(out.find("title: player 1 sees the menu UI_MENU_SETTINGS;"), std::string::npos) << out;
+
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "160", "--log-level", "warning"}), 0);
+    EXPECT_EQ(err.find("menu: "), std::string::npos) << "the lines are log lines: " << err;
 }
 
 TEST_F(RunnerOutputTest, ABootThatReachesNoTitleFails) {

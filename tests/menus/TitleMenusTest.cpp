@@ -1,0 +1,148 @@
+// The title's menus as the game loads them from assets/Scenes/MainMenu.json: the title opens its main menu on
+// player 1's menu manager, the pad moves the highlight over the items, and a link item opens its menu with a
+// back-link that the back item follows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/GamepadDevices.h"
+#include "engine/gui/GuiText.h"
+#include "game/LevelMetadata.h"
+#include "menus/MapStringValueControl.h"
+#include "menus/Menu.h"
+#include "menus/MenuElement.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "menus/TitleMenu.h"
+#include "services/Orvane.h"
+#include "tests/game/GameFlowTest.h"
+
+namespace {
+
+using Button = Engine::GamepadDeviceButton;
+
+class TitleMenusTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        Orvane::instance();
+    }
+
+    void LoadTitle() {
+        Engine::SceneManager::LoadScene("MainMenu");
+        Step(3);
+        ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        ASSERT_NE(factory, nullptr);
+        manager = factory->GetMenuManager(0);
+        ASSERT_NE(manager, nullptr);
+    }
+    void Tap(Engine::GamepadDeviceId pad, Button button) {
+        Engine::GamepadDevices::QueueButton(pad, button, true);
+        Step();
+        Engine::GamepadDevices::QueueButton(pad, button, false);
+        Step();
+    }
+    std::string Shown() const {
+        const Menu* menu = manager->currentMenu();
+        if (!menu) return "none";
+        const MenuElement* item = menu->selectedItem();
+        return menu->sceneObject()->name() + "/" + (item ? item->sceneObject()->name() : "none");
+    }
+    static Menu* MenuNamed(const std::string& name) {
+        for (Menu* menu : Engine::FindObjectsOfType<Menu>(true))
+            if (menu->sceneObject()->name() == name) return menu;
+        return nullptr;
+    }
+
+    static std::string NameOfLink(const Menu* menu) {
+        const MenuElement* element = menu->linkedFromMenuElement.get();
+        return element ? element->sceneObject()->name() : "none";
+    }
+
+    MenuManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TitleMenusTest, TheTitleOpensItsMainMenuOnPlayerOnesManager) {
+    LoadTitle();
+    const Menu* main = MenuNamed("MainMenu");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(TitleMenu::instance()->mainMenu.get(), main);
+    EXPECT_EQ(manager->currentMenu(), main);
+    EXPECT_EQ(main->menuManager.get(), manager);
+    EXPECT_EQ(MenuNamed("SettingsMenu")->menuManager.get(), manager) << "the menus its links open are player 1's too";
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Shown(), "MainMenu/NewGame");
+    EXPECT_EQ(main->numElementsRecursive(), 5);
+    // The other menus wait hidden for their links.
+    for (const char* name : {"SettingsMenu", "MultiplayerMenu"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(MenuNamed(name), nullptr);
+        EXPECT_FALSE(MenuNamed(name)->isVisible());
+    }
+}
+
+TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink) {
+    LoadTitle();
+    const auto pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
+    Step();
+    Tap(pad, Button::DPadDown);
+    ASSERT_EQ(Shown(), "MainMenu/LoadGame");
+    ASSERT_NE(MenuNamed("MainMenu")->selector(), nullptr);
+    EXPECT_TRUE(MenuNamed("MainMenu")->selector()->activeInHierarchy()) << "a pad shows the selector";
+    EXPECT_FLOAT_EQ(MenuNamed("MainMenu")->selector()->transform()->position().y,
+                    MenuNamed("MainMenu")->selectedItem()->transform()->position().y);
+    Tap(pad, Button::DPadUp);
+    Tap(pad, Button::DPadUp);
+    EXPECT_EQ(Shown(), "MainMenu/NewGame") << "the top item stays highlighted";
+    for (int i = 0; i < 3; ++i) Tap(pad, Button::DPadDown);
+    EXPECT_EQ(Shown(), "MainMenu/Settings");
+
+    Tap(pad, Button::Action1);  // Cross presses the Settings link
+    Menu* settings = MenuNamed("SettingsMenu");
+    ASSERT_EQ(manager->currentMenu(), settings);
+    EXPECT_EQ(settings->linkedFromMenu.get(), MenuNamed("MainMenu"));
+    EXPECT_EQ(NameOfLink(settings), "Settings");
+    settings->PerformBackAction();
+    EXPECT_EQ(manager->currentMenu(), MenuNamed("MainMenu"));
+    EXPECT_EQ(settings->linkedFromMenu.get(), nullptr);
+}
+
+// The multiplayer menu's map choice ranges over the level data's maps each time the menu shows, enables its start
+// item, and never reads past the list when its item is pushed out of range.
+TEST_F(TitleMenusTest, TheMapChoiceRangesOverTheMapsAndNeverReadsPastThem) {
+    LoadTitle();
+    Menu* multiplayer = MenuNamed("MultiplayerMenu");
+    ASSERT_NE(multiplayer, nullptr);
+    MenuElement* map = nullptr;
+    MenuElement* start = nullptr;
+    for (MenuElement* item : multiplayer->SortedMenuElements()) {
+        if (item->sceneObject()->name() == "Map") map = item;
+        if (item->sceneObject()->name() == "Start") start = item;
+    }
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(start, nullptr);
+    const auto* metadata = LevelMetadata::instance();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_EQ(metadata->multiplayerMaps.size(), 2u);
+
+    manager->Show(multiplayer);
+    multiplayer->BringIn(nullptr);
+    Step();
+    EXPECT_EQ(map->maxValue(), 1);
+    const Engine::GuiText* name = Engine::FindObjectOfType<MapStringValueControl>()->_text.get();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[0]->displayName());
+    map->OnCycleNext(true);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[1]->displayName());
+    EXPECT_TRUE(start->elementEnabled());
+
+    map->maxValue(5);
+    map->intValue(4);
+    EXPECT_EQ(name->text(), metadata->multiplayerMaps[1]->displayName()) << "no map 4: the choice stays shown";
+    EXPECT_TRUE(log().Contains("MapStringValueControl: map 4 is not among the 2 maps"));
+}
