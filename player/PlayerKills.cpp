@@ -30,6 +30,7 @@
 #include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/PlayerAnimation.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
@@ -224,7 +225,8 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         damageMultiplier = MutantDamageMultiplier;
         speedMultiplier = MutantSpeedMultiplier;
         InstallDamageMultiplier();
-        // The body's dissolve and mutant looks join here once those effects exist.
+        if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->Reset();
+        if (MutantEffect* look = GetComponent<MutantEffect>()) look->DissolveIn();
         if (trail && (networkCopy || bot)) trail->enabled(true);
         if (announce)
             if (const CameraController* cameras = CameraController::instance()) {
@@ -236,6 +238,7 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         damageMultiplier = 1;
         speedMultiplier = 1;
         if (trail) trail->enabled(false);
+        if (MutantEffect* look = GetComponent<MutantEffect>()) look->DissolveOut();
     }
     // The mutant is larger; the body eases to its new size.
     if (PlayerAnimation* body = GetComponent<PlayerAnimation>())

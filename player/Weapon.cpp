@@ -9,6 +9,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/EnumInfo.h"
+#include "rendering/DecalManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -387,6 +388,8 @@ void Weapon::DoRaycast(const Vector3& shotStartPosition, const Vector3& shotVect
     if (!hitObject) return;
     if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
+    if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World())
+        DecalManager::CreateRandomDecal(_decalTemplates, hit);
     if (_ricochetSound && Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
     if (!_isNetworkClone) {
         if (DamageReceiver* receiver = DamageReceiver::GetDamageReceiver(hitObject)) {
