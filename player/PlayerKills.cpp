@@ -30,10 +30,10 @@
 #include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/PlayerAnimation.h"
-#include "rendering/DissolveMaterialEffect.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 
 namespace {
 

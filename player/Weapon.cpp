@@ -9,7 +9,6 @@
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/EnumInfo.h"
-#include "rendering/DecalManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -39,6 +38,7 @@
 #include "player/PlayerWeapon.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
+#include "rendering/DecalManager.h"
 
 using Engine::Quaternion;
 using Engine::RaycastHit;
