@@ -20,6 +20,7 @@
 #include "player/ActorHealth.h"
 #include "player/ActorSound.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 
 template <class T>
 void Enemy::SetComponentEnabled(bool enabled) {
@@ -96,6 +97,7 @@ void Enemy::CreateExplosions() {
 
 void Enemy::OnDeath() {
     CreateExplosions();
+    if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->DissolveOut();
     if (_destroyObjectOnDeath) {
         Engine::Ref<Engine::SceneObject> self = sceneObject();
         StartCoroutine(RoutineUtils::OnNextFrame([self] {
@@ -120,11 +122,14 @@ void Enemy::Respawn() {
     if (!actorHealth || !actorHealth->isDead) return;
     actorHealth->Resurrect(_startingPosition, _startingRotation, false);
     sceneObject()->SetActive(true);
+    if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->DissolveIn();
     sceneObject()->SendMessage(Engine::Msg<"OnRestartLevel">, {}, Engine::SendMessageOptions::DontRequireReceiver);
 }
 
 void Enemy::OnRestartLevel() {
     ResetDifficultyVariables();
+    // A restarted level brings the enemy back whole, not dissolved away.
+    if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->Reset();
     transform()->SetPositionAndRotation(_startingPosition, _startingRotation);
 }
 

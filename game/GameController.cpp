@@ -46,6 +46,7 @@
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
+#include "rendering/DecalManager.h"
 #include "services/Ads.h"
 #include "services/Orvane.h"
 
@@ -547,6 +548,7 @@ Engine::Enumerator GameController::LoadingNextLevelRoutine() {
     }
 
     ObjectTracker::Clear();
+    if (DecalManager* decals = DecalManager::instance()) decals->Reset();
     if (ScoreController* scores = ScoreController::instance()) scores->ResetScores();
     if (GameSession* session = GameSession::instance()) session->ResetPlayerReadyMessages();
     Routine::KillAllRoutines();

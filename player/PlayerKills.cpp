@@ -34,6 +34,7 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 
 namespace {
 
@@ -226,7 +227,8 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         damageMultiplier = MutantDamageMultiplier;
         speedMultiplier = MutantSpeedMultiplier;
         InstallDamageMultiplier();
-        // The body's dissolve and mutant looks join here once those effects exist.
+        if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->Reset();
+        if (MutantEffect* look = GetComponent<MutantEffect>()) look->DissolveIn();
         if (trail && (networkCopy || bot)) trail->enabled(true);
         if (announce)
             if (const CameraController* cameras = CameraController::instance()) {
@@ -238,6 +240,7 @@ void Player::SetIsMutant(bool mutant, bool announce) {
         damageMultiplier = 1;
         speedMultiplier = 1;
         if (trail) trail->enabled(false);
+        if (MutantEffect* look = GetComponent<MutantEffect>()) look->DissolveOut();
     }
     // The mutant is larger; the body eases to its new size.
     if (PlayerAnimation* body = GetComponent<PlayerAnimation>())

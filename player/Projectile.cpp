@@ -29,6 +29,7 @@
 #include "player/DamageInfo.h"
 #include "player/DamageReceiver.h"
 #include "player/Explosion.h"
+#include "rendering/DecalManager.h"
 
 using Engine::SceneObject;
 using Engine::Vector3;
@@ -133,9 +134,12 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
     }
     if (MultiplayerView* view = _multiplayerView.get()) {
         if (isNetworkClone) return;
-        // Decals are placed by the rendering effects; the other peers are told of the wall hit all the same.
-        if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World() && Combat::IsNetworkedSession())
-            view->RPC("OnRemoteHitWall", RemoteCallMode::Others, hit.point, hit.normal);
+        // The mark goes on the wall here, and the other peers are told to put theirs.
+        if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World()) {
+            DecalManager::CreateRandomDecal(_decalTemplates, hit);
+            if (Combat::IsNetworkedSession())
+                view->RPC("OnRemoteHitWall", RemoteCallMode::Others, hit.point, hit.normal);
+        }
         if (Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
         // A shared projectile without an explosion flies on and may hit again until it detonates by time.
         if (_explosionTemplate)
@@ -145,6 +149,8 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
         return;
     }
     if (!isNetworkClone) DamageObject(hitObject);
+    if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World())
+        DecalManager::CreateRandomDecal(_decalTemplates, hit);
     if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
     if (Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
@@ -215,9 +221,15 @@ void Projectile::OnRemoteDetonate(Vector3 position) {
     CreateExplosion(position);
 }
 
-void Projectile::OnRemoteHitWall(Vector3 point, Vector3) {
-    // Its decal belongs to the rendering effects, which place it; the sound plays here.
+void Projectile::OnRemoteHitWall(Vector3 point, Vector3 normal) {
     if (!IsFinite(point)) return;
+    Engine::RaycastHit hit;
+    hit.point = point;
+    // A peer's normal is made unit length here; a broken one places no mark.
+    if (IsFinite(normal) && Engine::SqrMagnitude(normal) > 0) {
+        hit.normal = Engine::Normalize(normal);
+        DecalManager::CreateRandomDecal(_decalTemplates, hit);
+    }
     PlayRicochet(point);
 }
 

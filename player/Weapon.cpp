@@ -38,6 +38,7 @@
 #include "player/PlayerWeapon.h"
 #include "player/Projectile.h"
 #include "player/Tracer.h"
+#include "rendering/DecalManager.h"
 
 using Engine::Quaternion;
 using Engine::RaycastHit;
@@ -387,6 +388,8 @@ void Weapon::DoRaycast(const Vector3& shotStartPosition, const Vector3& shotVect
     if (!hitObject) return;
     if (_hitEffectTemplate && Combat::IsSurface(hitObject->layer()))
         ObjectTracker::TrackedInstantiate(_hitEffectTemplate.get(), hit.point, Engine::LookRotation(hit.normal));
+    if (!_decalTemplates.empty() && hitObject->layer() == LayerPresets::World())
+        DecalManager::CreateRandomDecal(_decalTemplates, hit);
     if (_ricochetSound && Combat::IsSurface(hitObject->layer())) PlayRicochet(hit.point);
     if (!_isNetworkClone) {
         if (DamageReceiver* receiver = DamageReceiver::GetDamageReceiver(hitObject)) {

@@ -1,7 +1,19 @@
-// The rendering folder's registration: the quality components, the camera effects and their helpers.
+// The rendering folder's registration: the quality components, the camera effects and their helpers, and the scene's
+// decals, dissolves, texture animation, level of detail, mesh joining, lighting and small upkeep components.
 #include "rendering/RenderingTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "rendering/ApplyAmbientToSH2.h"
+#include "rendering/BlobShadow.h"
+#include "rendering/DecalGlowFadeEffect.h"
+#include "rendering/DecalManager.h"
+#include "rendering/DissolveMaterialEffect.h"
+#include "rendering/GenerateLightProbes.h"
+#include "rendering/LOD.h"
+#include "rendering/MeshJoiner.h"
+#include "rendering/SceneHelpers.h"
+#include "rendering/UVAnimationEffect.h"
+#include "rendering/UVAnimationManager.h"
 #include "rendering/CaptureBlurredShot.h"
 #include "rendering/CheapBloom.h"
 #include "rendering/CoopDisplayEffect.h"
@@ -42,4 +54,22 @@ void RegisterRenderingGameTypes() {
     Engine::RegisterType<CoopDisplayEffect>();
     Engine::RegisterType<MutantOutlineEffect>();
     Engine::RegisterType<ReflectionEffect>();
+    Engine::RegisterType<LOD>();
+    Engine::RegisterType<DecalManager>();
+    Engine::RegisterType<DecalGlowFadeEffect>();
+    Engine::RegisterType<DissolveEffect>();
+    Engine::RegisterType<MutantEffect>();
+    Engine::RegisterType<UVAnimationManager>();
+    Engine::RegisterType<UVAnimationEffect>();
+    Engine::RegisterType<MeshJoiner>();
+    Engine::RegisterType<GenerateLightProbes>();
+    Engine::RegisterType<ApplyAmbientToSH2>();
+    Engine::RegisterType<BlobShadow>();
+    Engine::RegisterType<CustomSkybox>();
+    Engine::RegisterType<ClampToCeiling>();
+    Engine::RegisterType<ClampToGround>();
+    Engine::RegisterType<AlwaysFaceCamera>();
+    Engine::RegisterType<AutoDestroyParticles>();
+    Engine::RegisterType<RandomizeMaterials>();
+    Engine::RegisterType<ReplaceMaterials>();
 }

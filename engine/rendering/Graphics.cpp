@@ -2,6 +2,10 @@
 // chain of its components; blits; and the cache of which behaviours take which hooks.
 #include "engine/rendering/Graphics.h"
 
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/Texture.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -262,7 +266,25 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
     LogBlit(source, destination, material->name(), pass);
 }
 
+namespace {
+std::vector<QueuedMeshDraw>& DrawQueue() {
+    static std::vector<QueuedMeshDraw> queue;
+    return queue;
+}
+}  // namespace
+
+void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer, Camera* camera,
+                        int subMesh, Texture* mainTexture) {
+    if (!mesh || !material) return;
+    DrawQueue().push_back({mesh, matrix, material, layer, camera, subMesh, mainTexture});
+}
+
+const std::vector<QueuedMeshDraw>& Graphics::queuedDraws() { return DrawQueue(); }
+
 void Graphics::RenderFrame() {
+    struct ClearQueue {
+        ~ClearQueue() { DrawQueue().clear(); }  // queued draws last one frame
+    } clearQueue;
     static std::vector<Camera*> cameras;
     cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

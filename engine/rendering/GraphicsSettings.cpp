@@ -13,6 +13,7 @@ struct Settings {
     int pixelLightCount = 4;
     bool fog = false;
     float fogDensity = 0.01f;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1};
     bool supportsImageEffects = true;
     bool supportsRenderTextures = true;
     int deviceId = 0;
@@ -47,6 +48,8 @@ bool RenderSettings::fog() { return S().fog; }
 void RenderSettings::fog(bool value) { S().fog = value; }
 float RenderSettings::fogDensity() { return S().fogDensity; }
 void RenderSettings::fogDensity(float value) { S().fogDensity = value; }
+Color RenderSettings::ambientLight() { return S().ambientLight; }
+void RenderSettings::ambientLight(const Color& value) { S().ambientLight = value; }
 
 bool SystemInfo::supportsImageEffects() { return S().supportsImageEffects; }
 void SystemInfo::supportsImageEffects(bool value) { S().supportsImageEffects = value; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Math.h"
+
 namespace Engine {
 
 class QualitySettings {
@@ -26,6 +28,9 @@ public:
     static void fog(bool value);
     static float fogDensity();
     static void fogDensity(float value);
+    // The scene's flat ambient light, added to what light probes give.
+    static Color ambientLight();
+    static void ambientLight(const Color& value);
 };
 
 class SystemInfo {

@@ -9,7 +9,9 @@ namespace Engine {
 const TypeInfo& ParticleSystem::Type() {
     static const auto info = TypeInfo::Define<ParticleSystem, Behaviour>("ParticleSystem")
                                  .Field("playOnAwake", &ParticleSystem::playOnAwake)
-                                 .Field("startSizeMultiplier", &ParticleSystem::startSizeMultiplier);
+                                 .Field("startSizeMultiplier", &ParticleSystem::startSizeMultiplier)
+                                 .Field("loop", &ParticleSystem::loop)
+                                 .Field("duration", &ParticleSystem::duration);
     return info;
 }
 
@@ -29,7 +31,9 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (_playing) _time += Time::deltaTime();
+    if (!_playing) return;
+    _time += Time::deltaTime();
+    if (!loop && _time >= duration) Stop();
 }
 
 }  // namespace Engine

@@ -9,6 +9,8 @@ class ParticleSystem : public Behaviour {
 public:
     bool playOnAwake = true;  // starts playing whenever the component goes live
     float startSizeMultiplier = 1;  // scales the size every particle is born with
+    bool loop = true;               // a system that does not loop stops by itself after its duration
+    float duration = 5;             // seconds of scaled time of one run
 
     // Starts playing from the beginning; a system already playing carries on where it is.
     void Play();

@@ -56,7 +56,8 @@ Bounds Renderer::bounds() const {
 const TypeInfo& Renderer::Type() {
     static const auto info = TypeInfo::Define<Renderer, Behaviour>("Renderer")
                                  .Field("sharedMaterials", &Renderer::sharedMaterials)
-                                 .Field("_isVisible", &Renderer::_isVisible);
+                                 .Field("_isVisible", &Renderer::_isVisible)
+                                 .Field("useLightProbes", &Renderer::useLightProbes);
     return info;
 }
 

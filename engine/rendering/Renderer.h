@@ -36,6 +36,9 @@ public:
     bool isVisible() const { return _isVisible; }
     void isVisible(bool value) { _isVisible = value; }
 
+    // Whether the renderer takes its light from the scene's light probes.
+    bool useLightProbes = false;
+
     // The box of the drawn geometry in the object's own space, and that box around it in world space.
     Bounds localBounds;
     Bounds bounds() const;

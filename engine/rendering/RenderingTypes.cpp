@@ -13,6 +13,8 @@
 #include "engine/rendering/Skybox.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/Light.h"
+#include "engine/rendering/LightProbes.h"
+#include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Mesh.h"
@@ -25,6 +27,9 @@ namespace Engine {
 
 void RegisterRenderingTypes() {
     RegisterType<Mesh>();
+    RegisterType<MeshFilter>();
+    RegisterType<StaticObject>();
+    RegisterType<LightProbeGroup>();
     RegisterType<ParticleSystem>();
     RegisterType<Texture>();
     RegisterType<Texture2D>();
@@ -51,6 +56,7 @@ void StartRendering(World& world) {
     ResetShaderGlobals();
     ResetGraphicsSettings();
     ResetRenderPipeline();
+    LightProbes::Clear();
     RenderLog::enabled(false);
     RenderLog::Clear();
     world.AddPhaseHook(FramePhase::Render, [] { Graphics::RenderFrame(); });

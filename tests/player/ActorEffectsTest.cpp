@@ -100,6 +100,10 @@ protected:
         effects = actor->AddComponent<ActorEffects>();
         effects->_hitSplatDecals.push_back(decal);
         effects->_hitSplatEffect = effect;
+        // The level's common object carries the decal manager; marks lie on World surfaces.
+        auto* manager = SceneObject::Create("Decals")->AddComponent<DecalManager>();
+        manager->_decalSurfaceMask = 1 << Engine::Layers::NameToLayer("World");
+        decalManager = manager;
     }
 
     void HitActor(const Vector3& impact = {0, 1, 0}) {
@@ -110,6 +114,7 @@ protected:
     SceneObject* effect = nullptr;
     SceneObject* actor = nullptr;
     ActorEffects* effects = nullptr;
+    DecalManager* decalManager = nullptr;
 };
 
 TEST_F(ActorEffectsTest, OneDecalAndOneEffectPerFrameOnTheWallBehindTheHit) {
@@ -121,12 +126,15 @@ TEST_F(ActorEffectsTest, OneDecalAndOneEffectPerFrameOnTheWallBehindTheHit) {
     const auto decals = Engine::FindObjectsOfType<EffectMarker>();
     for (const EffectMarker* marker : decals) {
         if (!marker->sceneObject()->name().starts_with("Blood decal")) continue;
-        EXPECT_NEAR(marker->transform()->position().z, 4.5f, 1e-4f) << "on the wall's face";
+        EXPECT_NEAR(marker->transform()->position().z, 4.49f, 1e-4f) << "just in front of the wall's face";
+        EXPECT_EQ(marker->transform()->parent(), decalManager->transform()) << "the decal manager owns its marks";
     }
     Step();
     HitActor();
-    EXPECT_EQ(Copies("Blood decal"), 2);
     EXPECT_EQ(Copies("Blood spurt"), 2);
+    Step();
+    EXPECT_EQ(Copies("Blood decal"), 1) << "a newer mark at the same spot replaces the older";
+    EXPECT_EQ(decalManager->decals().size(), 1u);
 }
 
 TEST_F(ActorEffectsTest, WithoutAWallWithinTenUnitsTheEffectStillAppearsOnTheActor) {
@@ -175,8 +183,8 @@ TEST_F(ActorEffectsTest, DecalsLieOnSolidSurfacesOnly) {
     EXPECT_EQ(DecalManager::CreateDecal(decal, Engine::RaycastHit{}), nullptr);
     const SceneObject* made = DecalManager::CreateDecal(decal, solid);
     ASSERT_NE(made, nullptr);
-    const Vector3 up = made->transform()->rotation() * Vector3(0, 1, 0);
-    EXPECT_NEAR(up.z, -1, 1e-5f) << "the decal's up is the surface's normal";
+    const Vector3 forward = made->transform()->rotation() * Vector3(0, 0, 1);
+    EXPECT_NEAR(forward.z, -1, 1e-5f) << "the decal looks along the surface's normal, lying flat on it";
 }
 
 class ActorSoundTest : public EffectsTest {
