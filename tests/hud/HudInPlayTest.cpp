@@ -24,6 +24,7 @@
 #include "hud/HUD.h"
 #include "menus/Menu.h"
 #include "multiplayer/BotInfo.h"
+#include "player/Pickup.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/DamageInfo.h"
@@ -238,6 +239,60 @@ TEST_F(HudInPlayTest, TheKillFeedShowsTheWeaponsIconAndHostileNamesStayInTheirLi
     EXPECT_EQ(shown.find("[ICON]"), std::string::npos) << "the icon took the marker: " << shown;
     // Only the feed's own colour tags remain: the victim's markup is gone, so its line keeps its colours.
     EXPECT_EQ(line.message.find("RGBA(1.000, 0.000, 0.000"), std::string::npos) << line.message;
+}
+
+// A map's pickups post their line with the reward's icon at the marker: health with the HUD's own health icon, a
+// weapon new to the player with the weapon's icon.
+TEST_F(HudInPlayTest, PickupsPostTheirAmountWithTheRewardsIcon) {
+    StartMatch(1);
+    Player* player = LocalPlayer(0);
+    HUD* hud = HudOf(0);
+    std::vector<Pickup*> pickups = Engine::FindObjectsOfType<Pickup>();
+    const auto health = std::find_if(pickups.begin(), pickups.end(),
+                                     [](const Pickup* p) { return p->_rewardType == Pickup::RewardType::Health; });
+    const auto weapon = std::find_if(pickups.begin(), pickups.end(), [player](const Pickup* p) {
+        return p->_rewardType == Pickup::RewardType::Weapon && p->_rewardedWeapon &&
+               !player->inventory->IsWeaponAvailable(player->inventory->FindWeapon(p->_rewardedWeapon.get()));
+    });
+    ASSERT_NE(health, pickups.end()) << "MP01 has a health pickup";
+    player->actorHealth->health = 50;
+    (*health)->OnPickedUp(player);
+    ASSERT_FALSE(hud->genericMessages().empty());
+    const HUD::GenericMessage& line = hud->genericMessages().back();
+    EXPECT_NE(line.message.find("[ICON] " + std::to_string((*health)->_rewardedHealth)), std::string::npos)
+        << line.message;
+    ASSERT_EQ(line.icons.size(), 1u);
+    EXPECT_EQ(line.icons[0]->name().rfind(hud->healthIconTemplate()->name(), 0), 0u)
+        << "a copy of the HUD's health icon: " << line.icons[0]->name();
+    ASSERT_NE(weapon, pickups.end()) << "MP01 has a weapon the player lacks";
+    (*weapon)->OnPickedUp(player);
+    const HUD::GenericMessage& weaponLine = hud->genericMessages().back();
+    EXPECT_EQ(HUD::RemoveColourTags(weaponLine.message), "[ICON]") << "a new weapon shows its icon alone";
+    ASSERT_EQ(weaponLine.icons.size(), 1u);
+    EXPECT_NE(weaponLine.icons[0]->name().find("Icon"), std::string::npos) << weaponLine.icons[0]->name();
+}
+
+// The score overlay opens only in a networked match in play, and never over another menu.
+TEST_F(HudInPlayTest, TheScoreOverlayStaysShutInTheCampaign) {
+    StartCampaign(false);
+    HudOf(0)->ShowScore();
+    EXPECT_FALSE(Manager(0)->isOpen()) << "single player";
+}
+
+TEST_F(HudInPlayTest, TheScoreOverlayDoesNotReplaceAShownMenu) {
+    StartMatch(1);
+    MenuManager* menus = Manager(0);
+    HUD* hud = HudOf(0);
+    hud->ShowScore();
+    EXPECT_EQ(menus->currentMenu(), menus->scoreMenu.get());
+    EXPECT_FALSE(hud->_toHideOnScores.front()->activeSelf()) << "the score group gives way";
+    hud->HideScore();
+    EXPECT_FALSE(menus->isOpen());
+    EXPECT_TRUE(hud->_toHideOnScores.front()->activeSelf());
+    menus->Show(menus->pauseMenu.get(), {});
+    Step();
+    hud->ShowScore();
+    EXPECT_EQ(menus->currentMenu(), menus->pauseMenu.get()) << "the pause menu stays";
 }
 
 // The boss drives its bar through the link the HUD installs: waking it brings the bar in at full health.
