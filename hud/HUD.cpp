@@ -167,7 +167,7 @@ void HUD::OnSceneLoaded(Engine::Scene) { HideInstructionText(); }
 
 void HUD::Start() {
     if (!_centerMessageTimer.running()) SetCenterText("");
-    _genericMessages.clear();
+    // Lines posted before the HUD's first frame stay queued; the text shows only them.
     UpdateGenericMessagesText();
     if (Engine::GuiText* name = _targetPlayerName.get()) name->Text("");
     // Two blanks, not one: a lone blank measures as nothing in some fonts.
