@@ -58,6 +58,7 @@
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
 #include "app/CampaignAchievements.h"
+#include "app/HudLog.h"
 #include "app/InputScript.h"
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
@@ -471,6 +472,7 @@ bool StepScript(InputScript& script, std::FILE* out) {
             player->actorHealth->KillImmediate();
         }
     Engine::EngineLoop::RunFrame();
+    HudLog::Frame(stdout);
     Records().Observe();
     return true;
 }
@@ -1361,6 +1363,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
         Engine::RenderLog::Clear();
         Engine::EngineLoop::RunFrame();
+        HudLog::Frame(out);
         Records().Observe();
         const int now = Engine::Time::frameCount();
         if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {

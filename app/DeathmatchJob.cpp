@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/HudLog.h"
 #include "app/RunResults.h"
 #include "app/StopSignal.h"
 #include "engine/core/Application.h"
@@ -215,6 +216,7 @@ Pacer& Pace() {
 
 void RunFrame() {
     Engine::EngineLoop::RunFrame();
+    HudLog::Frame(stdout);
     Pace().Frame();
 }
 
@@ -514,7 +516,8 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     std::printf("deathmatch: %d kills and %d suicides seen; the table holds %d frags and %d deaths\n", result.kills,
                 result.suicides, result.tableFrags, result.tableDeaths);
     std::string reason;
-    const bool passed = Passed(result, settings, reason);
+    bool passed = Passed(result, settings, reason);
+    if (passed && !result.left) passed = HudLog::KillsReachedFeed(result.kills, reason);
     if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
     else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
     else std::printf("deathmatch: the frag limit was reached and the table adds up\n");

@@ -9,6 +9,7 @@
 #include "framework/DebugUtils.h"
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "game/NameSanitizer.h"
 #include "hud/HUD.h"
 #include "hud/Language.h"
 #include "multiplayer/Multiplayer.h"
@@ -18,6 +19,7 @@
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
+#include "player/Weapon.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ std::string ColourTagOf(const PlayerInfo& info) {
 }
 
 bool Networked() { return !GameSession::isOffline(); }
+
+// A name as the feed shows it: a peer's name carries no markup into the line and is capped.
+std::string FeedName(const PlayerInfo& info) { return NameSanitizer::Sanitize(info.name()); }
 
 bool CountsHere() { return GameSession::isOffline() || Multiplayer::isHost(); }
 
@@ -195,16 +200,16 @@ void ScoreController::ShowKillFeed(const std::shared_ptr<PlayerInfo>& killer,
     const bool suicide = killer == victim;
     if (suicide) {
         const std::string line =
-            ColourTagOf(*killer) + ReplaceAll(Language::Get("HUD_PLAYER_SUICIDED"), "<PLAYER>", killer->name());
+            ColourTagOf(*killer) + ReplaceAll(Language::Get("HUD_PLAYER_SUICIDED"), "<PLAYER>", FeedName(*killer));
         cameras->EachHUD([&line](HUD& hud) { hud.ShowGenericMessage(line, {}); });
         return;
     }
     if (!victim) return;
     const std::string line =
-        ColourTagOf(*killer) + killer->name() + " [ICON] " + ColourTagOf(*victim) + victim->name();
-    // The weapon's kill-feed icon joins the line once weapons carry their icon template.
-    static_cast<void>(killedWith);
-    const std::vector<Engine::Ref<Engine::SceneObject>> icons;
+        ColourTagOf(*killer) + FeedName(*killer) + " [ICON] " + ColourTagOf(*victim) + FeedName(*victim);
+    // The weapon's icon stands at the marker between the two names.
+    std::vector<Engine::Ref<Engine::SceneObject>> icons;
+    if (killedWith && killedWith->weaponIconTemplate) icons.push_back(killedWith->weaponIconTemplate);
     cameras->EachHUD([&line, &icons](HUD& hud) { hud.ShowGenericMessage(line, icons); });
 
     if (!killer->isLocal) return;
@@ -218,7 +223,7 @@ void ScoreController::ShowKillFeed(const std::shared_ptr<PlayerInfo>& killer,
         return;
     }
     const std::string message =
-        ReplaceAll(ReplaceAll(Language::Get("HUD_FRAGGED_PLAYER"), "[br]", "\n"), "<PLAYER>", victim->name());
+        ReplaceAll(ReplaceAll(Language::Get("HUD_FRAGGED_PLAYER"), "[br]", "\n"), "<PLAYER>", FeedName(*victim));
     own->ShowCenterMessage(message, FraggedMessageSeconds, FeedYellow);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/GameTime.h"
 #include "game/GameSession.h"
 #include "game/ScoreController.h"
+#include "hud/HUD.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerView.h"
@@ -167,13 +168,19 @@ void Pickup::OnPickedUp(Player* player) {
         switch (_rewardType) {
         case RewardType::Health:
             if (ActorHealth* health = player->actorHealth.get()) health->RewardHealth(_rewardedHealth);
+            if (HUD* hud = player->playerHUD.get())
+                hud->ShowPickupMessage(std::to_string(_rewardedHealth), hud->healthIconTemplate());
             break;
         case RewardType::Weapon:
             // The player's own entry is drawn: a dropped weapon's pickup names its weapon by a stand-in.
             if (inventory && weapon)
                 if (Weapon* own = inventory->FindWeapon(weapon)) weapon = own;
             if (inventory && weapon) {
-                if (!inventory->IsWeaponAvailable(weapon)) inventory->UnlockWeapon(weapon);
+                const bool lacked = !inventory->IsWeaponAvailable(weapon);
+                if (HUD* hud = player->playerHUD.get())
+                    hud->ShowPickupMessage(lacked ? std::string() : std::to_string(adjustedRewardedAmmo()),
+                                           (lacked ? weapon->weaponIconTemplate : weapon->ammoIconTemplate).get());
+                if (lacked) inventory->UnlockWeapon(weapon);
                 inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
                 const Weapon* held = player->currentWeapon.get();
                 DebugUtils::Log("Player picked up ", weapon->sceneObject()->name(), " current weapon is ",
@@ -190,6 +197,8 @@ void Pickup::OnPickedUp(Player* player) {
             break;
         case RewardType::Ammo:
             if (inventory && weapon) inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
+            if (HUD* hud = player->playerHUD.get(); hud && weapon)
+                hud->ShowPickupMessage(std::to_string(adjustedRewardedAmmo()), weapon->ammoIconTemplate.get());
             break;
         }
         PlayOn(*player, _pickupSound.get());

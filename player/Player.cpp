@@ -164,6 +164,7 @@ void Player::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
     const ActorHealth* health = actorHealth.get();
     if (!info || (health && health->isDead)) return;
     ShakeScreen(Engine::Clamp01(info->damageAmount * 0.1f), std::clamp(info->damageAmount * 0.01f, 0.1f, 0.25f));
+    if (HUD* hud = playerHUD.get()) hud->OnPlayerDamaged(info->fromPosition, info->damageAmount);
     PlayHitSound();
     UpdateSaturation();
 }

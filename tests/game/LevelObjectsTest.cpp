@@ -444,7 +444,7 @@ TEST_F(LevelObjectsTest, ALocalPlayerFindingTheSecretSeesTheMessage) {
     player->playerHUD = hud;
     Place(Body(player->sceneObject()), InSecretArea);
     ASSERT_EQ(hud->genericMessages().size(), 1u);
-    EXPECT_NE(hud->genericMessages()[0].text.find(Language::Get(SecretDoor::FoundMessageKey)), std::string::npos);
+    EXPECT_NE(hud->genericMessages()[0].message.find(Language::Get(SecretDoor::FoundMessageKey)), std::string::npos);
     EXPECT_EQ(LinesContaining("Firing sound event that doesn't exist", Engine::LogLevel::Warning), 0)
         << "the event list has the find's sound";
 }

@@ -106,7 +106,7 @@ TEST_F(OfflineMatchTest, TheFragLimitEndsTheMatchAndEachWarningIsShownOnce) {
     EXPECT_EQ(State(), State::Finishing) << "the frag limit ends the match";
     const HUD* hud = CameraController::instance()->playerHUDs.front().get();
     ASSERT_FALSE(hud->genericMessages().empty());
-    EXPECT_NE(hud->genericMessages().back().text.find("Player 1 [ICON] "), std::string::npos)
+    EXPECT_NE(hud->genericMessages().back().message.find("Player 1 [ICON] "), std::string::npos)
         << "the deciding kill is still in the feed";
     EXPECT_EQ(scores->GetWinnerName(), "Player 1");
 
@@ -174,7 +174,7 @@ TEST_F(OfflineMatchTest, ASuicideCostsAFragAndShowsOnlyItsLine) {
     EXPECT_EQ(scores->GetScore(one)->deaths, 1);
     const HUD* hud = CameraController::instance()->playerHUDs.front().get();
     ASSERT_EQ(hud->genericMessages().size(), 1u);
-    EXPECT_EQ(hud->genericMessages()[0].text.rfind("RGBA(1.000, 0.922, 0.016, 1.000)", 0), 0u);
+    EXPECT_EQ(hud->genericMessages()[0].message.rfind("RGBA(1.000, 0.922, 0.016, 1.000)", 0), 0u);
     EXPECT_TRUE(hud->centerMessage().empty()) << "no centre message for a suicide";
 }
 

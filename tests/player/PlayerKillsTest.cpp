@@ -350,7 +350,7 @@ TEST_F(MutantTest, TheAnnouncementNamesTheMutantOnEveryHUDInMagenta) {
     const std::string expected = "RGBA(1.000, 0.000, 1.000, 1.000)" + rival.info->name() + "\nmutated!";
     for (const HUD* hud : {hero.hud, rival.hud}) {
         ASSERT_EQ(hud->genericMessages().size(), 1u);
-        EXPECT_EQ(hud->genericMessages().front().text, expected);
+        EXPECT_EQ(hud->genericMessages().front().message, expected);
     }
 }
 

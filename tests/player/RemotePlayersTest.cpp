@@ -75,10 +75,10 @@ protected:
     std::vector<std::string> HudTexts() const {
         std::vector<std::string> texts;
         for (const auto& message : hud->genericMessages()) {
-            const std::size_t end = message.text.rfind(')');
-            texts.push_back(message.text.rfind("RGBA(", 0) == 0 && end != std::string::npos
-                                ? message.text.substr(end + 1)
-                                : message.text);
+            const std::size_t end = message.message.rfind(')');
+            texts.push_back(message.message.rfind("RGBA(", 0) == 0 && end != std::string::npos
+                                ? message.message.substr(end + 1)
+                                : message.message);
         }
         return texts;
     }

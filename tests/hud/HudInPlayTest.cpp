@@ -1,0 +1,317 @@
+// The HUD in played levels and matches, on the game's own objects (the title's menus, the level's camera
+// controller and its HUD template, the players from their templates): health and ammunition, the weapon dots, the
+// damage edges on a hit, the revive bar of a downed co-op player, the shake settling with two local players, a
+// fragged player's score screen, the boss bar and the kill feed with the weapon's icon.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/gui/GuiSlider.h"
+#include "engine/gui/GuiSprite.h"
+#include "engine/gui/GuiText.h"
+#include "engine/rendering/GraphicsSettings.h"
+#include "enemies/ServerBoss.h"
+#include "game/GameStarter.h"
+#include "game/LevelMetadata.h"
+#include "game/ScoreController.h"
+#include "hud/DamageIndicator.h"
+#include "hud/GuiSpriteTickBox.h"
+#include "hud/HUD.h"
+#include "menus/Menu.h"
+#include "multiplayer/BotInfo.h"
+#include "player/Pickup.h"
+#include "player/ActorHealth.h"
+#include "player/CameraController.h"
+#include "player/DamageInfo.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerInventory.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
+#include "tests/game/CampaignRoadFixture.h"
+
+namespace {
+
+using Engine::Vector3;
+using State = GameController::State;
+
+class HudInPlayTest : public CampaignRoadTest {
+protected:
+    static Player* LocalPlayer(int index) { return PlayerManager::instance()->GetLocalPlayer(index); }
+    static HUD* HudOf(int index) {
+        const Player* player = LocalPlayer(index);
+        return player ? player->playerHUD.get() : nullptr;
+    }
+
+    void StartCampaign(bool coop) {
+        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+        ASSERT_NE(HudOf(0), nullptr);
+    }
+
+    void StartMatch(int bots) {
+        const auto map = LevelMetadata::instance()->GetMultiplayerDetails("MP01");
+        ASSERT_NE(map, nullptr);
+        Starter()->StartNewMultiplayerGame(GameSession::Connectivity::Offline, GameSession::GameMode::Multiplayer,
+                                           GameSession::MultiplayerMode::Deathmatch, 1, bots, 15, *map);
+        ASSERT_TRUE(StepUntil(State::Playing, "MP01"));
+        ASSERT_NE(HudOf(0), nullptr);
+    }
+
+    // A hit of `amount` from `from`, as a projectile's would be.
+    static std::shared_ptr<DamageInfo> HitFrom(const Vector3& from, float amount) {
+        return std::make_shared<DamageInfo>(nullptr, nullptr, amount, from, from, Vector3(0, 0, 1), false, false, 0);
+    }
+
+    static bool Active(const std::vector<Engine::Ref<Engine::SceneObject>>& group) {
+        return std::all_of(group.begin(), group.end(), [](const auto& o) { return o && o->activeSelf(); });
+    }
+};
+
+TEST_F(HudInPlayTest, HealthIsRoundedUpAndRedBelow26AndAmmunitionFollowsTheHeldWeapon) {
+    StartCampaign(false);
+    Player* player = LocalPlayer(0);
+    HUD* hud = HudOf(0);
+    ActorHealth* health = player->actorHealth.get();
+    const Engine::Color rest = hud->_healthText->color;
+    struct Case {
+        float health;
+        const char* shown;
+        bool red;
+    };
+    const Case cases[] = {{100, "100", false}, {25.2f, "26", false}, {26, "26", false}, {25, "25", true},
+                          {0.1f, "1", true}, {60, "60", false}};
+    for (const Case& c : cases) {
+        health->health = c.health;
+        Step();
+        EXPECT_EQ(hud->_healthText->text(), c.shown) << c.health;
+        const Engine::Color colour = hud->_healthText->color;
+        EXPECT_EQ(colour == Engine::ColorRed, c.red) << c.health;
+        if (!c.red) {
+            EXPECT_EQ(colour, rest) << c.health;
+        }
+    }
+
+    const Weapon* held = player->currentWeapon.get();
+    ASSERT_NE(held, nullptr) << "E1M1 starts with a weapon";
+    const int ammo = player->inventory->GetAmmoCount(held);
+    Step();
+    EXPECT_EQ(hud->_ammoText->text(), held->hasInfiniteAmmo ? "1" : std::to_string(ammo));
+    EXPECT_NE(hud->currentWeaponIcon(), nullptr) << "the held weapon's icon, from its template";
+    EXPECT_NE(hud->crosshair(), nullptr);
+}
+
+TEST_F(HudInPlayTest, WeaponDotsShowWhatEachSlotHoldsAndNothingPastTheInventory) {
+    StartCampaign(false);
+    Player* player = LocalPlayer(0);
+    HUD* hud = HudOf(0);
+    PlayerInventory* inventory = player->inventory.get();
+    Step();
+    ASSERT_EQ(hud->weaponDots().size(), static_cast<std::size_t>(HUD::WeaponDots));
+    const int slots = static_cast<int>(inventory->selectableWeapons.size());
+    ASSERT_GE(slots, 2);
+    Weapon* second = inventory->GetWeaponFromIndex(1);
+    inventory->UnlockWeapon(second);
+    inventory->SetAmmoCount(second, 0);
+    Step();
+    const int held = inventory->GetWeaponIndex(player->currentWeapon.get());
+    for (int i = 0; i < HUD::WeaponDots; ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        const GuiSpriteTickBox* dot = hud->weaponDots()[static_cast<std::size_t>(i)].get();
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(dot->isSelected(), i == held);
+        const Weapon* weapon = i < slots ? inventory->GetWeaponFromIndex(i) : nullptr;
+        float expected = 0;  // not available, or no slot at all
+        if (weapon && inventory->IsWeaponAvailable(i))
+            expected = inventory->GetAmmoCount(weapon) > 0 || weapon->hasInfiniteAmmo ? 1 : HUD::EmptyWeaponDotAlpha;
+        EXPECT_FLOAT_EQ(dot->alpha(), expected);
+        if (i == 1) {
+            EXPECT_FLOAT_EQ(dot->alpha(), HUD::EmptyWeaponDotAlpha) << "available without ammunition";
+        }
+        if (i >= slots) {
+            EXPECT_FLOAT_EQ(dot->alpha(), 0) << "past the inventory: no weapon";
+        }
+    }
+}
+
+// The player's own hit handling passes the hit on to its HUD: the edge facing the source lights.
+TEST_F(HudInPlayTest, AHitFromBehindLightsTheBottomEdgeOfThePlayersHud) {
+    StartCampaign(false);
+    Player* player = LocalPlayer(0);
+    const HUD* hud = HudOf(0);
+    const DamageIndicator* indicator = hud->damageIndicator.get();
+    ASSERT_NE(indicator, nullptr);
+    Step();
+    const Vector3 eye = player->eyePosition();
+    const Vector3 behind = eye - player->eye()->forward() * 5.0f;
+    player->actorHealth->InflictDamage(HitFrom(behind, 10));
+    EXPECT_FALSE(indicator->_bottomIndicator->IsHidden());
+    EXPECT_GE(indicator->_bottomIndicator->color().a, 0.25f);
+    EXPECT_TRUE(indicator->_topIndicator->IsHidden()) << "nothing from the front";
+}
+
+TEST_F(HudInPlayTest, ADownedCoopPlayersHudShowsTheReviveBarAndHidesItsRevivalGroup) {
+    StartCampaign(true);
+    HUD* hud = HudOf(1);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->reviveBarShown());
+    LocalPlayer(1)->actorHealth->InflictDamage(HitFrom({0, 0, 0}, 1000));
+    ASSERT_TRUE(LocalPlayer(1)->actorHealth->isDowned);
+    Step(2);
+    EXPECT_TRUE(hud->reviveBarShown());
+    EXPECT_TRUE(hud->_reviveProgressBar->sceneObject()->activeSelf());
+    EXPECT_FALSE(hud->_toHideOnRevive.front()->activeSelf());
+    StepSeconds(3);
+    Step();
+    EXPECT_LT(hud->reviveBarValue(), 1.0f) << "the bar runs down";
+    EXPECT_GT(hud->reviveBarValue(), 0.0f);
+}
+
+// With two local players there is no sway, so nothing but the HUD itself brings a shaken HUD back to rest.
+TEST_F(HudInPlayTest, AShakenHudSettlesBackWithTwoLocalPlayers) {
+    StartCampaign(true);
+    Engine::QualitySettings::SetQualityLevel(2);
+    HUD* hud = HudOf(0);
+    Engine::Transform* root = hud->_hudRootTransform.get();
+    ASSERT_NE(root, nullptr);
+    const Vector3 rest = root->localPosition();
+    for (int attempt = 0; attempt < 10 && Engine::Distance(root->localPosition(), rest) < 1; ++attempt)
+        hud->NotifyDamage();
+    ASSERT_GT(Engine::Distance(root->localPosition(), rest), 1.0f) << "the hit shook the HUD";
+    Step(60);
+    EXPECT_GT(Engine::Time::deltaTime(), 0) << "the game runs";
+    EXPECT_EQ(GameSession::instance()->numLocalPlayers, 2);
+    EXPECT_LT(Engine::Distance(root->localPosition(), rest), 0.01f);
+}
+
+// A player fragged in a match reads the scores until it comes back; then the HUD's death group shows again.
+TEST_F(HudInPlayTest, AFraggedPlayerSeesTheScoresUntilItIsResurrected) {
+    StartMatch(1);
+    HUD* hud = HudOf(0);
+    MenuManager* menus = Manager(0);
+    ASSERT_FALSE(menus->isOpen());
+    ASSERT_TRUE(Active(hud->_toHideOnDeath));
+    LocalPlayer(0)->actorHealth->KillImmediate();
+    Step(2);
+    EXPECT_EQ(menus->currentMenu(), menus->scoreMenu.get());
+    EXPECT_FALSE(hud->_toHideOnDeath.front()->activeSelf());
+    for (int frame = 0; frame < 600 && LocalPlayer(0)->actorHealth->isDead; ++frame) Step();
+    ASSERT_FALSE(LocalPlayer(0)->actorHealth->isDead) << "respawned";
+    Step(2);
+    EXPECT_FALSE(menus->isOpen());
+    EXPECT_TRUE(Active(hud->_toHideOnDeath));
+    EXPECT_TRUE(hud->damageIndicator->_topIndicator->IsHidden()) << "the edges are cleared";
+}
+
+// The kill feed carries the killer's weapon icon at its marker, and names with markup change nothing but their
+// own line.
+TEST_F(HudInPlayTest, TheKillFeedShowsTheWeaponsIconAndHostileNamesStayInTheirLine) {
+    StartMatch(1);
+    HUD* hud = HudOf(0);
+    ScoreController* scores = ScoreController::instance();
+    ASSERT_NE(scores, nullptr);
+    const Weapon* weapon = LocalPlayer(0)->currentWeapon.get();
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(weapon->weaponIconTemplate.get(), nullptr) << "the weapon's template names its icon";
+
+    auto named = [](const std::string& name) {
+        auto info = std::make_shared<PlayerInfo>();
+        info->isLocal = false;
+        info->botInfo = std::make_shared<BotInfo>();
+        info->botInfo->name = name;
+        return info;
+    };
+    const std::size_t before = hud->genericMessages().size();
+    scores->ScoreKill(named("[br][br][br]"), named("RGBA(1.000, 0.000, 0.000, 1.000)RGBA("), weapon);
+    ASSERT_EQ(hud->genericMessages().size(), before + 1);
+    const HUD::GenericMessage& line = hud->genericMessages().back();
+    ASSERT_EQ(line.icons.size(), 1u) << "the weapon's icon";
+    EXPECT_EQ(line.message.find("[br]"), std::string::npos) << line.message;
+    const std::string shown = Engine::StripGuiTextTags(hud->topLeftText());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), static_cast<long>(hud->genericMessages().size()))
+        << "one line per message: " << shown;
+    EXPECT_EQ(shown.find("[ICON]"), std::string::npos) << "the icon took the marker: " << shown;
+    // Only the feed's own colour tags remain: the victim's markup is gone, so its line keeps its colours.
+    EXPECT_EQ(line.message.find("RGBA(1.000, 0.000, 0.000"), std::string::npos) << line.message;
+}
+
+// A map's pickups post their line with the reward's icon at the marker: health with the HUD's own health icon, a
+// weapon new to the player with the weapon's icon.
+TEST_F(HudInPlayTest, PickupsPostTheirAmountWithTheRewardsIcon) {
+    StartMatch(1);
+    Player* player = LocalPlayer(0);
+    HUD* hud = HudOf(0);
+    std::vector<Pickup*> pickups = Engine::FindObjectsOfType<Pickup>();
+    const auto health = std::find_if(pickups.begin(), pickups.end(),
+                                     [](const Pickup* p) { return p->_rewardType == Pickup::RewardType::Health; });
+    const auto weapon = std::find_if(pickups.begin(), pickups.end(), [player](const Pickup* p) {
+        return p->_rewardType == Pickup::RewardType::Weapon && p->_rewardedWeapon &&
+               !player->inventory->IsWeaponAvailable(player->inventory->FindWeapon(p->_rewardedWeapon.get()));
+    });
+    ASSERT_NE(health, pickups.end()) << "MP01 has a health pickup";
+    player->actorHealth->health = 50;
+    (*health)->OnPickedUp(player);
+    ASSERT_FALSE(hud->genericMessages().empty());
+    const HUD::GenericMessage& line = hud->genericMessages().back();
+    EXPECT_NE(line.message.find("[ICON] " + std::to_string((*health)->_rewardedHealth)), std::string::npos)
+        << line.message;
+    ASSERT_EQ(line.icons.size(), 1u);
+    EXPECT_EQ(line.icons[0]->name().rfind(hud->healthIconTemplate()->name(), 0), 0u)
+        << "a copy of the HUD's health icon: " << line.icons[0]->name();
+    ASSERT_NE(weapon, pickups.end()) << "MP01 has a weapon the player lacks";
+    (*weapon)->OnPickedUp(player);
+    const HUD::GenericMessage& weaponLine = hud->genericMessages().back();
+    EXPECT_EQ(HUD::RemoveColourTags(weaponLine.message), "[ICON]") << "a new weapon shows its icon alone";
+    ASSERT_EQ(weaponLine.icons.size(), 1u);
+    EXPECT_NE(weaponLine.icons[0]->name().find("Icon"), std::string::npos) << weaponLine.icons[0]->name();
+}
+
+// The score overlay opens only in a networked match in play, and never over another menu.
+TEST_F(HudInPlayTest, TheScoreOverlayStaysShutInTheCampaign) {
+    StartCampaign(false);
+    HudOf(0)->ShowScore();
+    EXPECT_FALSE(Manager(0)->isOpen()) << "single player";
+}
+
+TEST_F(HudInPlayTest, TheScoreOverlayDoesNotReplaceAShownMenu) {
+    StartMatch(1);
+    MenuManager* menus = Manager(0);
+    HUD* hud = HudOf(0);
+    hud->ShowScore();
+    EXPECT_EQ(menus->currentMenu(), menus->scoreMenu.get());
+    EXPECT_FALSE(hud->_toHideOnScores.front()->activeSelf()) << "the score group gives way";
+    hud->HideScore();
+    EXPECT_FALSE(menus->isOpen());
+    EXPECT_TRUE(hud->_toHideOnScores.front()->activeSelf());
+    menus->Show(menus->pauseMenu.get(), {});
+    Step();
+    hud->ShowScore();
+    EXPECT_EQ(menus->currentMenu(), menus->pauseMenu.get()) << "the pause menu stays";
+}
+
+// The boss drives its bar through the link the HUD installs: waking it brings the bar in at full health.
+TEST_F(HudInPlayTest, TheBossBarComesInOnThePlayersHudWhenTheBossWakes) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M3");
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M3", 900));
+    ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+    ASSERT_NE(boss, nullptr);
+    Player* player = LocalPlayer(0);
+    GiveBody(player->sceneObject());
+    const HUD* hud = player->playerHUD.get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->bossBarShown());
+    player->transform()->position(Vector3(0, 0, 2));  // into the wake volume
+    for (int frame = 0; frame < 60 * 10 && !hud->bossBarShown(); ++frame) Step();
+    EXPECT_TRUE(hud->bossBarShown());
+    EXPECT_FLOAT_EQ(hud->bossHealth(), 1);
+    EXPECT_TRUE(hud->_bossProgressBar->sceneObject()->activeSelf());
+}
+
+}  // namespace
