@@ -17,6 +17,7 @@
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
 #include "app/LifecycleLogger.h"
+#include "app/MenuLog.h"
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
@@ -157,6 +158,7 @@ int Runner::Run(const RunnerOptions& options) {
     }
     RegisterRunnerScenes();
     ReportGoingToBackground();
+    MenuLog::Install(stdout);
     if (options.expansionMissing) Engine::ExpansionContent::present(false);
     Engine::SceneManager::sceneLoaded().AddListener([](Engine::Scene scene, Engine::LoadSceneMode) {
         Engine::Debug::Log("scene '" + scene.name() + "' loaded");

@@ -4,6 +4,7 @@
 #include "engine/core/TypeInfo.h"
 #include "menus/DialogController.h"
 #include "menus/Menu.h"
+#include "menus/MenuHeading.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
@@ -11,6 +12,7 @@
 
 void RegisterMenuTypes() {
     Engine::RegisterType<Menu>();
+    Engine::RegisterType<MenuHeading>();
     Engine::RegisterType<TitleMenu>();
     Engine::RegisterType<MenuManager>();
     Engine::RegisterType<MenuManagerFactory>();

@@ -2,7 +2,12 @@
 #include "menus/TitleMenu.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "game/MusicManager.h"
+#include "menus/Menu.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 
 const Engine::TypeInfo& TitleMenu::Type() {
     static const auto info = Engine::TypeInfo::Define<TitleMenu, Engine::Behaviour>("TitleMenu")
@@ -12,6 +17,22 @@ const Engine::TypeInfo& TitleMenu::Type() {
 
 void TitleMenu::Start() {
     if (MusicManager* music = MusicManager::instance()) music->StartMenuMusic();
+    StartCoroutine(ShowMainMenuRoutine());
+}
+
+// A few frames in, once the managers have started: player 1's main menu comes in over whatever was shown (the
+// loading screen on a return), restoring the game view.
+Engine::Enumerator TitleMenu::ShowMainMenuRoutine() {
+    for (int frame = 0; frame < 3; ++frame) co_yield nullptr;
+    if (_playing) co_return;  // a game was started already: the walk into the elevator has begun
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+    Engine::Transform* main = manager ? manager->transform()->Find("MainMenu") : nullptr;
+    Menu* menu = main ? main->sceneObject()->GetComponent<Menu>() : nullptr;
+    if (!menu) co_return;
+    using Option = MenuManager::MenuChangeOption;
+    manager->Show(menu, {Option::DoNotFadeInBlur, Option::FadeOutBlurOnChange, Option::BringInLogo,
+                         Option::DoNotRecordHistory});
 }
 
 void TitleMenu::PlayEnterElevatorAnimation(Action onFinish, bool includeSecondPlayer) {

@@ -30,6 +30,7 @@ protected:
 
 private:
     Engine::Enumerator ElevatorRoutine(Action onFinish);
+    Engine::Enumerator ShowMainMenuRoutine();
 
     bool _playing = false;
     bool _secondPlayer = false;
