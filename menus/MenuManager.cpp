@@ -530,7 +530,9 @@ Engine::Enumerator MenuManager::FadeBlurEffectSprite(float fromAlpha, float toAl
         if (Engine::Renderer* renderer = s->renderer()) renderer->enabled(true);
     paint(fromAlpha);
     float t = 0;
-    while (t < 1) {
+    // Frame times summed in floats fall a hair short of the whole: a fade of exactly its length ends on time.
+    constexpr float Done = 1.0f - 1e-4f;
+    while (t < Done) {
         const float noted = Engine::Time::realtimeSinceStartup();
         paint(fromAlpha + (toAlpha - fromAlpha) * t);
         co_yield nullptr;
