@@ -111,7 +111,12 @@ void Menu::Awake() {
     selectedItem(GetDefaultSelectedElement());
 }
 
-void Menu::Start() { DismissImmediate(); }
+void Menu::Start() {
+    // A menu starts hidden, unless its first activation was its bring-in: a menu its manager is showing stays.
+    const MenuManager* manager = menuManager.get();
+    const bool shown = manager && (manager->currentMenu() == this || manager->beingBroughtInMenu() == this);
+    if (!shown && !_isTransitioning) DismissImmediate();
+}
 
 void Menu::OnDisable() {
     if (Engine::UIManager::AnimatorExists() && !_recursiveDisableGuard) {

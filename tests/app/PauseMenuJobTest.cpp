@@ -23,20 +23,20 @@ TEST(PauseMenuJobTest, StartOpensAndClosesThePauseMenuAndTheRunPrintsBothChanges
     options.assetsFolder = Assets;
     options.dataFolder = folder / "data";
     options.inputFile = (Assets / "pause-menu.txt").string();
-    options.logLevel = Engine::LogLevel::Error;
+    options.logLevel = Engine::LogLevel::Log;  // the menu lines are log lines
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int result = Runner::Run(options);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 
     // The short script stops far from the level's exit, so the walk itself is judged a failure.
     (void)result;
-    const std::size_t opened = printed.find("menu: none -> UI_PAUSED\n");
-    ASSERT_NE(opened, std::string::npos) << printed;
-    EXPECT_NE(printed.find("menu: UI_PAUSED -> none\n", opened), std::string::npos) << printed;
+    const std::size_t opened = logged.find("] menu: none -> PauseMenu\n");
+    ASSERT_NE(opened, std::string::npos) << logged;
+    EXPECT_NE(logged.find("] menu: PauseMenu -> none\n", opened), std::string::npos) << logged;
 }
 
 }  // namespace

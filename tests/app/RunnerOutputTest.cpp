@@ -75,20 +75,20 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
                            "title: scene MainMenu, the title menu up",
                            results.size() > 1 ? results[1] : "",
                            "title: 1 local player with menus",
-                           "title: player 1 sees the menu UI_MENU_MAIN; its menus: UI_LOADING, UI_PAUSED, UI_SCORES, "
-                           "UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP",
+                           "title: player 1 sees the menu UI_MENU_MAIN; its menus: Heading, UI_PAUSED, UI_LOADING, "
+                           "UI_SCORES, UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP, FadeToBlack, DialogMenu",
                            results.size() > 4 ? results[4] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",
                        }));
-    ASSERT_GT(results.size(), 5u);
+    ASSERT_GT(results.size(), 4u);
     // The first line comes through the language store: English, as the language settings start.
-    EXPECT_EQ(results[2].rfind("title: first line: ", 0), 0u) << results[2];
-    EXPECT_NE(results[2], "title: first line: none: no text on screen and no menu heading");
-    const std::string firstLine = results[2].substr(0, results[2].find(" ("));
-    EXPECT_GT(firstLine.size(), std::string("title: first line: ").size()) << results[2];
-    EXPECT_EQ(firstLine.find("UI_"), std::string::npos) << "the text in the language, not its key: " << results[2];
-    EXPECT_EQ(results[5].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[5];
+    EXPECT_EQ(results[1].rfind("title: first line: ", 0), 0u) << results[1];
+    EXPECT_NE(results[1], "title: first line: none: no text on screen and no menu heading");
+    const std::string firstLine = results[1].substr(0, results[1].find(" ("));
+    EXPECT_GT(firstLine.size(), std::string("title: first line: ").size()) << results[1];
+    EXPECT_EQ(firstLine.find("UI_"), std::string::npos) << "the text in the language, not its key: " << results[1];
+    EXPECT_EQ(results[4].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[4];
     EXPECT_NE(err.find("] Checking for expansion file...\n"), std::string::npos) << err;
     EXPECT_LT(err.find("] Checking for expansion file...\n"), err.find("] Expansion file was loaded\n")) << err;
 
