@@ -142,15 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Engine::Object::DestroyImmediate(made);  // read again next time
         }
     }
+    // A refused file says so once; a template it names that is refused too says so in its own line.
     if (!built) {
         int refusals = 0;
         for (const Engine::LogEntry& line : lines.entries())
-            if (line.level == Engine::LogLevel::Error && line.text.find("nothing of the file is loaded") != std::string::npos)
+            if (line.level == Engine::LogLevel::Error && line.text.find("Fuzz.json") != std::string::npos &&
+                line.text.find("nothing of the file is loaded") != std::string::npos)
                 ++refusals;
         Check(refusals == 1);
     }
     for (const Engine::LogEntry& line : lines.entries()) Check(line.text.size() <= LongestLine);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+    // The data assets the file named are read again next time, so the store does not grow with every new path.
+    Engine::Resources::Clear();
+    Engine::Resources::SetRoot(Root());
     return 0;
 }
