@@ -343,6 +343,7 @@ TEST_F(RelayServerTest, AMemberFloodingItsRoomIsDroppedAndTheOthersPlayOn) {
     host.record.Clear();
     guest.record.Clear();
     const auto event = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, EventContent{7}}});
+    const auto floodStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) {
         flooder.Send(event);
         if (i % 100 == 99) Pump();
@@ -354,7 +355,9 @@ TEST_F(RelayServerTest, AMemberFloodingItsRoomIsDroppedAndTheOthersPlayOn) {
     EXPECT_EQ(relay->relay.counters().connectionsDropped, 1);
     const auto fromFlooder = std::count_if(host.record.events.begin(), host.record.events.end(),
                                            [](const auto& e) { return e.sender == 3; });
-    EXPECT_LE(fromFlooder, settings.maxEventsPerSecond + 20) << "only its allowance got through";
+    // A second's worth, and what the budget refilled while the flood lasted.
+    const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+    EXPECT_LE(fromFlooder, settings.maxEventsPerSecond * (1 + lasted) + 1) << "only its allowance got through";
     EXPECT_NE(std::find(host.record.calls.begin(), host.record.calls.end(), "OnPlayerLeftRoom 3"),
               host.record.calls.end());
 
