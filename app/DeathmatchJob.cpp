@@ -525,9 +525,10 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
                                                                  : " (the relay at " + settings.relayAddress + ")") +
                                   " after " + std::to_string(static_cast<int>(result.simulatedSeconds)) +
                                   " s of play; the match ends with the results so far");
-    // The host's last scores reach the others after the match: a second more on the network settles them.
+    // The host's last scores reach the others after the match: a wall second more on the network settles them.
+    // Peers that settled sooner may leave meanwhile; the finished match's table keeps their rows.
     if (networked && !result.left && !result.serviceLost) {
-        for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
+        for (int frame = 0; frame < NetworkedFramesPerWallSecond; ++frame) RunFrame();
         ReadTable(result, settings);
     }
     if (networked) std::printf("%s\n", Engine::RoomService::TrafficLine().c_str());
