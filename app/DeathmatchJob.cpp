@@ -19,6 +19,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
@@ -74,10 +75,16 @@ struct Tally {
     bool endingDeathTaken = false;  // the death that ended the match
     float playStart = 0;            // the game time at which play began
     std::map<const PlayerInfo*, PlayerTally> players;  // by the participant's record
+    bool connectionLost = false;  // the backend reported its room service lost
 };
 Tally& Seen() {
     static Tally tally;
     return tally;
+}
+
+// The backend's report of its end: a lost connection, as opposed to one ended on purpose.
+void OnBackendDisconnected(Multiplayer::Error error) {
+    if (error == Multiplayer::Error::ConnectionLost) Seen().connectionLost = true;
 }
 
 bool IsPlaying() {
@@ -266,6 +273,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                 if (SaveGameManager* saves = SaveGameManager::instance(); saves && !settings.name.empty())
                     saves->PlayerName(settings.name);
                 backend = CreateRoomBackend();
+                backend->OnDisconnectedEvent += &OnBackendDisconnected;
                 if (settings.host) backend->CreateNamedRoom(settings.roomName);
                 else backend->JoinNamedRoom(settings.roomName);
                 std::printf("deathmatch: frame %d: %s room %s\n", Engine::Time::frameCount(),
@@ -341,6 +349,12 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
             result.left = true;
             break;
         }
+        // The game's own handling of a lost connection has run (the session heard "OnMultiplayerDisconnected");
+        // with no room service there is no match to play on, so the run ends instead of playing alone to the cap.
+        if (networked && Seen().connectionLost) {
+            result.serviceLost = true;
+            break;
+        }
         Seen().wasPlaying = IsPlaying();
         if (frame % FramesPerSecond == 0) WatchPlayers(settings.autoBots);
         if (const PlayerManager* players = PlayerManager::instance())
@@ -350,6 +364,7 @@ DeathmatchJob::Result DeathmatchJob::PlayMatch(const Settings& settings) {
     result.leftPlay = !IsPlaying();
     result.stopped = StopSignal::requested();
     ReadTable(result, settings);
+    result.reachedFragLimit = result.reachedFragLimit && !result.serviceLost;
     return result;
 }
 
@@ -398,6 +413,11 @@ bool DeathmatchJob::Result::Consistent() const {
 
 bool DeathmatchJob::Passed(const Result& result, const Settings& settings, std::string& reason) {
     if (result.left) return true;
+    if (result.serviceLost) {
+        reason = "the room service was lost after " + std::to_string(static_cast<int>(result.simulatedSeconds)) +
+                 " s of play, before the match reached its frag limit of " + std::to_string(settings.fragLimit);
+        return false;
+    }
     if (!result.leftPlay && result.stopped) {
         reason = "the match was stopped in play, before it reached its frag limit of " +
                  std::to_string(settings.fragLimit);
@@ -499,9 +519,16 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
         return 1;
     }
     Result result = PlayMatch(settings);
-    // The host's last scores reach the others after the match: a second more on the network settles them.
-    if (networked && !result.left) {
-        for (int frame = 0; frame < FramesPerSecond; ++frame) RunFrame();
+    if (result.serviceLost)
+        Engine::Debug::LogWarning("deathmatch: lost the room service" +
+                                  (settings.relayAddress.empty() ? std::string()
+                                                                 : " (the relay at " + settings.relayAddress + ")") +
+                                  " after " + std::to_string(static_cast<int>(result.simulatedSeconds)) +
+                                  " s of play; the match ends with the results so far");
+    // The host's last scores reach the others after the match: a wall second more on the network settles them.
+    // Peers that settled sooner may leave meanwhile; the finished match's table keeps their rows.
+    if (networked && !result.left && !result.serviceLost) {
+        for (int frame = 0; frame < NetworkedFramesPerWallSecond; ++frame) RunFrame();
         ReadTable(result, settings);
     }
     if (networked) std::printf("%s\n", Engine::RoomService::TrafficLine().c_str());
@@ -517,7 +544,10 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
                 result.suicides, result.tableFrags, result.tableDeaths);
     std::string reason;
     bool passed = Passed(result, settings, reason);
-    if (passed && !result.left) passed = HudLog::KillsReachedFeed(result.kills, reason);
+    // Every kill the scores counted reaches the feed. A kill at the instant a host leaves is scored by nobody (the
+    // table check allows for it), so it has no line either.
+    if (passed && !result.left)
+        passed = HudLog::KillsReachedFeed(std::min(result.kills, result.tableFrags + result.suicides), reason);
     if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
     else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
     else std::printf("deathmatch: the frag limit was reached and the table adds up\n");

@@ -60,6 +60,7 @@ public:
         bool reachedFragLimit = false;  // it left Playing with a row at the frag limit
         bool left = false;  // this peer left the match on purpose (--leave-after)
         bool stopped = false;  // a signal stopped the run while the match was in play
+        bool serviceLost = false;  // the room service went away mid-match: the run ends with the results so far
         bool fragsByKills = true;  // every kill scores a frag (not in mutant, where only the mutant's do)
         int kills = 0;      // deaths at another player's hand, counted as they happened
         int suicides = 0;   // deaths by the player's own hand

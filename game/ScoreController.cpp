@@ -111,6 +111,12 @@ void ScoreController::PlayerJoined(std::shared_ptr<PlayerInfo> player) {
 
 void ScoreController::PlayerLeft(const std::shared_ptr<PlayerInfo>& player) {
     if (!player) return;
+    // Once the match is over its table is final: a peer that goes while the scores show (or while this peer is
+    // still hearing the host's last counts) keeps its row, so every peer ends with the same table.
+    if (const GameController* controller = GameController::instance()) {
+        const GameController::State state = controller->state();
+        if (state == GameController::State::Finishing || state == GameController::State::DisplayScores) return;
+    }
     std::erase_if(_playerScores, [&player](const auto& entry) { return entry.first == player; });
 }
 
@@ -164,6 +170,7 @@ void ScoreController::ScoreKill(const std::shared_ptr<PlayerInfo>& killer, const
 
     if (CountsHere()) {
         if (const auto score = killer ? Find(killer.get()) : nullptr) {
+            NoteCounted(*score);
             if (suicide) --score->frags;
             else if (!GameSession::isMutant() || IsMutantPlayer(*killer)) ++score->frags;
             if (Networked() && Multiplayer::isHost()) SendScore(*score, nullptr);
@@ -172,6 +179,7 @@ void ScoreController::ScoreKill(const std::shared_ptr<PlayerInfo>& killer, const
                 if (GameController* live = GameController::instance()) live->GameOver();
         }
         if (const auto score = victim ? Find(victim.get()) : nullptr) {
+            NoteCounted(*score);
             ++score->deaths;
             if (Networked() && Multiplayer::isHost()) SendScore(*score, nullptr);
         }
@@ -249,23 +257,33 @@ void ScoreController::ScoreSecretFound() { ++secretsFound; }
 void ScoreController::FireScoreChange(const std::shared_ptr<PlayerInfo>&) {}
 
 void ScoreController::ReceiveScore(std::shared_ptr<MultiplayerPlayer> player, int frags, int deaths) {
-    // The host sends every participant's counts. After a host hand-over each peer sends its own participant's
-    // counts once, to complete the new host's table; no peer but the host ever sets another's.
+    // Every peer's table follows the host's sends, in the order the host made them. After a host hand-over each
+    // other peer sends its own participant's counts to the new host, once; the new host takes them unless it has
+    // already counted a kill or death of that participant itself (its count is then the newer), and passes the
+    // result on to the others. No peer but the host ever sets a table row here.
     const std::shared_ptr<MultiplayerPlayer>& sender = MultiplayerView::sender();
     const bool hostOrHere = sender && (sender == Multiplayer::hostPlayer() || sender == Multiplayer::player());
+    bool handOverCounts = false;
     if (sender && !hostOrHere) {
         const bool own = player && player->playerIndex == sender->playerIndex;
-        if (!own || _ownScoresDue.erase(sender->playerIndex) == 0) {
+        if (!own || !Multiplayer::isHost() || _ownScoresDue.erase(sender->playerIndex) == 0) {
             DebugUtils::LogWarning("Scores: player ", sender->playerIndex, " sent the score of player ",
                                    player ? player->playerIndex : -1,
                                    own ? " outside a host hand-over" : "", "; it is ignored");
             return;
         }
+        handOverCounts = true;
     }
     const auto score = Find(player.get());
     if (!score) return;
+    if (handOverCounts && _countedSinceHandOver.contains(player->playerIndex)) {
+        // The peer's counts were sent before it heard of this host's later kill or death: this table is newer.
+        SendScore(*score, nullptr);
+        return;
+    }
     score->frags = frags;
     score->deaths = deaths;
+    if (handOverCounts) SendScore(*score, nullptr);
     onFragScoreChange.Invoke();
 }
 
@@ -310,11 +328,25 @@ void ScoreController::OnMultiplayerPlayerJoined(std::shared_ptr<MultiplayerPlaye
     if (Multiplayer::isHost()) SendScoresToPlayer(newPlayer);
 }
 
-void ScoreController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer>) {
-    // Every other peer now sends its own counts, once.
+void ScoreController::NoteCounted(const PlayerScore& score) {
+    const auto& participant = score.playerInfo ? score.playerInfo->multiplayerPlayer : nullptr;
+    if (participant) _countedSinceHandOver.insert(participant->playerIndex);
+}
+
+void ScoreController::OnMultiplayerHostMigrated(std::shared_ptr<MultiplayerPlayer> newHost) {
+    // The new host sends its whole table to the others, and every other peer sends its own counts to the new host
+    // alone, once. A client takes rows only from the host, so its table ends as the host's last sends left it
+    // whatever order the peers heard of the hand-over in.
     _ownScoresDue.clear();
+    _countedSinceHandOver.clear();
     const auto local = Multiplayer::player();
-    for (const auto& participant : Multiplayer::players())
-        if (participant && participant != local) _ownScoresDue.insert(participant->playerIndex);
-    SendMyScoresToAllPlayers();
+    if (Multiplayer::isHost()) {
+        for (const auto& participant : Multiplayer::players())
+            if (participant && participant != local) _ownScoresDue.insert(participant->playerIndex);
+        SendScoresToAllPlayers();
+        return;
+    }
+    if (!newHost || newHost == local) return;
+    for (const auto& [info, score] : _playerScores)
+        if (info && info->isLocal) SendScore(*score, newHost);
 }

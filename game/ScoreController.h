@@ -36,6 +36,7 @@ public:
     int fragsLeftReported = NoFragsLeftReported;
 
     void PlayerJoined(std::shared_ptr<PlayerInfo> player);
+    // Removes the participant's row, unless the match is over (finishing or showing its scores).
     void PlayerLeft(const std::shared_ptr<PlayerInfo>& player);
     std::shared_ptr<PlayerScore> GetScore(const std::shared_ptr<PlayerInfo>& player) const;
     std::vector<std::shared_ptr<PlayerScore>> GetSortedScores() const;
@@ -58,7 +59,8 @@ public:
     static std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
     // A client's frag and death counts follow the host's. Another peer may send only its own participant's counts,
-    // and only once after a host hand-over (when every peer sends its own to complete the new host's table).
+    // only to the host and only once after a host hand-over (when every peer sends its own to complete the new
+    // host's table); the new host keeps its own count of a participant it has already scored since then.
     void ReceiveScore(std::shared_ptr<MultiplayerPlayer> player, int frags, int deaths);
     // The asker must be the sender.
     void OnRemoteScoresRequest(std::shared_ptr<MultiplayerPlayer> player);
@@ -85,6 +87,10 @@ private:
     // In the order the participants were added.
     std::vector<std::pair<std::shared_ptr<PlayerInfo>, std::shared_ptr<PlayerScore>>> _playerScores;
     Engine::Ref<MultiplayerView> _multiplayerView;
+    void NoteCounted(const PlayerScore& score);
+
     // Participant indices whose own counts are still due after the last host hand-over.
     std::set<int> _ownScoresDue;
+    // Participant indices this peer, as host, has scored a kill or death of since the last hand-over.
+    std::set<int> _countedSinceHandOver;
 };

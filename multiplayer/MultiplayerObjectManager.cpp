@@ -121,6 +121,13 @@ void MultiplayerObjectManager::OnMultiplayerInstantiate(int templateIndex, Engin
         MultiplayerLog::LogError("Creation with view id ", viewID, " that is out of range or taken dropped");
         return;
     }
+    if (const int owned = LiveObjectsOwnedBy(owner); owned >= MaxObjectsPerPeer) {
+        if (_refusedPastCap++ % 1000 == 0)
+            MultiplayerLog::LogError("Creation of view ", viewID, " for player ", owner->playerIndex, " from player ",
+                                     IndexOf(from), " refused: the player already has ", owned,
+                                     " objects, the most one peer may (", _refusedPastCap, " refused so far)");
+        return;
+    }
     MultiplayerView* objectView = InstantiateWithView(templateObject, position, rotation);
     if (!objectView) return;
     Engine::SceneObject* object = objectView->sceneObject();
@@ -131,6 +138,13 @@ void MultiplayerObjectManager::OnMultiplayerInstantiate(int templateIndex, Engin
     _view->RPC("OnMultiplayerInstantiateAck", owner, Multiplayer::player(), viewID);
     object->BroadcastMessage(Engine::Msg<"OnMultiplayerInstantiate">, owner,
                              Engine::SendMessageOptions::DontRequireReceiver);
+}
+
+int MultiplayerObjectManager::LiveObjectsOwnedBy(const PlayerPtr& owner) const {
+    int count = 0;
+    for (const SyncedInstance& entry : _instances)
+        if (entry.owner == owner && entry.instance.get()) ++count;
+    return count;
 }
 
 void MultiplayerObjectManager::OnMultiplayerInstantiateAck(const PlayerPtr& player, int viewID) {

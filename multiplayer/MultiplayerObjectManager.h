@@ -19,6 +19,9 @@ public:
     static constexpr int reservedId = 65535;
     // The ids a peer may give an object: the allocator's range.
     static constexpr int MaxObjectViewID = 65533;
+    // The most live objects another peer may have this one hold in one participant's name; a creation past it is
+    // refused and logged, so no peer can fill every free view id (and the memory behind them).
+    static constexpr int MaxObjectsPerPeer = 1024;
 
     struct SyncedInstance {
         std::int32_t templateIndex = -1;
@@ -57,7 +60,10 @@ protected:
 private:
     void Forget(Engine::SceneObject* object, bool notifyOthers);
 
+    int LiveObjectsOwnedBy(const std::shared_ptr<MultiplayerPlayer>& owner) const;
+
     std::vector<SyncedInstance> _instances;
+    int _refusedPastCap = 0;  // creations refused for the cap, so the log names the first and then every thousandth
     Engine::Ref<MultiplayerView> _view;
     int _lastDebugCount = -1;
     bool _installedHooks = false;

@@ -32,6 +32,10 @@ const char* Usage() {
            "  --seed N              seeds the drops (default 1)\n"
            "  --batch-ms N          unreliable events for a member wait up to N ms to share a datagram\n"
            "                        (default 4, under one frame of a networked match; 0: they never wait)\n"
+           "  --greeting-ms N       a connection that has not greeted this long is closed (default 5000)\n"
+           "  --max-events N        a member raising more events a second is dropped (default 5000; 0: no limit)\n"
+           "  --max-waiting N       a member whose events held for the others pass N bytes is dropped\n"
+           "                        (default 2097152; 0: no limit)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
 }
@@ -55,8 +59,9 @@ int main(int argc, char** argv) {
             std::fputs(Usage(), stdout);
             return 0;
         }
-        static const char* const known[] = {"--port", "--timeout-ms", "--drop-unreliable", "--batch-ms", "--seed",
-                                            "--seconds"};
+        static const char* const known[] = {"--port",        "--timeout-ms", "--drop-unreliable", "--batch-ms",
+                                            "--seed",        "--seconds",    "--greeting-ms",     "--max-events",
+                                            "--max-waiting"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
             return refuse("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return refuse(arg + " needs a value");
@@ -73,6 +78,12 @@ int main(int argc, char** argv) {
             ok = ParseNumber(v, settings.unreliableBatchMs) && settings.unreliableBatchMs <= 1000;
         } else if (arg == "--seed") {
             ok = ParseNumber(v, settings.dropSeed);
+        } else if (arg == "--greeting-ms") {
+            ok = ParseNumber(v, settings.greetingMs) && settings.greetingMs > 0;
+        } else if (arg == "--max-events") {
+            ok = ParseNumber(v, settings.maxEventsPerSecond) && settings.maxEventsPerSecond >= 0;
+        } else if (arg == "--max-waiting") {
+            ok = ParseNumber(v, settings.maxWaitingBytes);
         } else if (arg == "--seconds") {
             ok = ParseNumber(v, seconds) && seconds > 0;
         }
@@ -108,11 +119,12 @@ int main(int argc, char** argv) {
     std::printf("relay stopped: %d events forwarded, %d unreliable dropped on purpose, %d messages refused, "
                 "%llu bytes in, %llu bytes out (IP and UDP headers included), %llu datagrams in, %llu datagrams out, "
                 "%llu bytes needed in, %llu bytes needed out, %d packets out, "
-                "%.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s over %.1f s\n",
+                "%.0f bytes/s on the wire, %.0f bytes/s needed, overhead %s over %.1f s; "
+                "%d connections refused, %d dropped\n",
                 c.eventsForwarded, c.unreliableLost, c.dropped, static_cast<unsigned long long>(c.bytesIn),
                 static_cast<unsigned long long>(c.bytesOut), static_cast<unsigned long long>(c.datagramsIn),
                 static_cast<unsigned long long>(c.datagramsOut), static_cast<unsigned long long>(c.neededIn),
                 static_cast<unsigned long long>(c.neededOut), c.packetsSent, wire / ranFor, needed / ranFor,
-                overhead, ranFor);
+                overhead, ranFor, c.connectionsRefused, c.connectionsDropped);
     return 0;
 }

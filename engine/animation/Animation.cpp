@@ -436,11 +436,27 @@ void Animation::LogSample() {
         _sampleLog.clear();
         return;
     }
+    // A full log takes its oldest snapshot for the new one, names and all, so a steady log allocates nothing.
     std::vector<AnimationStateSnapshot> snapshot;
-    snapshot.reserve(_states.size());
-    for (const auto& s : _states)
-        snapshot.push_back({s->name, s->enabled, s->time, s->normalizedTime(), s->speed, s->weight, s->layer,
-                            s->blendMode, s->wrapMode, static_cast<int>(s->_mixing.size())});
+    if (!_sampleLog.empty() && static_cast<int>(_sampleLog.size()) >= sampleLogLimit) {
+        snapshot = std::move(_sampleLog.front());
+        _sampleLog.pop_front();
+    }
+    snapshot.resize(_states.size());
+    for (std::size_t i = 0; i < _states.size(); ++i) {
+        const auto& s = *_states[i];
+        AnimationStateSnapshot& to = snapshot[i];
+        to.name = s.name;
+        to.enabled = s.enabled;
+        to.time = s.time;
+        to.normalizedTime = s.normalizedTime();
+        to.speed = s.speed;
+        to.weight = s.weight;
+        to.layer = s.layer;
+        to.blendMode = s.blendMode;
+        to.wrapMode = s.wrapMode;
+        to.mixingTransforms = static_cast<int>(s._mixing.size());
+    }
     _sampleLog.push_back(std::move(snapshot));
     while (static_cast<int>(_sampleLog.size()) > sampleLogLimit) _sampleLog.pop_front();
 }

@@ -1,6 +1,7 @@
 // Bounded whole-file reads.
 #include "engine/core/FileReading.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -29,6 +30,16 @@ bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes, s
         return false;
     }
     return true;
+}
+
+bool InsideFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    std::error_code error;
+    const auto inside = std::filesystem::canonical(folder, error);
+    if (error) return false;
+    const auto target = std::filesystem::canonical(file, error);
+    if (error) return false;
+    const auto [end, rest] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+    return end == inside.end() && rest != target.end();
 }
 
 }  // namespace Engine::Detail

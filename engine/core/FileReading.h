@@ -12,4 +12,8 @@ namespace Engine::Detail {
 bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& contents,
                    std::string& problem);
 
+// Whether the file, its links followed, lies inside the folder (its links followed too). False when either cannot
+// be resolved.
+bool InsideFolder(const std::filesystem::path& folder, const std::filesystem::path& file);
+
 }  // namespace Engine::Detail

@@ -1,6 +1,7 @@
 // Filling registered objects and records from JSON values, one field at a time, tolerant of each bad field.
 #include "engine/core/JsonRecordReader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -336,26 +337,42 @@ std::string JsonRecordReader::FieldPath() const {
 namespace Engine::Detail {
 namespace {
 
+// nlohmann's parse errors end with "; last read: '<the token>'", and the token may be the rest of the file (an
+// unterminated string): the quote is cut to an excerpt.
+std::string BoundedParseError(const std::string& what) {
+    static constexpr std::string_view Marker = "last read: '";
+    const std::size_t at = what.find(Marker);
+    if (at == std::string::npos) return Excerpt(what, 4 * MaxQuotedChars);
+    const std::size_t from = at + Marker.size();
+    std::string_view read(what);
+    read = read.substr(from);
+    if (!read.empty() && read.back() == '\'') read.remove_suffix(1);
+    return Excerpt(std::string_view(what).substr(0, from), 4 * MaxQuotedChars) + Excerpt(read) + "'";
+}
+
 // Builds the tree as nlohmann's own parser does, but stops the parse at the first object or array that nests too
 // deep, before any of it is built.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
-public:
-    DepthLimitedBuilder(nlohmann::json& root, int maxDepth, std::string& problem)
-        : json_sax_dom_parser(root, false), _maxDepth(maxDepth), _problem(problem) {}
+template <class BasicJson>
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<BasicJson> {
+    using Base = nlohmann::detail::json_sax_dom_parser<BasicJson>;
 
-    bool start_object(std::size_t count) { return Enter() && json_sax_dom_parser::start_object(count); }
+public:
+    DepthLimitedBuilder(BasicJson& root, int maxDepth, std::string& problem)
+        : Base(root, false), _maxDepth(maxDepth), _problem(problem) {}
+
+    bool start_object(std::size_t count) { return Enter() && Base::start_object(count); }
     bool end_object() {
         --_depth;
-        return json_sax_dom_parser::end_object();
+        return Base::end_object();
     }
-    bool start_array(std::size_t count) { return Enter() && json_sax_dom_parser::start_array(count); }
+    bool start_array(std::size_t count) { return Enter() && Base::start_array(count); }
     bool end_array() {
         --_depth;
-        return json_sax_dom_parser::end_array();
+        return Base::end_array();
     }
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        _problem = error.what();
+        _problem = BoundedParseError(error.what());
         return false;
     }
 
@@ -371,15 +388,46 @@ private:
     std::string& _problem;
 };
 
+template <class BasicJson>
+bool Parse(std::string_view text, int maxDepth, BasicJson& out, std::string& problem, std::size_t maxBytes) {
+    out = BasicJson();
+    problem.clear();
+    if (text.size() > maxBytes) {
+        problem = "is " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxBytes) +
+                  " allowed";
+        return false;
+    }
+    DepthLimitedBuilder<BasicJson> builder(out, maxDepth, problem);
+    if (BasicJson::sax_parse(text, &builder)) return true;
+    if (problem.empty()) problem = "could not be parsed";
+    out = BasicJson();
+    return false;
+}
+
 }  // namespace
 
-bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem) {
-    out = nlohmann::json();
-    DepthLimitedBuilder builder(out, maxDepth, problem);
-    if (nlohmann::json::sax_parse(text, &builder)) return true;
-    if (problem.empty()) problem = "could not be parsed";
-    out = nlohmann::json();
-    return false;
+std::string Excerpt(std::string_view text, std::size_t max) {
+    std::string out;
+    std::size_t kept = std::min(text.size(), max);
+    // Never half a UTF-8 character.
+    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
+    out.reserve(kept + 3);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (text.size() > max) out += "...";
+    return out;
+}
+
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem,
+               std::size_t maxBytes) {
+    return Parse(text, maxDepth, out, problem, maxBytes);
+}
+
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::ordered_json& out, std::string& problem,
+               std::size_t maxBytes) {
+    return Parse(text, maxDepth, out, problem, maxBytes);
 }
 
 }  // namespace Engine::Detail

@@ -70,9 +70,23 @@ private:
 
 namespace Detail {
 
-// Parses JSON text and refuses it as soon as objects and arrays nest deeper than maxDepth, so a deep file is turned
-// away before its tree is built. False with the reason (the parser's message, or "nests deeper than N levels").
-bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem);
+// The most of a JSON text any of the engine's readers takes in: files are capped below this by their own readers.
+constexpr std::size_t MaxJsonBytes = 16u << 20;
+// Characters of a file's text an error line quotes.
+constexpr std::size_t MaxQuotedChars = 40;
+
+// At most `max` characters of the text, control characters shown as '?', "..." when cut: for quoting what a file
+// holds in a log line.
+std::string Excerpt(std::string_view text, std::size_t max = MaxQuotedChars);
+
+// The engine's one JSON parser: refuses text longer than maxBytes, and stops as soon as objects and arrays nest
+// deeper than maxDepth, so a deep file is turned away before its tree is built (and nothing later recurses or
+// copies deeper than that). False with the reason: "nests deeper than N levels", "is N bytes, ...", or the
+// parser's message, whose quote of the text is cut to a few dozen characters.
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::json& out, std::string& problem,
+               std::size_t maxBytes = MaxJsonBytes);
+bool ParseJson(std::string_view text, int maxDepth, nlohmann::ordered_json& out, std::string& problem,
+               std::size_t maxBytes = MaxJsonBytes);
 
 }  // namespace Detail
 

@@ -116,13 +116,7 @@ bool IsFile(const std::filesystem::path& file) {
 // Whether the file, once every link on its way is followed, still lies inside the Resources folder (itself
 // followed too, so a Resources folder that is a link works).
 bool InsideResources(const Store& store, const std::filesystem::path& file) {
-    std::error_code error;
-    const auto folder = std::filesystem::canonical(store.root / "Resources", error);
-    if (error) return false;
-    const auto target = std::filesystem::canonical(file, error);
-    if (error) return false;
-    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
-    return end == folder.end() && rest != target.end();
+    return Detail::InsideFolder(store.root / "Resources", file);
 }
 
 constexpr const char* LinkOutside = " leads outside the Resources folder through a link; refused";

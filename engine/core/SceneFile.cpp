@@ -45,6 +45,13 @@ bool IsObjectKey(std::string_view key) {
     return false;
 }
 
+// A value of the file for an error line: short ones as written, arrays and objects only named.
+std::string QuoteValue(const Json& value) {
+    if (value.is_array()) return "an array";
+    if (value.is_object()) return "an object";
+    return Detail::Excerpt(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 // The type a reference field holds, when it is registered.
 const TypeInfo* ReferencedType(const ValueType& type) { return type.recordType ? type.recordType() : nullptr; }
 
@@ -80,7 +87,7 @@ public:
             parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
         if (depth > SceneFile::MaxDepth) return Fail(path, "nests deeper than " + std::to_string(SceneFile::MaxDepth));
         for (const auto& [key, member] : value.items())
-            if (!IsObjectKey(key)) return Fail(path, "has the unknown key \"" + key + "\"");
+            if (!IsObjectKey(key)) return Fail(path, "has the unknown key \"" + Detail::Excerpt(key) + "\"");
 
         SceneObject* object = _template ? SceneObject::CreateTemplate(name->get<std::string>())
                                         : SceneObject::Create(name->get<std::string>());
@@ -113,11 +120,11 @@ public:
                 const auto found = _byPath.find(object->get<std::string>());
                 SceneObject* target = found == _byPath.end() ? nullptr : found->second.get();
                 if (!target)
-                    return Fail(reference.where, "names the object \"" + object->get<std::string>() +
+                    return Fail(reference.where, "names the object \"" + Detail::Excerpt(object->get<std::string>()) +
                                                      "\", which the file does not hold"),
                            false;
                 if (!PointAt(*target, reference.storage, *reference.type))
-                    return Fail(reference.where, "names the object \"" + object->get<std::string>() +
+                    return Fail(reference.where, "names the object \"" + Detail::Excerpt(object->get<std::string>()) +
                                                      "\", which has nothing of the type the field holds"),
                            false;
                 continue;
@@ -127,13 +134,13 @@ public:
             if (WantsSceneObject(referenced)) {
                 SceneObject* target = SceneFile::LoadTemplate(path);
                 if (!target || !PointAt(*target, reference.storage, *reference.type))
-                    return Fail(reference.where, "names the template \"" + path + "\", which could not be used"),
+                    return Fail(reference.where, "names the template \"" + Detail::Excerpt(path) + "\", which could not be used"),
                            false;
                 continue;
             }
             Object* asset = Resources::Load<DataAsset>(path);
             if (!asset || !reference.type->setObject(reference.storage, asset))
-                return Fail(reference.where, "names the asset \"" + path + "\", which could not be used"), false;
+                return Fail(reference.where, "names the asset \"" + Detail::Excerpt(path) + "\", which could not be used"), false;
         }
         return true;
     }
@@ -150,7 +157,10 @@ public:
     const std::vector<Ref<SceneObject>>& roots() const { return _roots; }
 
     std::nullptr_t Fail(const std::string& where, const std::string& problem) {
-        if (!_error) _error = _file + ": " + (where.empty() ? std::string("the file") : where) + " " + problem;
+        // Object paths come from the file: a long one is cut, as every other quote of the file is.
+        if (!_error)
+            _error = _file + ": " + (where.empty() ? std::string("the file") : Detail::Excerpt(where, 4 * Detail::MaxQuotedChars)) +
+                     " " + problem;
         return nullptr;
     }
 
@@ -173,7 +183,7 @@ private:
             if (layer->is_string()) number = Layers::NameToLayer(layer->get_ref<const std::string&>());
             else if (layer->is_number_integer()) number = layer->get<int>();
             if (number < 0 || number >= Layers::Count)
-                return Fail(where, "has the \"layer\" " + layer->dump() + ", which names no layer"), false;
+                return Fail(where, "has the \"layer\" " + QuoteValue(*layer) + ", which names no layer"), false;
             object.layer(number);
         }
         if (const auto active = value.find("active"); active != value.end() && !active->is_boolean())
@@ -210,7 +220,7 @@ private:
             return Fail(where, "has a component without a \"type\""), false;
         const std::string& name = typeName->get_ref<const std::string&>();
         const TypeInfo* type = TypeInfo::Find(name);
-        if (!type) return Fail(where, "has a component of the type \"" + name + "\", which is not registered"), false;
+        if (!type) return Fail(where, "has a component of the type \"" + Detail::Excerpt(name) + "\", which is not registered"), false;
         if (!type->IsA(Component::Type()) || type->IsA(Transform::Type()))
             return Fail(where, "has a component of the type \"" + name + "\", which is not a component to add"), false;
         std::unique_ptr<Object> made = type->CreateObject();
@@ -219,7 +229,7 @@ private:
         const std::string componentWhere = where + ", component " + name;
         for (const auto& [key, member] : value.items())
             if (key != "type" && !type->FindField(key))
-                return Fail(componentWhere, "has no field \"" + key + "\" in " + name), false;
+                return Fail(componentWhere, "has no field \"" + Detail::Excerpt(key) + "\" in " + name), false;
 
         Json fields = value;
         fields.erase("type");
@@ -255,19 +265,28 @@ private:
     std::optional<std::string> _error;
 };
 
-bool ParseFile(const std::filesystem::path& file, const std::string& where, Json& json, std::string& error) {
+// The text through the engine's capped parser; false with the error line's start.
+bool ParseText(std::string_view text, const std::string& where, Json& json, std::string& error) {
+    std::string problem;
+    if (Detail::ParseJson(text, SceneFile::MaxJsonDepth, json, problem, SceneFile::MaxFileBytes)) return true;
+    error = where + " is not valid JSON: " + problem;
+    return false;
+}
+
+// Reads the file, which must lie in `folder` (under the asset root) once its links are followed.
+bool ParseFile(const std::filesystem::path& folder, const std::filesystem::path& file, const std::string& where,
+               Json& json, std::string& error) {
+    std::error_code ignored;
+    if (std::filesystem::exists(file, ignored) && !Detail::InsideFolder(folder, file)) {
+        error = where + " leads outside the " + folder.filename().string() + " folder through a link; refused";
+        return false;
+    }
     std::string contents, problem;
     if (!Detail::ReadWholeFile(file, SceneFile::MaxFileBytes, contents, problem)) {
         error = where + " " + problem;
         return false;
     }
-    try {
-        json = Json::parse(contents);
-    } catch (const Json::exception& e) {
-        error = where + " is not valid JSON: " + e.what();
-        return false;
-    }
-    return true;
+    return ParseText(contents, where, json, error);
 }
 
 // The file's objects into the building scene (or the asset store); the roots made, or an error and nothing made.
@@ -310,12 +329,12 @@ bool SceneFile::Exists(std::string_view sceneName) {
 bool SceneFile::Build(std::string_view sceneName) {
     const std::string where = "Scenes/" + std::string(sceneName) + ".json";
     if (!IsSceneName(sceneName)) {
-        Debug::LogError("The scene name \"" + std::string(sceneName) + "\" cannot name a scene file");
+        Debug::LogError("The scene name \"" + Detail::Excerpt(sceneName) + "\" cannot name a scene file");
         return false;
     }
     Json json;
     std::string error;
-    if (!ParseFile(PathOf(sceneName), where, json, error)) {
+    if (!ParseFile(Resources::root() / "Scenes", PathOf(sceneName), where, json, error)) {
         Debug::LogError(error + "; nothing of the file is loaded");
         return false;
     }
@@ -324,10 +343,9 @@ bool SceneFile::Build(std::string_view sceneName) {
 
 bool SceneFile::BuildFromText(const std::string& text, const std::string& where) {
     Json json;
-    try {
-        json = Json::parse(text);
-    } catch (const Json::exception& e) {
-        Debug::LogError(where + " is not valid JSON: " + e.what() + "; nothing of the file is loaded");
+    std::string error;
+    if (!ParseText(text, where, json, error)) {
+        Debug::LogError(error + "; nothing of the file is loaded");
         return false;
     }
     return BuildJson(json, where, false, nullptr);
@@ -345,7 +363,7 @@ SceneObject* SceneFile::LoadTemplate(std::string_view path) {
     while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
         if (!IsSceneName(rest.substr(0, slash))) {
-            Debug::LogError("The template path \"" + std::string(path) + "\" cannot name a template file");
+            Debug::LogError("The template path \"" + Detail::Excerpt(path) + "\" cannot name a template file");
             return nullptr;
         }
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
@@ -359,7 +377,8 @@ SceneObject* SceneFile::LoadTemplate(std::string_view path) {
         }
     Json json;
     std::string error;
-    if (!ParseFile(Resources::root() / "Resources" / (std::string(path) + ".json"), where, json, error)) {
+    if (!ParseFile(Resources::root() / "Resources", Resources::root() / "Resources" / (std::string(path) + ".json"),
+                   where, json, error)) {
         Debug::LogError(error + "; nothing of the file is loaded");
         return nullptr;
     }

@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/FileReading.h"
+#include "engine/core/JsonRecordReader.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeInfo.h"
 
@@ -277,14 +278,13 @@ private:
     }
 
     bool Decode(std::size_t from, std::size_t to, std::string& out) const {
-        try {
-            const Json value = Json::parse(_text.substr(from, to - from));
-            if (!value.is_string()) return false;
-            out = value.get<std::string>();
-            return true;
-        } catch (const Json::exception&) {
+        Json value;
+        std::string problem;
+        if (!Detail::ParseJson(_text.substr(from, to - from), SceneFile::MaxJsonDepth, value, problem) ||
+            !value.is_string())
             return false;
-        }
+        out = value.get<std::string>();
+        return true;
     }
 
     std::string_view _text;
@@ -427,15 +427,16 @@ bool SceneFileWriter::WriteFields(std::string_view sceneName, std::string_view o
     const TypeInfo* type = component.typeInfo();
     if (!type) return error = "the component's type is not registered", false;
     const std::filesystem::path file = SceneFile::PathOf(sceneName);
+    if (!Detail::InsideFolder(file.parent_path(), file))
+        return error = where + " leads outside the Scenes folder through a link; refused", false;
     std::string contents, problem;
     if (!Detail::ReadWholeFile(file, SceneFile::MaxFileBytes, contents, problem))
         return error = where + " " + problem, false;
+    // Read as the loader reads it, so a file the game refuses (too deep, say) is refused here too, before the walk
+    // below recurses through it.
     Json json;
-    try {
-        json = Json::parse(contents);
-    } catch (const Json::exception& e) {
-        return error = where + " is not valid JSON: " + e.what(), false;
-    }
+    if (!Detail::ParseJson(contents, SceneFile::MaxJsonDepth, json, problem, SceneFile::MaxFileBytes))
+        return error = where + " is not valid JSON: " + problem, false;
 
     const Spans spans(contents);
     std::vector<Spans::Member> members;
@@ -472,11 +473,9 @@ bool SceneFileWriter::WriteFields(std::string_view sceneName, std::string_view o
         layout.newline = newline;
         if (const Spans::Member* member = FindMember(members, name)) {
             Json old;
-            try {
-                old = Json::parse(spans.Slice(member->valueBegin, member->valueEnd));
-            } catch (const Json::exception&) {
+            if (!Detail::ParseJson(spans.Slice(member->valueBegin, member->valueEnd), SceneFile::MaxJsonDepth, old,
+                                   problem))
                 return error = where + ": the member \"" + name + "\" cannot be read", false;
-            }
             if (old == value) continue;
             layout.keyIndent = spans.LineIndent(member->keyBegin);
             layout.elementIndent = layout.keyIndent + unit;
@@ -519,11 +518,8 @@ bool SceneFileWriter::WriteFields(std::string_view sceneName, std::string_view o
     bool consistent = componentEntry != nullptr;
     if (componentEntry) {
         for (auto& [name, value] : values) (*componentEntry)[name] = value;
-        try {
-            consistent = Json::parse(text) == expected;
-        } catch (const Json::exception&) {
-            consistent = false;
-        }
+        Json written;
+        consistent = Detail::ParseJson(text, SceneFile::MaxJsonDepth, written, problem) && written == expected;
     }
     if (!consistent) return error = where + " could not be rewritten in place", false;
 

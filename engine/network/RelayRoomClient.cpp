@@ -264,8 +264,14 @@ void RelayRoomClient::Handle(RelayWire::RelayMessage& message) {
                 if (_room || !_requestPending) return;
                 _requestPending = false;
                 _room = std::move(m.room);
-                std::sort(_room->members.begin(), _room->members.end(),
-                          [](const RoomMember& a, const RoomMember& b) { return a.actorNumber < b.actorNumber; });
+                std::stable_sort(_room->members.begin(), _room->members.end(),
+                                 [](const RoomMember& a, const RoomMember& b) { return a.actorNumber < b.actorNumber; });
+                // One member per actor number, whatever the list says: the first listed is kept.
+                _room->members.erase(std::unique(_room->members.begin(), _room->members.end(),
+                                                 [](const RoomMember& a, const RoomMember& b) {
+                                                     return a.actorNumber == b.actorNumber;
+                                                 }),
+                                     _room->members.end());
                 _actor = m.actor;
                 _membership = NextMembership();
                 if (_enet->createdPending) Queue([](RoomCallbacks& c) { c.OnCreatedRoom(); }, true);

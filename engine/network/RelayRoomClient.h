@@ -66,6 +66,9 @@ public:
     void Vanish();
     // Sends the events gathered so far.
     void Flush();
+    // Reads one packet as if the relay had sent it on the current connection; its callbacks come with the next
+    // Service(). For tests and fuzzing of what the relay may send.
+    void Deliver(const std::uint8_t* data, std::size_t size) { Receive(data, size); }
     // Bytes this client put on the wire and took from it as a network counts them: each datagram's UDP payload
     // (ENet's headers included) and its IP and UDP headers.
     std::uint64_t bytesSent() const;

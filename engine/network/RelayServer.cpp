@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <list>
 #include <random>
 #include <unordered_map>
@@ -19,8 +20,36 @@ namespace {
 
 // Refused messages are logged this often per connection, so a flooding client cannot flood the log.
 constexpr int LoggedDropsPerConnection = 20;
+// Refused connections are logged at most this often a second; the rest are counted into the next line.
+constexpr int LoggedRefusalsPerSecond = 10;
+// ENet's slots beyond the relay's own: a connection that arrives with every slot taken lands in one of these, so
+// it can be refused in words and logged rather than ignored.
+constexpr int SpareSlots = 8;
 
 using Clock = std::chrono::steady_clock;
+
+// "2026-12-19T12:30:01.234Z": the UTC time a log line is written.
+std::string UtcStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[80];  // room for any values the fields may hold, though a date takes 24
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+std::string AddressOf(const ENetPeer* peer) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&peer->address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(peer->address.port);
+}
+
+// Whose events a packet carries, and how many bytes of each sender's: released when ENet lets the packet go.
+using Shares = std::vector<std::pair<std::uint64_t, std::size_t>>;
 
 }  // namespace
 
@@ -28,7 +57,15 @@ struct RelayServer::Impl {
     struct Room;
     struct Connection {
         std::uint64_t id = 0;
+        std::string address;
+        Clock::time_point openedAt;
         bool greeted = false;
+        // The member's event budget: refilled at the settings' rate, a second's worth at most.
+        double eventBudget = 0;
+        Clock::time_point budgetAt;
+        std::uint64_t eventsRaised = 0;
+        // Bytes of this member's events the relay holds for the others.
+        std::size_t waitingBytes = 0;
         std::string nickname;
         Room* room = nullptr;
         int actor = 0;
@@ -36,7 +73,14 @@ struct RelayServer::Impl {
         // What this pass has for the connection, one packet per channel, sent when the pass ends.
         RelayWire::PacketBuilder reliableOut;
         RelayWire::PacketBuilder unreliableOut;
+        Shares reliableShares;  // whose events the gathered packets carry
+        Shares unreliableShares;
         Clock::time_point unreliableDue;  // when the gathered unreliable events must leave
+    };
+    // What a packet handed to ENet carries of each sender, for the sender's waiting bytes.
+    struct Held {
+        Impl* impl;
+        Shares shares;
     };
     struct Room {
         RoomInfo info;  // members are filled in when listed
@@ -47,6 +91,10 @@ struct RelayServer::Impl {
     RelaySettings settings;
     ENetHost* host = nullptr;
     std::unordered_map<ENetPeer*, Connection> connections;
+    std::unordered_map<std::uint64_t, ENetPeer*> byId;
+    Clock::time_point refusalSecond;
+    int refusalsLogged = 0;
+    int refusalsUnlogged = 0;
     std::list<Room> rooms;  // a list: connections keep pointers to their room
     std::uint64_t nextConnection = 1;
     std::minstd_rand lossRandom;
@@ -68,7 +116,91 @@ struct RelayServer::Impl {
         if (settings.log)
             settings.log(line);
         else
-            std::fprintf(stderr, "relay: %s\n", line.c_str());
+            std::fprintf(stderr, "%s relay: %s\n", UtcStamp().c_str(), line.c_str());
+    }
+
+    std::string Describe(const Connection& c) const {
+        std::string text = "connection " + std::to_string(c.id) + " (" + c.address;
+        if (c.room) text += ", actor " + std::to_string(c.actor) + " of room " + c.room->info.name;
+        return text + ")";
+    }
+
+    void Release(const Shares& shares) {
+        for (const auto& [id, bytes] : shares) {
+            const auto found = byId.find(id);
+            if (found == byId.end()) continue;
+            std::size_t& waiting = connections.at(found->second).waitingBytes;
+            waiting -= std::min(waiting, bytes);
+        }
+    }
+    static void Freed(ENetPacket* packet) {
+        auto* held = static_cast<Held*>(packet->userData);
+        packet->userData = nullptr;
+        if (!held) return;
+        held->impl->Release(held->shares);
+        delete held;
+    }
+
+    // Takes the connection out of its room and of the relay's books; ENet's side is the caller's.
+    void Forget(ENetPeer* peer) {
+        auto found = connections.find(peer);
+        if (found == connections.end()) return;
+        Leave(peer);
+        Release(found->second.reliableShares);
+        Release(found->second.unreliableShares);
+        byId.erase(found->second.id);
+        connections.erase(found);
+    }
+    // Closes a connection the relay will no longer serve, with the reason logged and the cause sent to the client.
+    void Drop(ENetPeer* peer, const std::string& why, int cause) {
+        const auto found = connections.find(peer);
+        if (found == connections.end()) return;
+        ++counters.connectionsDropped;
+        Log("dropped " + Describe(found->second) + ": " + why);
+        Forget(peer);
+        enet_peer_disconnect_now(peer, static_cast<enet_uint32>(cause));
+    }
+    // Connections that opened but never greeted in time.
+    void CloseSilent() {
+        if (settings.greetingMs == 0) return;
+        const Clock::time_point late = Clock::now() - std::chrono::milliseconds(settings.greetingMs);
+        std::vector<ENetPeer*> silent;
+        for (const auto& [peer, c] : connections)
+            if (!c.greeted && c.openedAt <= late) silent.push_back(peer);
+        for (ENetPeer* peer : silent)
+            Drop(peer, "no greeting within " + std::to_string(settings.greetingMs) + " ms",
+                 DisconnectCause::ServerTimeout);
+    }
+    // Takes one event from the member's budget; false when it has none left.
+    bool Spend(Connection& c) {
+        ++c.eventsRaised;
+        if (settings.maxEventsPerSecond <= 0) return true;
+        const Clock::time_point now = Clock::now();
+        const double rate = settings.maxEventsPerSecond;
+        c.eventBudget =
+            std::min(rate, c.eventBudget + rate * std::chrono::duration<double>(now - c.budgetAt).count());
+        c.budgetAt = now;
+        if (c.eventBudget < 1) return false;
+        c.eventBudget -= 1;
+        return true;
+    }
+    void Refused(ENetPeer* peer) {
+        ++counters.connectionsRefused;
+        const Clock::time_point now = Clock::now();
+        if (now - refusalSecond >= std::chrono::seconds(1)) {
+            refusalSecond = now;
+            refusalsLogged = 0;
+        }
+        if (refusalsLogged >= LoggedRefusalsPerSecond) {
+            ++refusalsUnlogged;
+            return;
+        }
+        ++refusalsLogged;
+        std::string line = "refused a connection from " + AddressOf(peer) + ": all " +
+                           std::to_string(settings.maxConnections) + " slots are taken";
+        if (refusalsUnlogged > 0) line += " (" + std::to_string(refusalsUnlogged) + " more refused unlogged before it)";
+        refusalsUnlogged = 0;
+        Log(line);
     }
 
     void Refuse(ENetPeer* peer, const std::string& why) {
@@ -83,28 +215,55 @@ struct RelayServer::Impl {
     Clock::time_point UnreliableDue() const {
         return Clock::now() + std::chrono::milliseconds(settings.unreliableBatchMs);
     }
-    void SendPacket(ENetPeer* peer, RelayWire::PacketBuilder& out, bool reliable) {
+    // Hands the gathered packet to ENet; the senders' bytes in it stay waiting until ENet frees it (sent, or
+    // acknowledged when reliable).
+    void SendPacket(ENetPeer* peer, RelayWire::PacketBuilder& out, Shares& shares, bool reliable) {
         if (out.empty()) return;
-        if (RelayEnet::Send(peer, out.Take(), reliable)) ++counters.packetsSent;
+        const std::vector<std::uint8_t> bytes = out.Take();
+        Shares carried;
+        carried.swap(shares);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                                reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+        if (!packet) return Release(carried);
+        if (!carried.empty()) {
+            packet->userData = new Held{this, std::move(carried)};
+            packet->freeCallback = &Freed;
+        }
+        const enet_uint8 channel = reliable ? RelayEnet::ReliableChannel : RelayEnet::UnreliableChannel;
+        if (enet_peer_send(peer, channel, packet) < 0) {
+            enet_packet_destroy(packet);  // releases its shares
+            return;
+        }
+        ++counters.packetsSent;
     }
-    void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+    // Gathers the message for the peer; `from` is the connection whose event it carries (0 for the relay's own).
+    void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable, std::uint64_t from = 0) {
         auto found = connections.find(peer);
         if (found == connections.end() || bytes.empty()) return;
         Connection& c = found->second;
         RelayWire::PacketBuilder& out = reliable ? c.reliableOut : c.unreliableOut;
+        Shares& shares = reliable ? c.reliableShares : c.unreliableShares;
         if (!reliable && out.empty()) c.unreliableDue = UnreliableDue();
-        if (out.Add(bytes)) return;
-        SendPacket(peer, out, reliable);
-        if (!reliable) c.unreliableDue = UnreliableDue();
-        out.Add(bytes);
+        if (!out.Add(bytes)) {
+            SendPacket(peer, out, shares, reliable);
+            if (!reliable) c.unreliableDue = UnreliableDue();
+            out.Add(bytes);
+        }
+        if (from == 0) return;
+        if (const auto sender = byId.find(from); sender != byId.end())
+            connections.at(sender->second).waitingBytes += bytes.size();
+        if (!shares.empty() && shares.back().first == from)
+            shares.back().second += bytes.size();
+        else
+            shares.emplace_back(from, bytes.size());
     }
     // Hands every connection's gathered messages to ENet. A channel's messages keep their order within and across
     // packets, so reliable events still arrive in the order sent for each pair.
     void SendGathered() {
         const Clock::time_point now = Clock::now();
         for (auto& [peer, c] : connections) {
-            SendPacket(peer, c.reliableOut, true);
-            if (c.unreliableDue <= now) SendPacket(peer, c.unreliableOut, false);
+            SendPacket(peer, c.reliableOut, c.reliableShares, true);
+            if (c.unreliableDue <= now) SendPacket(peer, c.unreliableOut, c.unreliableShares, false);
         }
     }
     // How long a pass may wait for traffic before gathered unreliable events are due.
@@ -199,6 +358,8 @@ struct RelayServer::Impl {
         }
         c.greeted = true;
         c.nickname = m.nickname;
+        c.eventBudget = settings.maxEventsPerSecond;
+        c.budgetAt = Clock::now();
         Send(peer, RelayWire::Welcome{settings.region});
     }
     void Handle(ENetPeer* peer, const RelayWire::SetNickname& m) { connections.at(peer).nickname = m.nickname; }
@@ -238,7 +399,7 @@ struct RelayServer::Impl {
     }
     // The long form names its room and sender: both must be the connection's own.
     void Handle(ENetPeer* peer, const RelayWire::RaiseEvent& m, bool reliable) {
-        const Connection& c = connections.at(peer);
+        Connection& c = connections.at(peer);
         if (!c.room) return Refuse(peer, "an event from a connection in no room");
         if (m.room != c.room->info.name) return Refuse(peer, "an event for a room the sender is not in");
         if (m.sender != c.actor)
@@ -250,8 +411,25 @@ struct RelayServer::Impl {
         if (!connections.at(peer).room) return Refuse(peer, "an event from a connection in no room");
         Forward(peer, m.code, m.receivers, m.content, reliable);
     }
+    // A member over its limits is dropped before its event goes anywhere, or once the copies it made are too many
+    // bytes to hold.
     void Forward(ENetPeer* peer, std::uint8_t code, const EventReceivers& receivers, const EventContent& content,
                  bool reliable) {
+        Connection& c = connections.at(peer);
+        if (!Spend(c))
+            return Drop(peer,
+                        "raised more than " + std::to_string(settings.maxEventsPerSecond) +
+                            " events a second (" + std::to_string(c.eventsRaised) + " in all)",
+                        DisconnectCause::DisconnectByOperationLimit);
+        ForwardCopies(peer, code, receivers, content, reliable);
+        if (settings.maxWaitingBytes > 0 && c.waitingBytes > settings.maxWaitingBytes)
+            Drop(peer,
+                 std::to_string(c.waitingBytes) + " bytes of its events wait at the relay, more than the " +
+                     std::to_string(settings.maxWaitingBytes) + " allowed",
+                 DisconnectCause::DisconnectByOperationLimit);
+    }
+    void ForwardCopies(ENetPeer* peer, std::uint8_t code, const EventReceivers& receivers,
+                       const EventContent& content, bool reliable) {
         const Connection& c = connections.at(peer);
         const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Event{code, c.actor, content}});
         if (bytes.empty()) return Refuse(peer, "an event too large to forward");
@@ -281,7 +459,7 @@ struct RelayServer::Impl {
             }
             ++counters.eventsForwarded;
             counters.neededOut += payload;
-            Send(member, bytes, reliable);
+            Send(member, bytes, reliable, c.id);
         }
     }
 
@@ -312,8 +490,19 @@ struct RelayServer::Impl {
     void OnEvent(const ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
+                if (static_cast<int>(connections.size()) >= settings.maxConnections) {
+                    Refused(event.peer);
+                    enet_peer_disconnect_now(event.peer, DisconnectCause::MaxUsersReached);
+                    break;
+                }
                 Connection& c = connections[event.peer];
                 c.id = nextConnection++;
+                c.address = AddressOf(event.peer);
+                c.openedAt = Clock::now();
+                byId[c.id] = event.peer;
+                Log("connection " + std::to_string(c.id) + " opened from " + c.address + " (" +
+                    std::to_string(connections.size()) + " of " + std::to_string(settings.maxConnections) +
+                    " slots)");
                 enet_peer_timeout(event.peer, 0, settings.timeoutMs, settings.timeoutMs);
                 enet_peer_ping_interval(event.peer, std::max<std::uint32_t>(10, std::min<std::uint32_t>(500, settings.timeoutMs / 4)));
                 break;
@@ -325,13 +514,13 @@ struct RelayServer::Impl {
             case ENET_EVENT_TYPE_DISCONNECT: {
                 auto found = connections.find(event.peer);
                 if (found == connections.end()) break;
-                const std::uint64_t id = found->second.id;
-                const int actor = found->second.actor;
-                Leave(event.peer);
-                connections.erase(found);
+                const std::string who = Describe(found->second);
+                const bool actor = found->second.actor != 0;
+                Forget(event.peer);
                 if (event.data == 0)
-                    Log("connection " + std::to_string(id) + " timed out" +
-                        (actor ? " (actor " + std::to_string(actor) + " lost)" : ""));
+                    Log(who + " timed out" + (actor ? "; its actor is lost" : ""));
+                else
+                    Log(who + " closed (cause " + std::to_string(event.data) + ")");
                 break;
             }
             default:
@@ -361,7 +550,8 @@ bool RelayServer::Start(std::string& error) {
         return false;
     }
     address.port = _impl->settings.port;
-    _impl->host = enet_host_create(&address, static_cast<std::size_t>(std::max(1, _impl->settings.maxConnections)),
+    _impl->host = enet_host_create(&address,
+                                   static_cast<std::size_t>(std::max(1, _impl->settings.maxConnections) + SpareSlots),
                                    RelayEnet::ChannelCount, 0, 0);
     if (!_impl->host) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(_impl->settings.port);
@@ -390,6 +580,7 @@ void RelayServer::Service(int timeoutMs) {
         _impl->OnEvent(event);
         wait = 0;
     }
+    _impl->CloseSilent();
     _impl->SendGathered();
     enet_host_flush(_impl->host);
     _impl->Collect();

@@ -26,7 +26,16 @@ struct RelaySettings {
     // 0: every service pass sends what it has at once. Reliable ones never wait.
     std::uint32_t unreliableBatchMs = 0;
     std::string region = "local";
-    // Receives every line the relay logs; none writes them to stderr.
+    // A connection that has not greeted this long after it opened is closed, so connections that never speak hold
+    // no slot for long.
+    std::uint32_t greetingMs = 5000;
+    // Per member: events raised a second, with a second's worth allowed in a burst...
+    int maxEventsPerSecond = 5000;
+    // ...and bytes of its events the relay holds, queued for the others or sent but not yet acknowledged. A member
+    // over either is dropped with the reason logged, so one member cannot swamp its room or the relay's memory.
+    std::size_t maxWaitingBytes = 2u << 20;
+    // Receives every line the relay logs, without a time stamp; none writes them to stderr, each stamped with the
+    // UTC time.
     std::function<void(const std::string&)> log;
 };
 
@@ -37,7 +46,8 @@ struct RelaySettings {
 // sender-receiver pair keeps its order; unreliable ones go out unsequenced. Input that does not decode, is oversized,
 // comes before the greeting or names a room or a sender that is not the connection's own is dropped and logged.
 // What one service pass has for a connection goes out as one packet per channel (a batch when it is several
-// messages), so the events of one frame to one member share ENet's headers.
+// messages), so the events of one frame to one member share ENet's headers. Every connection opened, closed, refused
+// (all slots taken) or dropped (no greeting in time, over a member's limits) is logged with its address.
 class RelayServer {
 public:
     explicit RelayServer(RelaySettings settings = {});
@@ -58,6 +68,8 @@ public:
         int connections = 0;       // open connections
         int rooms = 0;             // open rooms
         int dropped = 0;           // messages refused
+        int connectionsRefused = 0;  // connections turned away with every slot taken
+        int connectionsDropped = 0;  // connections closed by the relay: no greeting in time, over a limit
         int eventsForwarded = 0;   // event copies sent on
         int unreliableLost = 0;    // unreliable copies dropped by the loss setting
         int packetsSent = 0;       // packets handed to ENet: each carries one message or a batch of them

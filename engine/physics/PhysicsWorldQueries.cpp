@@ -1,11 +1,14 @@
 // The physics world's queries: rays, sphere casts and sphere overlaps by layer mask, and the sweeps and overlap
 // tests of the character controller.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 #include <optional>
 
 #include "engine/physics/CharacterController.h"
@@ -197,10 +200,69 @@ struct Found {
     int triangle = -1;
 };
 
+// Walks the broadphase's two trees along a ray, in the order Bullet's own walk takes (each tree from its root, the
+// second child first), handing `visit` each leaf whose box the ray meets. A box is the leaf's or node's grown by
+// the cast shape's bounds (zero for a ray). Unlike Bullet's walk, the reach is read again at every node, so a
+// nearest-hit query stops descending past the nearest hit found so far, and `visit` returning false ends the walk.
+// Leaves are skipped only where their boxes lie wholly beyond the reach: the boxes are wider than their shapes, so
+// nothing a skipped leaf could report would have been kept.
+template <class Reach, class Visit>
+void WalkTrees(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& inverse,
+               const unsigned int signs[3], const btVector3& castMin, const btVector3& castMax, Reach reach,
+               Visit visit) {
+    thread_local std::vector<const btDbvtNode*> stack;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            const btVector3 bounds[2] = {node->volume.Mins() - castMax, node->volume.Maxs() - castMin};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, reach())) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+            } else if (!visit(static_cast<const btBroadphaseProxy*>(node->data))) {
+                return;
+            }
+        }
+    }
+}
+
+// How far past the nearest hit found so far a walk still looks, in metres: beyond any tolerance of the casts.
+constexpr btScalar ReachSlack = 0.05f;
+
+// Entries by collider id, in id order (creation order), in one vector: a query meets a handful of colliders, so a
+// sorted vector beats a tree that allocates a node per entry.
+template <class T>
+class ById {
+public:
+    using Entry = std::pair<int, T>;
+    T& operator[](int id) { return try_emplace(id, T{}).first->second; }
+    std::pair<typename std::vector<Entry>::iterator, bool> try_emplace(int id, const T& value) {
+        auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
+                                   [](const Entry& e, int key) { return e.first < key; });
+        if (it != _entries.end() && it->first == id) return {it, false};
+        return {_entries.insert(it, Entry{id, value}), true};
+    }
+    template <class Pred>
+    void EraseIf(Pred pred) {
+        std::erase_if(_entries, [&](const Entry& e) { return pred(e.second); });
+    }
+    bool empty() const { return _entries.empty(); }
+    auto begin() const { return _entries.begin(); }
+    auto end() const { return _entries.end(); }
+
+private:
+    std::vector<Entry> _entries;
+};
+
 // Keeps the nearest hit of each collider; the nearest-only form also shortens the cast as it goes.
 struct Hits {
     bool nearestOnly = false;
-    std::map<int, Found> found;  // by collider id: creation order
+    ById<Found> found;
 
     // False when the hit is no nearer than one kept already.
     bool Keep(const ColliderRecord& record, float fraction, btScalar& closest) {
@@ -210,8 +272,7 @@ struct Hits {
         best.fraction = fraction;
         if (nearestOnly) {
             closest = fraction;
-            for (auto it = found.begin(); it != found.end();)
-                it = it->second.fraction > fraction ? found.erase(it) : std::next(it);
+            found.EraseIf([fraction](const Found& f) { return f.fraction > fraction; });
         }
         return true;
     }
@@ -375,6 +436,16 @@ struct RayWalk : btBroadphaseRayCallback, Hits {
 
     const ColliderRecord* met = nullptr;  // the first collider met, when only that is asked
 
+    // Walks the broadphase along the ray. A nearest-hit walk looks no farther than the nearest hit so far; a walk
+    // asking only whether anything is in the way ends at the first.
+    void Run(const btDbvtBroadphase& broadphase) {
+        const btVector3 from = ToBullet(origin), zero(0, 0, 0);
+        WalkTrees(
+            broadphase, from, m_rayDirectionInverse, m_signs, zero, zero,
+            [this] { return nearestOnly ? std::min(m_lambda_max, nearest * length + ReachSlack) : m_lambda_max; },
+            [this](const btBroadphaseProxy* proxy) { return process(proxy) && !(anyOnly && met); });
+    }
+
     bool process(const btBroadphaseProxy* proxy) override {
         if (anyOnly) {
             if (met) return true;
@@ -411,7 +482,7 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback, Hits {
     Vector3 direction;
     float length;
     Accept accept;
-    std::map<int, bool> startsInside;
+    ById<bool> startsInside;
 
     // A sphere's cast, from `from`, knows which boxes it cannot reach; zero for another shape.
     float sphereRadius = 0;
@@ -486,6 +557,42 @@ struct SweepHits : btCollisionWorld::ConvexResultCallback, Hits {
     }
 };
 
+// Bullet's convex sweep of a shape from one place to another, walking the broadphase by WalkTrees: the same
+// colliders met in the same order, but the walk goes no farther than the closest hit so far (Bullet reports no hit
+// as far or farther) and ends once that is zero.
+void Sweep(const btDbvtBroadphase& broadphase, const btConvexShape& shape, const btTransform& from,
+           const btTransform& to, btCollisionWorld::ConvexResultCallback& hits) {
+    btVector3 castMin, castMax;
+    {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+        btTransform turn;
+        turn.setIdentity();
+        turn.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+    }
+    const btVector3 path = to.getOrigin() - from.getOrigin();
+    const btVector3 unit = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = unit[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[i];
+        signs[i] = inverse[i] < 0;
+    }
+    const btScalar length = unit.dot(path);
+    WalkTrees(
+        broadphase, from.getOrigin(), inverse, signs, castMin, castMax,
+        [&] { return std::min(length, hits.m_closestHitFraction * length + ReachSlack); },
+        [&](const btBroadphaseProxy* proxy) {
+            if (hits.m_closestHitFraction == 0) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (hits.needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                                    object->getWorldTransform(), hits, 0);
+            return true;
+        });
+}
+
 // The deepest contact of a test object with each collider it touches or overlaps.
 struct Overlaps : btCollisionWorld::ContactResultCallback {
     Overlaps(const btCollisionObject& test, Accept filter) : self(test), accept(std::move(filter)) {}
@@ -496,7 +603,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         float distance;
         Vector3 normal;  // toward the test object
     };
-    std::map<int, Deepest> found;  // by collider id: creation order
+    ById<Deepest> found;
     // A controller's test, which keeps only contacts deeper than `depth`: its capsule, to skip the boxes it surely
     // overlaps less.
     const Mover* mover = nullptr;
@@ -560,7 +667,7 @@ std::vector<RaycastHit> PhysicsWorld::CastRay(const Vector3& origin, const Vecto
     const float length = CastLength(_impl->broadphase, origin, maxDistance, 0);
     RayWalk hits(origin, unit, length, ByMask(layerMask));
     hits.nearestOnly = nearestOnly;
-    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * length), hits);
+    hits.Run(_impl->broadphase);
     std::vector<RaycastHit> result;
     for (const Found& f : hits.Sorted())
         result.push_back(MakeHit(f.record->collider, f.point, f.normal, f.fraction * length, f.triangle));
@@ -583,7 +690,7 @@ std::vector<RaycastHit> PhysicsWorld::CastSphere(const Vector3& origin, float ra
     hits.nearestOnly = nearestOnly;
     hits.sphereRadius = radius;
     hits.from = origin;
-    _impl->world.convexSweepTest(&sphere, At(origin), At(origin + unit * length), hits);
+    Sweep(_impl->broadphase, sphere, At(origin), At(origin + unit * length), hits);
     std::vector<RaycastHit> result;
     for (const Found& f : hits.Sorted())
         result.push_back(MakeHit(f.record->collider, f.point, f.normal, f.fraction * length, f.triangle));
@@ -610,7 +717,7 @@ bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, fl
     }
     RayWalk hits(origin, unit, length, ByMask(layerMask));
     hits.anyOnly = true;
-    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * length), hits);
+    hits.Run(_impl->broadphase);
     if (!hits.met) return false;
     if (recent.size() < Impl::RecentRayBlockers) recent.push_back(hits.met);
     else recent.back() = hits.met;
@@ -634,7 +741,7 @@ bool PhysicsWorld::AnySphereHit(const Vector3& origin, float radius, const Vecto
     hits.anyOnly = true;
     hits.sphereRadius = radius;
     hits.from = origin;
-    _impl->world.convexSweepTest(&sphere, At(origin), At(origin + unit * length), hits);
+    Sweep(_impl->broadphase, sphere, At(origin), At(origin + unit * length), hits);
     return !hits.found.empty();
 }
 
@@ -692,7 +799,8 @@ bool PhysicsWorld::SweepController(const CharacterController& controller, const 
     hits.nearestOnly = true;
     const Mover mover = MoverAt(static_cast<const btCapsuleShape&>(*record->sweepShape), centre);
     hits.mover = &mover;
-    _impl->world.convexSweepTest(record->sweepShape.get(), At(centre), At(centre + motion), hits);
+    Sweep(_impl->broadphase, static_cast<const btConvexShape&>(*record->sweepShape), At(centre), At(centre + motion),
+          hits);
     const Found* nearest = hits.Nearest();
     if (!nearest) return false;
     const Found& f = *nearest;
@@ -710,7 +818,7 @@ bool PhysicsWorld::ControllerSurface(const CharacterController& controller, cons
     const Vector3 origin = point + away * ProbeAside + Vector3(0, ProbeRise, 0);
     RayWalk probe(origin, Vector3(0, -1, 0), 2 * ProbeRise, SolidFor(*record));
     probe.nearestOnly = true;
-    _impl->broadphase.rayTest(ToBullet(origin), ToBullet(origin - Vector3(0, 2 * ProbeRise, 0)), probe);
+    probe.Run(_impl->broadphase);
     const Found* nearest = probe.Nearest();
     if (!nearest) return false;
     normal = nearest->normal;

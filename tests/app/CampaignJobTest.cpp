@@ -19,6 +19,7 @@
 #include "app/RunnerOptions.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/PublisherKit.h"
 #include "engine/core/SceneObject.h"
 #include "engine/testing/EngineTest.h"
 #include "player/ActorHealth.h"
@@ -438,6 +439,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Engine::Resources::SetRoot(Assets);
+        // As the runner does: the kit's adverts end a frame after they are asked for, as a player closes them.
+        Engine::PublisherKit::current()->completeAdvertsAfter(1);
         sink = std::tmpfile();
     }
     void TearDown() override {
@@ -491,6 +494,8 @@ TEST_F(RoadInProcessTest, ASaveThatIsNotTheNextLevelsFailsTheLevel) {
     }
     Restart();
     Engine::Resources::SetRoot(Assets);
+    // As the runner does: the kit's adverts end a frame after they are asked for, as a player closes them.
+    Engine::PublisherKit::current()->completeAdvertsAfter(1);
     ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
     SaveGameManager::instance()->SelectSlot(false, 1);
     EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);

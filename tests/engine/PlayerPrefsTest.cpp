@@ -200,6 +200,9 @@ TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
         {"no values", R"({"version": 1})"},
         {"invalid UTF-8", "{\"values\": {\"\xFF\": {\"type\": \"int\", \"value\": 1}}}"},
         {"nested too deep", R"({"version": 1, "values": {"score": {"type": "int", "value": [[[[[[[1]]]]]]]}}})"},
+        // The parser's quote of where it stopped is cut short, not the rest of the file in one line.
+        {"an unterminated long text", R"({"version": 1, "values": {"name": {"type": "string", "value": ")" +
+                                          std::string(30000, 'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +210,7 @@ TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
         log().Clear();
         Restart();
         EXPECT_TRUE(log().Contains("is damaged", LogLevel::Error));
+        for (const auto& entry : log().entries()) EXPECT_LT(entry.text.size(), 1000u) << entry.text.substr(0, 1000);
         EXPECT_FALSE(PlayerPrefs::HasKey("score"));
         const auto copies = DamagedCopies();
         ASSERT_EQ(copies.size(), 1u);

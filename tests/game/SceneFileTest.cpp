@@ -1,4 +1,6 @@
 // Scene and template files: the sample scenes build, and a bad file is one clear error with nothing left behind.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/SceneFile.h"
@@ -102,9 +104,20 @@ TEST_F(SceneFileTest, ATemplateKeepsReferencesInsideItsCopies) {
 
 struct BadFile {
     const char* name;
-    const char* text;
+    std::string text;
     const char* mentions;  // a part of the error that names what is wrong
 };
+
+std::string Nested(std::size_t depth, const char* open, const char* close) {
+    std::string text;
+    text.reserve(depth * 2);
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+// More than an error line should ever quote.
+constexpr std::size_t LongestErrorLine = 400;
 
 TEST_F(SceneFileTest, ABadFileIsOneErrorAndNothingOfItIsLoaded) {
     const BadFile cases[] = {
@@ -122,6 +135,29 @@ TEST_F(SceneFileTest, ABadFileIsOneErrorAndNothingOfItIsLoaded) {
          "has no field \"isLokced\""},
         {"unknown key", R"({"objects":[{"name":"Keep","postion":{"x":1}}]})", "unknown key \"postion\""},
         {"not JSON", R"({"objects":[)", "is not valid JSON"},
+        // Deep values are refused by the parser, before anything recurses through them or copies them.
+        {"deep layer value", R"({"objects":[{"name":"Keep","layer":)" + Nested(100'000, "[", "]") + "}]}",
+         "nests deeper than"},
+        {"deep component field",
+         R"({"objects":[{"name":"Keep","components":[{"type":"Door","isLocked":)" + Nested(1'000'000, "[", "]") +
+             "}]}]}",
+         "nests deeper than"},
+        {"children nested past the cap", "{\"objects\":[" + [] {
+             std::string open, close;
+             for (int i = 0; i <= Engine::SceneFile::MaxDepth; ++i) {
+                 open += R"({"name":"Keep","children":[)";
+                 close += "]}";
+             }
+             return open + R"({"name":"Leaf"})" + close;
+         }() + "]}",
+         "nests deeper than 64"},
+        // What the file holds is quoted short, however long it is.
+        {"unterminated long string", R"({"objects":[{"name":"Keep","tag":")" + std::string(30'000, 'x'),
+         "is not valid JSON"},
+        {"long unknown key", R"({"objects":[{"name":"Keep",")" + std::string(30'000, 'k') + R"(":1}]})",
+         "unknown key \"kkkk"},
+        {"long layer name", R"({"objects":[{"name":"Keep","layer":")" + std::string(30'000, 'L') + R"("}]})",
+         "which names no layer"},
     };
     for (const BadFile& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -129,10 +165,54 @@ TEST_F(SceneFileTest, ABadFileIsOneErrorAndNothingOfItIsLoaded) {
         EXPECT_EQ(BuildBad(bad.text), 1);
         const std::string error = FirstError();
         EXPECT_NE(error.find("Scenes/Bad.json"), std::string::npos) << error;
-        EXPECT_NE(error.find(bad.mentions), std::string::npos) << error;
+        EXPECT_NE(error.find(bad.mentions), std::string::npos) << error.substr(0, LongestErrorLine);
+        EXPECT_LT(error.size(), LongestErrorLine) << error.substr(0, LongestErrorLine);
         EXPECT_EQ(Engine::SceneObject::Find("Keep"), nullptr) << "the file does not half-apply";
         EXPECT_EQ(Engine::FindObjectsOfType<Door>().size(), 0u);
     }
+}
+
+// A scene or a template reached through a link out of its folder is refused, and nothing of the outside file
+// reaches the log; links that stay inside are followed.
+TEST_F(SceneFileTest, ScenesAndTemplatesRefuseLinksOutOfTheirFolder) {
+    const auto root = dataFolder() / "linked-assets";
+    std::filesystem::create_directories(root / "Scenes");
+    std::filesystem::create_directories(root / "Resources" / "Props");
+    const std::string secret = "SECRET-CONTENT-OUTSIDE";
+    std::ofstream(root / "outside.json") << R"({"template":{"name":")" << secret << R"("}})";
+    std::ofstream(root / "Resources" / "Props" / "Crate.json") << R"({"template":{"name":"Crate"}})";
+    std::ofstream(root / "Scenes" / "Room.json") << R"({"objects":[{"name":"Keep"}]})";
+    std::filesystem::create_symlink(root / "outside.json", root / "Resources" / "Props" / "Leak.json");
+    std::filesystem::create_directory_symlink(root, root / "Resources" / "Up");
+    std::filesystem::create_symlink(root / "outside.json", root / "Scenes" / "Leak.json");
+    std::filesystem::create_symlink(root / "Resources" / "Props" / "Crate.json",
+                                    root / "Resources" / "Props" / "Alias.json");
+    Engine::Resources::SetRoot(root);
+
+    for (const char* path : {"Props/Leak", "Up/outside"}) {
+        SCOPED_TRACE(path);
+        log().Clear();
+        EXPECT_EQ(Engine::SceneFile::LoadTemplate(path), nullptr);
+        EXPECT_EQ(log().Count(Engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log().Contains("leads outside the Resources folder through a link", Engine::LogLevel::Error));
+        EXPECT_FALSE(log().Contains(secret));
+        EXPECT_EQ(Engine::SceneObject::Find(secret), nullptr);
+    }
+    log().Clear();
+    Engine::SceneManager::LoadScene("Leak");
+    Step();
+    EXPECT_TRUE(log().Contains("Scenes/Leak.json leads outside the Scenes folder through a link",
+                               Engine::LogLevel::Error));
+    EXPECT_FALSE(log().Contains(secret));
+
+    log().Clear();
+    Engine::SceneObject* alias = Engine::SceneFile::LoadTemplate("Props/Alias");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->name(), "Crate");
+    Engine::SceneManager::LoadScene("Room");
+    Step();
+    EXPECT_NE(Engine::SceneObject::Find("Keep"), nullptr);
+    EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
 }
 
 TEST_F(SceneFileTest, NamesThatCouldLeaveTheSceneFolderAreNoSceneFiles) {

@@ -1,5 +1,5 @@
 // Scores: the frag limit and its warnings on an offline match, the kill feed, the ranking, the winner, and a
-// client that takes scores from the host only.
+// client that takes scores from the host only, across a host hand-over too.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -290,6 +290,40 @@ TEST_F(ScoreExchangeTest, AfterAHandOverEachPeerSetsItsOwnCountsOnceAndNeverAnot
         EXPECT_EQ(scores->GetScore(third)->frags, c.thirdsFrags);
         EXPECT_EQ(scores->GetScore(hosts)->frags, c.hostsFrags);
     }
+}
+
+TEST_F(ScoreExchangeTest, AfterAHandOverAClientFollowsTheNewHostWhateverOrderTheOwnCountsArriveIn) {
+    // Four peers; the host leaves and the third takes over. The fourth's own counts, sent as it heard of the
+    // hand-over, reach this client only after the new host has already scored the fourth's next death.
+    AsClient();
+    const auto fourthPeer = FakeMultiplayerBackend::MakePlayer(4, "Fourth");
+    auto mine = std::make_shared<PlayerInfo>();
+    mine->multiplayerPlayer = local;
+    mine->isLocal = true;
+    auto fourth = std::make_shared<PlayerInfo>();
+    fourth->multiplayerPlayer = fourthPeer;
+    scores->PlayerJoined(mine);
+    scores->PlayerJoined(fourth);
+    backend.Deliver(ScorePacket("ReceiveScore", local, 3, 1), hostPeer);
+    backend.Deliver(ScorePacket("ReceiveScore", fourthPeer, 2, 4), hostPeer);
+
+    backend.members = {local, thirdPeer, fourthPeer};
+    backend.host = thirdPeer;
+    backend.sent.clear();
+    Engine::SceneObject::SendMessageToAll("OnMultiplayerHostMigrated", thirdPeer,
+                                          Engine::SendMessageOptions::DontRequireReceiver);
+    // This peer's own counts go to the new host alone: another client would take them over the host's rows.
+    ASSERT_EQ(backend.sent.size(), 1u);
+    EXPECT_EQ(backend.sent[0].mask, thirdPeer->mask());
+    WireCall own = Decode(backend.sent[0].bytes);
+    EXPECT_EQ(own.Read<PlayerPtr>()->playerIndex, local->playerIndex);
+    EXPECT_EQ(own.Read<std::int32_t>(), 3);
+    EXPECT_EQ(own.Read<std::int32_t>(), 1);
+
+    backend.Deliver(ScorePacket("ReceiveScore", fourthPeer, 2, 5), thirdPeer);
+    backend.Deliver(ScorePacket("ReceiveScore", fourthPeer, 2, 4), fourthPeer);
+    EXPECT_EQ(scores->GetScore(fourth)->deaths, 5) << "the fourth's late own counts undid the new host's";
+    EXPECT_EQ(scores->GetScore(mine)->frags, 3);
 }
 
 TEST_F(ScoreExchangeTest, TheHostAnswersAScoresRequestToTheAskerOnly) {

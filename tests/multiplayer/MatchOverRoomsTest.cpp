@@ -1,7 +1,8 @@
 // A networked deathmatch on the sample map over the room service, this peer as host or client and the others
 // scripted: the poll that follows the frag limit begins on every peer, a rocket's splash sent by another peer hurts
 // this peer's player while a forged "explosion" of another listed object is refused, after a host hand-over the new
-// host's table takes each peer's own counts and no one's counts for another, and a host of another build's version
+// host's table takes each peer's own counts and no one's counts for another, and keeps its own later count over a
+// peer's older one, a peer that leaves once the match is over keeps its row, and a host of another build's version
 // is refused.
 #include <gtest/gtest.h>
 
@@ -251,16 +252,16 @@ TEST_F(MatchOverRoomsTest, AfterAHandOverTheNewHostsTableTakesEachPeersOwnCounts
     host.client().Disconnect();
     Step(3);
     ASSERT_TRUE(Multiplayer::isHost()) << "the lowest remaining actor is ours";
-    // This peer sent its own counts to the others as the hand-over asks.
-    auto sent = CallsReceived(ann, ControllerViewID, "ReceiveScore");
-    ASSERT_FALSE(sent.empty());
-    std::shared_ptr<MultiplayerPlayer> named;
-    std::int32_t frags = 0;
-    sent.back().Serialize(named);
-    sent.back().Serialize(frags);
-    ASSERT_NE(named, nullptr);
-    EXPECT_EQ(named->playerIndex, me->playerIndex);
-    EXPECT_EQ(frags, 3);
+    // As the new host this peer sent its table to the others, its own row among them.
+    std::int32_t myFragsSent = -1;
+    for (MultiplayerBuffer& call : CallsReceived(ann, ControllerViewID, "ReceiveScore")) {
+        std::shared_ptr<MultiplayerPlayer> named;
+        std::int32_t frags = 0;
+        call.Serialize(named);
+        call.Serialize(frags);
+        if (named && named->playerIndex == me->playerIndex) myFragsSent = frags;
+    }
+    EXPECT_EQ(myFragsSent, 3);
 
     // Ann sends hers, then tries another's and hers again.
     Call(ann, ControllerViewID, "ReceiveScore", annParticipant, claimed, died);
@@ -271,6 +272,100 @@ TEST_F(MatchOverRoomsTest, AfterAHandOverTheNewHostsTableTakesEachPeersOwnCounts
     EXPECT_EQ(scores->GetScore(annsRecord)->deaths, died);
     EXPECT_EQ(scores->GetScore(myRecord)->frags, 3) << "no peer sets another's counts";
     EXPECT_EQ(scores->GetScore(myRecord)->deaths, 1);
+}
+
+// The new host scores a death of Ann before Ann's own counts, sent as she heard of the hand-over, arrive: the new
+// host keeps its newer count and tells the others, so Bob's table ends as the host's.
+TEST_F(MatchOverRoomsTest, AfterAHandOverOwnCountsOlderThanTheNewHostsKillDoNotUndoIt) {
+    ScriptedMember& host = JoinScriptedHost({"Ann", "Bob"});
+    ASSERT_NO_FATAL_FAILURE(PlayAsClient(host));
+    ScriptedMember& ann = *members[1];
+    ScriptedMember& bob = *members[2];
+    const auto annParticipant = Participant(2);
+    const auto bobParticipant = Participant(3);
+    const auto me = Multiplayer::player();
+    ASSERT_TRUE(annParticipant && bobParticipant && me);
+    PlayerManager* players = PlayerManager::instance();
+    ScoreController* scores = ScoreController::instance();
+    const auto annsRecord = players->GetPlayerInfo(annParticipant);
+    const auto bobsRecord = players->GetPlayerInfo(bobParticipant);
+    const auto myRecord = players->GetLocalPlayerInfo(0);
+    ASSERT_TRUE(annsRecord && bobsRecord && myRecord);
+    Call(host, ControllerViewID, "ReceiveScore", annParticipant, std::int32_t{3}, std::int32_t{1});
+    Call(host, ControllerViewID, "ReceiveScore", bobParticipant, std::int32_t{1}, std::int32_t{2});
+    Step(1);
+
+    host.client().Disconnect();
+    Step(3);
+    ASSERT_TRUE(Multiplayer::isHost());
+    ASSERT_EQ(CurrentState(), State::Playing);
+    scores->ScoreKill(myRecord, annsRecord, nullptr);
+    ASSERT_EQ(scores->GetScore(annsRecord)->deaths, 2);
+
+    Call(ann, ControllerViewID, "ReceiveScore", annParticipant, std::int32_t{3}, std::int32_t{1});
+    Call(bob, ControllerViewID, "ReceiveScore", bobParticipant, std::int32_t{1}, std::int32_t{2});
+    Step(2);
+    EXPECT_EQ(scores->GetScore(annsRecord)->frags, 3);
+    EXPECT_EQ(scores->GetScore(annsRecord)->deaths, 2) << "Ann's older counts undid this host's kill";
+    EXPECT_EQ(scores->GetScore(bobsRecord)->deaths, 2) << "Bob's own counts, untouched here, are taken";
+
+    // The last row for Ann that Bob heard from this host is the host's.
+    std::int32_t annsLastDeaths = -1;
+    for (MultiplayerBuffer& call : CallsReceived(bob, ControllerViewID, "ReceiveScore")) {
+        std::shared_ptr<MultiplayerPlayer> named;
+        std::int32_t frags = 0, deaths = 0;
+        call.Serialize(named);
+        call.Serialize(frags);
+        call.Serialize(deaths);
+        if (named && named->playerIndex == annParticipant->playerIndex) annsLastDeaths = deaths;
+    }
+    EXPECT_EQ(annsLastDeaths, 2);
+}
+
+// A peer that leaves in play takes its row off the table; one that leaves once the match is over (the host's
+// game over heard here, or the scores up) keeps it as the match left it, so this peer's final table is the others'.
+TEST_F(MatchOverRoomsTest, APeerLeavingAfterTheMatchKeepsItsRowInTheFinalTable) {
+    ScriptedMember& host = JoinScriptedHost({"Ann", "Bob"});
+    ASSERT_NO_FATAL_FAILURE(PlayAsClient(host));
+    ScriptedMember& ann = *members[1];
+    ScriptedMember& bob = *members[2];
+    const auto annParticipant = Participant(2);
+    const auto bobParticipant = Participant(3);
+    const auto hostParticipant = Participant(0);
+    ASSERT_TRUE(annParticipant && bobParticipant && hostParticipant);
+    PlayerManager* players = PlayerManager::instance();
+    ScoreController* scores = ScoreController::instance();
+    const auto annsRecord = players->GetPlayerInfo(annParticipant);
+    const auto bobsRecord = players->GetPlayerInfo(bobParticipant);
+    const auto hostsRecord = players->GetPlayerInfo(hostParticipant);
+    ASSERT_TRUE(annsRecord && bobsRecord && hostsRecord);
+
+    // A member other than the host is reported gone by the host.
+    ann.client().Disconnect();
+    host.Send(Code(Msg::PlayerLeft), std::int32_t{annParticipant->playerIndex});
+    Step(3);
+    EXPECT_EQ(scores->GetScore(annsRecord), nullptr) << "a peer leaving in play leaves the table";
+
+    Call(host, ControllerViewID, "ReceiveScore", bobParticipant, std::int32_t{5}, std::int32_t{1});
+    Call(host, ControllerViewID, "ReceiveScore", hostParticipant, std::int32_t{2}, std::int32_t{4});
+    Call(host, ControllerViewID, "OnRemoteGameOver");
+    Step(1);
+    ASSERT_EQ(CurrentState(), State::Finishing);
+    bob.client().Disconnect();
+    host.Send(Code(Msg::PlayerLeft), std::int32_t{bobParticipant->playerIndex});
+    Step(3);
+    const auto bobsScore = scores->GetScore(bobsRecord);
+    ASSERT_NE(bobsScore, nullptr) << "the winner's row went with it";
+    EXPECT_EQ(bobsScore->frags, 5);
+    EXPECT_EQ(bobsScore->deaths, 1);
+
+    ASSERT_TRUE(StepUntil(State::DisplayScores));
+    host.client().Disconnect();
+    Step(3);
+    const auto hostsScore = scores->GetScore(hostsRecord);
+    ASSERT_NE(hostsScore, nullptr) << "the host leaving while the scores show took its row";
+    EXPECT_EQ(hostsScore->deaths, 4);
+    EXPECT_EQ(scores->GetSortedScores().size(), 3u) << "this peer, Bob and the host";
 }
 
 TEST_F(MatchOverRoomsTest, AHostOfAnotherVersionThanThisBuildsSettingIsRefusedWithItsMessage) {

@@ -215,6 +215,34 @@ TEST_F(ObjectManagerTest, ASecondCreationUnderALiveIdIsDropped) {
     EXPECT_EQ(MultiplayerView::Find(600)->owner()->playerIndex, MalloryIndex);
 }
 
+// One peer cannot have this one hold objects in its name without end: past the cap its creations are refused and
+// logged (once, not per refusal), an object of its that goes frees a place, and another owner's creation still lands.
+TEST_F(ObjectManagerTest, CreationsInOnePeersNamePastTheCapAreRefused) {
+    constexpr int Cap = MultiplayerObjectManager::MaxObjectsPerPeer;
+    const int first = 1000;
+    for (int i = 0; i < Cap + 20; ++i) {
+        mallory->Send(Code(Msg::DataPacket), Create(0, MalloryIndex, first + i), Me());
+        if (i % 100 == 99) Step(1);
+    }
+    Step(1);
+    EXPECT_EQ(static_cast<int>(manager->syncedInstances().size()), Cap);
+    EXPECT_NE(Instance(first + Cap - 1), nullptr);
+    EXPECT_EQ(Instance(first + Cap), nullptr);
+    int refusals = 0;
+    for (const auto& entry : log().entries())
+        if (entry.text.find("refused: the player already has") != std::string::npos) ++refusals;
+    EXPECT_EQ(refusals, 1) << "the first refusal is logged, not each of the twenty";
+    EXPECT_TRUE(log().Contains("Creation of view " + std::to_string(first + Cap) + " for player " +
+                               std::to_string(MalloryIndex)));
+
+    mallory->Send(Code(Msg::DataPacket), Destroy(first), Me());
+    mallory->Send(Code(Msg::DataPacket), Create(0, MalloryIndex, first + Cap + 100), Me());
+    hoster->Send(Code(Msg::DataPacket), Create(0, HostIndex, 500), Me());
+    Step(1);
+    EXPECT_NE(Instance(first + Cap + 100), nullptr) << "a place freed by a destruction is taken again";
+    EXPECT_NE(Instance(500), nullptr) << "the cap is per owner";
+}
+
 TEST_F(ObjectManagerTest, OnlyTheOwnerOrTheHostDestroys) {
     hoster->Send(Code(Msg::DataPacket), Create(0, HostIndex, 500), Me());
     mallory->Send(Code(Msg::DataPacket), Create(0, MalloryIndex, 600), Me());

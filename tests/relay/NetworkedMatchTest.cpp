@@ -58,6 +58,8 @@ public:
     void Terminate() {
         if (_pid > 0) kill(_pid, SIGTERM);
     }
+    // Ends it at once, with no chance to say goodbye, as a crash or a lost machine would.
+    void KillNow() { Kill(); }
     std::string Output() const {
         std::ifstream in(_log);
         std::stringstream text;
@@ -142,6 +144,38 @@ TEST_F(NetworkedMatchTest, TwoProcessesJoinOneRoomAndPlayTogetherUntilTheyLeave)
     EXPECT_NE(client.LineWith("playing MP01"), "") << "the client reached the match's play";
     EXPECT_NE(host.LineWith("left the match on purpose"), "");
     EXPECT_NE(client.LineWith("left the match on purpose"), "");
+}
+
+// The relay dies in the middle of a match: every process hears its connection go, runs the game's own handling of the
+// loss, warns naming the relay, prints the results it has and exits with a failure, within ten seconds rather than
+// playing alone to the match's cap.
+TEST_F(NetworkedMatchTest, AMatchWhoseRelayIsKilledEndsOnEveryProcessWithinItsBound) {
+    const int port = StartRelay({});
+    ASSERT_NE(port, 0) << "the relay program did not start";
+    Child& relay = *_children.front();
+    Child& host = StartGame(0, port, {"--host", "--players", "2", "--frag-limit", "200"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (host.running() && host.LineWith("in room").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(host.LineWith("in room"), "") << host.Output();
+    Child& client = StartGame(1, port, {"--frag-limit", "200"});
+    const auto playing = [](const Child& game) { return !game.LineWith("playing MP01").empty(); };
+    while (!(playing(host) && playing(client)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(playing(host) && playing(client)) << host.Output() << client.Output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    relay.KillNow();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const int hostStatus = host.Wait(bound);
+    const int clientStatus = client.Wait(bound);
+    const std::string named = "lost the room service (the relay at 127.0.0.1:" + std::to_string(port) + ")";
+    for (const auto& [game, status] : {std::pair<Child*, int>{&host, hostStatus}, {&client, clientStatus}}) {
+        EXPECT_EQ(status, 1) << "-1: still running ten seconds after the relay died\n" << game->Output();
+        EXPECT_NE(game->LineWith(named), "") << game->Output();
+        EXPECT_NE(game->LineWith("final table"), "") << "the results so far";
+        EXPECT_NE(game->LineWith("the room service was lost after"), "") << game->Output();
+    }
 }
 
 TEST(NetworkedMatchOptionsTest, TheRoomHostPlayersAndLeavingComeFromTheCommandLine) {

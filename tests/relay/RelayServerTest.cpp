@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,128 @@ TEST_F(RelayServerTest, AnotherProtocolVersionIsRefusedAndTheConnectionEnded) {
     EXPECT_EQ(peer.disconnectCause, Engine::DisconnectCause::OperationNotAllowed);
     EXPECT_EQ(peer.Last<Wire::Welcome>(), nullptr);
     EXPECT_TRUE(relay->LogContains("protocol version"));
+}
+
+// Connections that open and never greet hold every slot only until the greeting deadline: meanwhile a newcomer is
+// refused in words and logged, after it the silent ones are closed (each logged) and an honest client gets in.
+TEST_F(RelayServerTest, SilentConnectionsLoseTheirSlotsAtTheGreetingDeadline) {
+    Engine::RelaySettings settings;
+    settings.maxConnections = 4;
+    settings.greetingMs = 400;
+    Start(settings);
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < settings.maxConnections; ++i)
+        silent.push_back(std::make_unique<RawPeer>(relay->relay.port()));
+    const auto serviceSilent = [&] {
+        for (auto& peer : silent) peer->Service();
+    };
+    ASSERT_TRUE(relay->PumpUntil([&] {
+        serviceSilent();
+        return std::all_of(silent.begin(), silent.end(), [](const auto& p) { return p->connected; }) &&
+               relay->relay.counters().connections == settings.maxConnections;
+    }));
+
+    // Every slot is held: an honest client is turned away, and the relay says so.
+    Recorder early;
+    auto turnedAway = relay->AddClient();
+    turnedAway->SetCallbacks(&early);
+    turnedAway->ConnectUsingSettings();
+    ASSERT_TRUE(relay->PumpUntil([&] {
+        serviceSilent();
+        return !early.calls.empty();
+    }));
+    EXPECT_FALSE(turnedAway->IsConnected());
+    EXPECT_EQ(relay->relay.counters().connectionsRefused, 1);
+    EXPECT_TRUE(relay->LogContains("refused a connection from 127.0.0.1:"));
+    EXPECT_TRUE(relay->LogContains("all 4 slots are taken"));
+
+    // Past the deadline the silent ones are gone, and the next honest client connects and plays.
+    ASSERT_TRUE(relay->PumpUntil([&] {
+        serviceSilent();
+        return std::all_of(silent.begin(), silent.end(), [](const auto& p) { return p->disconnectCause >= 0; });
+    }));
+    for (const auto& peer : silent) EXPECT_EQ(peer->disconnectCause, Engine::DisconnectCause::ServerTimeout);
+    EXPECT_EQ(relay->relay.counters().connectionsDropped, settings.maxConnections);
+    EXPECT_TRUE(relay->LogContains("no greeting within 400 ms"));
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    guest.client->RaiseEvent(5, EventContent{1}, {}, true);
+    relay->Pump();
+    ASSERT_EQ(host.record.events.size(), 1u);
+    EXPECT_EQ(relay->relay.counters().connectionsDropped, settings.maxConnections) << "greeted members stay";
+}
+
+// A member raising events faster than its limit is dropped with its reason logged; the room's honest members hear it
+// leave and play on.
+TEST_F(RelayServerTest, AMemberFloodingItsRoomIsDroppedAndTheOthersPlayOn) {
+    Engine::RelaySettings settings;
+    settings.maxEventsPerSecond = 200;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    RawPeer& flooder = RawInRoom();
+    host.record.Clear();
+    guest.record.Clear();
+    const auto event = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, EventContent{7}}});
+    const auto floodStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        flooder.Send(event);
+        if (i % 100 == 99) Pump();
+    }
+    Pump();
+    EXPECT_EQ(flooder.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
+    EXPECT_TRUE(relay->LogContains("raised more than 200 events a second")) << relay->logLines->back();
+    EXPECT_TRUE(relay->LogContains("actor 3 of room ROOM"));
+    EXPECT_EQ(relay->relay.counters().connectionsDropped, 1);
+    const auto fromFlooder = std::count_if(host.record.events.begin(), host.record.events.end(),
+                                           [](const auto& e) { return e.sender == 3; });
+    // A second's worth, and what the budget refilled while the flood lasted.
+    const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+    EXPECT_LE(fromFlooder, settings.maxEventsPerSecond * (1 + lasted) + 1) << "only its allowance got through";
+    EXPECT_NE(std::find(host.record.calls.begin(), host.record.calls.end(), "OnPlayerLeftRoom 3"),
+              host.record.calls.end());
+
+    host.record.Clear();
+    guest.record.Clear();
+    guest.client->RaiseEvent(6, EventContent{1}, {}, true);
+    host.client->RaiseEvent(6, EventContent{2}, {}, false);
+    relay->Pump();
+    ASSERT_EQ(host.record.events.size(), 1u);
+    ASSERT_EQ(guest.record.events.size(), 1u);
+    EXPECT_TRUE(host.client->InRoom());
+    EXPECT_TRUE(guest.client->InRoom());
+}
+
+// A member whose events pile up at the relay (here for a member that stopped reading) is dropped once they pass the
+// limit, so the relay's memory stays bounded; what was held for it is released.
+TEST_F(RelayServerTest, AMemberWhoseEventsPileUpAtTheRelayIsDropped) {
+    Engine::RelaySettings settings;
+    settings.maxEventsPerSecond = 0;
+    settings.maxWaitingBytes = 64 * 1024;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    RawPeer stalled(relay->relay.port());
+    relay->PumpUntil([&] {
+        stalled.Service();
+        return stalled.connected;
+    });
+    stalled.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "stalled"}}));
+    stalled.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+    relay->PumpUntil([&] {
+        stalled.Service();
+        return stalled.Last<Wire::JoinedRoom>() != nullptr;
+    });
+    ASSERT_NE(stalled.Last<Wire::JoinedRoom>(), nullptr);
+    // From here the stalled member reads nothing and acknowledges nothing.
+    RawPeer& flooder = RawInRoom();
+    const auto big = Wire::Encode(Wire::ClientMessage{Wire::Send{5, {}, EventContent{RecordBytes(4000, 1)}}});
+    for (int i = 0; i < 40 && flooder.disconnectCause < 0; ++i) {
+        flooder.Send(big);
+        Pump();
+    }
+    EXPECT_EQ(flooder.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
+    EXPECT_TRUE(relay->LogContains("bytes of its events wait at the relay, more than the 65536 allowed"));
+    EXPECT_TRUE(host.client->InRoom());
 }
 
 TEST_F(RelayServerTest, LossDropsOnlyTheSetShareOfUnreliableEvents) {
@@ -613,6 +736,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);  // its log lines too
         posix_spawn_file_actions_addclose(&actions, out[0]);
         if (posix_spawn(&pid, RELAY_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -624,12 +748,15 @@ public:
             if (std::sscanf(line, "relay listening on 127.0.0.1:%u", &p) == 1) port = static_cast<std::uint16_t>(p);
         }
     }
-    // Asks the relay to stop; its exit status and its last line.
+    // Asks the relay to stop; its exit status and its last line. Every line after the first is kept in `lines`.
     int Stop(std::string& lastLine) {
         if (pid <= 0) return -1;
         kill(pid, SIGTERM);
         char line[512];
-        while (output && std::fgets(line, sizeof line, output)) lastLine = line;
+        while (output && std::fgets(line, sizeof line, output)) {
+            lastLine = line;
+            lines.push_back(line);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
@@ -645,6 +772,7 @@ public:
     pid_t pid = -1;
     std::uint16_t port = 0;
     FILE* output = nullptr;
+    std::vector<std::string> lines;
 };
 
 TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASyncRecord) {
@@ -689,6 +817,12 @@ TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASy
 
     host.Disconnect();
     guest.Disconnect();
+    // Long enough for both departures to reach the relay.
+    for (int i = 0; i < 100; ++i) {
+        host.Service();
+        guest.Service();
+        usleep(2000);
+    }
     std::string last;
     EXPECT_EQ(process.Stop(last), 0);
     EXPECT_NE(last.find("relay stopped: 2 events forwarded"), std::string::npos) << last;
@@ -697,6 +831,18 @@ TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASy
               std::string::npos)
         << last;
     EXPECT_NE(last.find(" bytes/s on the wire, "), std::string::npos) << last;
+
+    // The relay's log lines carry the UTC time; each connection's opening and closing is one of them.
+    const std::regex stamped(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z relay: .*)");
+    int opened = 0, closed = 0;
+    for (const std::string& line : process.lines) {
+        if (line.rfind("relay stopped", 0) == 0) continue;
+        EXPECT_TRUE(std::regex_search(line, stamped)) << line;
+        if (line.find(" opened from 127.0.0.1:") != std::string::npos) ++opened;
+        if (line.find(") closed (cause 13)") != std::string::npos) ++closed;
+    }
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(closed, 2);
 }
 
 TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine) {

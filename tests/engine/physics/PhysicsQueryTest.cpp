@@ -388,3 +388,36 @@ TEST_F(PhysicsQueryTest, EveryKindOfMoveReachesTheNextQuery) {
         if (boxObject) Engine::Object::DestroyImmediate(boxObject.get());
     }
 }
+
+TEST_F(PhysicsQueryTest, NearestHitIsFoundAmongManyCollidersWhateverTheirOrderInTheTree) {
+    // Forty boxes in a row along +Z, made in a scrambled order, so the broadphase walk meets them out of distance
+    // order and a walk cut short by its nearest hit so far must still reach the true nearest.
+    constexpr int Count = 40;
+    std::vector<Engine::BoxCollider*> row(Count);
+    for (int i = 0; i < Count; ++i) {
+        const int k = (i * 17) % Count;
+        row[static_cast<std::size_t>(k)] = Box("box " + std::to_string(k), {0, 0, 5.0f + 3.0f * k}, {1, 1, 1});
+    }
+    struct Case {
+        float startZ;
+        int nearest;  // index into the row; -1: nothing ahead
+    };
+    for (const Case& c : {Case{0, 0}, Case{6, 1}, Case{40, 12}, Case{100, 32}, Case{123, -1}}) {
+        SCOPED_TRACE("from z " + std::to_string(c.startZ));
+        const Vector3 origin{0, 0, c.startZ};
+        const int ahead = c.nearest < 0 ? 0 : Count - c.nearest;
+        RaycastHit hit;
+        ASSERT_EQ(Physics::Raycast(origin, {0, 0, 1}, hit, 1000), c.nearest >= 0);
+        EXPECT_EQ(Physics::Raycast(origin, {0, 0, 1}, 1000), c.nearest >= 0) << "the any-hit form";
+        EXPECT_EQ(Physics::RaycastAll(origin, {0, 0, 1}, 1000).size(), static_cast<std::size_t>(ahead));
+        RaycastHit sphereHit;
+        ASSERT_EQ(Physics::SphereCast(origin, 0.25f, {0, 0, 1}, sphereHit, 1000), c.nearest >= 0);
+        EXPECT_EQ(Physics::SphereCastAll(origin, 0.25f, {0, 0, 1}, 1000).size(), static_cast<std::size_t>(ahead));
+        if (c.nearest < 0) continue;
+        const float face = 5.0f + 3.0f * c.nearest - 0.5f;
+        EXPECT_EQ(hit.collider(), row[static_cast<std::size_t>(c.nearest)]);
+        EXPECT_NEAR(hit.distance, face - c.startZ, Exact);
+        EXPECT_EQ(sphereHit.collider(), row[static_cast<std::size_t>(c.nearest)]);
+        EXPECT_NEAR(sphereHit.distance, face - 0.25f - c.startZ, Curved);
+    }
+}
