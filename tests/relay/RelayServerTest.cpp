@@ -55,7 +55,8 @@ public:
     }
     void Send(const std::vector<std::uint8_t>& bytes, bool reliable = true) {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        enet_peer_send(peer, reliable ? 0 : 1, packet);
+        // A peer the relay has dropped refuses the packet, which then stays the sender's to free.
+        if (enet_peer_send(peer, reliable ? 0 : 1, packet) < 0) enet_packet_destroy(packet);
         enet_host_flush(host);
     }
     void Service() {
