@@ -111,7 +111,11 @@ void Menu::Awake() {
     selectedItem(GetDefaultSelectedElement());
 }
 
-void Menu::Start() { DismissImmediate(); }
+void Menu::Start() {
+    // A menu starts hidden, unless it was brought in before its start (its first activation was its bring-in).
+    if (!_broughtInBeforeStart) DismissImmediate();
+    _broughtInBeforeStart = false;
+}
 
 void Menu::OnDisable() {
     if (Engine::UIManager::AnimatorExists() && !_recursiveDisableGuard) {
@@ -361,8 +365,10 @@ bool Menu::VerifyLinkFromHistory(const std::vector<Menu*>& menus, std::size_t fi
 
 void Menu::BringIn(Action onFinish) {
     if (logMenuTransitionsForDebug) DebugUtils::LogWarning("Menu::BringIn ", sceneObject()->name());
-    _isTransitioning = true;
+    // Marked after the activation: a first activation wakes the menu, and its waking clears the mark.
     sceneObject()->SetActive(true);
+    _isTransitioning = true;
+    _broughtInBeforeStart = true;
     if (Engine::SceneObject* highlight = selector()) highlight->SetActive(false);
     Broadcast(*this, MenuShown);
     Engine::Ref<Menu> self(this);
@@ -385,6 +391,7 @@ void Menu::BringIn(Action onFinish) {
 
 void Menu::Dismiss(Action onFinish) {
     if (logMenuTransitionsForDebug) DebugUtils::LogWarning("Menu::Dismiss ", sceneObject()->name());
+    _broughtInBeforeStart = false;
     _isTransitioning = true;
     if (Engine::SceneObject* highlight = selector()) highlight->SetActive(false);
     Engine::Ref<Menu> self(this);
@@ -400,6 +407,7 @@ void Menu::Dismiss(Action onFinish) {
 
 void Menu::BringInImmediate() {
     sceneObject()->SetActive(true);
+    _broughtInBeforeStart = true;
     if (Engine::Application::isPlaying()) Broadcast(*this, MenuShown);
     MenuListLayout::BringInImmediate();
     if (Engine::SceneObject* highlight = selector()) highlight->SetActive(true);

@@ -109,5 +109,6 @@ private:
     Engine::Ref<MenuElement> _selectedItem;
     bool _debounce = false;
     bool _isTransitioning = false;
+    bool _broughtInBeforeStart = false;  // shown before its start ran: the start leaves it shown
     bool _recursiveDisableGuard = false;
 };

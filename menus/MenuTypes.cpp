@@ -9,6 +9,7 @@
 #include "menus/Menu.h"
 #include "menus/MenuControllerProxy.h"
 #include "menus/MenuElement.h"
+#include "menus/MenuHeading.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
@@ -33,6 +34,7 @@ void RegisterMenuTypes() {
     Engine::RegisterType<TwoDimentionalSlider>();
     Engine::RegisterType<DefaultButtonHighlight>();
     Engine::RegisterType<MenuControllerProxy>();
+    Engine::RegisterType<MenuHeading>();
     Engine::RegisterType<TitleMenu>();
     Engine::RegisterType<MenuManager>();
     Engine::RegisterType<MenuManagerFactory>();

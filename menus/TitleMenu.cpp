@@ -20,24 +20,21 @@ void TitleMenu::Start() {
     if (mainMenu) StartCoroutine(OpenMainMenuRoutine());
 }
 
+// A few frames in, once the managers have started: player 1's main menu comes in over whatever was shown (the
+// loading screen on a return), restoring the game view.
 Engine::Enumerator TitleMenu::OpenMainMenuRoutine() {
-    // Player 0's manager comes from the factory's start; a frame or two later at most.
-    MenuManager* manager = nullptr;
-    for (int frame = 0; frame < 10 && !manager; ++frame) {
-        const MenuManagerFactory* factory = MenuManagerFactory::instance();
-        manager = factory ? factory->GetMenuManager(0) : nullptr;
-        if (!manager) co_yield nullptr;
-    }
+    for (int frame = 0; frame < 3; ++frame) co_yield nullptr;
+    if (_playing) co_return;  // a game was started already: the walk into the elevator has begun
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
     Menu* menu = mainMenu.get();
     if (!manager || !menu) co_return;
-    using Option = MenuManager::MenuChangeOption;
     // The title's menus (the main menu and those its links open) are player 1's.
     for (Menu* held : Engine::FindObjectsOfType<Menu>(true))
         if (held->sceneObject()->scene() == sceneObject()->scene() && !held->menuManager) held->Init(manager);
+    using Option = MenuManager::MenuChangeOption;
     manager->Show(menu, {Option::DoNotFadeInBlur, Option::FadeOutBlurOnChange, Option::BringInLogo,
                          Option::DoNotRecordHistory});
-    // A manager that only records its current menu leaves the bringing in to the caller.
-    if (!menu->isVisible() && manager->currentMenu() == menu) menu->BringIn(nullptr);
 }
 
 void TitleMenu::PlayEnterElevatorAnimation(Action onFinish, bool includeSecondPlayer) {

@@ -246,6 +246,11 @@ void PlayerControls::Update() {
     if (record && record->isLocal) {
         const int localIndex = record->localPlayerIndex;
         if (IsMenuBlocking(localIndex)) {
+            // Until the pause screen's own controller binds its buttons, Start closes the pause menu it opened.
+            MenuManager* menus = MenusOf(localIndex);
+            if (menus && menus->currentMenu() == menus->pauseMenu.get() &&
+                Gamepad::GetButtonDown(Gamepad::Button::Start, localIndex))
+                menus->Hide();
             // A kept look rate would go on turning the player behind the menu, and gathered look would turn it
             // at once when the menu closes: the buffer is emptied too.
             ClearFrameInput();

@@ -12,6 +12,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/GameController.h"
 #include "game/GameStarter.h"
+#include "menus/Menu.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "tests/game/GameFlowTest.h"
@@ -45,12 +46,20 @@ protected:
         object->AddComponent<Engine::Rigidbody>()->isKinematic(true);
     }
 
-    // Steps until the match is in the state in the scene; false after the frames run out.
-    bool StepUntil(GameController::State state, const std::string& scene, int frames = 600) {
+    // Steps until the match is in the state in the scene and every menu change (the loading screen's backdrop
+    // fading away) has ended; false after the frames run out.
+    bool StepUntil(GameController::State state, const std::string& scene, int frames = 600, bool settle = true) {
         for (int i = 0; i < frames; ++i) {
-            if (GameController::hasInstance() && State() == state && Scene() == scene) return true;
+            if (GameController::hasInstance() && State() == state && Scene() == scene && (!settle || MenusSettled()))
+                return true;
             Step();
         }
         return false;
+    }
+    static bool MenusSettled() {
+        bool settled = true;
+        if (const MenuManagerFactory* factory = MenuManagerFactory::instance())
+            factory->ForEachMenuManager([&settled](MenuManager& manager) { settled &= !manager.isChanging(); });
+        return settled;
     }
 };

@@ -94,6 +94,7 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
             Starter()->LoadTitleScreen(false);
             for (int i = 0; i < 300 && (Scene() != "MainMenu" || Starter()->isLoading); ++i) Step();
             ASSERT_EQ(Scene(), "MainMenu");
+            for (int i = 0; i < 120 && (i < 5 || !MenusSettled()); ++i) Step();  // the title's menu comes in
             log().Clear();
         }
         GameStarter* starter = Starter();
@@ -209,9 +210,19 @@ TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {
 
 TEST_F(CampaignRoadTest, AnEmptyOrForgedSlotReturnsToTheTitleWithLoadingCleared) {
     auto backAtTitle = [this] {
-        for (int i = 0; i < 300 && (Scene() != "MainMenu" || !Starter() || Starter()->isLoading); ++i) Step();
+        // The loading screens come in over a backdrop before the title loads: the return has ended once the
+        // title is in and shows its main menu again.
+        const auto titleMenuShown = [] {
+            const Menu* shown = Manager(0) ? Manager(0)->currentMenu() : nullptr;
+            return shown && shown->menuName == "UI_MENU_MAIN";
+        };
+        for (int i = 0; i < 300 && (i < 3 || Scene() != "MainMenu" || !Starter() || Starter()->isLoading ||
+                                    !MenusSettled() || !titleMenuShown());
+             ++i)
+            Step();
         return Scene() == "MainMenu" && !Starter()->isLoading;
     };
+    Step(3);  // the title's main menu is up, where the player presses continue
     SaveGameManager::instance()->SelectSlot(false, 1);
     Starter()->ContinueSinglePlayerGame();
     EXPECT_EQ(LinesContaining("holds no game to continue", Engine::LogLevel::Error), 1);
@@ -240,7 +251,7 @@ TEST_F(CampaignRoadTest, AnEmptyOrForgedSlotReturnsToTheTitleWithLoadingCleared)
 
 TEST_F(CampaignRoadTest, TheTitleReturnFromASecondPlayersMenuReachesTheTitle) {
     Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1", 600, false));
     ASSERT_NE(Starter(1), nullptr) << "co-op has a second menu manager";
     const auto players = PlayerManager::instance()->GetLocalPlayers();
     ASSERT_EQ(players.size(), 2u);

@@ -368,7 +368,9 @@ TEST_F(LevelManagerTest, EachMusicSituationFiresItsEventsInOrder) {
 TEST_F(LevelManagerTest, AMenuOverALevelFadesTheMusicAndItsReturnKnowsTheAlarm) {
     Engine::SceneObject* menus = Engine::SceneObject::Create("Menus");
     MenuManager* manager = menus->AddComponent<MenuManager>();
-    Menu* pause = menus->AddComponent<Menu>();
+    Engine::SceneObject* pauseObject = Engine::SceneObject::Create("Pause");
+    pauseObject->transform()->SetParent(menus->transform(), false);
+    Menu* pause = pauseObject->AddComponent<Menu>();
     for (bool alarm : {false, true}) {
         SCOPED_TRACE(alarm ? "after the alarm" : "before the alarm");
         if (alarm) level->TriggerAlarm();

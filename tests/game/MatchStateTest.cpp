@@ -144,7 +144,7 @@ TEST_F(MatchStateTest, EachStageTakesTheTimeItsRoutinesWait) {
 
 TEST_F(MatchStateTest, TheRideInOpensTheEntranceAfterTheIntroLine) {
     Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1", 600, false));
     Door* entrance = LevelManager::GetDoorWithTag("Entrance");
     const int frames = FramesUntil([&] { return entrance->isOpen(); });
     EXPECT_GE(frames, 179) << "2 s + 0.5 s + 0.5 s";
@@ -175,13 +175,13 @@ TEST_F(MatchStateTest, CoopPlayersEachPressContinueAndTheFirstWaitsForTheOther) 
     ASSERT_TRUE(first->endOfLevelController->isShowingContinueButton());
     ASSERT_TRUE(second->endOfLevelController->isShowingContinueButton());
     first->endOfLevelController->PressContinue();
-    Step(5);
+    Step(40);  // the waiting message comes over a blurred still, half a second of fade
     EXPECT_EQ(State(), State::Starting);
     EXPECT_TRUE(first->dialogController->Shown());
     EXPECT_EQ(first->dialogController->dialogText(), "UI_WAITING_FOR_PLAYERS");
     EXPECT_EQ(first->dialogController->dialogType(), DialogController::DialogType::None);
     second->endOfLevelController->PressContinue();
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3)) << "no advert in co-op";
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3, false)) << "no advert in co-op";
 }
 
 TEST_F(MatchStateTest, FinishingTheFirstLevelAsksTheKitForAReviewOnce) {
@@ -209,15 +209,16 @@ TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
     EXPECT_EQ(State(), State::Starting) << "held while the advert shows";
     EXPECT_TRUE(Ads::isAdShowing());
     ASSERT_TRUE(Engine::PublisherKit::current()->FireAdCompleted()) << "the single-player game asked the kit for one";
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 5));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 5, false));
 }
 
 TEST_F(MatchStateTest, GoingToTheBackgroundOpensThePauseMenuOfEveryPlayerWithoutOne) {
     StartCampaign(true);
     MenuManager* first = Manager(0);
     MenuManager* second = Manager(1);
-    first->Show(first->scoreMenu.get());
+    first->Show(first->scoreMenu.get(), {MenuManager::MenuChangeOption::DoNotFadeInBlur});
     Engine::SceneObject::SendMessageToAll("OnApplicationPause", true);
+    Step(40);  // the pause menu comes over a blurred still
     EXPECT_EQ(first->currentMenu(), first->scoreMenu.get()) << "a player in a menu keeps it";
     EXPECT_EQ(second->currentMenu(), second->pauseMenu.get());
     second->Hide();
@@ -277,6 +278,7 @@ TEST_F(MatchStateTest, AMatchFromARunningCampaignAsksAboutUnsavedProgress) {
     };
     StartCampaign();
     startMatch();
+    Step(40);  // the question comes over a blurred still of the level
     DialogController* dialog = Manager(0)->dialogController.get();
     ASSERT_TRUE(dialog->Shown());
     EXPECT_EQ(dialog->dialogText(), "UI_UNSAVED_PROGRESS");
@@ -286,6 +288,7 @@ TEST_F(MatchStateTest, AMatchFromARunningCampaignAsksAboutUnsavedProgress) {
     EXPECT_EQ(Scene(), "E1M1");
 
     startMatch();
+    Step(70);  // the first question's still fades away, then this one's fades in
     dialog->OkPressed();
     ASSERT_TRUE(StepUntil(State::Playing, "MP01"));
     EXPECT_EQ(GameSession::instance()->numBots, 3);

@@ -11,6 +11,7 @@
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
 #include "hud/HUD.h"
+#include "menus/DialogController.h"
 #include "menus/Menu.h"
 #include "player/CameraController.h"
 #include "player/PlayerInfo.h"
@@ -164,7 +165,10 @@ TEST_F(OfflineMatchTest, AnOnlineMatchWaitsForItsPlayersOnTheTransitionView) {
     const Engine::Vector3 first = LevelManager::instance()->spawnPoints().front()->transform()->position();
     EXPECT_FLOAT_EQ(at.x, first.x);
     EXPECT_FLOAT_EQ(at.z, first.z);
-    EXPECT_EQ(Manager(0)->currentMenu(), Manager(0)->loadingMenu.get());
+    // With no room service to reach, the failed connection's message is shown over the loading screen's place.
+    const DialogController* dialog = Manager(0)->dialogController.get();
+    EXPECT_EQ(Manager(0)->currentMenu(), dialog->_dialogMenu.get());
+    EXPECT_EQ(dialog->dialogText(), "UI_ERROR_FAILEDTOCONNECT");
 }
 
 TEST_F(OfflineMatchTest, ASuicideCostsAFragAndShowsOnlyItsLine) {

@@ -290,7 +290,8 @@ TEST_F(HudInPlayTest, TheScoreOverlayDoesNotReplaceAShownMenu) {
     EXPECT_FALSE(menus->isOpen());
     EXPECT_TRUE(hud->_toHideOnScores.front()->activeSelf());
     menus->Show(menus->pauseMenu.get(), {});
-    Step();
+    Step(40);  // the pause menu comes in after the backdrop's half second of fade
+    ASSERT_EQ(menus->currentMenu(), menus->pauseMenu.get());
     hud->ShowScore();
     EXPECT_EQ(menus->currentMenu(), menus->pauseMenu.get()) << "the pause menu stays";
 }

@@ -165,6 +165,7 @@ TEST_F(HudTouchControlsTest, ThePauseButtonOpensThePlayersPauseMenuAndTheScoreTa
     Touch(1, ScreenPointOf(0, "Fire Button"), Engine::TouchPhase::Began);
     ASSERT_TRUE(Controls(0)->isTriggerPulled());
     Tap(2, ScreenPointOf(0, "Pause Button"));
+    Step(40);  // the pause menu comes over a blurred still
     EXPECT_EQ(menus->currentMenu(), menus->pauseMenu.get());
     EXPECT_FALSE(Controls(0)->isTriggerPulled()) << "the controls rest under the pause menu";
     Touch(1, ScreenPointOf(0, "Fire Button"), Engine::TouchPhase::Ended);

@@ -3,6 +3,9 @@
 // them back exactly on the way back), and the logo follows every switch. Also the game's fonts against its sheets.
 #include <gtest/gtest.h>
 
+#include "menus/Menu.h"
+#include "menus/TitleMenu.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/rendering/Material.h"
+#include "menus/Menu.h"
+#include "menus/TitleMenu.h"
 #include "hud/Language.h"
 #include "hud/LocalizedText.h"
 #include "hud/StringExtensions.h"
@@ -42,6 +47,11 @@ protected:
         Engine::SceneManager::LoadScene("MainMenu");
         Step(2);
         ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
+        // The main menu comes in through player 1's manager a few frames after the load.
+        const TitleMenu* title = TitleMenu::instance();
+        ASSERT_NE(title, nullptr);
+        for (int frame = 0; frame < 120 && !(title->mainMenu && title->mainMenu->isVisible()); ++frame) Step();
+        ASSERT_TRUE(title->mainMenu && title->mainMenu->isVisible());
     }
 
     static std::vector<LocalizedText*> Texts() { return Engine::FindObjectsOfType<LocalizedText>(); }

@@ -116,7 +116,7 @@ protected:
         return layout;
     }
 
-    // A manager for player 0 with the menu as its current one, brought in once its first frame has run.
+    // A manager for player 0 with the menu as its current one, brought in by the manager.
     MenuManager* ShowOnManager(Menu* menu) {
         if (!manager) manager = Engine::SceneObject::Create("Manager")->AddComponent<MenuManager>();
         menu->Init(manager);
@@ -124,9 +124,17 @@ protected:
             menu->sceneObject()->AddComponent<MessageRecorder>();
         Step();  // the menu starts hidden
         manager->Show(menu);
-        menu->BringIn(nullptr);
-        Step();
+        Settle();
         return manager;
+    }
+
+    // Frames until the manager's running change has finished (at least one), failing after ten seconds of them.
+    void Settle() {
+        int frames = 0;
+        do {
+            Step();
+        } while (manager && manager->isChanging() && ++frames < 600);
+        EXPECT_FALSE(manager && manager->isChanging()) << "the menu change never finished";
     }
 
     static Engine::GamepadDeviceId Pad() { return Engine::GamepadDevices::QueueAttach("Wireless Controller"); }

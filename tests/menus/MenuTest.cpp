@@ -217,10 +217,15 @@ TEST_F(MenuTest, BackLinksWalkTheHistoryAndStopAtALoop) {
     EXPECT_TRUE(log().Contains("Infinite recursion error in history verification"));
 
     // Going back shows the linked menu without recording; from a menu with no link it closes the menus.
-    manager->Show(third);
+    // Shown without recording: the manager would otherwise link it back to the menu shown now.
+    manager->Show(third, {MenuManager::MenuChangeOption::DoNotRecordHistory});
+    Settle();
+    ASSERT_EQ(manager->currentMenu(), third);
     third->PerformBackAction();
+    Settle();
     EXPECT_EQ(manager->currentMenu(), second);
     EXPECT_EQ(third->linkedFromMenu.get(), nullptr);
     third->PerformBackAction();
+    Settle();
     EXPECT_FALSE(manager->isOpen());
 }

@@ -38,6 +38,15 @@ protected:
         ASSERT_NE(factory, nullptr);
         manager = factory->GetMenuManager(0);
         ASSERT_NE(manager, nullptr);
+        Settle();  // the title's main menu comes in a few frames after the load
+    }
+    // Frames until the manager has a menu and no change running, failing after ten seconds of them.
+    void Settle() {
+        int frames = 0;
+        do {
+            Step();
+        } while ((manager->isChanging() || !manager->isOpen()) && ++frames < 600);
+        EXPECT_FALSE(manager->isChanging()) << "the menu change never finished";
     }
     void Tap(Engine::GamepadDeviceId pad, Button button) {
         Engine::GamepadDevices::QueueButton(pad, button, true);
@@ -103,11 +112,13 @@ TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink)
     EXPECT_EQ(Shown(), "MainMenu/Settings");
 
     Tap(pad, Button::Action1);  // Cross presses the Settings link
+    Settle();
     Menu* settings = MenuNamed("SettingsMenu");
     ASSERT_EQ(manager->currentMenu(), settings);
     EXPECT_EQ(settings->linkedFromMenu.get(), MenuNamed("MainMenu"));
     EXPECT_EQ(NameOfLink(settings), "Settings");
     settings->PerformBackAction();
+    Settle();
     EXPECT_EQ(manager->currentMenu(), MenuNamed("MainMenu"));
     EXPECT_EQ(settings->linkedFromMenu.get(), nullptr);
 }
