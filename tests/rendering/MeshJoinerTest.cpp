@@ -229,7 +229,7 @@ class LevelGeometryTest : public GameFlowTest {};
 // Every level's geometry joins its static surfaces as the level loads: each surface's cube once, its own
 // renderers switched off.
 TEST_F(LevelGeometryTest, EachLevelJoinsItsStaticGeometryAsItLoads) {
-    for (const char* level : {"E1M1", "E1M2", "MP01", "MP02"}) {
+    for (const char* level : {"E1M1", "E1M2", "E1M3", "MP01", "MP02"}) {
         SCOPED_TRACE(level);
         Engine::SceneManager::LoadScene(level);
         Step(2);
