@@ -544,9 +544,9 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
                 result.suicides, result.tableFrags, result.tableDeaths);
     std::string reason;
     bool passed = Passed(result, settings, reason);
-    // Every kill an offline match counts reaches the feed. A networked peer can still miss a kill's line when it
-    // comes with a host hand-over, so there the table check stands alone.
-    if (passed && !result.left && !networked) passed = HudLog::KillsReachedFeed(result.kills, reason);
+    // Every kill this peer counted reached its feed, offline and networked alike: a peer hears of each death
+    // before any game over it causes, whichever peer is the host by then.
+    if (passed && !result.left) passed = HudLog::KillsReachedFeed(result.kills, reason);
     if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
     else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
     else std::printf("deathmatch: the frag limit was reached and the table adds up\n");

@@ -19,12 +19,23 @@
 #include "engine/rendering/Renderer.h"
 #include "player/Actor.h"
 #include "player/DamageInfo.h"
+#include "rendering/UVAnimationManager.h"
 
 using Engine::Quaternion;
 using Engine::Vector3;
 using State = EnemyAI::State;
 
 namespace {
+
+// The electric effects share one jittering copy of their material while they are on; switched off, they take
+// their own material back. `createManager` makes the animation manager when there is none yet.
+void AnimateTazer(Engine::Renderer& tazer, bool on, bool createManager) {
+    if (!createManager && !UVAnimationManager::hasInstance()) return;
+    UVAnimationManager* manager = UVAnimationManager::instance();
+    if (!manager) return;
+    if (on) tazer.sharedMaterial(manager->Add(tazer.sharedMaterial(), UVAnimationManager::AnimationType::RandomHorizontal));
+    else tazer.sharedMaterial(manager->Remove(tazer.sharedMaterial()));
+}
 
 constexpr float DefaultFadeLength = 0.3f;  // the clip player's own default cross-fade
 
@@ -97,14 +108,24 @@ void CrawlerAnimation::OnStateEnter(State oldState, State newState) {
     Engine::Renderer* tazer = _tazerEffect.get();
     if (oldState == State::MeleeAttacking) {
         if (animation) animation->Blend("attack", 0, MeleeBlendTime);
-        if (tazer) tazer->enabled(false);
+        if (tazer) {
+            tazer->enabled(false);
+            AnimateTazer(*tazer, false, false);
+        }
     }
     if (newState == State::MeleeAttacking) {
         if (animation) animation->Blend("attack", 1, MeleeBlendTime);
-        if (tazer) tazer->enabled(true);
+        if (tazer) {
+            tazer->enabled(true);
+            AnimateTazer(*tazer, true, true);
+        }
     } else {
         CrossFadeTo(animation, "normalmode");
     }
+}
+
+void CrawlerAnimation::OnDestroy() {
+    if (Engine::Renderer* tazer = _tazerEffect.get(); tazer && tazer->enabled()) AnimateTazer(*tazer, false, false);
 }
 
 void CrawlerAnimation::Update() {
@@ -237,8 +258,10 @@ void TankAnimation::Start() {
 
 void TankAnimation::SetTazerEffectEnabled(bool enabled) {
     for (const auto& tazer : _tazerEffects)
-        if (Engine::Renderer* r = tazer.get())
-            if (r->enabled() != enabled) r->enabled(enabled);
+        if (Engine::Renderer* r = tazer.get(); r && r->enabled() != enabled) {
+            r->enabled(enabled);
+            AnimateTazer(*r, enabled, false);
+        }
 }
 
 void TankAnimation::OnStateEnter(State oldState, State newState) {

@@ -67,6 +67,7 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void OnStateEnter(EnemyAI::State oldState, EnemyAI::State newState);

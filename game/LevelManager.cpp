@@ -38,6 +38,8 @@
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerUtils.h"
+#include "engine/rendering/Material.h"
+#include "rendering/UVAnimationManager.h"
 
 namespace {
 
@@ -324,7 +326,13 @@ Engine::Enumerator LevelManager::RepositionPlayersRoutine() {
     }
 }
 
-void LevelManager::SetElevatorMovement(float) {}
+void LevelManager::SetElevatorMovement(float speed) {
+    // The shaft's walls scroll through the animated copy a scene's UV animation made of their material.
+    if (!UVAnimationManager::hasInstance()) return;
+    const auto* material = dynamic_cast<const Engine::Material*>(_elevatorShaftMaterial.get());
+    if (!material) return;
+    if (auto* record = UVAnimationManager::instance()->GetAnimatedMaterial(material)) record->frameOffset = {0, speed};
+}
 
 void LevelManager::ShakeAllPlayers(float intensity, float duration) {
     PlayerManager* players = PlayerManager::instance();

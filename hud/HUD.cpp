@@ -43,6 +43,8 @@
 #include "player/PlayerControls.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerUtils.h"
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
 
@@ -192,6 +194,39 @@ Player* HUD::player() const {
     return players ? players->GetLocalPlayer(playerIndex) : nullptr;
 }
 
+Player* HUD::FindTargetPlayer() {
+    _targetName.clear();
+    Engine::GuiText* shown = _targetPlayerName.get();
+    if (shown) shown->Text("");
+    const Player* own = player();
+    const PlayerManager* players = PlayerManager::instance();
+    if (!own || !players) return nullptr;
+    const Engine::Vector3 eye = own->eyePosition();
+    const Engine::Transform* eyeTransform = own->eye();
+    const Engine::Vector3 forward = (eyeTransform ? eyeTransform : own->transform())->forward();
+    Player* nearest = nullptr;
+    std::string nearestName;
+    float nearestDistance = 0;
+    for (const std::shared_ptr<PlayerInfo>& info : players->GetAllPlayerInfos()) {
+        Player* other = info ? info->player.get() : nullptr;
+        if (!other || other == own) continue;
+        const ActorHealth* health = other->actorHealth.get();
+        if (!health || health->isDead) continue;
+        const Engine::Vector3 target = other->eyePosition();
+        if (Engine::Angle(forward, target - eye) > TargetConeDegrees) continue;
+        if (!PlayerUtils::IsVisible(eye, target)) continue;
+        const float distance = Engine::Magnitude(other->transform()->position() - own->transform()->position());
+        if (nearest && distance >= nearestDistance) continue;  // the first found keeps a tie
+        nearest = other;
+        nearestDistance = distance;
+        nearestName = info->name();
+    }
+    if (!nearest) return nullptr;
+    _targetName = nearestName;
+    if (shown) shown->Text(_targetName);
+    return nearest;
+}
+
 // ---- each frame ----
 
 void HUD::Update() {
@@ -227,6 +262,7 @@ void HUD::UpdatePlayer(Player& own) {
     const GameController* match = GameController::instance();
     const bool playing = match && match->state() == GameController::State::Playing;
     if ((health && health->isDead) || !playing) {
+        _targetName.clear();
         if (Engine::GuiText* name = _targetPlayerName.get()) name->Text("");
     } else {
         UpdateReviveHint(own);
@@ -268,6 +304,8 @@ void HUD::UpdateReviveHint(const Player& own) {
     Engine::Renderer* renderer = nullptr;
     if (const Engine::GuiText* centre = _centerMessage.get()) renderer = centre->GetComponent<Engine::Renderer>();
     if (!own.CanPerformRevive() || own.isReviving()) {
+        // The hint goes with the chance to revive; a timed message that replaced it is left alone.
+        if (!_reviveHint.empty() && _centerText == _reviveHint && !_centerMessageTimer.running()) SetCenterText("");
         _reviveHint.clear();
         if (renderer) renderer->enabled(false);
         return;
@@ -275,6 +313,8 @@ void HUD::UpdateReviveHint(const Player& own) {
     if (!Gamepad::IsGamepadAvailable(playerIndex)) return;
     _reviveHint = Language::Get(Gamepad::GetGamepadName(playerIndex) == "PS3" ? "UI_REVIVE_CONTROLLER_HINT_PS3"
                                                                               : "UI_REVIVE_CONTROLLER_HINT_XBOX");
+    // The centre line reads the hint, unless a timed message is showing there.
+    if (!_centerMessageTimer.running() && _centerText != _reviveHint) SetCenterText(_reviveHint);
     if (renderer) renderer->enabled(true);
 }
 

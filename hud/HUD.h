@@ -192,6 +192,11 @@ public:
     void HideScore();
     // The local player of `playerIndex`, or null.
     Player* player() const;
+    // Shows the name of the participant the player looks at: the nearest other living player seen from the eye
+    // within the target cone; clears the name when there is none. Returns that player, or null.
+    Player* FindTargetPlayer();
+    const std::string& targetPlayerName() const { return _targetName; }
+    static constexpr float TargetConeDegrees = 7;
 
     static const Engine::TypeInfo& Type();
 
@@ -261,6 +266,7 @@ private:
     Engine::Color _healthColour{1, 1, 1, 1};
     std::string _ammoShown;
     std::string _reviveHint;
+    std::string _targetName;
     float _bossHealth = 0;
     bool _bossBarShown = false;
     float _reviveValue = 0;

@@ -136,18 +136,22 @@ void ActorHealth::MarkDead() {
     isDead = true;
     isDowned = false;
     Actor* killer = lastActorHurtBy.get();
+    // The copies hear of the death before this peer acts on it: a host whose player took the match's last frag
+    // sends its game over from the death's handlers, and a peer that heard the game over first would score the
+    // death outside play and show no kill line for it.
+    if (isNetworked()) {
+        if (const MultiplayerView* killerView = ViewOf(killer)) {
+            _multiplayerView->RPC("OnRemoteDie", RemoteCallMode::Others, killerView->viewID(),
+                                  TruncatedHealth(health), lastWeaponIndexHurtBy);
+        } else {
+            DebugUtils::LogWarning("Damage was done to actor by an actor without a multiplayer view!");
+        }
+    }
     sceneObject()->SendMessage(Engine::Msg<"OnDeath">, DeathInfo(killer, lastWeaponIndexHurtBy),
                                SendMessageOptions::DontRequireReceiver);
     if (killer)
         killer->sceneObject()->SendMessage(Engine::Msg<"OnKilledActor">, actor(),
                                            SendMessageOptions::DontRequireReceiver);
-    if (!isNetworked()) return;
-    if (const MultiplayerView* killerView = ViewOf(killer)) {
-        _multiplayerView->RPC("OnRemoteDie", RemoteCallMode::Others, killerView->viewID(), TruncatedHealth(health),
-                              lastWeaponIndexHurtBy);
-    } else {
-        DebugUtils::LogWarning("Damage was done to actor by an actor without a multiplayer view!");
-    }
 }
 
 void ActorHealth::Revive() {

@@ -49,6 +49,7 @@
 #include "player/DamageInfo.h"
 #include "player/DeathInfo.h"
 #include "player/ResurrectionInfo.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerWeapon.h"
@@ -71,6 +72,8 @@ const Engine::TypeInfo& Player::Type() {
                                  .Field("_playerModel", &Player::_playerModel)
                                  .Field("_playerGibEffect", &Player::_playerGibEffect)
                                  .Field("_resurrectionDelay", &Player::_resurrectionDelay)
+                                 .Field("_playerDissolveEffect", &Player::_playerDissolveEffect)
+                                 .Field("_weaponDissolveEffect", &Player::_weaponDissolveEffect)
                                  .Field("_eyePosition", &Player::_eyePosition)
                                  .Field("_deathEyePosition", &Player::_deathEyePosition)
                                  .Field("_downedCameraPosition", &Player::_downedCameraPosition)
@@ -435,6 +438,10 @@ void Player::SetupColoursAndLayers() {
         if (MultiplayerView* view = sceneObject()->GetComponent<MultiplayerView>())
             view->RPC("OnPlayerColoursRequested", owner, Multiplayer::player());
     }
+    if (InMatch()) {
+        if (PlayerWeapon* holder = GetComponent<PlayerWeapon>()) holder->DissolveWeaponIn();
+        DissolveModel(true);
+    }
     sceneObject()->name(SpawnedName());
     sceneObject()->SendMessage(Engine::Msg<"OnPlayerInitialised">, {}, Engine::SendMessageOptions::DontRequireReceiver);
 }
@@ -468,7 +475,24 @@ void Player::OnRemoteSetColours(int primary, int secondary, int illumination) {
     DevLog("Setting player colours for " + sceneObject()->name() + " from remote: " + std::to_string(primary) + ", " +
            std::to_string(secondary) + ", " + std::to_string(illumination));
     // The hues are clamped into 0 to 255 by the colour maker.
-    PaintBody(PlayerColours::CreateFromHues(primary, secondary, illumination));
+    const PlayerColours colours = PlayerColours::CreateFromHues(primary, secondary, illumination);
+    PaintBody(colours);
+    // The dissolve's copies show the body while it fades, so they take the colours too.
+    if (const DissolveEffect* dissolve = _playerDissolveEffect.get())
+        for (Engine::Material* material : dissolve->GetMaterials()) SetPlayerMaterial(material, colours);
+}
+
+bool Player::InMatch() {
+    const GameSession* session = GameSession::instance();
+    return session && session->gameMode == GameSession::GameMode::Multiplayer;
+}
+
+void Player::DissolveModel(bool in) const {
+    for (DissolveEffect* effect : {_playerDissolveEffect.get(), _weaponDissolveEffect.get()}) {
+        if (!effect) continue;
+        if (in) effect->DissolveIn();
+        else effect->DissolveOut();
+    }
 }
 
 Player* Player::GetCoopBuddy() const {
@@ -551,6 +575,10 @@ void Player::OnResurrection(ResurrectionInfo info) {
     SetModelVisible(0, true);
     SetSaturation(1);
     OnResurrectionKills();
+    if (InMatch()) {
+        if (PlayerWeapon* holder = GetComponent<PlayerWeapon>()) holder->DissolveWeaponIn();
+        DissolveModel(true);
+    }
 }
 
 void Player::Resurrect(bool force) {
@@ -583,7 +611,10 @@ void Player::UpdateDead() {
     SendAnimationRequest("ToDeath");
     UpdateDeathCamera();
     if (_resurrectionTimeLeft > 0) {
+        // Halfway to the respawn the body of a fragged player fades away.
+        const bool firstHalf = _resurrectionTimeLeft > _resurrectionDelay * 0.5f;
         _resurrectionTimeLeft = std::max(0.0f, _resurrectionTimeLeft - deltaTime);
+        if (firstHalf && _resurrectionTimeLeft <= _resurrectionDelay * 0.5f && InMatch()) DissolveModel(false);
         if (_resurrectionTimeLeft > 0) return;
         const GameSession* session = GameSession::instance();
         if (session && session->gameMode == GameSession::GameMode::SinglePlayer && GameSession::isOffline())

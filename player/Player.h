@@ -19,6 +19,7 @@
 
 class Actor;
 class ActorHealth;
+class DissolveEffect;
 class AnimationTree;
 class HUD;
 class MultiAudioSource;
@@ -63,6 +64,9 @@ public:
     std::vector<Engine::Ref<Engine::SceneObject>> _playerModel;
     Engine::Ref<Engine::SceneObject> _playerGibEffect;
     float _resurrectionDelay = 3;
+    // In a match the body and the third-person weapons dissolve in at spawn and out halfway to a respawn.
+    Engine::Ref<DissolveEffect> _playerDissolveEffect;
+    Engine::Ref<DissolveEffect> _weaponDissolveEffect;
     // The eye (the first-person camera's mount and the source of the aim), where it drifts while dead, and the
     // third-person mount used while downed or reviving.
     Engine::Ref<Engine::Transform> _eyePosition;
@@ -189,6 +193,9 @@ private:
     // Layers and colours of the model parts by the session's mode, and the colour request of a network copy.
     void SetupColoursAndLayers();
     void PaintBody(const PlayerColours& colours);
+    static bool InMatch();
+    // The body's and the weapons' dissolve effects, where the template sets them, in or out.
+    void DissolveModel(bool in) const;
     // "Local player <index> - <name>", "Network player - <name>", a bot's name followed by " (BOT)".
     std::string SpawnedName() const;
     void AdvanceShake();

@@ -28,6 +28,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerMovement.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "rendering/ScreenEffects.h"
 
 using Engine::SceneObject;
@@ -101,6 +102,11 @@ Weapon* PlayerWeapon::currentWeapon() const { return _currentWeapon.get(); }
 Weapon* PlayerWeapon::switchingToWeapon() const { return _switchingToWeapon.get(); }
 WeaponModel* PlayerWeapon::currentWeaponModel() const { return _currentWeaponModel.get(); }
 Engine::Camera* PlayerWeapon::weaponCamera() const { return _weaponCamera.get(); }
+
+void PlayerWeapon::DissolveWeaponIn() {
+    if (WeaponModel* model = currentWeaponModel())
+        if (DissolveEffect* dissolve = model->GetComponent<DissolveEffect>()) dissolve->DissolveIn();
+}
 
 Weapon* PlayerWeapon::selectedWeapon() const {
     if (Weapon* next = _switchingToWeapon.get()) return next;

@@ -67,8 +67,8 @@ public:
     void EquipWeapon(Weapon* newWeapon);
     // Unlocks the starting weapon (the insta-kill one in such a match), fills it and equips it.
     void EquipStartingWeapon();
-    // Starts the model's dissolve-in; models carry no dissolve effect yet, so nothing shows.
-    void DissolveWeaponIn() {}
+    // Starts the held model's dissolve-in when the model has one.
+    void DissolveWeaponIn();
     // Installed as the held weapon's onWeaponFire.
     void OnWeaponFire();
     // The weapon part of the player's sync record: the held weapon's inventory index as an int32; a reader equips

@@ -12,7 +12,12 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyAnimations.h"
 #include "enemies/Walker.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
+#include "rendering/UVAnimationManager.h"
 
 using EnemyTesting::EnemyTest;
 using Engine::Vector3;
@@ -81,6 +86,66 @@ TEST_F(EnemyTemplatesTest, EachEnemyHasABodyTheWeaponsHit) {
         EXPECT_EQ(hit.collider(), body);
         Engine::Object::DestroyImmediate(enemy);
     }
+}
+
+// The crawler's and the tank's electric effects show, while they strike, the one jittering copy of their material
+// that every striking enemy shares; when the strike ends each takes its own material back.
+TEST_F(EnemyTemplatesTest, TheElectricEffectsShareOneJitteringCopyWhileTheyStrike) {
+    using State = EnemyAI::State;
+    Engine::SceneObject* crawlers[] = {Place("Crawler", Vector3(3, 0, 3)), Place("Crawler", Vector3(6, 0, 3))};
+    Engine::SceneObject* tank = Place("Tank", Vector3(9, 0, 3));
+    Step(1);
+    // Woken as a level wakes them: their bodies come alive when they leave Idle.
+    for (Engine::SceneObject* enemy : {crawlers[0], crawlers[1], tank}) {
+        enemy->GetComponent<EnemyAI>()->StopAllCoroutines();
+        enemy->GetComponent<EnemyAI>()->stateMachine.state(State::Active);
+    }
+    Step(1);
+    std::vector<Engine::Renderer*> tazers;
+    for (Engine::SceneObject* crawler : crawlers) {
+        Engine::Renderer* tazer = crawler->GetComponent<CrawlerAnimation>()->_tazerEffect.get();
+        ASSERT_NE(tazer, nullptr) << "the template links its tazer";
+        EXPECT_TRUE(tazer->transform()->IsChildOf(crawler->transform()));
+        tazers.push_back(tazer);
+    }
+    TankAnimation* tankAnimation = tank->GetComponent<TankAnimation>();
+    ASSERT_EQ(tankAnimation->_tazerEffects.size(), 2u);
+    for (const auto& tazer : tankAnimation->_tazerEffects) {
+        ASSERT_NE(tazer.get(), nullptr);
+        tazers.push_back(tazer.get());
+    }
+    Engine::Material* source = tazers.front()->sharedMaterial();
+    ASSERT_NE(source, nullptr);
+    for (const Engine::Renderer* tazer : tazers) {
+        EXPECT_EQ(tazer->sharedMaterial(), source) << "one material for every electric effect";
+        EXPECT_FALSE(tazer->enabled()) << "off until a strike";
+    }
+
+    for (Engine::SceneObject* crawler : crawlers) crawler->GetComponent<EnemyAI>()->stateMachine.state(State::MeleeAttacking);
+    tank->GetComponent<EnemyAI>()->stateMachine.state(State::MeleeAttacking);
+    Step(1);
+    ASSERT_TRUE(UVAnimationManager::hasInstance()) << "the crawler's strike made the manager";
+    const auto* record = UVAnimationManager::instance()->GetAnimatedMaterial(source);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->animationType, UVAnimationManager::AnimationType::RandomHorizontal);
+    EXPECT_EQ(record->refCount, 4) << "two crawlers and the tank's two effects";
+    for (const Engine::Renderer* tazer : tazers) {
+        EXPECT_TRUE(tazer->enabled());
+        EXPECT_EQ(tazer->sharedMaterial(), record->material());
+    }
+
+    crawlers[0]->GetComponent<EnemyAI>()->stateMachine.state(State::Active);
+    tank->GetComponent<EnemyAI>()->stateMachine.state(State::Active);
+    Step(1);
+    EXPECT_EQ(tazers[0]->sharedMaterial(), source);
+    EXPECT_EQ(tazers[2]->sharedMaterial(), source);
+    EXPECT_EQ(tazers[3]->sharedMaterial(), source);
+    ASSERT_NE(UVAnimationManager::instance()->GetAnimatedMaterial(source), nullptr) << "the second crawler holds it";
+    EXPECT_EQ(UVAnimationManager::instance()->GetAnimatedMaterial(source)->refCount, 1);
+
+    // A crawler that goes away mid-strike lets its copy go too.
+    Engine::Object::DestroyImmediate(crawlers[1]);
+    EXPECT_EQ(UVAnimationManager::instance()->GetAnimatedMaterial(source), nullptr);
 }
 
 }  // namespace

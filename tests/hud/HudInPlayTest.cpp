@@ -15,6 +15,7 @@
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/Renderer.h"
 #include "enemies/ServerBoss.h"
 #include "game/GameStarter.h"
 #include "game/LevelMetadata.h"
@@ -22,6 +23,11 @@
 #include "hud/DamageIndicator.h"
 #include "hud/GuiSpriteTickBox.h"
 #include "hud/HUD.h"
+#include "hud/Language.h"
+#include "hud/NavigationArrow.h"
+#include "input/Gamepad.h"
+#include "input/IGamepadBackend.h"
+#include "player/PlayerControls.h"
 #include "menus/Menu.h"
 #include "multiplayer/BotInfo.h"
 #include "player/Pickup.h"
@@ -38,6 +44,25 @@
 namespace {
 
 using Engine::Vector3;
+
+// Player 0's pad, of a name the test chooses.
+class NamedPad : public IGamepadBackend {
+public:
+    explicit NamedPad(std::string padName) : name(std::move(padName)) {}
+    std::string name;
+    Gamepad::GamepadType GetGamepadType(int) override { return Gamepad::GamepadType::Unknown; }
+    std::string GetGamepadName(int) override { return name; }
+    bool IsGamepadAvailable(int playerNumber) override { return playerNumber == 0; }
+    Engine::Vector2 GetAnalogStick(Gamepad::AnalogStick, int) override { return {0, 0}; }
+    bool GetButton(Gamepad::Button, int) override { return false; }
+    bool GetButtonUp(Gamepad::Button, int) override { return false; }
+    bool GetButtonDown(Gamepad::Button, int) override { return false; }
+};
+
+Vector3 Flat(Vector3 v) {
+    v.y = 0;
+    return Engine::Normalize(v);
+}
 using State = GameController::State;
 
 class HudInPlayTest : public CampaignRoadTest {
@@ -313,6 +338,113 @@ TEST_F(HudInPlayTest, TheBossBarComesInOnThePlayersHudWhenTheBossWakes) {
     EXPECT_TRUE(hud->bossBarShown());
     EXPECT_FLOAT_EQ(hud->bossHealth(), 1);
     EXPECT_TRUE(hud->_bossProgressBar->sceneObject()->activeSelf());
+}
+
+// The arrow on the HUD points, in the player's own frame, along the level's path: toward the waypoint it eases
+// to; in co-op toward a downed partner instead.
+TEST_F(HudInPlayTest, ThePathArrowPointsAlongThePathAndToADownedPartner) {
+    StartCampaign(true);
+    HUD* hud = HudOf(0);
+    Engine::SceneObject* arrowObject = hud->transform()->Find("HUD Root")->Find("Navigation Arrow")->sceneObject();
+    NavigationArrow* arrow = arrowObject->GetComponent<NavigationArrow>();
+    ASSERT_NE(arrow, nullptr);
+    Player* player = LocalPlayer(0);
+    // Where the arrow points, turned back into the world.
+    auto pointing = [&] {
+        const Vector3 local = arrowObject->transform()->localRotation() * Vector3(0, 0, 1);
+        return Flat(player->transform()->TransformDirection(local));
+    };
+    Step(60);
+    ASSERT_TRUE(arrow->arrowShown()) << "the level has a path to its end switch";
+    const Vector3 toWaypoint = Flat(arrow->waypointPosition() - player->transform()->position());
+    EXPECT_GT(Engine::Dot(pointing(), toWaypoint), 0.99f);
+
+    // The partner downed five units to the player's right: the arrow turns that way.
+    Player* partner = LocalPlayer(1);
+    const Vector3 right = Flat(player->transform()->TransformDirection({1, 0, 0}));
+    partner->transform()->position(player->transform()->position() + right * 5.0f);
+    partner->actorHealth->InflictDamage(HitFrom(partner->transform()->position(), 1000));
+    ASSERT_TRUE(partner->actorHealth->isDowned);
+    Step(180);
+    EXPECT_GT(Engine::Dot(pointing(), right), 0.8f) << "toward the partner's nearest node";
+}
+
+// Of the other living players seen from the eye inside a narrow cone, the nearest is named; a dead one, one
+// outside the cone or none leaves the name empty.
+TEST_F(HudInPlayTest, TheTargetLookUpNamesTheNearestLivingPlayerInsideTheCone) {
+    StartMatch(2);
+    HUD* hud = HudOf(0);
+    Player* own = LocalPlayer(0);
+    std::vector<Player*> others;
+    for (const auto& info : PlayerManager::instance()->GetAllPlayerInfos())
+        if (info && info->player && info->player.get() != own) others.push_back(info->player.get());
+    ASSERT_EQ(others.size(), 2u);
+    const Vector3 from = own->transform()->position();
+    const Vector3 ahead = Flat(own->eye()->forward());
+    const Vector3 side = Engine::Cross(Vector3(0, 1, 0), ahead);
+    auto place = [&](Player* player, float distance, float degreesOff) {
+        const float radians = degreesOff * 3.14159265f / 180;
+        player->transform()->position(from + (ahead * std::cos(radians) + side * std::sin(radians)) * distance);
+    };
+    auto nameOf = [](const Player* player) { return player->playerInfo->name(); };
+    auto named = [&]() -> std::string {
+        const Player* found = hud->FindTargetPlayer();
+        EXPECT_EQ(hud->_targetPlayerName->text(), hud->targetPlayerName());
+        return found ? nameOf(found) : std::string("(none)");
+    };
+    ASSERT_NE(hud->_targetPlayerName.get(), nullptr);
+
+    place(others[0], 6, 0);
+    place(others[1], 3, 4);
+    EXPECT_EQ(named(), nameOf(others[1])) << "the nearer, four degrees off";
+    place(others[1], 3, 10);
+    EXPECT_EQ(named(), nameOf(others[0])) << "ten degrees off is outside the cone";
+    others[0]->actorHealth->KillImmediate();
+    EXPECT_EQ(named(), "(none)") << "the dead are not named";
+    EXPECT_EQ(hud->targetPlayerName(), "");
+    place(others[1], 3, 0);
+    EXPECT_EQ(named(), nameOf(others[1]));
+    others[1]->transform()->position(from - ahead * 3.0f);
+    EXPECT_EQ(named(), "(none)") << "behind the player";
+}
+
+// In co-op the centre line reads the revive hint while the player could revive its downed partner, and lets it go
+// when it no longer can; a timed message keeps its place.
+TEST_F(HudInPlayTest, TheCentreLineReadsTheReviveHintWhileARevivalIsPossible) {
+    auto pad = std::make_shared<NamedPad>("PS3");
+    Gamepad::RegisterBackend(pad);
+    StartCampaign(true);
+    HUD* hud = HudOf(0);
+    Player* reviver = LocalPlayer(0);
+    Player* partner = LocalPlayer(1);
+    const Vector3 ahead = Flat(reviver->eye()->forward());
+    partner->transform()->position(reviver->transform()->position() + ahead * 2.0f);
+    partner->actorHealth->InflictDamage(HitFrom(partner->transform()->position(), 1000));
+    ASSERT_TRUE(partner->actorHealth->isDowned);
+    for (int frame = 0; frame < 60 && !reviver->CanPerformRevive(); ++frame) Step();
+    ASSERT_TRUE(reviver->CanPerformRevive()) << "facing the partner from two units";
+    Step();
+    const std::string hint = Language::Get("UI_REVIVE_CONTROLLER_HINT_PS3");
+    ASSERT_FALSE(hint.empty());
+    EXPECT_EQ(hud->centerMessage(), hint);
+    EXPECT_EQ(hud->_centerMessage->text(), hint);
+    EXPECT_TRUE(hud->_centerMessage->GetComponent<Engine::Renderer>()->enabled());
+
+    hud->ShowCenterMessage("A timed line", 2, {1, 1, 1, 1});
+    Step(10);
+    EXPECT_EQ(hud->centerMessage(), "A timed line") << "the hint waits for the timed message";
+    Step(150);
+    EXPECT_EQ(hud->centerMessage(), hint) << "and comes back after it";
+
+    pad->name = "Wireless pad";
+    Step();
+    EXPECT_EQ(hud->centerMessage(), Language::Get("UI_REVIVE_CONTROLLER_HINT_XBOX"));
+
+    partner->transform()->position(reviver->transform()->position() + ahead * 20.0f);
+    Step(2);
+    EXPECT_FALSE(reviver->CanPerformRevive());
+    EXPECT_EQ(hud->centerMessage(), "") << "the hint goes with the chance to revive";
+    EXPECT_FALSE(hud->_centerMessage->GetComponent<Engine::Renderer>()->enabled());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Resources.h"
@@ -20,7 +22,15 @@
 #include "engine/gui/PointerEvent.h"
 #include "engine/rendering/Camera.h"
 #include "game/GameSession.h"
+#include "engine/animation/Animation.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
+#include "hud/AnimatedAlpha.h"
+#include "hud/AnimationBlend.h"
 #include "hud/BlinkText.h"
+#include "hud/BlinkingCursor.h"
+#include "hud/LoadingIndicator.h"
 #include "hud/DamageIndicator.h"
 #include "hud/HUD.h"
 #include "hud/HUDFace.h"
@@ -61,6 +71,13 @@ protected:
         for (const auto& [letter, sprite] : edges)
             if (!sprite->IsHidden() && sprite->color().a > 0) lit += letter;
         return lit;
+    }
+
+    // The object at a path of child names below the HUD, or null.
+    Engine::SceneObject* Below(std::initializer_list<std::string_view> path) const {
+        Engine::Transform* at = hud->transform();
+        for (std::string_view name : path) at = at ? at->Find(name) : nullptr;
+        return at ? at->sceneObject() : nullptr;
     }
 
     HUD* hud = nullptr;
@@ -239,6 +256,162 @@ TEST_F(HudWidgetsTest, FaceStatesPickTheLargestMinimumNotAboveTheHealth) {
     face->_faceStates = {{75, {}}, {0, {}}, {50, {}}};
     EXPECT_EQ(face->ChooseState(10), 0) << "a list starting with 75 never picks a lower state";
     EXPECT_EQ(face->ChooseState(80), 0);
+}
+
+// The face shows the texture of the chosen state, and only a change of state writes the material.
+TEST_F(HudWidgetsTest, TheFaceShowsTheTexturesOfTheTemplatesStatesByHealth) {
+    HUDFace* face = hud->_hudFace.get();
+    ASSERT_NE(face, nullptr);
+    Engine::Renderer* renderer = face->_faceMesh.get();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->material(), nullptr) << "the face's renderer has its material";
+    const std::pair<float, const char*> cases[] = {
+        {100, "HUD/Faces/Face 75"}, {60, "HUD/Faces/Face 50"}, {25, "HUD/Faces/Face 25"},
+        {24.9f, "HUD/Faces/Face 0"}, {-10, "HUD/Faces/Face 0"}, {80, "HUD/Faces/Face 75"}};
+    for (const auto& [health, texture] : cases) {
+        SCOPED_TRACE(health);
+        face->UpdateHealth(health, false);
+        const Engine::Texture* expected = Engine::Resources::Load<Engine::Texture>(texture);
+        ASSERT_NE(expected, nullptr) << texture;
+        EXPECT_EQ(renderer->material()->mainTexture(), expected);
+    }
+    // A texture put there by anything else stays until the state changes.
+    renderer->material()->mainTexture(nullptr);
+    face->UpdateHealth(90, false);
+    EXPECT_EQ(renderer->material()->mainTexture(), nullptr) << "75 and up is the state already shown";
+    face->UpdateHealth(10, false);
+    EXPECT_EQ(renderer->material()->mainTexture(), Engine::Resources::Load<Engine::Texture>("HUD/Faces/Face 0"));
+}
+
+// The dialog box's caret blinks on game time, one second shown in every two, and sits past the end of its text
+// halfway up the text's box, a little in front of it.
+TEST_F(HudWidgetsTest, TheCaretBlinksOnGameTimeAndFollowsTheEndOfItsText) {
+    Engine::SceneObject* caretObject = Below({"DialogSystem", "Caret"});
+    ASSERT_NE(caretObject, nullptr);
+    ASSERT_NE(caretObject, nullptr);
+    const BlinkingCursor* caret = caretObject->GetComponent<BlinkingCursor>();
+    ASSERT_NE(caret, nullptr);
+    Engine::GuiText* text = caret->text.get();
+    ASSERT_NE(text, nullptr) << "the template points the caret at the dialog's text";
+    const Engine::GuiSprite* sprite = caretObject->GetComponent<Engine::GuiSprite>();
+    ASSERT_NE(sprite, nullptr);
+
+    int shownFrames = 0, flips = 0;
+    bool last = !sprite->IsHidden();
+    const int frames = 240;  // four seconds
+    for (int frame = 0; frame < frames; ++frame) {
+        Step();
+        const bool shown = !sprite->IsHidden();
+        EXPECT_EQ(shown, std::fmod(Engine::Time::time(), 2.0f) > 1) << Engine::Time::time();
+        shownFrames += shown ? 1 : 0;
+        flips += shown != last ? 1 : 0;
+        last = shown;
+    }
+    EXPECT_NEAR(shownFrames, frames / 2, 2) << "half the time";
+    EXPECT_NEAR(flips, 4, 1) << "on and off once every two seconds";
+
+    text->Text("Short");
+    Step();
+    const Engine::Rect box = text->bounds();
+    const Vector3 at = caretObject->transform()->localPosition();
+    EXPECT_NEAR(at.x, box.x + box.width + 5, 1e-3f);
+    EXPECT_NEAR(at.y, box.y + box.height * 0.5f, 1e-3f);
+    EXPECT_NEAR(at.z, -8, 1e-3f);
+    text->Text("A much longer line of the dialog");
+    Step();
+    EXPECT_GT(caretObject->transform()->localPosition().x, at.x) << "the caret moves on with the text";
+}
+
+// The spinner turns 30 degrees a step, a step once more than a tenth of a second of real time has passed, also
+// while the game is paused; hidden, it stands still.
+TEST_F(HudWidgetsTest, TheSpinnerStepsOnRealTimeWhilePausedAndStandsStillHidden) {
+    Engine::SceneObject* spinner = Below({"HUD Root", "Loading Indicator"});
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_NE(spinner->GetComponent<LoadingIndicator>(), nullptr);
+    Engine::Renderer* renderer = spinner->GetComponent<Engine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+
+    // Turns counted from the z angle frame by frame, each 30 degrees.
+    auto turnsOver = [&](int frames) {
+        int turns = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            const float before = spinner->transform()->localEulerAngles().z;
+            Step();
+            const float moved = Engine::DeltaAngle(before, spinner->transform()->localEulerAngles().z);
+            if (std::fabs(moved) > 1e-3f) {
+                EXPECT_NEAR(moved, 30, 1e-2f);
+                ++turns;
+            }
+        }
+        return turns;
+    };
+    struct Case {
+        const char* name;
+        float timeScale;
+        bool shown;
+    };
+    const Case cases[] = {{"playing", 1, true}, {"paused", 0, true}, {"hidden", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Time::timeScale(c.timeScale);
+        renderer->enabled(c.shown);
+        Step(8);  // past the last step
+        // 70 frames of a sixtieth: a step once a tenth of a second has passed, every sixth or seventh frame.
+        const int turns = turnsOver(70);
+        if (c.shown) {
+            EXPECT_GE(turns, 10);
+            EXPECT_LE(turns, 12);
+        } else {
+            EXPECT_EQ(turns, 0);
+        }
+    }
+    Engine::Time::timeScale(1);
+}
+
+// The damage edges carry the sprite colour through to what is drawn, every frame, as a clip or the fade leaves it.
+TEST_F(HudWidgetsTest, TheEdgesDrawTheAlphaTheirColourHoldsEachFrame) {
+    DamageIndicator* indicator = hud->damageIndicator.get();
+    Engine::GuiSprite* edges[] = {indicator->_topIndicator.get(), indicator->_bottomIndicator.get(),
+                                  indicator->_leftIndicator.get(), indicator->_rightIndicator.get()};
+    indicator->Hit({0, 0, 1}, {0, 0, 1}, 50);  // all four at 0.5
+    Step();
+    for (Engine::GuiSprite* edge : edges) {
+        const AnimatedAlpha* alpha = edge->sceneObject()->GetComponent<AnimatedAlpha>();
+        ASSERT_NE(alpha, nullptr) << edge->sceneObject()->name();
+        EXPECT_FLOAT_EQ(alpha->appliedColor().a, edge->color().a);
+        EXPECT_GT(alpha->appliedColor().a, 0.4f);
+    }
+    Step(30);
+    for (Engine::GuiSprite* edge : edges) {
+        const AnimatedAlpha* alpha = edge->sceneObject()->GetComponent<AnimatedAlpha>();
+        EXPECT_NEAR(alpha->appliedColor().a, 0.5f - indicator->_fadeSpeed * 31 / 60.0f, 0.01f) << "the fade reached what is drawn";
+    }
+    edges[0]->SetColor({1, 0, 0, 0.8f});  // as an animated colour would
+    Step();
+    EXPECT_FLOAT_EQ(edges[0]->sceneObject()->GetComponent<AnimatedAlpha>()->appliedColor().r, 1);
+}
+
+// The face's clips: the first plays as its base, every later one is blended in on top, additively.
+TEST_F(HudWidgetsTest, TheFacesFirstClipPlaysAndTheOthersBlendInAdditively) {
+    Engine::SceneObject* faceObject = hud->_hudFace->sceneObject();
+    ASSERT_NE(faceObject->GetComponent<AnimationBlend>(), nullptr);
+    Engine::Animation* clips = faceObject->GetComponent<Engine::Animation>();
+    ASSERT_NE(clips, nullptr);
+    ASSERT_GE(clips->GetClipCount(), 2) << "the template gives the face a base clip and one to blend in";
+    int index = 0;
+    for (const Engine::AnimationState& state : clips->states()) {
+        SCOPED_TRACE(state.name);
+        EXPECT_TRUE(state.enabled);
+        EXPECT_EQ(state.blendMode,
+                  index == 0 ? Engine::AnimationBlendMode::Blend : Engine::AnimationBlendMode::Additive);
+        ++index;
+    }
+    // Both move the helmet: the blend of the two differs from the base alone.
+    Engine::Transform* helmet = hud->_hudFace->_helmetMesh->transform();
+    Step(90);
+    const Vector3 blended = helmet->localPosition();
+    EXPECT_GT(std::fabs(blended.x), 0.1f) << "the glance moved it sideways on top of the idle's nod";
+    EXPECT_GT(std::fabs(blended.y), 0.1f);
 }
 
 // The switcher's swipe: more than 10 screen units either way; in a tablet split along the height, the second

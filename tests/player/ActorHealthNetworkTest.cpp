@@ -151,6 +151,21 @@ TEST_F(ActorHealthNetworkTest, TheOwnersDeathReachesTheCopiesAsAWholeNumber) {
     EXPECT_EQ(weapon, 2);
 }
 
+// What the owner's death sets off (the host's game over at the frag limit) reaches the copies after the death
+// itself, so every peer sees the death while the match is still played.
+TEST_F(ActorHealthNetworkTest, TheDeathIsSentBeforeTheOwnerActsOnIt) {
+    Living victim = Networked("Local player", 30, local);
+    Living killer = Networked("Other's player", 31, other);
+    backend.sent.clear();
+    std::size_t sentAtDeath = 0;
+    victim.spy->atDeath = [&] { sentAtDeath = backend.sent.size(); };
+    victim.health->InflictDamage(Hit(killer.actor, 500));
+    ASSERT_TRUE(victim.health->isDead);
+    ASSERT_EQ(sentAtDeath, 1u) << "sent when the death's handlers ran";
+    EXPECT_EQ(Sent(0).method, Index(victim.view, "OnRemoteDie"));
+    EXPECT_TRUE(victim.spy->Received("OnDeath"));
+}
+
 TEST_F(ActorHealthNetworkTest, ADeathWithoutAKillerViewIsNotSent) {
     Living victim = Networked("Local player", 30, local);
     backend.sent.clear();

@@ -55,9 +55,11 @@ public:
     void OnBeginRevival() { messages.push_back("OnBeginRevival"); }
     void OnCancelRevival() { messages.push_back("OnCancelRevival"); }
     void OnRevived() { messages.push_back("OnRevived"); }
+    std::function<void()> atDeath;  // runs inside the death's handling, as a game over would
     void OnDeath(DeathInfo info) {
         messages.push_back("OnDeath");
         lastDeath = info;
+        if (atDeath) atDeath();
     }
     void OnResurrection(ResurrectionInfo info) {
         messages.push_back("OnResurrection");

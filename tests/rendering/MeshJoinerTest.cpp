@@ -226,22 +226,27 @@ TEST_F(MeshJoinerTest, ASecondJoinReplacesTheFirstAndResetUndoesIt) {
 
 class LevelGeometryTest : public GameFlowTest {};
 
-TEST_F(LevelGeometryTest, TheFirstLevelJoinsItsStaticGeometryAsItLoads) {
-    Engine::SceneManager::LoadScene("E1M1");
-    Step(2);
-    SceneObject* geometry = SceneObject::Find("Geometry");
-    ASSERT_NE(geometry, nullptr);
-    const MeshJoiner* joiner = geometry->GetComponent<MeshJoiner>();
-    ASSERT_NE(joiner, nullptr) << "the level's geometry carries the joiner";
-    Engine::Transform* combined = geometry->transform()->Find(MeshJoiner::CombinedRenderersName);
-    ASSERT_NE(combined, nullptr) << "joined when the level started";
-    EXPECT_GE(combined->childCount(), 2) << "the floor and the walls, in cells of 15 units";
-    EXPECT_FALSE(joiner->originalRenderers().empty());
-    for (const auto& r : joiner->originalRenderers()) EXPECT_FALSE(r->enabled());
-    std::size_t vertices = 0;
-    for (Engine::Transform* chunk : combined->children())
-        vertices += chunk->sceneObject()->GetComponent<Engine::MeshFilter>()->sharedMesh()->vertices.size();
-    EXPECT_EQ(vertices, joiner->originalRenderers().size() * 8) << "every surface's cube, once";
+// Every level's geometry joins its static surfaces as the level loads: each surface's cube once, its own
+// renderers switched off.
+TEST_F(LevelGeometryTest, EachLevelJoinsItsStaticGeometryAsItLoads) {
+    for (const char* level : {"E1M1", "E1M2", "E1M3", "MP01", "MP02"}) {
+        SCOPED_TRACE(level);
+        Engine::SceneManager::LoadScene(level);
+        Step(2);
+        SceneObject* geometry = SceneObject::Find("Geometry");
+        ASSERT_NE(geometry, nullptr);
+        const MeshJoiner* joiner = geometry->GetComponent<MeshJoiner>();
+        ASSERT_NE(joiner, nullptr) << "the level's geometry carries the joiner";
+        Engine::Transform* combined = geometry->transform()->Find(MeshJoiner::CombinedRenderersName);
+        ASSERT_NE(combined, nullptr) << "joined when the level started";
+        EXPECT_GE(combined->childCount(), 2) << "the floor and the walls, in cells of 15 units";
+        EXPECT_GE(joiner->originalRenderers().size(), 8u);
+        for (const auto& r : joiner->originalRenderers()) EXPECT_FALSE(r->enabled());
+        std::size_t vertices = 0;
+        for (Engine::Transform* chunk : combined->children())
+            vertices += chunk->sceneObject()->GetComponent<Engine::MeshFilter>()->sharedMesh()->vertices.size();
+        EXPECT_EQ(vertices, joiner->originalRenderers().size() * 8) << "every surface's cube, once";
+    }
 }
 
 }  // namespace

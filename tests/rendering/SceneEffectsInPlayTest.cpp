@@ -3,12 +3,15 @@
 // template carries the dissolve and mutant looks; the level's warning stripes scroll through one shared copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
 #include "engine/rendering/Renderer.h"
+#include "game/LevelMetadata.h"
 #include "framework/LayerPresets.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
@@ -30,6 +33,13 @@ protected:
     bool StartFirstLevel() {
         Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
         return StepUntil(GameController::State::Playing, "E1M1");
+    }
+    bool StartMatch() {
+        const auto map = LevelMetadata::instance()->GetMultiplayerDetails("MP01");
+        if (!map) return false;
+        Starter()->StartNewMultiplayerGame(GameSession::Connectivity::Offline, GameSession::GameMode::Multiplayer,
+                                           GameSession::MultiplayerMode::Deathmatch, 1, 1, 15, *map);
+        return StepUntil(GameController::State::Playing, "MP01");
     }
     static Player* LocalPlayer() {
         for (Player* p : Engine::FindObjectsOfType<Player>())
@@ -64,6 +74,77 @@ TEST_F(SceneEffectsInPlayTest, ThePlayersWeaponMarksTheWallThroughTheLevelsDecal
     // The next level starts without the last one's marks.
     decals->Reset();
     EXPECT_TRUE(decals->decals().empty());
+}
+
+// A restart of the level takes the marks of the last attempt away with it.
+TEST_F(SceneEffectsInPlayTest, ALevelRestartClearsTheDecals) {
+    ASSERT_TRUE(StartFirstLevel());
+    DecalManager* decals = DecalManager::instance();
+    Player* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Weapon* weapon = player->currentWeapon.get();
+    Engine::RaycastHit hit;
+    ASSERT_TRUE(Engine::Physics::Raycast({0, 1.5f, 0}, {0, 0, -1}, hit, 10, static_cast<std::uint32_t>(weapon->_raycastLayers)));
+    DecalManager::CreateRandomDecal(weapon->_decalTemplates, hit);
+    ASSERT_EQ(decals->decals().size(), 1u);
+    const Engine::Ref<Engine::SceneObject> mark = decals->decals().back();
+
+    GameController::instance()->RestartLevel();
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    EXPECT_EQ(DecalManager::instance(), decals) << "the same level's manager";
+    EXPECT_TRUE(decals->decals().empty());
+    EXPECT_EQ(mark.get(), nullptr) << "the mark's object is gone";
+}
+
+// In a match the body and its third-person weapons dissolve in when the player spawns, fade out halfway to a
+// respawn after a frag and dissolve in again when it comes back; the campaign's player never dissolves.
+TEST_F(SceneEffectsInPlayTest, AMatchPlayerDissolvesInAtSpawnOutHalfwayToTheRespawnAndInAgain) {
+    ASSERT_TRUE(StartMatch());
+    Player* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    DissolveEffect* body = player->_playerDissolveEffect.get();
+    DissolveEffect* weapons = player->_weaponDissolveEffect.get();
+    ASSERT_NE(body, nullptr) << "the template links the body's dissolve";
+    ASSERT_NE(weapons, nullptr) << "and the weapons'";
+    EXPECT_EQ(body, player->GetComponent<DissolveEffect>());
+    ASSERT_EQ(weapons->_targetRenderers.size(), 4u);
+    for (const auto& renderer : weapons->_targetRenderers) {
+        ASSERT_NE(renderer.get(), nullptr);
+        EXPECT_TRUE(renderer->transform()->IsChildOf(player->transform()));
+    }
+    // The spawn's dissolve in finishes within a second and gives the body its own material back.
+    Engine::Renderer* bodyRenderer = body->_targetRenderers.front().get();
+    for (int frame = 0; frame < 120 && body->dissolving(); ++frame) Step();
+    EXPECT_FALSE(body->dissolving());
+    EXPECT_FALSE(body->GetMaterials().empty()) << "it ran: its copies exist";
+    const Engine::Material* own = bodyRenderer->sharedMaterial();
+
+    player->actorHealth->KillImmediate();
+    const float half = player->_resurrectionDelay * 0.5f;
+    Step(static_cast<int>((half - 0.1f) * 60));
+    EXPECT_FALSE(body->dissolving()) << "the first half of the wait shows the body";
+    Step(12);
+    EXPECT_TRUE(body->dissolving());
+    EXPECT_FALSE(body->dissolvingIn()) << "halfway it fades out";
+    EXPECT_TRUE(weapons->dissolving());
+    EXPECT_FALSE(weapons->dissolvingIn());
+    EXPECT_NE(bodyRenderer->sharedMaterial(), own);
+
+    for (int frame = 0; frame < 600 && player->actorHealth->isDead; ++frame) Step();
+    ASSERT_FALSE(player->actorHealth->isDead) << "respawned";
+    EXPECT_TRUE(body->dissolvingIn()) << "back in";
+    EXPECT_TRUE(weapons->dissolvingIn());
+    for (int frame = 0; frame < 120 && body->dissolving(); ++frame) Step();
+    EXPECT_EQ(bodyRenderer->sharedMaterial(), own);
+}
+
+TEST_F(SceneEffectsInPlayTest, TheCampaignsPlayerNeverDissolves) {
+    ASSERT_TRUE(StartFirstLevel());
+    Player* player = LocalPlayer();
+    ASSERT_NE(player->_playerDissolveEffect.get(), nullptr);
+    Step(5);
+    EXPECT_FALSE(player->_playerDissolveEffect->dissolving());
+    EXPECT_TRUE(player->_playerDissolveEffect->GetMaterials().empty()) << "no copies were made";
 }
 
 TEST_F(SceneEffectsInPlayTest, ATrooperDissolvesAwayWhenItDiesAndComesBackWholeOnARestart) {
@@ -124,6 +205,36 @@ TEST_F(SceneEffectsInPlayTest, TheWarningStripesScrollThroughOneSharedCopy) {
     Step(10);
     EXPECT_NE(copy->GetTextureOffset("_MainTex").x, before);
     EXPECT_EQ(copy->GetTextureOffset("_Illum"), copy->GetTextureOffset("_MainTex"));
+}
+
+// The second level's elevator shaft scrolls while the ride in lasts and stands still after it, through the one
+// animated copy its walls share.
+TEST_F(SceneEffectsInPlayTest, TheElevatorShaftScrollsWhileTheRideInLasts) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M2");
+    Engine::Material* shaft = nullptr;
+    UVAnimationManager::AnimatedMaterial* record = nullptr;
+    float fastest = 0;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        Step();
+        if (!record && UVAnimationManager::hasInstance()) {
+            shaft = Engine::Resources::Load<Engine::Material>("Geometry/ElevatorShaft");
+            record = UVAnimationManager::instance()->GetAnimatedMaterial(shaft);
+        }
+        if (record) fastest = std::max(fastest, record->frameOffset.y);
+    }
+    ASSERT_NE(record, nullptr) << "the shaft's walls are animated";
+    EXPECT_EQ(record->animationType, UVAnimationManager::AnimationType::Scroll);
+    EXPECT_FLOAT_EQ(fastest, 1) << "a texture length a second while the elevator moves";
+    EXPECT_FLOAT_EQ(record->frameOffset.y, 0) << "still once it has arrived";
+    const Engine::Vector2 resting = record->material()->GetTextureOffset("_MainTex");
+    Step(30);
+    EXPECT_EQ(record->material()->GetTextureOffset("_MainTex"), resting);
+    // The joined walls draw the animated copy.
+    bool drawn = false;
+    for (const Engine::MeshRenderer* renderer : Engine::FindObjectsOfType<Engine::MeshRenderer>())
+        drawn = drawn || (renderer->enabled() && renderer->sharedMaterial() == record->material());
+    EXPECT_TRUE(drawn);
 }
 
 }  // namespace
