@@ -15,6 +15,7 @@
 
 #include "app/HudLog.h"
 #include "app/RunResults.h"
+#include "app/ScoreLog.h"
 #include "app/StopSignal.h"
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
@@ -483,6 +484,16 @@ RunResults::Match MatchResults(const DeathmatchJob::Result& result, const Deathm
     return match;
 }
 
+// From the end of play to the start of the next match's load, printing the score and voting screens.
+bool ShowScreensBetweenRounds(bool networked, bool autoBots, std::string& reason) {
+    // The scores show for a few seconds, then each poll takes its voters' few seconds; a minute is ample.
+    constexpr int LimitFrames = 60 * FramesPerSecond;
+    const GameSession* session = GameSession::instance();
+    // Bot brains vote by themselves only in development builds.
+    const bool brainsVote = autoBots && session && session->autoEnableBots;
+    return ScoreLog::FollowToNextRound(&RunFrame, networked, !brainsVote, LimitFrames, reason);
+}
+
 }  // namespace
 
 int DeathmatchJob::Run(const RunnerOptions& options) {
@@ -531,6 +542,10 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
         for (int frame = 0; frame < NetworkedFramesPerWallSecond; ++frame) RunFrame();
         ReadTable(result, settings);
     }
+    // The screens between this match and the next: the scores and, networked, both polls of the vote.
+    std::string screensReason;
+    const bool screensShown = !result.reachedFragLimit || result.left || result.stopped ||
+                              ShowScreensBetweenRounds(networked, settings.autoBots, screensReason);
     if (networked) std::printf("%s\n", Engine::RoomService::TrafficLine().c_str());
 
     std::printf("deathmatch: %.1f s of play\n", static_cast<double>(result.simulatedSeconds));
@@ -547,6 +562,10 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     // Every kill this peer counted reached its feed, offline and networked alike: a peer hears of each death
     // before any game over it causes, whichever peer is the host by then.
     if (passed && !result.left) passed = HudLog::KillsReachedFeed(result.kills, reason);
+    if (passed && !screensShown) {
+        passed = false;
+        reason = screensReason;
+    }
     if (result.left) std::printf("deathmatch: this peer left the match on purpose\n");
     else if (!passed) std::printf("deathmatch: %s\n", reason.c_str());
     else std::printf("deathmatch: the frag limit was reached and the table adds up\n");

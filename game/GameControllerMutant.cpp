@@ -5,6 +5,9 @@
 
 #include "game/GameController.h"
 #include "game/GameSession.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "menus/ScoreMenuController.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerView.h"
 #include "multiplayer/RemoteCallMode.h"
@@ -31,6 +34,20 @@ bool IsAlive(const std::shared_ptr<PlayerInfo>& info) {
     return health && !health->isDead;
 }
 
+// The score screens show the mutant's row: offline only the first player's, otherwise every local player's.
+void RefreshScoreScreens() {
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    if (!factory) return;
+    if (GameSession::isOffline()) {
+        const MenuManager* first = factory->GetMenuManager(0);
+        if (ScoreMenuController* screen = first ? first->scoreMenuController.get() : nullptr) screen->UpdateTexts();
+        return;
+    }
+    factory->ForEachMenuManager([](MenuManager& manager) {
+        if (ScoreMenuController* screen = manager.scoreMenuController.get()) screen->UpdateTexts();
+    });
+}
+
 }  // namespace
 
 void GameController::SetMutant(std::shared_ptr<PlayerInfo> newMutant) {
@@ -40,7 +57,7 @@ void GameController::SetMutant(std::shared_ptr<PlayerInfo> newMutant) {
         if (player && (info == currentMutantInfo || player->isMutant())) player->SetIsMutant(false, true);
     }
     if (Player* player = newMutant ? newMutant->player.get() : nullptr) player->SetIsMutant(true, true);
-    // The multiplayer score screen refreshes here once the score menu exists.
+    RefreshScoreScreens();
     const bool nobodyWasMutant = nobodyIsMutant();
     currentMutantInfo = std::move(newMutant);
     for (const auto& info : participants)

@@ -34,6 +34,8 @@
 #include "menus/MenuHeading.h"
 #include "menus/MenuManagerPieces.h"
 #include "menus/MultiplayMenuController.h"
+#include "menus/ScoreMenuController.h"
+#include "menus/VotingMenuController.h"
 #include "menus/TitleMenu.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
@@ -65,7 +67,9 @@ const Engine::TypeInfo& MenuManager::Type() {
                                  .Field("dialogController", &MenuManager::dialogController)
                                  .Field("loadingMenu", &MenuManager::loadingMenu)
                                  .Field("scoreMenu", &MenuManager::scoreMenu)
+                                 .Field("scoreMenuController", &MenuManager::scoreMenuController)
                                  .Field("votingMenu", &MenuManager::votingMenu)
+                                 .Field("votingMenuController", &MenuManager::votingMenuController)
                                  .Field("endOfLevelMenu", &MenuManager::endOfLevelMenu)
                                  .Field("splitScreenDeathmatchMenu", &MenuManager::splitScreenDeathmatchMenu)
                                  .Field("botmatchMapMenu", &MenuManager::botmatchMapMenu)

@@ -21,6 +21,8 @@ class GameStarter;
 class Menu;
 class MenuHeading;
 class MultiplayMenuController;
+class ScoreMenuController;
+class VotingMenuController;
 
 namespace Engine {
 class Camera;
@@ -58,7 +60,9 @@ public:
     Engine::Ref<DialogController> dialogController;
     Engine::Ref<Menu> loadingMenu;  // its object is named "Loading menu"
     Engine::Ref<Menu> scoreMenu;
+    Engine::Ref<ScoreMenuController> scoreMenuController;
     Engine::Ref<Menu> votingMenu;
+    Engine::Ref<VotingMenuController> votingMenuController;
     Engine::Ref<Menu> endOfLevelMenu;
     Engine::Ref<Menu> splitScreenDeathmatchMenu;
     Engine::Ref<Menu> botmatchMapMenu;

@@ -13,11 +13,14 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "menus/ScoreMenuController.h"
+#include "menus/ScoreTable.h"
 #include "menus/SliderValueDisplayAndDelegate.h"
 #include "menus/StringValueDisplay.h"
 #include "menus/TitleMenu.h"
 #include "menus/ToggleValueDisplay.h"
 #include "menus/TwoDimentionalSlider.h"
+#include "menus/VotingMenuController.h"
 
 void RegisterMenuTypes() {
     Engine::RegisterType<MenuElementBase>();
@@ -40,4 +43,7 @@ void RegisterMenuTypes() {
     Engine::RegisterType<MenuManagerFactory>();
     Engine::RegisterType<DialogController>();
     Engine::RegisterType<MultiplayMenuController>();
+    Engine::RegisterType<ScoreMenuController>();
+    Engine::RegisterType<ScoreTable>();
+    Engine::RegisterType<VotingMenuController>();
 }

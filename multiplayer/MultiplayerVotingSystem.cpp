@@ -17,6 +17,7 @@
 #include "game/LevelMetadata.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/VotingMenuController.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
@@ -76,6 +77,12 @@ bool MultiplayerVotingSystem::FromSelf(const std::shared_ptr<MultiplayerPlayer>&
     return false;
 }
 
+VotingMenuController* MultiplayerVotingSystem::FirstVoteScreen() {
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+    return manager ? manager->votingMenuController.get() : nullptr;
+}
+
 int MultiplayerVotingSystem::LocalIndex() {
     const auto local = Multiplayer::player();
     return local ? local->playerIndex : 0;
@@ -113,7 +120,7 @@ void MultiplayerVotingSystem::BeginPoll() {
     _votingOptions.clear();
     _votes.clear();
     _pollIsOpen = true;
-    // The first local player's vote screen clears its shown votes here, once the menus have one.
+    if (VotingMenuController* screen = FirstVoteScreen()) screen->ResetTicks();
     MultiplayerView* through = view();
     if (Multiplayer::isHost()) {
         DrawVotingOptions();
@@ -231,6 +238,7 @@ void MultiplayerVotingSystem::OnRemotePollEnded(int winningOption) {
     if (!FromHost("OnRemotePollEnded")) return;
     if (winningOption < 0 || winningOption >= SourceLength(_isMapPoll)) {
         DebugUtils::LogWarning("Voting: result ", winningOption, " is not a ", _isMapPoll ? "map" : "mode");
+        onVotingResultRefused.Invoke(winningOption);
         return;
     }
     onVotingResults.Invoke(winningOption);
@@ -245,9 +253,11 @@ void MultiplayerVotingSystem::ActOnResult(int winningOption) {
         const GameModeMetadata* modes = GameModeMetadata::instance();
         if (session && modes && winningOption >= 0 && winningOption < static_cast<int>(modes->gameModes.size()))
             session->multiplayerMode = modes->gameModes[static_cast<std::size_t>(winningOption)].mode;
-        // The multiplayer menu's selected mode follows the session's, and the host's vote screen switches to the
-        // map-vote title, once the menus have them.
-        if (Multiplayer::isHost()) BeginPoll();
+        // The multiplayer menu's selected mode follows the session's once the menus have it.
+        if (Multiplayer::isHost()) {
+            BeginPoll();
+            if (VotingMenuController* screen = FirstVoteScreen()) screen->StartMapVote();
+        }
         return;
     }
     _isMapPoll = false;
@@ -320,7 +330,8 @@ void MultiplayerVotingSystem::OnRemoteSetPollMode(bool mapPoll) {
     const std::size_t before = _votingOptions.size();
     std::erase_if(_votingOptions, [n](int option) { return option >= n; });
     if (_votingOptions.size() != before) onVotingOptionsSet.Invoke(_votingOptions);
-    // On a map poll the vote screen switches to the map-vote title, once the menus have one.
+    if (mapPoll)
+        if (VotingMenuController* screen = FirstVoteScreen()) screen->StartMapVote();
 }
 
 void MultiplayerVotingSystem::SendMulitplayerMode(std::shared_ptr<MultiplayerPlayer> asker) {

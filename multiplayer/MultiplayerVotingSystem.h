@@ -17,6 +17,7 @@
 #include "multiplayer/MultiplayerView.h"
 
 class MultiplayerPlayer;
+class VotingMenuController;
 
 namespace Engine {
 class TypeInfo;
@@ -36,10 +37,13 @@ public:
     Engine::Event<int, int> onVoteCasted;                    // (player index, position)
     Engine::Event<int> onVotingResults;                      // the winning option
     Engine::Event<const std::vector<int>&> onVotingOptionsSet;
+    // A result from the host that names no option this peer knows: the next match cannot be followed.
+    Engine::Event<int> onVotingResultRefused;
 
     bool pollIsOpen() const { return _pollIsOpen; }
     void pollIsOpen(bool value) { _pollIsOpen = value; }
     bool isMapPoll() const { return _isMapPoll; }
+    void isMapPoll(bool value) { _isMapPoll = value; }
     float pollTimeoutRemaining() const { return _pollTimeoutRemaining; }
     float overallTimeoutRemaining() const { return _overallTimeoutRemaining; }
 
@@ -103,6 +107,8 @@ private:
     static bool FromHost(const char* call);
     static bool FromSelf(const std::shared_ptr<MultiplayerPlayer>& named, const char* call);
     static int LocalIndex();
+    // Local player 0's vote screen, once the menus have one.
+    static VotingMenuController* FirstVoteScreen();
     MultiplayerView* view() const { return _view.get(); }
 
     bool _pollIsOpen = false;

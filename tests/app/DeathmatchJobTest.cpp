@@ -369,3 +369,45 @@ TEST_F(DeathmatchResultsTest, AMatchThatNeverStartsWritesItsFailureOverAnEarlier
 }
 
 }  // namespace
+
+// An offline match ends on the score screen, printed as a player reads it, then on the map menu, which stands in
+// for the vote offline.
+TEST_F(DeathmatchResultsTest, TheMatchEndsOnTheScoreScreenPrintedRowByRowThenTheMapMenu) {
+    RunnerOptions options;
+    options.job = "deathmatch";
+    options.bots = 2;
+    options.fragLimit = 2;
+    options.seed = 11;
+    options.autoBots = true;
+    options.logLevel = Engine::LogLevel::Error;
+    options.dataFolder = folder / "data";
+    options.resultsFile = (folder / "results.json").string();
+    testing::internal::CaptureStdout();
+    const int code = Runner::Run(options);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << printed;
+    std::ifstream in(folder / "results.json");
+    const nlohmann::json results = nlohmann::json::parse(in);
+
+    // "score: <heading> on <map>", then "score: N. NAME: F frags, D deaths[ (you)]" a row, the leader first.
+    std::vector<std::string> lines;
+    std::istringstream stream(printed);
+    for (std::string text; std::getline(stream, text);)
+        if (text.starts_with("score: ") || text.starts_with("vote: ")) lines.push_back(text);
+    ASSERT_GE(lines.size(), 5u) << printed;
+    EXPECT_TRUE(lines[0].starts_with("score: ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" on Foundry")) << lines[0];
+    const std::regex row(R"(score: (\d)\. (.+): (-?\d+) frags, (\d+) deaths( \(you\))?)");
+    for (std::size_t i = 0; i < results["players"].size(); ++i) {
+        SCOPED_TRACE(i);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[1 + i], m, row)) << lines[1 + i];
+        const auto& player = results["players"][i];
+        EXPECT_EQ(std::stoi(m[1]), static_cast<int>(i) + 1);
+        EXPECT_EQ(m[2].str(), player["name"].get<std::string>());
+        EXPECT_EQ(std::stoi(m[3]), player["frags"].get<int>());
+        EXPECT_EQ(std::stoi(m[4]), player["deaths"].get<int>());
+        EXPECT_EQ(m[5].matched, player["name"] == "Player 1") << "the player's own row is marked";
+    }
+    EXPECT_EQ(lines.back(), "vote: none offline: the next map is chosen on BotmatchMapMenu") << printed;
+}
