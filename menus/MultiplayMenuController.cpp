@@ -680,6 +680,7 @@ void MultiplayMenuController::OnlineSettings() {
 }
 
 void MultiplayMenuController::SearchStart() {
+    _sessionFromMenus = true;
     searchingForRoom = true;
     _connectionSearchStart = Engine::Time::realtimeSinceStartup();
 }
@@ -794,6 +795,7 @@ void MultiplayMenuController::HostGame(GameSession::Connectivity connectivity) {
         session->multiplayerMode = selectedMultiplayerMode;
     }
     Multiplayer::SwitchBackend(backend);
+    _sessionFromMenus = true;
     backend->StartServer();
 }
 
@@ -807,6 +809,7 @@ void MultiplayMenuController::JoinGame(const std::string& room, GameSession::Con
     _selectedConnectivity = connectivity;
     if (GameSession* session = GameSession::instance()) session->connectivity = connectivity;
     Multiplayer::SwitchBackend(backend);
+    _sessionFromMenus = true;
     ShowWaitingDialog("UI_MULTIPLAYER_CONNECTING");
     const Engine::Ref<EngineMultiplayerBackend> target(backend);
     RoutineUtils::AfterRealSecondsRoutine(JoinGameDelay, [target, room] {
@@ -834,7 +837,8 @@ void MultiplayMenuController::BeginMPGame() {
 void MultiplayMenuController::OnMultiplayerConnected() { DebugUtils::Log("Multiplayer is now connected!"); }
 
 void MultiplayMenuController::OnMultiplayerPlayerWaitingToJoin(std::shared_ptr<MultiplayerPlayer> player) {
-    if (!player || player != Multiplayer::player()) return;
+    // A session these menus did not set up (the runner's own room) joins its match in the level, not here.
+    if (!_sessionFromMenus || !player || player != Multiplayer::player()) return;
     if (Multiplayer::isHost()) {
         Multiplayer::RequestJoin();
         ShowVotingMenu();
@@ -845,7 +849,7 @@ void MultiplayMenuController::OnMultiplayerPlayerWaitingToJoin(std::shared_ptr<M
 }
 
 void MultiplayMenuController::OnSessionDetailsReceived() {
-    if (Multiplayer::isHost()) return;
+    if (!_sessionFromMenus || Multiplayer::isHost()) return;
     GameSession* session = GameSession::instance();
     if (!session) return;
     if (session->votedMap().empty()) {
@@ -889,6 +893,7 @@ std::string MultiplayMenuController::DisconnectErrorKey(Multiplayer::Error error
 void MultiplayMenuController::OnMultiplayerDisconnected(Multiplayer::Error error) {
     searchingForRoom = false;
     _followingInvite = false;
+    if (error != Multiplayer::Error::ConnectionLost) _sessionFromMenus = false;
     if (error == Multiplayer::Error::NoError) return;
     if (error == Multiplayer::Error::ConnectionLost) {
         if (EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>()) {

@@ -236,6 +236,8 @@ private:
     // Set while an invitation is followed: its search may end on the time-out but reaches no room of its own.
     bool _followingInvite = false;
     bool _sessionListenerAttached = false;
-    bool _mirroring = false;  // one room-code box is being written from the other
+    bool _mirroring = false;
+    // The session was set up through these menus: they, not the level, take it into the match.
+    bool _sessionFromMenus = false;  // one room-code box is being written from the other
     static inline bool _askedToSignInYet = false;
 };

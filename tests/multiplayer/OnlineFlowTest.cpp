@@ -84,6 +84,24 @@ TEST_F(OnlineFlowTest, ACreatedRoomEndsTheSearchInCapitalsAndShowsNoTimeOut) {
     EXPECT_TRUE(Engine::RoomService::client().InRoom());
 }
 
+// A room the menus created takes its host into the session at once (before the voting screen); a room the runner
+// made on its own is left to the level to join.
+TEST_F(OnlineFlowTest, TheHostOfARoomTheMenusMadeJoinsAtOnceButNotOfOneTheRunnerMade) {
+    backend->CreateNamedRoom("solo");
+    Step(3);
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->state, MultiplayerPlayer::ConnectionState::WaitingToJoin);
+    Multiplayer::Disconnect();
+    Step(3);
+
+    controller->_sendInviteMenu.gameNameBox->Text("menu");
+    controller->CreateNamedRoom();
+    Step(3);
+    ASSERT_TRUE(Engine::RoomService::client().InRoom());
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->state, MultiplayerPlayer::ConnectionState::Connected);
+}
+
 // Each error the session reports with a disconnection, as the session front sends it to every scene object.
 TEST_F(OnlineFlowTest, EachDisconnectionErrorShowsItsDialogAndOkReturnsToTheOnlineMenu) {
     using E = Multiplayer::Error;
