@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -272,7 +273,10 @@ void MultiplayMenuController::Awake() {
 
     std::string code = Engine::PlayerPrefs::GetString(RoomNamePlayerPref);
     if (!Engine::PlayerPrefs::HasKey(RoomNamePlayerPref) || code.empty()) {
+        // The code's draws leave the game's random sequence where it was: a first run plays as any other.
+        const Engine::Random::State before = Engine::Random::state();
         code = Multiplayer::GenerateRoomName();
+        Engine::Random::state(before);
         Engine::PlayerPrefs::SetString(RoomNamePlayerPref, code);
     }
     if (Engine::GuiTextField* create = _sendInviteMenu.gameNameBox.get()) {
