@@ -61,7 +61,7 @@ namespace {
 constexpr const char* BootScene = "Boot";
 constexpr const char* TitleScene = "MainMenu";
 constexpr int FramesPerSecond = 60;
-constexpr int SetUpFrames = 2400;  // the road from boot through the menus to play takes some 600 frames
+constexpr int SetUpFrames = 4800;  // boot, the menus (two frames a step of the frag limit) and the load to play
 
 // What the witnesses have seen of one player.
 struct PlayerTally {
