@@ -183,6 +183,20 @@ TEST_F(OnlineFlowTest, TheStartButtonNeverShowsOnAClient) {
     EXPECT_FALSE(controller->startEnabled());
 }
 
+// A host naming a map this build does not know cannot be followed: the client leaves on an error dialog rather
+// than wait on the connecting dialog for good.
+TEST_F(OnlineFlowTest, SessionDetailsNamingAnUnknownMapEndOnAnErrorDialog) {
+    controller->JoinInvitedGame();
+    GameSession* session = GameSession::instance();
+    ASSERT_NE(session, nullptr);
+    session->votedMap("MP99");
+    session->OnSessionDetailsReceived.Invoke();
+    EXPECT_EQ(Shown(), "UI_ERROR_FAILEDTOCONNECT");
+    EXPECT_TRUE(log().Contains("Could not determine level details for map MP99"));
+    Step(30);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
+}
+
 // A friend's invitation names its room; the backend hands it to the session cleaned of markup, and following it
 // joins that room.
 TEST_F(OnlineFlowTest, AnInvitationFromTheServiceReachesTheSessionCleanedAndJoinsItsRoom) {
