@@ -170,6 +170,7 @@ const Engine::TypeInfo& C::BotmatchMapMenu::Type() {
 const Engine::TypeInfo& MultiplayMenuController::Type() {
     static const auto info =
         Engine::TypeInfo::Define<C, Engine::Behaviour>("MultiplayMenuController")
+            .Enum<GameSession::MultiplayerMode>()
             .Field("_gameModeElement", &C::_gameModeElement)
             .Field("difficultyElement", &C::difficultyElement)
             .Field("_numberOfPlayers", &C::_numberOfPlayers)
