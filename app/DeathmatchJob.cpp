@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/input/GamepadDevices.h"
 #include "engine/network/RoomService.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameController.h"
@@ -38,6 +40,8 @@
 #include "game/ScoreController.h"
 #include "input/Gamepad.h"
 #include "input/IGamepadBackend.h"
+#include "menus/Menu.h"
+#include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
@@ -58,7 +62,7 @@ namespace {
 constexpr const char* BootScene = "Boot";
 constexpr const char* TitleScene = "MainMenu";
 constexpr int FramesPerSecond = 60;
-constexpr int SetUpFrames = 1200;  // the road from boot to play takes some 200 frames
+constexpr int SetUpFrames = 4800;  // boot, the menus (two frames a step of the frag limit) and the load to play
 
 // What the witnesses have seen of one player.
 struct PlayerTally {
@@ -193,6 +197,111 @@ void WatchPlayers(bool autoBots) {
     }
 }
 
+// The offline match's way in, by pad as a player would: Multiplayer on the main menu, Bot match on the hub, the
+// mode, then on the map menu the players (the bots and this player), the map and the frag limit, and Start. One
+// press a frame at most, each let go the next frame, and nothing while a menu change runs.
+class MenuRoad {
+public:
+    using Button = Engine::GamepadDeviceButton;
+
+    MenuRoad(const DeathmatchJob::Settings& settings, int mapIndex)
+        : _players(settings.numBots + 1), _map(mapIndex), _fragLimit(settings.fragLimit),
+          _mode(settings.mode == GameSessionTypes::MultiplayerMode::Instakill ? "Instakill"
+                : settings.mode == GameSessionTypes::MultiplayerMode::Mutant  ? "Mutant"
+                                                                               : "Deathmatch") {}
+
+    // One frame's input; true from the frame Start is pressed.
+    bool Frame() {
+        if (!_attached) {
+            _pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
+            _attached = true;
+            return false;
+        }
+        if (_held) {
+            Engine::GamepadDevices::QueueButton(_pad, _heldButton, false);
+            _held = false;
+            return _started;
+        }
+        if (_started) return true;
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        const Menu* menu = manager && !manager->isChanging() ? manager->currentMenu() : nullptr;
+        if (!menu) return false;
+        const std::string name = menu->sceneObject()->name();
+        const std::vector<MenuElement*> items = menu->SortedMenuElements();
+        const auto item = [&items](const std::string& wanted) -> MenuElement* {
+            for (MenuElement* element : items)
+                if (element->sceneObject()->name() == wanted) return element;
+            return nullptr;
+        };
+        std::string target;
+        int wantedValue = 0;
+        if (name == "MainMenu") target = "Multiplayer";
+        else if (name == "MultiplayerMenu") target = "Botmatch";
+        else if (name == "BotmatchModeMenu") target = _mode;
+        else if (name == "BotmatchMapMenu") {
+            target = "Start";
+            for (auto [itemName, value] : {std::pair{"Players", _players}, std::pair{"Map", _map},
+                                          std::pair{"FragLimit", _fragLimit}})
+                if (const MenuElement* ranged = item(itemName); ranged && ranged->intValue() != value) {
+                    target = itemName;
+                    wantedValue = value;
+                    break;
+                }
+        } else {
+            return false;  // a screen the road does not cross (a dialog, say): wait for it to go
+        }
+        MenuElement* goal = item(target);
+        const MenuElement* selected = menu->selectedItem();
+        if (!goal) {
+            _lost = "the menu " + name + " has no item " + target;
+            return false;
+        }
+        if (selected != goal) {
+            const auto at = [&items](const MenuElement* e) {
+                return std::find(items.begin(), items.end(), e) - items.begin();
+            };
+            Press(!selected || at(goal) > at(selected) ? Button::DPadDown : Button::DPadUp);
+        } else if (target != "Start" && goal->type() == MenuElementType::Ranged) {
+            const bool up = goal->intValue() < wantedValue;
+            if (up ? goal->intValue() >= goal->maxValue() : goal->intValue() <= goal->minValue()) {
+                _lost = "the item " + target + " of " + name + " cannot show " + std::to_string(wantedValue);
+                return false;
+            }
+            Press(up ? Button::DPadRight : Button::DPadLeft);
+        } else {
+            Press(Button::Action1);
+            if (target == "Start") _started = true;
+        }
+        return false;
+    }
+
+    // Lets the pad go once the match is in: play reads the scripted pad or the bot brain.
+    void Leave() {
+        if (_attached) Engine::GamepadDevices::QueueDetach(_pad);
+        _attached = false;
+    }
+    const std::string& lost() const { return _lost; }
+
+private:
+    void Press(Button button) {
+        Engine::GamepadDevices::QueueButton(_pad, button, true);
+        _held = true;
+        _heldButton = button;
+    }
+
+    int _players;
+    int _map;
+    int _fragLimit;
+    std::string _mode;
+    Engine::GamepadDeviceId _pad{};
+    bool _attached = false;
+    bool _held = false;
+    Button _heldButton = Button::Action1;
+    bool _started = false;
+    std::string _lost;
+};
+
 // A networked match's frames: at most NetworkedFramesPerWallSecond, so the peers' simulated clocks stay close.
 class Pacer {
 public:
@@ -238,6 +347,30 @@ EngineMultiplayerBackend* CreateRoomBackend() {
     return backend;
 }
 
+// The map's place among the level data's maps, which the map menu's choice counts; -1 when it is not one.
+int MapIndex(const LevelMetadata& metadata, const std::string& map) {
+    for (std::size_t i = 0; i < metadata.multiplayerMaps.size(); ++i)
+        if (metadata.multiplayerMaps[i] && metadata.multiplayerMaps[i]->sceneName == map) return static_cast<int>(i);
+    return -1;
+}
+
+// A networked peer starts its match straight from the title's starter once its room is ready, unless the title's
+// online flow has already started it (a client that joined a host already in its match).
+void StartNetworked(const DeathmatchJob::Settings& settings, const LevelMetadata::MultiplayerLevelDetails& map) {
+    GameStarter* starter = TitleStarter();
+    const GameSession* session = GameSession::instance();
+    if (starter->isLoading) {
+        std::printf("deathmatch: frame %d: the online flow is starting the host's match\n", Engine::Time::frameCount());
+        return;
+    }
+    std::printf("deathmatch: frame %d: %s, 0 bots and %zu peers on %s to %d frags%s\n", Engine::Time::frameCount(),
+                RunnerOptions::ModeName(settings.mode), Multiplayer::players().size(), settings.map.c_str(),
+                settings.fragLimit,
+                session && session->autoEnableBots ? ", the local player driven by its bot brain" : "");
+    starter->StartNewMultiplayerGame(GameSession::Connectivity::Online, GameSession::GameMode::Multiplayer,
+                                     settings.mode, 1, 0, settings.fragLimit, map);
+}
+
 }  // namespace
 
 bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settings) {
@@ -259,6 +392,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     // The game's own start-up: the start-up check, the boot component's scene, then the title.
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
+    std::optional<MenuRoad> road;  // offline: the way to the match through the title's menus
     EngineMultiplayerBackend* backend = nullptr;
     int titleFrames = 0;  // frames with the title up, before the room backend is made
     bool inRoom = false;
@@ -301,7 +435,6 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             if (settings.host && static_cast<int>(Multiplayer::players().size()) < settings.players) continue;
         }
         if (!started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
-            GameStarter* starter = TitleStarter();
             const LevelMetadata* metadata = LevelMetadata::instance();
             const auto details = metadata ? metadata->GetMultiplayerDetails(settings.map) : nullptr;
             GameSession* session = GameSession::instance();
@@ -309,25 +442,40 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                 std::printf("deathmatch: the level metadata has no multiplayer map %s\n", settings.map.c_str());
                 return false;
             }
-            if (!starter || !session) continue;  // the title's menus and session come up over a few frames
+            if (!TitleStarter() || !session) continue;  // the title's menus and session come up over a few frames
             session->autoEnableBots = settings.autoBots && Engine::Application::isDevelopmentBuild();
-            const int bots = networked ? 0 : settings.numBots;
-            std::printf("deathmatch: frame %d: %s, %d bots%s on %s to %d frags%s\n", Engine::Time::frameCount(),
-                        RunnerOptions::ModeName(settings.mode), bots,
-                        networked ? (" and " + std::to_string(Multiplayer::players().size()) + " peers").c_str() : "",
-                        settings.map.c_str(), settings.fragLimit,
-                        session->autoEnableBots ? ", the local player driven by its bot brain" : "");
-            starter->StartNewMultiplayerGame(
-                networked ? GameSession::Connectivity::Online : GameSession::Connectivity::Offline,
-                GameSession::GameMode::Multiplayer, settings.mode, 1, bots, settings.fragLimit, *details);
-            started = true;
+            if (networked) {
+                StartNetworked(settings, *details);
+                started = true;
+            } else {
+                if (!road) road.emplace(settings, MapIndex(*metadata, settings.map));
+                started = road->Frame();
+                if (!road->lost().empty()) {
+                    std::printf("deathmatch: the way through the menus is lost: %s\n", road->lost().c_str());
+                    return false;
+                }
+                if (started)
+                    std::printf("deathmatch: frame %d: %s, %d bots on %s to %d frags, started through the menus%s\n",
+                                Engine::Time::frameCount(), RunnerOptions::ModeName(settings.mode), settings.numBots,
+                                settings.map.c_str(), settings.fragLimit,
+                                session->autoEnableBots ? ", the local player driven by its bot brain" : "");
+            }
+        } else if (road && !started) {
+            road->Frame();
         }
+        if (road && started) road->Frame();  // lets the last press go
         if (started && ActiveScene() == settings.map && IsPlaying()) {
+            if (road) road->Leave();
             if (!settings.autoBots) Gamepad::RegisterBackend(std::make_shared<ScriptedPad>());
             WatchPlayers(settings.autoBots);
             Seen().wasPlaying = true;
             Seen().playStart = Engine::Time::time();
-            std::printf("deathmatch: frame %d: playing %s\n", Engine::Time::frameCount(), settings.map.c_str());
+            if (const GameSession* session = GameSession::instance(); session && road)
+                std::printf("deathmatch: frame %d: playing %s, %s, %d bots to %d frags\n", Engine::Time::frameCount(),
+                            settings.map.c_str(), RunnerOptions::ModeName(session->multiplayerMode), session->numBots,
+                            session->fragLimit);
+            else
+                std::printf("deathmatch: frame %d: playing %s\n", Engine::Time::frameCount(), settings.map.c_str());
             return true;
         }
     }

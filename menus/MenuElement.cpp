@@ -103,6 +103,8 @@ const Engine::TypeInfo& MenuElement::Type() {
             .Field("delegateOptions", &E::delegateOptions)
             .Field("_useDefaultHighlight", &E::_useDefaultHighlight)
             .Field("boundButtons", &E::boundButtons)
+            .Field("_textField", &E::_textField)
+            .Field("_intValue", &E::_intValue)
             .Message("OnCycleNext", static_cast<void (E::*)()>(&E::OnCycleNext))
             .Message("OnCyclePrevious", static_cast<void (E::*)()>(&E::OnCyclePrevious))
             .Message("OnCycleContinuous", &E::OnCycleContinuous)

@@ -1,10 +1,12 @@
 // Registers the menus folder's component types (whose tables bring their enumerations); safe to run more than once.
 #include "menus/MenuTypes.h"
 
+#include "engine/core/EngineLoop.h"
 #include "engine/core/TypeInfo.h"
 #include "menus/DefaultButtonHighlight.h"
 #include "menus/DialogController.h"
 #include "menus/GuiTextValueDisplay.h"
+#include "menus/JoinLanMenuController.h"
 #include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
 #include "menus/MenuControllerProxy.h"
@@ -46,4 +48,10 @@ void RegisterMenuTypes() {
     Engine::RegisterType<ScoreMenuController>();
     Engine::RegisterType<ScoreTable>();
     Engine::RegisterType<VotingMenuController>();
+    Engine::RegisterType<JoinLanMenuController>();
+    static bool resetAdded = false;
+    if (!resetAdded) {
+        resetAdded = true;
+        Engine::EngineLoop::AddReset([] { MultiplayMenuController::ResetStatics(); });
+    }
 }

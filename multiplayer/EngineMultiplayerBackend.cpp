@@ -13,6 +13,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RoomService.h"
 #include "framework/SaveGameManager.h"
+#include "game/GameSession.h"
 #include "game/NameSanitizer.h"
 #include "multiplayer/EngineMatchmaker.h"
 #include "multiplayer/MultiplayerLog.h"
@@ -287,6 +288,18 @@ void EngineMultiplayerBackend::OnJoinRandomFailed(std::int16_t, const std::strin
 void EngineMultiplayerBackend::OnErrorInfo(const std::string& text) { MultiplayerLog::EngineError("Error: " + text); }
 
 void EngineMultiplayerBackend::OnRoomListUpdate(const std::vector<Engine::RoomInfo>& rooms) { _rooms = rooms; }
+
+// The invitation's id names the room; it comes from outside, so it is cleaned and capped before the session keeps
+// it, and one that cleans to nothing is dropped.
+void EngineMultiplayerBackend::OnInvitation(const std::string& invitationId) {
+    const std::string room = NameSanitizer::Sanitize(invitationId);
+    GameSession* session = GameSession::instance();
+    if (room.empty() || !session) {
+        LogDropped(1, "an invitation without a room or a session to take it");
+        return;
+    }
+    session->OnMultiplayerInvited(room);
+}
 
 std::vector<std::string> EngineMultiplayerBackend::DebugOverlayLines() {
     if (!Engine::Application::isDevelopmentBuild() || _connectionState == Multiplayer::ConnectionState::Disconnected)

@@ -131,6 +131,7 @@ private:
     void OnEvent(std::uint8_t code, const Engine::EventContent& content, int senderActor) override;
     void OnErrorInfo(const std::string& text) override;
     void OnRoomListUpdate(const std::vector<Engine::RoomInfo>& rooms) override;
+    void OnInvitation(const std::string& invitationId) override;
 
     Engine::RoomClient* _client = nullptr;
     EngineMatchmaker* _matchmaker = nullptr;

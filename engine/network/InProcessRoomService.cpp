@@ -309,6 +309,12 @@ void InProcessRoomService::Drop(RoomClient& client, int cause) {
     c.Queue([cause](RoomCallbacks& cb) { cb.OnDisconnected(cause); }, false);
 }
 
+void InProcessRoomService::Invite(RoomClient& client, const std::string& roomName) {
+    auto& c = static_cast<InProcessRoomClient&>(client);
+    if (c._lost) return;
+    c.Queue([roomName](RoomCallbacks& cb) { cb.OnInvitation(roomName); }, false);
+}
+
 void InProcessRoomService::FailNextConnect(RoomClient& client, int cause) {
     static_cast<InProcessRoomClient&>(client)._failNextConnect = cause;
 }

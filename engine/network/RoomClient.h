@@ -92,6 +92,8 @@ public:
     virtual void OnEvent(std::uint8_t /*code*/, const EventContent& /*content*/, int /*senderActor*/) {}
     virtual void OnErrorInfo(const std::string& /*text*/) {}
     virtual void OnRoomListUpdate(const std::vector<RoomInfo>& /*rooms*/) {}
+    // A friend invites this player into a room (the platform's friends service); the id names the room.
+    virtual void OnInvitation(const std::string& /*invitationId*/) {}
 };
 
 // One peer's client of the service. Requests answer false when refused at once; their outcome arrives later as a

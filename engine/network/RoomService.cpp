@@ -46,6 +46,7 @@ void RoomService::Reset() {
     state.defaultClient.reset();
     state.inProcess.reset();
     applicationPause = {};
+    internetReachable = true;
 }
 
 }  // namespace Engine

@@ -26,6 +26,10 @@ public:
     // Raised with true when the application goes to the background and with false when it comes back.
     static inline Event<bool> applicationPause;
 
+    // Whether the device reaches the internet, as the platform reports it; true until a test or the runner says
+    // otherwise (Reset puts it back).
+    static inline bool internetReachable = true;
+
     // The local peer's traffic on the wire against what the game needed, as one line ("network: ..."), when the
     // client is the relay's; for the in-process service, a line saying nothing went on a wire.
     static std::string TrafficLine();

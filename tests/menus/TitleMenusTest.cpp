@@ -123,11 +123,11 @@ TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink)
     EXPECT_EQ(settings->linkedFromMenu.get(), nullptr);
 }
 
-// The multiplayer menu's map choice ranges over the level data's maps each time the menu shows, enables its start
+// The bot-match map menu's map choice ranges over the level data's maps each time the menu shows, enables its start
 // item, and never reads past the list when its item is pushed out of range.
 TEST_F(TitleMenusTest, TheMapChoiceRangesOverTheMapsAndNeverReadsPastThem) {
     LoadTitle();
-    Menu* multiplayer = MenuNamed("MultiplayerMenu");
+    Menu* multiplayer = MenuNamed("BotmatchMapMenu");
     ASSERT_NE(multiplayer, nullptr);
     MenuElement* map = nullptr;
     MenuElement* start = nullptr;

@@ -1,0 +1,220 @@
+// The title's online flow over the in-process room service: a room search that finds no room ends on the time-out
+// dialog after 15 s of real time and not before, an invitation that never answers too; each disconnection error
+// shows its dialog and every OK returns to the online menu; no internet stops a named room before it starts; a
+// room code reaches the room in capitals; the host's start button shows only with a second player and a vote; and
+// an invitation from the service reaches the session cleaned.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "menus/DialogController.h"
+#include "menus/Menu.h"
+#include "menus/MultiplayMenuController.h"
+#include "tests/multiplayer/RoomMatchFixture.h"
+
+namespace Testing {
+namespace {
+
+class OnlineFlowTest : public RoomMatchFixture {
+protected:
+    void SetUp() override {
+        RoomMatchFixture::SetUp();
+        MenuManagerFactory* factory = MenuManagerFactory::instance();
+        ASSERT_NE(factory, nullptr);
+        menus = factory->GetMenuManager(0);
+        ASSERT_NE(menus, nullptr);
+        controller = menus->multiplayerMenuController.get();
+        ASSERT_NE(controller, nullptr) << "the title's controller serves player 1's menus";
+        dialog = menus->dialogController.get();
+        ASSERT_NE(dialog, nullptr);
+        Settle();
+    }
+    void Settle() {
+        for (int frame = 0; frame < 600 && (menus->isChanging() || !menus->isOpen()); ++frame) Step();
+    }
+    // Frames of a tenth of a second until the real time since `from` reaches `seconds`.
+    void RealSecondsSince(float from, float seconds) {
+        while (Engine::Time::realtimeSinceStartup() - from < seconds - 0.001f) StepSeconds(0.1f);
+    }
+    std::string Shown() const { return dialog->Shown() ? dialog->dialogText() : "none"; }
+
+    MenuManager* menus = nullptr;
+    MultiplayMenuController* controller = nullptr;
+    DialogController* dialog = nullptr;
+};
+
+// The service never answers the search: the room is not there and no failure comes back.
+TEST_F(OnlineFlowTest, ASearchWithoutARoomTimesOutAfterFifteenRealSecondsAndNotBefore) {
+    controller->JoinInvitedGame();  // an invitation whose room the service never produces
+    const float start = Engine::Time::realtimeSinceStartup();
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_CONNECTING");
+    EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::Back);
+    EXPECT_TRUE(controller->searchingForRoom) << "an invitation waits no longer than any search";
+
+    RealSecondsSince(start, 14.9f);
+    EXPECT_TRUE(controller->searchingForRoom);
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_CONNECTING");
+    RealSecondsSince(start, 15.1f);
+    EXPECT_FALSE(controller->searchingForRoom);
+    EXPECT_EQ(Shown(), "UI_ERROR_FAILEDTOCONNECT_TIMEOUT");
+    EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::Ok);
+    EXPECT_EQ(Multiplayer::connectionState(), Multiplayer::ConnectionState::Disconnected);
+
+    dialog->OkPressed();
+    Settle();
+    EXPECT_EQ(menus->currentMenu(), controller->MultiMenu()) << "OK returns to the online menu";
+}
+
+TEST_F(OnlineFlowTest, ACreatedRoomEndsTheSearchInCapitalsAndShowsNoTimeOut) {
+    ASSERT_NE(controller->_sendInviteMenu.gameNameBox, nullptr);
+    controller->_sendInviteMenu.gameNameBox->Text("qwer");
+    controller->CreateNamedRoom();
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_CONNECTING");
+    const float start = Engine::Time::realtimeSinceStartup();
+    Step(3);
+    EXPECT_FALSE(controller->searchingForRoom) << "in the room the next frames";
+    ASSERT_TRUE(Engine::RoomService::client().currentRoom().has_value());
+    EXPECT_EQ(Engine::RoomService::client().currentRoom()->name, "QWER");
+    EXPECT_EQ(controller->_joinNamedRoomMenu.gameNameBox->text(), "QWER");
+    EXPECT_EQ(GameSession::instance()->connectivity, GameSession::Connectivity::Online);
+    EXPECT_EQ(GameSession::instance()->gameMode, GameSession::GameMode::Multiplayer);
+    RealSecondsSince(start, 16);
+    EXPECT_NE(Shown(), "UI_ERROR_FAILEDTOCONNECT_TIMEOUT");
+    EXPECT_TRUE(Engine::RoomService::client().InRoom());
+}
+
+// A room the menus created takes its host into the session at once (before the voting screen); a room the runner
+// made on its own is left to the level to join.
+TEST_F(OnlineFlowTest, TheHostOfARoomTheMenusMadeJoinsAtOnceButNotOfOneTheRunnerMade) {
+    backend->CreateNamedRoom("solo");
+    Step(3);
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->state, MultiplayerPlayer::ConnectionState::WaitingToJoin);
+    Multiplayer::Disconnect();
+    Step(3);
+
+    controller->_sendInviteMenu.gameNameBox->Text("menu");
+    controller->CreateNamedRoom();
+    Step(3);
+    ASSERT_TRUE(Engine::RoomService::client().InRoom());
+    ASSERT_NE(Multiplayer::player(), nullptr);
+    EXPECT_EQ(Multiplayer::player()->state, MultiplayerPlayer::ConnectionState::Connected);
+}
+
+// Each error the session reports with a disconnection, as the session front sends it to every scene object.
+TEST_F(OnlineFlowTest, EachDisconnectionErrorShowsItsDialogAndOkReturnsToTheOnlineMenu) {
+    using E = Multiplayer::Error;
+    struct Case {
+        E error;
+        const char* key;
+    };
+    // Without a backend to rejoin with, a lost connection is an error like the others.
+    Multiplayer::SwitchBackend(nullptr);
+    Engine::Object::Destroy(backend->sceneObject());
+    Step();
+    for (const Case& c : {Case{E::FailedToConnect, "UI_ERROR_FAILEDTOCONNECT"},
+                          Case{E::ConnectionLost, "UI_ERROR_CONNECTIONLOST"},
+                          Case{E::NetworkUnavailable, "UI_ERROR_NETWORKUNAVAILABLE"},
+                          Case{E::FailedToAuthenticate, "UI_ERROR_FAILEDTOAUTHENTICATE"},
+                          Case{E::RoomAlreadyExists, "UI_ERROR_ROOM_EXISTS"},
+                          Case{E::TooManyConnected, "UI_ERROR_TOOMANYCONNECTED"},
+                          Case{E::RoomDoesntExist, "UI_ERROR_ROOMDOESNTEXIST"}}) {
+        SCOPED_TRACE(c.key);
+        controller->searchingForRoom = true;
+        Multiplayer::SendMessageToAll("OnMultiplayerDisconnected", c.error);
+        EXPECT_FALSE(controller->searchingForRoom);
+        EXPECT_EQ(Shown(), c.key);
+        EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::Ok);
+        dialog->OkPressed();
+        Settle();
+        EXPECT_EQ(menus->currentMenu(), controller->MultiMenu());
+    }
+    controller->searchingForRoom = true;
+    Multiplayer::SendMessageToAll("OnMultiplayerDisconnected", E::NoError);
+    EXPECT_FALSE(controller->searchingForRoom) << "no error still ends the search";
+    EXPECT_EQ(Shown(), "none");
+}
+
+TEST_F(OnlineFlowTest, ALostConnectionWithABackendRejoinsAndItsBackCancelsTheRejoin) {
+    backend->CreateNamedRoom("room");
+    Step(2);
+    Multiplayer::SendMessageToAll("OnMultiplayerDisconnected", Multiplayer::Error::ConnectionLost);
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_RECONNECTING");
+    EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::Back);
+    EXPECT_TRUE(backend->reconnecting());
+    dialog->BackPressed();
+    Settle();
+    EXPECT_FALSE(backend->reconnecting());
+    EXPECT_EQ(menus->currentMenu(), controller->MultiMenu());
+}
+
+TEST_F(OnlineFlowTest, WithoutTheInternetANamedRoomOrAutomatchStopsOnItsDialogButAnInvitationStillConnects) {
+    Engine::RoomService::internetReachable = false;
+    for (auto start : {&MultiplayMenuController::JoinNamedRoom, &MultiplayMenuController::CreateNamedRoom,
+                       static_cast<void (MultiplayMenuController::*)()>(&MultiplayMenuController::Automatch)}) {
+        (controller->*start)();
+        EXPECT_EQ(Shown(), "UI_ERROR_FAILEDTOCONNECT_NO_INTERNET");
+        EXPECT_FALSE(controller->searchingForRoom);
+        dialog->OkPressed();
+        Settle();
+    }
+    EXPECT_FALSE(Engine::RoomService::client().InRoom());
+    controller->JoinInvitedGame();
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_CONNECTING");
+}
+
+// The host's start button: only on the room's host, with a second player in the session and a vote cast. The
+// title holds no poll, so no vote is cast here: the button stays off even on a host with company.
+TEST_F(OnlineFlowTest, TheStartButtonStaysOffOnAHostWithCompanyButNoVote) {
+    EXPECT_TRUE(controller->startEnabled()) << "shown until a room says otherwise";
+    const auto joined = HostWith({"Second"});
+    ASSERT_EQ(joined.size(), 1u);
+    ASSERT_TRUE(Engine::RoomService::client().IsMasterClient());
+    ASSERT_GE(Multiplayer::players().size(), 2u);
+    Step();
+    EXPECT_FALSE(controller->startEnabled());
+}
+
+TEST_F(OnlineFlowTest, TheStartButtonNeverShowsOnAClient) {
+    JoinScriptedHost({"Third"});
+    ASSERT_GE(Multiplayer::players().size(), 2u);
+    Step(2);
+    EXPECT_FALSE(controller->startEnabled());
+}
+
+// A host naming a map this build does not know cannot be followed: the client leaves on an error dialog rather
+// than wait on the connecting dialog for good.
+TEST_F(OnlineFlowTest, SessionDetailsNamingAnUnknownMapEndOnAnErrorDialog) {
+    controller->JoinInvitedGame();
+    GameSession* session = GameSession::instance();
+    ASSERT_NE(session, nullptr);
+    session->votedMap("MP99");
+    session->OnSessionDetailsReceived.Invoke();
+    EXPECT_EQ(Shown(), "UI_ERROR_FAILEDTOCONNECT");
+    EXPECT_TRUE(log().Contains("Could not determine level details for map MP99"));
+    Step(30);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
+}
+
+// A friend's invitation names its room; the backend hands it to the session cleaned of markup, and following it
+// joins that room.
+TEST_F(OnlineFlowTest, AnInvitationFromTheServiceReachesTheSessionCleanedAndJoinsItsRoom) {
+    Engine::ScriptedMember& host = Member("Friend");
+    host.client().CreateRoom("ROOM", {.maxPlayers = 4, .isVisible = false, .isOpen = true});
+    service().Pump();
+    service().Invite(Engine::RoomService::client(), "[br]ROOM");
+    Step(2);
+    GameSession* session = GameSession::instance();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->inviteStatus(), GameSession::InviteStatus::Invited);
+    EXPECT_EQ(session->awaitingInviteId(), "ROOM");
+    controller->JoinInvitedGame();
+    EXPECT_EQ(session->inviteStatus(), GameSession::InviteStatus::None);
+    Step(3);
+    ASSERT_TRUE(Engine::RoomService::client().currentRoom().has_value());
+    EXPECT_EQ(Engine::RoomService::client().currentRoom()->name, "ROOM");
+}
+
+}  // namespace
+}  // namespace Testing
