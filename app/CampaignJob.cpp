@@ -600,6 +600,8 @@ public:
     // The goal is reached once played with the player in it; an entry without play (the episode's end, back to the
     // title) once its menus are up.
     bool goalPlayed() const {
+        // The title as the goal: the episode's end, back at its menus after the last entry.
+        if (_goal == TitleScene && !_levels.empty() && _scene == TitleScene && TitleMenu::hasInstance()) return true;
         if (_levels.empty() || _levels.back().scene != _goal) return false;
         const Level& last = _levels.back();
         return last.played >= 0 || (last.cutscene && TitleMenu::hasInstance());
