@@ -155,7 +155,7 @@ void CampaignRoad::WatchLevel() {
 void CampaignRoad::WatchCutscene() {
     const CutsceneController* controller = CutsceneController::instance();
     if (!controller) return;
-    auto& shots = const_cast<CutsceneController*>(controller)->cutsceneShots();
+    const auto& shots = controller->cutsceneShots();
     const int index = controller->currentShotIndex();
     if (index != _shot && index >= 0 && index < static_cast<int>(shots.size())) {
         if (index != _shot + 1)

@@ -51,6 +51,7 @@ public:
     Engine::Ref<Engine::Camera> _coopCamera;
 
     std::vector<CutsceneShot>& cutsceneShots() { return _cutsceneShots; }
+    const std::vector<CutsceneShot>& cutsceneShots() const { return _cutsceneShots; }
     int currentShotIndex() const { return _currentShotIndex; }
     const CutsceneShot* currentShot() const { return _currentShot; }
     bool running() const { return _running; }

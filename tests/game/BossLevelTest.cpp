@@ -186,6 +186,27 @@ TEST_F(BossLevelTest, TheCountdownLocksTheBossDoorUntilARestart) {
     EXPECT_TRUE(escape->GetComponent<Door>()->isLocked);
 }
 
+// A level without a single door: both sequences log that there is no boss door and run on without it; the
+// countdown still sets the alarm off and the cinematic gives the player back.
+TEST_F(BossLevelTest, BothSequencesRunOnInALevelWithoutDoors) {
+    ASSERT_TRUE(PlayBossLevel(1));
+    BossLevelScript* script = Script();
+    ASSERT_NE(script, nullptr);
+    for (Door* door : Engine::FindObjectsOfType<Door>()) Engine::Object::Destroy(door->sceneObject());
+    Step();
+    ASSERT_EQ(Engine::FindObjectOfType<Door>(), nullptr);
+    script->StartCountdownSeqeunce();
+    script->StartDoorSeqeunce();
+    Step(60);
+    EXPECT_TRUE(LevelManager::instance()->isAlarmTriggered);
+    StepThroughTheCinematic();
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    EXPECT_TRUE(player->sceneObject()->activeSelf());
+    EXPECT_TRUE(player->GetComponent<PlayerMovement>()->enabled());
+    EXPECT_EQ(LinesContaining("has no door to lock behind the players", Engine::LogLevel::Error), 1);
+    EXPECT_EQ(LinesContaining("has no door for its cinematic", Engine::LogLevel::Error), 1);
+}
+
 // An actor shows the model of the held weapon's index; an index out of range leaves the shown model as it was.
 TEST_F(BossLevelTest, AnActorsWeaponOutOfRangeChangesNothing) {
     ASSERT_TRUE(PlayBossLevel(1));
