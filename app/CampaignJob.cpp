@@ -1,6 +1,7 @@
 // The campaign job: boot, the title's new-game call, the loading road, the first level's match states, and the
 // scripted walks and the two-level road played from an input script.
 #include "app/CampaignJob.h"
+#include "app/CampaignRoad.h"
 
 #include <cstdio>
 #include <optional>
@@ -78,7 +79,7 @@ constexpr int FramesPerSecond = 60;
 constexpr int MaxLocalScreens = 4;      // split screen's most local players, each with a menu manager
 constexpr float NearMetres = 1.0f;      // a "wait near" is met this close to its object on the floor plane
 constexpr int RoadMarginFrames = 60 * FramesPerSecond;  // the road may run a minute past the script's last event
-constexpr int WaitLimitFrames = 3 * 60 * FramesPerSecond;  // a script's waits may hold it three minutes in all
+constexpr int WaitLimitFrames = 4 * 60 * FramesPerSecond;  // a script's waits may hold it four minutes in all
 
 Player* LocalPlayer() {
     const PlayerManager* players = PlayerManager::instance();
@@ -599,6 +600,8 @@ public:
     // The goal is reached once played with the player in it; an entry without play (the episode's end, back to the
     // title) once its menus are up.
     bool goalPlayed() const {
+        // The title as the goal: the episode's end, back at its menus after the last entry.
+        if (_goal == TitleScene && !_levels.empty() && _scene == TitleScene && TitleMenu::hasInstance()) return true;
         if (_levels.empty() || _levels.back().scene != _goal) return false;
         const Level& last = _levels.back();
         return last.played >= 0 || (last.cutscene && TitleMenu::hasInstance());
@@ -727,7 +730,7 @@ private:
         level.saveFault.emplace();
         if (!save) return fail("no save was stored");
         if (!SaveGameManager::IsSaveValid(save, numPlayers)) return fail("the stored save is no valid one");
-        if (level.nextIsCutscene) {
+        if (level.nextIsCutscene && next == TitleScene) {
             // The episode's end writes nothing: the slot keeps the finished level, as the start of it saved it.
             if (save->currentLevel != level.scene)
                 return fail("the slot names " + save->currentLevel + " at the episode's end, not " + level.scene);
@@ -925,7 +928,8 @@ private:
             std::fprintf(_out, "campaign: the road broke in %s: %s\n", level.scene.c_str(), what.c_str());
             return false;
         };
-        if (goal && level.cutscene) return true;
+        // A cutscene is no level to play: the story's timeline judges its shots.
+        if (level.cutscene) return true;
         if (level.played < 0) return fault("it was never played with the player in it");
         if (goal) {
             if (std::find(level.music.begin(), level.music.end(), level.musicCue) == level.music.end())
@@ -1323,10 +1327,13 @@ bool CampaignJob::Aim(Player& player, std::string_view target) {
 int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
     RescueState() = {};
     RoadWatch watch(script.goalScene(), out);
+    CampaignRoad story(out);
     const int lastFrame = script.lastFrame() + RoadMarginFrames;
-    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame)
-        if (!StepScript(script, out) || !watch.Observe(frame)) return 1;
-    return watch.Judge();
+    for (int frame = 1; script.clock() < lastFrame && !watch.goalPlayed() && !StopSignal::requested(); ++frame) {
+        if (!StepScript(script, out) || !watch.Observe(frame)) return story.Judge(1);
+        story.Observe(frame);
+    }
+    return story.Judge(watch.Judge());
 }
 
 bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) { return ReachFirstLevel(frames, out, Start{}); }
@@ -1416,6 +1423,7 @@ int PlayCampaign(const RunnerOptions& options) {
     start.difficulty = options.difficulty;
     start.seed = options.seed;
     start.bootDelay = options.bootDelay;
+    CampaignRoad::throughCredits() = options.through == "credits";
     if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
     if (options.inputFile.empty()) return 0;
     std::string error;

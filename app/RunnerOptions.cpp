@@ -182,6 +182,8 @@ const char* RunnerOptions::Usage() {
            "  --seed N           campaign, deathmatch without --room: the random seed the run starts from\n"
            "  --boot-delay N     campaign: N frames (0 to 600) pass before the first scene loads, as on a slower\n"
            "                     start-up; the road's frames still count from the first frame of play\n"
+           "  --through credits  campaign road: demand the whole episode in order, through the cutscenes, the\n"
+           "                     credits and back to the title, with the slot read back as the finished episode\n"
            "  --results FILE     campaign, deathmatch: write the run's outcome to FILE as JSON (the README\n"
            "                     lists its fields)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
@@ -378,6 +380,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--results takes the path of the file to write";
                 return std::nullopt;
             }
+        } else if (arg == "--through") {
+            if (!value(options.through)) return std::nullopt;
+            if (options.through != "credits") {
+                error = "--through takes credits, not '" + options.through + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
@@ -418,6 +426,8 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
     for (const char* option : {"--seed", "--results"})
         if (has(option) && job != "campaign" && job != "deathmatch")
             return notRead(option, "only the campaign and deathmatch jobs read it");
+    if (has("--through") && (job != "campaign" || !has("--input")))
+        return notRead("--through", "only the campaign job's road (--input) reads it");
     if (has("--no-expansion") && job != "boot") return notRead("--no-expansion", "only the boot job reads it");
     if (has("--input") && (job == "deathmatch" || job == "bake" || job == "launcher"))
         return notRead("--input", "only the boot, lifecycle and campaign jobs read it");

@@ -4,6 +4,11 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/AlarmSiren.h"
+#include "game/CinematicPlayer.h"
+#include "game/Credits.h"
+#include "game/CreditsScrollList.h"
+#include "game/CreditsScroller.h"
+#include "game/Cutscene.h"
 #include "game/CutsceneController.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
@@ -37,6 +42,11 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<GameStarter>();
     Engine::RegisterType<CutsceneController::CutsceneShot>();
     Engine::RegisterType<CutsceneController>();
+    Engine::RegisterType<Cutscene>();
+    Engine::RegisterType<CreditsScrollList>();
+    Engine::RegisterType<CreditsScroller>();
+    Engine::RegisterType<Credits>();
+    Engine::RegisterType<CinematicPlayer>();
     Engine::RegisterType<IntroLogoSetup>();
     Engine::RegisterType<LevelManager>();
     Engine::RegisterType<ScoreController>();

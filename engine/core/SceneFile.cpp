@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TextAsset.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 
@@ -138,7 +139,9 @@ public:
                            false;
                 continue;
             }
-            Object* asset = Resources::Load<DataAsset>(path);
+            // A text field takes the text resource (.txt, .xml or .json); any other the data asset.
+            Object* asset = referenced == &TextAsset::Type() ? static_cast<Object*>(Resources::Load<TextAsset>(path))
+                                                             : Resources::Load<DataAsset>(path);
             if (!asset || !reference.type->setObject(reference.storage, asset))
                 return Fail(reference.where, "names the asset \"" + Detail::Excerpt(path) + "\", which could not be used"), false;
         }

@@ -92,12 +92,14 @@ protected:
     std::string logged;   // the log lines
 };
 
-// The road with a results file: E1M1, E1M2 and the boss level E1M3 each judged as they end, with the score the road
-// printed, and the episode's end back at the title.
+// The road with a results file, through the credits: E1M1, E1M2 and the boss level E1M3 each judged as they end,
+// with the score the road printed, the cutscene between E1M2 and E1M3, the ending with its credits, and the
+// episode's end back at the title, the slot reading as the finished episode.
 TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     RunnerOptions options;
     options.inputFile = (Assets / "campaign-road.txt").string();
     options.resultsFile = (folder / "results.json").string();
+    options.through = "credits";
     ASSERT_EQ(Run(options), 0) << printed;
     EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
                          "switch, a locked door, an exit",
@@ -120,7 +122,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          "E1M2: the alarm goes off, as the enemies hear it", "E1M2: the locked door opens",
                          // the corridor's cracked wall shot down and the secret behind it found
                          "wall SecretWall broken", "secret 1 found behind SecretWall", "pickup ShotgunShells taken", "E1M2: the level ends", "the player's score: ",
-                         "the next level loads: E1M3",
+                         "the next level loads: E1C1", "the next level loads: E1M3",
                          "E1M3 is played with the player in it: 2 enemies, 5 spawners, 2 pickups, 0 secrets, a boss, an "
                          "end switch, a locked door, an exit",
                          // the boss woken, its three stages shot through while it is open, its death
@@ -131,7 +133,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          // the countdown's alarm opens the escape door; the switch, the exit, the title
                          "E1M3: the alarm goes off, as the enemies hear it", "door EscapeDoor opens",
                          "E1M3: the locked door opens", "E1M3: the end switch is pressed", "E1M3: the level ends",
-                         "scene MainMenu", "E1M3's slot read back at the episode's end: E1M3, valid",
+                         "E1M3's save read back: E1C2 next, weapons and rounds 0:", "scene MainMenu",
                          "level E1M1: 3 kills", "0 of 1 secrets", "level E1M2: ", "1 of 1 secrets",
                          "level E1M3: ", "the boss is beaten at frame",
                          "the road reached MainMenu, the campaign's end"}))
@@ -139,13 +141,25 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     // Each level's save, read back from the store as the next level loads: the next level, the pistol and the
     // shotgun with the rounds they held, E1M1 left holding the shotgun and E1M2 the pistol once the shells ran out.
     EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health ", ", holding 1)",
-                         "E1M2's save read back: E1M3 next, weapons and rounds 0:", " 1:", "holding 0)"}))
+                         "E1M2's save read back: E1C1 next, weapons and rounds 0:", " 1:", "holding 0)"}))
         << printed;
     // The music cues each level fired, its own music first.
     EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",
-                         "Music_Game_FadeOnAlarm", "Music_Level_End_Start\n", "level E1M3: music", "Music_Boss_Start",
+                         "Music_Game_FadeOnAlarm", "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
                          "Music_Boss_Start", "Music_Boss_Escape_Start", "Music_Game_FadeOnAlarm"}))
+        << printed;
+    // The story as a person follows it: each level and its end, the cutscenes' shots, the boss level's cinematic
+    // and boss, the credits' 9.22 s, the title, and the slot read back as the finished episode.
+    EXPECT_TRUE(InOrder({"): E1M1 in play", "): E1M1 ends: ", " kills", "): E1M2 in play", "): E1M2 ends: ",
+                         "): E1C1 shot 1 of 2: E1C1_Descent", "): E1C1 shot 2 of 2: E1C1_Arrival", "): E1M3 in play",
+                         "E1M3: the players carry what they carried out of E1M2: [ 0:",
+                         "): E1M3: the door cinematic plays",
+                         "): E1M3: the boss is beaten and the self-destruct countdown runs", "): E1M3 ends: ",
+                         "): E1C2 shot 1 of 2: E1C2_Escape", "): E1C2 shot 2 of 2: E1C2_Credits",
+                         "): E1C2: the credits roll", "): E1C2: the credits end after 9.2", "): back at the title",
+                         "story: the slot reads E1C2, the episode's last entry: the episode is finished",
+                         "story: the whole episode came in order, 17 steps"}))
         << printed;
     EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
     EXPECT_NE(printed.find("(alarm 30 frames after the switch in E1M1)"), std::string::npos)
@@ -197,14 +211,20 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     options.inputFile = (Assets / "campaign-road.txt").string();
     options.localPlayers = 2;
     options.resultsFile = (folder / "results.json").string();
+    options.through = "credits";
     ASSERT_EQ(Run(options), 0) << printed;
+    // Both players are carried through the cutscene, the cinematic places both, the credits end the episode.
+    EXPECT_TRUE(InOrder({"E1M3: the players carry what they carried out of E1M2: [", "][",
+                         "): E1M3: the door cinematic plays", "): E1C2: the credits end",
+                         "story: the whole episode came in order"}))
+        << printed;
     EXPECT_TRUE(InOrder({"new co-op game from the title", "the player died, as the script asked",
                          "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "player 2 is downed",
                          "player 2 is revived, health 25", "E1M1: the level ends",
                          // two players' weapons and health in each save
                          "E1M1's save read back: E1M2 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
                          "secret 1 found behind SecretWall", "E1M2: the level ends",
-                         "E1M2's save read back: E1M3 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
+                         "E1M2's save read back: E1C1 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
                          "E1M3: the boss is beaten",
                          "E1M3: the end switch is pressed", "E1M3: the level ends",
                          "the road reached MainMenu, the campaign's end"}))
@@ -310,13 +330,13 @@ TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     EXPECT_EQ(printed.find("the player died"), std::string::npos);
 }
 
-TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterThreeMinutes) {
+TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterFourMinutes) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n2 wait open NoSuchDoor\n"
                          "3 device button pad1 action1 down\n")),
               1);
     EXPECT_NE(printed.find("the script waited in vain for open NoSuchDoor"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("second 180: E1M1"), std::string::npos) << "it waits three minutes of play first";
-    EXPECT_EQ(printed.find("second 182: E1M1"), std::string::npos);
+    EXPECT_NE(printed.find("second 240: E1M1"), std::string::npos) << "it waits four minutes of play first";
+    EXPECT_EQ(printed.find("second 242: E1M1"), std::string::npos);
 }
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
@@ -368,9 +388,8 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
 
     std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
-    text += "300 wait open EntranceDoor\n301 aim at LevelExit\n301 device axis pad1 lefty 1\n302 wait results\n"
-            "303 device button pad1 action1 down\n305 device button pad1 action1 up\n306 wait continue\n"
-            "307 device button pad1 action1 down\n309 device button pad1 action1 up\n";
+    // E1M2's exit leads into the cutscene and on into E1M3 with no screen to press through.
+    text += "300 wait open EntranceDoor\n301 aim at LevelExit\n301 device axis pad1 lefty 1\n";
     RunnerOptions options;
     options.inputFile = Script(text).string();
     options.job = "campaign";

@@ -131,6 +131,7 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
          "--results", "r.json"},
         {"--job", "campaign", "--difficulty", "Hard", "--local-players", "1", "--input", "assets/walk-to-exit.txt"},
         {"--job", "campaign", "--boot-delay", "600", "--local-players", "2"},
+        {"--job", "campaign", "--input", "assets/campaign-road.txt", "--through", "credits", "--local-players", "2"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -194,6 +195,10 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--job", "deathmatch", "--map", ""}, "--map takes the scene name of a multiplayer map"},
         {{"--job", "campaign", "--difficulty", "normal"},
          "--difficulty takes easy, medium, hard or nightmare, not 'normal'"},
+        {{"--job", "campaign", "--input", "assets/campaign-road.txt", "--through", "title"},
+         "--through takes credits, not 'title'"},
+        {{"--job", "campaign", "--through", "credits"}, "--through is not read by the campaign job; only the campaign job's road"},
+        {{"--job", "deathmatch", "--through", "credits"}, "--through is not read by the deathmatch job"},
         {{"--job", "campaign", "--local-players", "0"}, "--local-players takes 1 to 4, not '0'"},
         {{"--job", "campaign", "--local-players", "5"}, "--local-players takes 1 to 4, not '5'"},
         {{"--job", "campaign", "--seed", "1.5"}, "--seed takes a whole number, not '1.5'"},

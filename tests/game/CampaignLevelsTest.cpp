@@ -32,6 +32,8 @@
 #include "player/ActorHealth.h"
 #include "player/Pickup.h"
 #include "player/Player.h"
+#include "player/PlayerInventory.h"
+#include "player/Weapon.h"
 #include "player/PlayerManager.h"
 #include "tests/game/CampaignRoadFixture.h"
 
@@ -159,15 +161,30 @@ TEST_F(CampaignLevelsTest, E1M2sSwitchOpensTheWayToItsExitAndTheExitLeadsToTheBo
         EXPECT_FALSE(spawner->_isLocked) << spawner->sceneObject()->name();
     EXPECT_TRUE(CurrentPathLeadsFrom(player->transform()->position())) << "the arrow now leads to the exit";
 
-    // Out through the exit elevator and on, past the end-of-level screen, into the boss level.
+    // The rifle picked up on the way, with rounds of its own: the players carry it through the cutscene.
+    PlayerInventory* inventory = player->inventory.get();
+    Weapon* rifle = inventory->GetWeaponFromIndex(2);
+    ASSERT_NE(rifle, nullptr);
+    inventory->UnlockWeapon(rifle);
+    inventory->SetAmmoCount(rifle, 17);
+
+    // Out through the exit elevator and on, through the cutscene that follows E1M2 (no end-of-level screen comes
+    // before a cutscene), into the boss level.
     player->transform()->position(Floor(PositionOf("LevelExit")));
-    ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M2", 600));
-    EndOfLevelController* endOfLevel = Manager(0)->endOfLevelController.get();
-    Step();
-    ASSERT_TRUE(endOfLevel->isShowingEndOfLevelScreen());
-    endOfLevel->FinishEndOfLevelScreen();
-    ASSERT_TRUE(StepUntil(State::Starting, "E1M3", 300));
+    for (int i = 0; i < 600 && Scene() != "E1C1"; ++i) Step();
+    ASSERT_EQ(Scene(), "E1C1");
+    EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1C1");
+    Step(3);
+    EXPECT_EQ(GameController::instance(), nullptr) << "the cutscene leaves no level managers behind";
+    EXPECT_EQ(PlayerManager::instance(), nullptr);
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M3", 60 * 15, false));
     EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1M3");
+    // The player of the boss level is a new one, loaded from the save the cutscene kept.
+    const Player* after = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(after, nullptr);
+    const PlayerInventory* carried = after->inventory.get();
+    EXPECT_TRUE(carried->IsWeaponAvailable(2));
+    EXPECT_EQ(carried->GetAmmoCount(carried->GetWeaponFromIndex(2)), 17);
 }
 
 // The boss level's end: the server's death runs its dying sequence and the escape music, the countdown's alarm
@@ -238,28 +255,28 @@ TEST_F(CampaignLevelsTest, TheBossesDeathOpensTheWayOutAndTheExitEndsTheEpisode)
     ASSERT_NE(beyondEndSwitch, nullptr);
     EXPECT_TRUE(AINodePath(exitNode, false).GetCost(beyondEndSwitch)) << "the corridor leads on to the exit";
 
-    // The exit ends the level; the episode's last entry takes the player back to the title, with no error and the
-    // slot still at the boss level.
+    // The exit ends the level; the episode's last entry, the ending with the credits, takes the player back to the
+    // title, with no error and the slot at the ending.
     player->transform()->position(Floor(PositionOf("LevelExit")));
-    for (int i = 0; i < 60 * 20 && Scene() != "MainMenu"; ++i) Step();
+    for (int i = 0; i < 60 * 40 && Scene() != "MainMenu"; ++i) Step();
     EXPECT_EQ(Scene(), "MainMenu");
     EXPECT_FALSE(GameController::hasInstance()) << "the level's persistent object went with the level";
     EXPECT_EQ(LinesContaining("Finished the game on Medium difficulty", Engine::LogLevel::Log), 1);
     EXPECT_EQ(LinesContaining("has no entry after it", Engine::LogLevel::Error), 0);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
-    EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1M3");
+    EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1C2");
     Step(10);
     EXPECT_FALSE(Starter()->isLoading);
 }
 
-// The metadata's entry after the boss level names the title scene: it stands for the episode's end, and a slot that
-// names it, forged or from a later game, is no game to continue.
+// The metadata's entry after the boss level is the ending cutscene, the episode's last entry; a slot that names the
+// title scene, forged or from an older game, is no game to continue.
 TEST_F(CampaignLevelsTest, TheEpisodesEndIsNoLevelToContinueAt) {
     const LevelMetadata* metadata = LevelMetadata::instance();
     ASSERT_NE(metadata, nullptr);
     const auto last = metadata->GetNextLevel(metadata->GetCurrentLevel("E1M3"));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->sceneName, metadata->titleScreenSceneName);
+    EXPECT_EQ(last->sceneName, "E1C2");
     EXPECT_TRUE(last->isCutscene) << "the end-of-level screens give way to the episode's end";
     EXPECT_EQ(metadata->GetNextLevel(last), nullptr);
 

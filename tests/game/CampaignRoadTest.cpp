@@ -187,7 +187,7 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
 TEST_F(CampaignRoadTest, TheLastLevelWithNothingAfterItReturnsToTheTitle) {
     // An episode whose list ends at its boss level, without the entry that ends the episode.
     auto& levels = LevelMetadata::instance()->episodes[0].levels;
-    ASSERT_EQ(levels.back()->sceneName, "MainMenu");
+    ASSERT_EQ(levels.back()->sceneName, "E1C2");
     const auto episodeEnd = levels.back();
     levels.pop_back();
     struct Restore {

@@ -53,20 +53,20 @@ TEST_F(GameFlowTest, TheSampleLevelMetadataLoadsWhole) {
 
     ASSERT_EQ(metadata->episodes.size(), 1u);
     const auto& levels = metadata->episodes[0].levels;
-    ASSERT_EQ(levels.size(), 4u);
+    ASSERT_EQ(levels.size(), 5u);
     for (const auto& level : levels) ASSERT_NE(level, nullptr);
-    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
-        EXPECT_EQ(levels[i]->sceneName.rfind("E1", 0), 0u) << levels[i]->sceneName;
-        EXPECT_FALSE(levels[i]->isCutscene) << levels[i]->sceneName;
-    }
+    for (const auto& level : levels) EXPECT_EQ(level->sceneName.rfind("E1", 0), 0u) << level->sceneName;
     EXPECT_EQ(levels[0]->sceneName, "E1M1");
     EXPECT_EQ(levels[0]->dialogCharacter, KVDialogSystem::Character::Agent);
     EXPECT_EQ(levels[1]->sceneName, "E1M2");
     EXPECT_FALSE(levels[1]->isCutscene);
-    EXPECT_EQ(levels[2]->sceneName, "E1M3");
-    // The episode ends at the title until its closing cutscene comes.
-    EXPECT_EQ(levels[3]->sceneName, "MainMenu");
-    EXPECT_TRUE(levels[3]->isCutscene);
+    // The cutscene between E1M2 and the boss level, and the ending, which holds the credits and returns to the title.
+    EXPECT_EQ(levels[2]->sceneName, "E1C1");
+    EXPECT_TRUE(levels[2]->isCutscene);
+    EXPECT_EQ(levels[3]->sceneName, "E1M3");
+    EXPECT_FALSE(levels[3]->isCutscene);
+    EXPECT_EQ(levels[4]->sceneName, "E1C2");
+    EXPECT_TRUE(levels[4]->isCutscene);
     EXPECT_EQ(metadata->titleScreenSceneName, "MainMenu");
 
     ASSERT_EQ(metadata->multiplayerMaps.size(), 2u);
