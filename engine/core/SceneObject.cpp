@@ -50,13 +50,6 @@ SceneObject* SceneObject::parentObject() const {
     return parent ? parent->sceneObject() : nullptr;
 }
 
-bool SceneObject::activeInHierarchy() const {
-    if (_scene == World::AssetStoreScene || _scene == World::buildingScene()) return false;
-    for (const SceneObject* o = this; o; o = o->parentObject())
-        if (!o->_activeSelf) return false;
-    return true;
-}
-
 void SceneObject::SetActive(bool value) {
     if (_activeSelf == value) return;
     bool was = activeInHierarchy();
@@ -76,6 +69,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_sceneObject = this;
     _components.push_back(raw);
+    ForgetReceivers();
     _owned.push_back(std::move(component));
     if (World::current()) World::Get().OnComponentAttached(raw);
 }
@@ -134,13 +128,6 @@ bool DeliverToAll(const Targets& targets, std::string_view name, int nameId, con
 
 }  // namespace
 
-void SceneObject::SendMessageById(int nameId, std::string_view name, const Argument& argument,
-                                  SendMessageOptions options) {
-    World* world = World::current();
-    bool answered = world && world->Deliver(this, name, nameId, argument);
-    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
-}
-
 void SceneObject::BroadcastMessageById(int nameId, std::string_view name, const Argument& argument,
                                        SendMessageOptions options) {
     Targets targets;
@@ -168,9 +155,6 @@ void SceneObject::SendMessageToAllById(int nameId, std::string_view name, const 
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
-void SceneObject::SendMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
-    SendMessageById(name.id(), name.name(), argument, options);
-}
 void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
     SendMessageById(MessageNameId(name), name, argument, options);
 }

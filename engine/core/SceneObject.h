@@ -2,6 +2,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -17,6 +18,8 @@
 #include "engine/math/Math.h"
 
 namespace Engine {
+
+struct MessageInfo;
 
 namespace Detail {
 
@@ -209,6 +212,26 @@ private:
     static void SendMessageToAllById(int nameId, std::string_view name, const Argument& argument,
                                      SendMessageOptions options);
 
+    // The receivers of each message name sent to this object, found on its first send and kept until a component
+    // is added or removed or more types are registered: a later send is a look-up and its calls. Messages reach
+    // disabled components too, so enabling one changes nothing here. A lone receiver sits in its name's entry;
+    // several are a run of _receivers, in component order. A name nobody here answers keeps an empty entry.
+    struct ReceiverCall {
+        Component* component;
+        const MessageInfo* receiver;
+        ObjectHandle handle;  // the component's, to see whether an earlier receiver freed it
+    };
+    struct ReceiverEntry {
+        int nameId;
+        std::uint32_t count;
+        std::uint32_t first;  // in _receivers, when there are several
+        ReceiverCall lone;    // when there is one
+    };
+    void ForgetReceivers() {
+        _receiverEntries.clear();
+        _receivers.clear();
+    }
+
     std::size_t _slot = 0;  // index in the world's object list
     std::string _tag = "Untagged";
     int _layer = 0;
@@ -217,6 +240,9 @@ private:
     Transform* _transform = nullptr;
     std::vector<Component*> _components;  // the first is the transform
     std::vector<std::unique_ptr<Component>> _owned;
+    std::vector<ReceiverEntry> _receiverEntries;
+    std::vector<ReceiverCall> _receivers;
+    unsigned _receiverTypes = ~0u;  // the type registry's version the entries were found under
 };
 
 template <class T>

@@ -26,6 +26,13 @@ class Behaviour;
 // The per-frame calls of a behaviour; a type's table says which of them it overrides, so the frame calls only those.
 enum class FrameCall : unsigned { FixedUpdate = 1, Update = 2, LateUpdate = 4 };
 constexpr unsigned AllFrameCalls = 7;
+// The physics calls of a behaviour, made at each fixed step and controller move; told the same way.
+enum class PhysicsCall : unsigned {
+    TriggerEnter = 1, TriggerStay = 2, TriggerExit = 4,
+    CollisionEnter = 8, CollisionStay = 16, CollisionExit = 32,
+    ControllerColliderHit = 64
+};
+constexpr unsigned AllPhysicsCalls = 127;
 
 namespace Detail {
 
@@ -54,6 +61,24 @@ struct FrameCallsOf {
         } else {
             calls |= static_cast<unsigned>(FrameCall::LateUpdate);
         }
+        return calls;
+    }
+    // The same test for the physics calls: named through T, a call is Behaviour's own unless overridden (B is
+    // Behaviour, named when T is known and Behaviour complete).
+    template <class T, class B = Behaviour>
+    static constexpr unsigned PhysicsOf() {
+        unsigned calls = 0;
+#define ENGINE_PHYSICS_CALL(Name, bit)                                                                       \
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Name), decltype(&B::Name)>; })         \
+        calls |= static_cast<unsigned>(PhysicsCall::bit);
+        ENGINE_PHYSICS_CALL(OnTriggerEnter, TriggerEnter)
+        ENGINE_PHYSICS_CALL(OnTriggerStay, TriggerStay)
+        ENGINE_PHYSICS_CALL(OnTriggerExit, TriggerExit)
+        ENGINE_PHYSICS_CALL(OnCollisionEnter, CollisionEnter)
+        ENGINE_PHYSICS_CALL(OnCollisionStay, CollisionStay)
+        ENGINE_PHYSICS_CALL(OnCollisionExit, CollisionExit)
+        ENGINE_PHYSICS_CALL(OnControllerColliderHit, ControllerColliderHit)
+#undef ENGINE_PHYSICS_CALL
         return calls;
     }
 };
@@ -180,6 +205,8 @@ public:
     // Which frame calls (FrameCall bits) a behaviour type overrides, itself or through its bases; every call for a
     // type that is not a behaviour's.
     unsigned frameCalls() const { return _frameCalls; }
+    // Which physics calls (PhysicsCall bits) it overrides, likewise.
+    unsigned physicsCalls() const { return _physicsCalls; }
 
     // A fresh default-constructed object of this type; null for abstract or record types.
     std::unique_ptr<Object> CreateObject() const { return _createObject ? _createObject() : nullptr; }
@@ -213,6 +240,7 @@ protected:
     bool (*_isInstance)(const Object&) = nullptr;
     bool _isObjectType = false;
     unsigned _frameCalls = AllFrameCalls;
+    unsigned _physicsCalls = AllPhysicsCalls;
     std::unique_ptr<Object> (*_createObject)() = nullptr;
     std::vector<FieldInfo> _fields;
     std::vector<MessageInfo> _messages;
@@ -354,8 +382,12 @@ TypeInfo::Builder<T> TypeInfo::Define(std::string name) {
     }
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         b._frameCalls = Detail::FrameCallsOf::Of<T>();
+        b._physicsCalls = Detail::FrameCallsOf::PhysicsOf<T>();
         // A base's override (one the name lookup above cannot see past, such as a using-declaration) counts too.
-        if constexpr (std::is_base_of_v<Behaviour, Base>) b._frameCalls |= b._base->_frameCalls;
+        if constexpr (std::is_base_of_v<Behaviour, Base>) {
+            b._frameCalls |= b._base->_frameCalls;
+            b._physicsCalls |= b._base->_physicsCalls;
+        }
     }
     if constexpr (std::is_base_of_v<Object, T>) {
         b._isObjectType = true;

@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageName.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
@@ -101,7 +102,7 @@ void World::OnComponentAttached(Component* component) {
     // A part added to a going object is going too.
     if (component->sceneObject()->isDestroyed()) component->_destroyRequested = true;
     Census::Count(*component);
-    if (auto* b = dynamic_cast<Behaviour*>(component)) AddBehaviour(b);
+    if (auto* b = ComponentCast<Behaviour>(component)) AddBehaviour(b);
     SceneObject* owner = component->sceneObject();
     if (!owner->activeInHierarchy()) return;
     RefreshObject(owner);
@@ -115,7 +116,7 @@ void World::RefreshObject(SceneObject* object) {
     for (const Ref<Component>& ref : snapshot) {
         Component* c = ref.get();
         if (!c || c->sceneObject() != object) continue;
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = ComponentCast<Behaviour>(c);
         if (object->activeInHierarchy()) {
             if (IsGoing(c)) continue;
             if (!c->_awoken) {
@@ -177,12 +178,12 @@ void World::Destroy(Object* object) {
         for (SceneObject* x : subtree) {
             MarkGoing(x);  // each part of a going object reads as going too
             for (Component* c : x->_components)
-                if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
+                if (auto* b = ComponentCast<Behaviour>(c)) _scheduler->StopAll(b);
         }
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         FAIL_IF(dynamic_cast<Transform*>(c), "A transform cannot be destroyed apart from its object");
         c->_destroyRequested = true;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) _scheduler->StopAll(b);
+        if (auto* b = ComponentCast<Behaviour>(c)) _scheduler->StopAll(b);
     } else {
         FAIL_IF(true, "Only scene objects and components can be destroyed");
     }
@@ -225,7 +226,7 @@ void World::FlushDeferredImmediate() {
 }
 
 void World::DestroyCallbacks(Component* c) {
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = ComponentCast<Behaviour>(c);
     if (!b) return;
     _scheduler->StopAll(b);
     if (b->_live) {
@@ -271,7 +272,7 @@ void World::Free(SceneObject* object) {
     CollectSubtree(object, subtree);
     for (SceneObject* x : subtree)
         for (Component* c : x->_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c)) RemoveBehaviour(b);
+            if (auto* b = ComponentCast<Behaviour>(c)) RemoveBehaviour(b);
     // Children first, so no freed object is reached through a parent.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* x = *it;
@@ -290,7 +291,8 @@ void World::RealDestroy(Component* component) {
     SceneObject* owner = component->sceneObject();
     auto& list = owner->_components;
     list.erase(std::remove(list.begin(), list.end(), component), list.end());
-    if (auto* b = dynamic_cast<Behaviour*>(component)) RemoveBehaviour(b);
+    owner->ForgetReceivers();
+    if (auto* b = ComponentCast<Behaviour>(component)) RemoveBehaviour(b);
     auto& owned = owner->_owned;
     owned.erase(std::remove_if(owned.begin(), owned.end(), [component](const auto& p) { return p.get() == component; }),
                 owned.end());
@@ -453,8 +455,8 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             DeepenShared(*f->type, to, 0);
             Remap(*f->type, to, copies, 0);
         }
-        if (auto* b = dynamic_cast<Behaviour*>(copy)) b->_enabled = static_cast<const Behaviour*>(source)->_enabled;
-        if (auto* b = dynamic_cast<Behaviour*>(copy)) AddBehaviour(b);
+        if (auto* b = ComponentCast<Behaviour>(copy)) b->_enabled = static_cast<const Behaviour*>(source)->_enabled;
+        if (auto* b = ComponentCast<Behaviour>(copy)) AddBehaviour(b);
     }
 
     Transform* t = root->_transform;
@@ -492,75 +494,90 @@ namespace {
 
 }  // namespace
 
-void World::CallReceiver(Component* c, const MessageInfo& receiver, const TypeInfo& type, std::string_view name,
-                         const Argument& argument) {
-    if (!receiver.accepts(argument)) {
-        ReportRefusedArgument(name, type, receiver, argument);
+void World::CallReceiver(Component* c, const MessageInfo& receiver, std::string_view name, const Argument& argument) {
+    if (!receiver.accepts(argument)) [[unlikely]] {
+        ReportRefusedArgument(name, *c->typeInfo(), receiver, argument);
         return;
     }
     const MessageInfo* m = &receiver;
     Call(c, [m, c, &argument] { m->invoke(c, argument); });
 }
 
-bool World::Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
-    if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
-    // The receivers are taken, in component order, before any runs. Most messages have one receiver on their
-    // object: it is called straight from the walk once no other is found.
-    const std::vector<Component*>& components = object->components();
-    const std::size_t count = components.size();
-    std::size_t i = 0;
-    Component* first = nullptr;
-    const MessageInfo* firstReceiver = nullptr;
-    const TypeInfo* firstType = nullptr;
-    for (; i < count; ++i) {
-        Component* c = components[i];
+const SceneObject::ReceiverEntry& World::ReceiversOf(SceneObject& object, int nameId) {
+    if (object._receiverTypes != Detail::typeRegistryVersion) [[unlikely]] {
+        object.ForgetReceivers();
+        object._receiverTypes = Detail::typeRegistryVersion;
+    }
+    for (const SceneObject::ReceiverEntry& entry : object._receiverEntries)
+        if (entry.nameId == nameId) return entry;
+    return FindReceivers(object, nameId);
+}
+
+const SceneObject::ReceiverEntry& World::FindReceivers(SceneObject& object, int nameId) {
+    SceneObject::ReceiverEntry entry{nameId, 0, static_cast<std::uint32_t>(object._receivers.size()), {}};
+    for (Component* c : object._components) {
         const TypeInfo* info = c->typeInfo();
         const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
         if (!m) continue;
-        first = c;
-        firstReceiver = m;
-        firstType = info;
-        ++i;
-        break;
+        const SceneObject::ReceiverCall call{c, m, c->handle()};
+        if (entry.count == 0) entry.lone = call;
+        else if (entry.count == 1) object._receivers.push_back(entry.lone);
+        if (entry.count >= 1) object._receivers.push_back(call);
+        ++entry.count;
     }
-    if (!first) return false;
-    std::size_t next = i;
-    for (; next < count; ++next) {
-        const TypeInfo* info = components[next]->typeInfo();
-        if (info && info->FindMessage(nameId)) break;
-    }
-    if (next == count) {
-        CallReceiver(first, *firstReceiver, *firstType, name, argument);
+    object._receiverEntries.push_back(entry);
+    return object._receiverEntries.back();
+}
+
+// Defined here, beside the delivery that asks it on every send, so the two compile together.
+bool SceneObject::activeInHierarchy() const {
+    if (_scene == World::AssetStoreScene || _scene == World::buildingScene()) return false;
+    for (const SceneObject* o = this; o; o = o->parentObject())
+        if (!o->_activeSelf) return false;
+    return true;
+}
+
+inline bool World::DeliverHere(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
+    if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
+    const SceneObject::ReceiverEntry& entry = ReceiversOf(*object, nameId);
+    if (entry.count == 1) [[likely]] {
+        // Read before the call: what the receiver adds or removes changes the object's entries.
+        Component* const c = entry.lone.component;
+        CallReceiver(c, *entry.lone.receiver, name, argument);
         return true;
     }
-
-    // Several: receivers run game code that may free the components after them, so those are looked up again by
-    // handle, but only once something has been freed. The handle's parts are plain numbers, so the list's unused
-    // places are left as they are rather than cleared.
-    struct Entry {
-        Component* component;
-        const MessageInfo* receiver;
-        const TypeInfo* type;
-        std::uint32_t index;
-        std::uint32_t generation;
-    };
-    Detail::SmallList<Entry, 16> snapshot;
-    const ObjectHandle firstHandle = first->handle();
-    snapshot.push_back({first, firstReceiver, firstType, firstHandle.index, firstHandle.generation});
-    for (i = next; i < count; ++i) {
-        Component* c = components[i];
-        const TypeInfo* info = c->typeInfo();
-        const MessageInfo* m = info ? info->FindMessage(nameId) : nullptr;
-        if (!m) continue;
-        const ObjectHandle handle = c->handle();
-        snapshot.push_back({c, m, info, handle.index, handle.generation});
-    }
-    const std::uint64_t frees = _frees;
-    for (const Entry& entry : snapshot) {
-        if (_frees != frees && !Object::Resolve(ObjectHandle{entry.index, entry.generation})) continue;
-        CallReceiver(entry.component, *entry.receiver, *entry.type, name, argument);
-    }
+    if (entry.count == 0) return false;
+    DeliverToSeveral(*object, entry, name, argument);
     return true;
+}
+
+bool World::Deliver(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
+    return DeliverHere(object, name, nameId, argument);
+}
+
+// Several receivers: they are taken before any runs, as a receiver may add components (which wait for the next
+// send) or free the ones after it (which are skipped, looked up again by handle once something has been freed).
+void World::DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEntry& entry, std::string_view name,
+                             const Argument& argument) {
+    Detail::SmallList<SceneObject::ReceiverCall, 16> snapshot;
+    for (std::uint32_t i = 0; i < entry.count; ++i) snapshot.push_back(object._receivers[entry.first + i]);
+    const std::uint64_t frees = _frees;
+    for (const SceneObject::ReceiverCall& call : snapshot) {
+        if (_frees != frees && !Object::Resolve(call.handle)) continue;
+        CallReceiver(call.component, *call.receiver, name, argument);
+    }
+}
+
+// The sends to one object live here, beside the delivery, so they compile as one with it.
+void SceneObject::SendMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
+    SendMessageById(name.id(), name.name(), argument, options);
+}
+
+void SceneObject::SendMessageById(int nameId, std::string_view name, const Argument& argument,
+                                  SendMessageOptions options) {
+    World* world = World::current();
+    const bool answered = world && world->DeliverHere(this, name, nameId, argument);
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
 void World::ReportNoReceiver(std::string_view name) {

@@ -68,6 +68,8 @@ private:
 }  // namespace Detail
 
 class World {
+    friend class SceneObject;
+
 public:
     static constexpr int AssetStoreScene = 1;
     static constexpr int PersistentScene = 2;
@@ -164,8 +166,14 @@ private:
     static void MarkGoing(SceneObject* object);
     void LogException(Component* component, const char* what);
     // One receiver of a message: its argument checked, then called.
-    void CallReceiver(Component* c, const MessageInfo& receiver, const TypeInfo& type, std::string_view name,
-                      const Argument& argument);
+    void CallReceiver(Component* c, const MessageInfo& receiver, std::string_view name, const Argument& argument);
+    // The object's receivers of the name, from its cache, found and kept there on the first send; the entry holds
+    // until the object's components change.
+    static const SceneObject::ReceiverEntry& ReceiversOf(SceneObject& object, int nameId);
+    static const SceneObject::ReceiverEntry& FindReceivers(SceneObject& object, int nameId);
+    bool DeliverHere(SceneObject* object, std::string_view name, int nameId, const Argument& argument);
+    void DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEntry& entry, std::string_view name,
+                          const Argument& argument);
     void ProcessSceneLoads();
     void LoadSceneNow(const std::string& name, LoadSceneMode mode);
     void DestroyRoots(bool (*which)(const SceneObject&));

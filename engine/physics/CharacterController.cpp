@@ -80,6 +80,7 @@ struct CharacterController::Pass {
     bool onGround = false;  // the down pass ended on something
     bool groundWalkable = false;
     CollisionFlags flags = CollisionFlags::None;
+    bool recordHits = true;  // some behaviour of the object takes OnControllerColliderHit
     std::vector<ControllerColliderHit> hits;
 };
 
@@ -149,13 +150,16 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Vector3 recovered = start;
     Recover(recovered);
 
+    const bool listened = Detail::AnyBehaviourTold(sceneObject(), PhysicsCall::ControllerColliderHit);
     Pass pass;
+    pass.recordHits = listened;
     Vector3 centre = recovered;
     MoveOnce(motion, isGrounded(), centre, pass);
     // A step that only landed higher on ground too steep to walk would climb it a step at a time: move again
     // without it.
     if (pass.stepTaken > 0 && pass.onGround && !pass.groundWalkable && centre.y > recovered.y + Tiny) {
         pass = Pass{};
+        pass.recordHits = listened;
         centre = recovered;
         MoveOnce(motion, false, centre, pass);
     }
@@ -167,7 +171,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const float dt = Time::deltaTime();
     _velocity = dt > 0 ? (centre - start) / dt : Vector3(0, 0, 0);
 
-    // One call per collider met, after the move, so the receivers see where it ended.
+    // One call per collider met, after the move, so the receivers see where it ended; none when no behaviour of
+    // the object takes the call.
+    if (!listened) return pass.flags;
     std::vector<const Collider*> told;
     for (const ControllerColliderHit& hit : pass.hits) {
         const Collider* c = hit.collider();
@@ -221,7 +227,7 @@ void CharacterController::Slide(int kind, Pass& pass, Vector3& centre, const Vec
         record.moveLength = travel;
         record._controller = this;
         record._collider = hit.collider;
-        pass.hits.push_back(record);
+        if (pass.recordHits) pass.hits.push_back(record);
 
         // Ground is walkable when its surface is no steeper than the limit and it lies no higher above the feet
         // than a step.

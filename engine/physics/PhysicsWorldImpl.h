@@ -159,32 +159,57 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// A physics call of Behaviour: the method, and the bit of the types that override it.
+template <class Argument>
+struct PhysicsCallOf {
+    void (Behaviour::*method)(Argument);
+    PhysicsCall call;
+};
+
 // The calls of Behaviour that the physics makes are protected; member pointers named through a class derived from
 // Behaviour reach them.
 struct PhysicsCalls : Behaviour {
-    static auto TriggerEnter() { return &PhysicsCalls::OnTriggerEnter; }
-    static auto TriggerStay() { return &PhysicsCalls::OnTriggerStay; }
-    static auto TriggerExit() { return &PhysicsCalls::OnTriggerExit; }
-    static auto CollisionEnter() { return &PhysicsCalls::OnCollisionEnter; }
-    static auto CollisionStay() { return &PhysicsCalls::OnCollisionStay; }
-    static auto CollisionExit() { return &PhysicsCalls::OnCollisionExit; }
-    static auto ControllerHit() { return &PhysicsCalls::OnControllerColliderHit; }
+    static PhysicsCallOf<Collider*> TriggerEnter() { return {&PhysicsCalls::OnTriggerEnter, PhysicsCall::TriggerEnter}; }
+    static PhysicsCallOf<Collider*> TriggerStay() { return {&PhysicsCalls::OnTriggerStay, PhysicsCall::TriggerStay}; }
+    static PhysicsCallOf<Collider*> TriggerExit() { return {&PhysicsCalls::OnTriggerExit, PhysicsCall::TriggerExit}; }
+    static PhysicsCallOf<const Collision&> CollisionEnter() {
+        return {&PhysicsCalls::OnCollisionEnter, PhysicsCall::CollisionEnter};
+    }
+    static PhysicsCallOf<const Collision&> CollisionStay() {
+        return {&PhysicsCalls::OnCollisionStay, PhysicsCall::CollisionStay};
+    }
+    static PhysicsCallOf<const Collision&> CollisionExit() {
+        return {&PhysicsCalls::OnCollisionExit, PhysicsCall::CollisionExit};
+    }
+    static PhysicsCallOf<const ControllerColliderHit&> ControllerHit() {
+        return {&PhysicsCalls::OnControllerColliderHit, PhysicsCall::ControllerColliderHit};
+    }
 };
 
-// The component as a behaviour, or null: by its registered type's bases, and by a cast only for a type that is not
-// registered.
-inline Behaviour* AsBehaviour(Component* component) {
+// The component as a behaviour whose type overrides the call, or null: by its registered type's table, and by a
+// cast only for a type that is not registered (which gets every call).
+inline Behaviour* AsBehaviourTold(Component* component, PhysicsCall call) {
     static const TypeInfo& behaviour = Behaviour::Type();
     if (const TypeInfo* type = component->typeInfo())
-        return type->IsA(behaviour) ? static_cast<Behaviour*>(component) : nullptr;
+        return (type->physicsCalls() & static_cast<unsigned>(call)) && type->IsA(behaviour)
+                   ? static_cast<Behaviour*>(component)
+                   : nullptr;
     return dynamic_cast<Behaviour*>(component);
 }
 
-// Calls every behaviour of the object, disabled ones too, each inside World::Call. An argument held by a Ref is
-// looked up again before each call and stops the calls once it is gone: a receiver may destroy it at once. Nothing
-// is called while the engine shuts down.
-template <class Method, class Argument>
-void CallBehaviours(SceneObject* object, Method method, const Argument& argument) {
+// Whether some behaviour of the object would take the call.
+inline bool AnyBehaviourTold(const SceneObject* object, PhysicsCall call) {
+    const Component* own = object->transform();  // never a behaviour
+    for (Component* c : object->components())
+        if (c != own && AsBehaviourTold(c, call)) return true;
+    return false;
+}
+
+// Calls every behaviour of the object whose type overrides the call, disabled ones too, each inside World::Call. An
+// argument held by a Ref is looked up again before each call and stops the calls once it is gone: a receiver may
+// destroy it at once. Nothing is called while the engine shuts down.
+template <class Call, class Argument>
+void CallBehaviours(SceneObject* object, const PhysicsCallOf<Call>& call, const Argument& argument) {
     World* world = World::current();
     if (!object || !world || world->isShuttingDown()) return;
     // The behaviours as they are now, held without an allocation for the usual few.
@@ -194,11 +219,12 @@ void CallBehaviours(SceneObject* object, Method method, const Argument& argument
     std::size_t count = 0;
     const Component* own = object->transform();  // never a behaviour: no cast asked for it
     for (Component* c : object->components())
-        if (auto* b = c == own ? nullptr : AsBehaviour(c)) {
+        if (auto* b = c == own ? nullptr : AsBehaviourTold(c, call.call)) {
             if (count < Held) held[count] = b;
             else more.emplace_back(b);
             ++count;
         }
+    const auto method = call.method;
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = i < Held ? held[i].get() : more[i - Held].get();
         if (!b) continue;

@@ -1,7 +1,8 @@
 // Which behaviours get FixedUpdate, Update and LateUpdate: the calls their type overrides, found when the type is
-// registered, and every call for a type that is not registered.
+// registered, and every call for a type that is not registered. The physics calls are found the same way.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/testing/EngineTest.h"
 
 using Engine::FrameCall;
+using Engine::PhysicsCall;
 
 namespace {
 
@@ -96,6 +98,62 @@ protected:
     void LateUpdate() override { Calls().push_back("Unregistered LateUpdate"); }
 };
 
+// The physics calls, overridden in the same ways.
+class StaysOnly : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<StaysOnly, Engine::Behaviour>("DispatchStaysOnly");
+        return info;
+    }
+
+protected:
+    void OnTriggerStay(Engine::Collider*) override {}
+};
+
+class PrivateHit : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<PrivateHit, Engine::Behaviour>("DispatchPrivateHit");
+        return info;
+    }
+
+private:
+    void OnControllerColliderHit(const Engine::ControllerColliderHit&) override {}
+};
+
+class ContactsBase : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<ContactsBase, Engine::Behaviour>("DispatchContactsBase");
+        return info;
+    }
+
+protected:
+    void OnCollisionEnter(const Engine::Collision&) override {}
+    void OnCollisionExit(const Engine::Collision&) override {}
+};
+
+class ContactsDerived : public ContactsBase {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<ContactsDerived, ContactsBase>("DispatchContactsDerived");
+        return info;
+    }
+};
+
+class UnlistedEnter : public Engine::Behaviour {
+protected:
+    void OnTriggerEnter(Engine::Collider*) override {}
+};
+
+class EnterLeaf : public UnlistedEnter {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<EnterLeaf, Engine::Behaviour>("DispatchEnterLeaf");
+        return info;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -138,6 +196,32 @@ TEST_F(DispatchTest, TheTableNamesTheCallsATypeOverrides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.name());
         EXPECT_EQ(c.type.frameCalls(), c.calls);
+    }
+}
+
+TEST_F(DispatchTest, TheTableNamesThePhysicsCallsATypeOverrides) {
+    const auto bits = [](std::initializer_list<PhysicsCall> calls) {
+        unsigned b = 0;
+        for (PhysicsCall c : calls) b |= static_cast<unsigned>(c);
+        return b;
+    };
+    struct Case {
+        const Engine::TypeInfo& type;
+        unsigned calls;
+    };
+    const Case cases[] = {
+        {Engine::Behaviour::Type(), 0},
+        {Quiet::Type(), 0},
+        {Derived::Type(), 0},
+        {StaysOnly::Type(), bits({PhysicsCall::TriggerStay})},
+        {PrivateHit::Type(), bits({PhysicsCall::ControllerColliderHit})},
+        {ContactsBase::Type(), bits({PhysicsCall::CollisionEnter, PhysicsCall::CollisionExit})},
+        {ContactsDerived::Type(), bits({PhysicsCall::CollisionEnter, PhysicsCall::CollisionExit})},
+        {EnterLeaf::Type(), bits({PhysicsCall::TriggerEnter})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.name());
+        EXPECT_EQ(c.type.physicsCalls(), c.calls);
     }
 }
 

@@ -196,6 +196,82 @@ TEST_F(MessageTest, ALoneReceiverIsCalledOnceWhereverItStandsAndWhatItAddsWaitsF
     }
 }
 
+// An object keeps the receivers its first send of a name found; each change below comes between that send and the
+// next, which must see it.
+TEST_F(MessageTest, TheReceiversFoundByOneSendFollowTheObjectsChangesBeforeTheNext) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> receivers;  // probes on the object before the first send
+        std::function<void(MessageTest&, SceneObject*)> change;
+        std::vector<std::string> expected;  // what the second send reaches
+    };
+    const auto probes = [](SceneObject* o) { return o->GetComponents<Probe>(); };
+    const Case cases[] = {
+        {"a second receiver added", {"first"}, [](MessageTest&, SceneObject* o) { Named(o, "added"); },
+         {"first:OnNumber 2", "added:OnNumber 2"}},
+        {"a receiver added where nobody answered", {}, [](MessageTest&, SceneObject* o) { Named(o, "added"); },
+         {"added:OnNumber 2"}},
+        {"the lone receiver destroyed at once", {"first"},
+         [&](MessageTest&, SceneObject* o) { Engine::Object::DestroyImmediate(probes(o)[0]); }, {}},
+        {"the lone receiver destroyed at the frame's end", {"first"},
+         [&](MessageTest& t, SceneObject* o) {
+             Engine::Object::Destroy(probes(o)[0]);
+             t.Step(1);
+         },
+         {}},
+        {"the first of two destroyed at once", {"first", "second"},
+         [&](MessageTest&, SceneObject* o) { Engine::Object::DestroyImmediate(probes(o)[0]); }, {"second:OnNumber 2"}},
+        {"the second of three destroyed at once", {"first", "second", "third"},
+         [&](MessageTest&, SceneObject* o) { Engine::Object::DestroyImmediate(probes(o)[1]); },
+         {"first:OnNumber 2", "third:OnNumber 2"}},
+        {"the lone receiver disabled, which messages still reach", {"first"},
+         [&](MessageTest&, SceneObject* o) { probes(o)[0]->enabled(false); }, {"first:OnNumber 2"}},
+        {"a component that answers nothing added", {"first"},
+         [](MessageTest&, SceneObject* o) { o->AddComponent<Silent>(); }, {"first:OnNumber 2"}},
+        {"the object deactivated", {"first"}, [](MessageTest&, SceneObject* o) { o->SetActive(false); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = SceneObject::Create("cached");
+        for (const char* label : c.receivers) Named(o, label);
+        o->SendMessage(Engine::Msg<"OnNumber">, 1, SendMessageOptions::DontRequireReceiver);
+        o->SendMessage("OnPing", {}, SendMessageOptions::DontRequireReceiver);  // another name kept beside it
+        c.change(*this, o);
+        Trace().clear();
+        o->SendMessage(Engine::Msg<"OnNumber">, 2, SendMessageOptions::DontRequireReceiver);
+        EXPECT_EQ(Trace(), c.expected);
+        Engine::Object::DestroyImmediate(o);
+    }
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
+}
+
+namespace {
+
+// Answers OnNumber; registered only after its component was made and sent to.
+class Latecomer : public Engine::Behaviour {
+public:
+    int heard = 0;
+    void OnNumber(int value) { heard += value; }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<Latecomer, Engine::Behaviour>("MessageLatecomer")
+                                     .Message("OnNumber", &Latecomer::OnNumber);
+        return info;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageTest, AComponentWhoseTypeRegistersAfterASendAnswersTheNext) {
+    SceneObject* o = SceneObject::Create("late");
+    auto* late = o->AddComponent<Latecomer>();
+    o->SendMessage(Engine::Msg<"OnNumber">, 1, SendMessageOptions::DontRequireReceiver);
+    ASSERT_EQ(late->heard, 0) << "an unregistered type answers no message";
+    Engine::RegisterType<Latecomer>();
+    o->SendMessage(Engine::Msg<"OnNumber">, 2);
+    EXPECT_EQ(late->heard, 2);
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
+}
+
 TEST_F(MessageTest, AComponentFreedByAnEarlierReceiverIsNotCalled) {
     // Sent from outside any engine call, the first receiver's DestroyImmediate takes effect as soon as its own
     // call returns: before the second receiver's turn.

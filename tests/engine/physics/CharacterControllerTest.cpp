@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -115,6 +116,40 @@ TEST_F(CharacterControllerTest, SlidesAlongAWallMetAtFortyFiveDegreesAtTheSpeedA
     cc->sceneObject()->layer(8);
     Walk(cc, {0, 0, speed}, 50);
     EXPECT_GT(Feet(cc).z, 6);
+}
+
+namespace {
+
+// Takes no physics call: a move's hits skip it.
+class Bystander : public Engine::Behaviour {
+public:
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<Bystander, Engine::Behaviour>("ControllerBystander");
+        return info;
+    }
+};
+
+}  // namespace
+
+// A move tells the behaviours that take the call once for each collider it met, whatever stood beside them before,
+// and a listener added after moves that had none hears the next.
+TEST_F(CharacterControllerTest, EachMoveTellsItsListenersOnceForEachColliderMet) {
+    Engine::RegisterType<Bystander>();
+    Box("wall", {0, 2, 5}, {40, 4, 1});  // its face at z = 4.5
+    CharacterController* cc = Player({0, 0, 3});
+    cc->sceneObject()->AddComponent<Bystander>();
+    Walk(cc, {0, 0, 0}, 5);
+    EXPECT_TRUE(PhysicsTesting::Calls().empty());
+
+    Record(cc, "player");
+    cc->Move({0, -0.05f, 0});
+    EXPECT_EQ(PhysicsTesting::Calls(), (std::vector<std::string>{"player ControllerHit floor"}));
+
+    PhysicsTesting::Calls().clear();
+    cc->Move({0.5f, -0.05f, 2});  // into the wall, sliding along it and the floor
+    EXPECT_EQ(Count("player ControllerHit wall"), 1);
+    EXPECT_EQ(Count("player ControllerHit floor"), 1);
+    EXPECT_EQ(PhysicsTesting::Calls().size(), 2u);
 }
 
 TEST_F(CharacterControllerTest, ClimbsAStepNoHigherThanItsStepOffset) {
