@@ -5,6 +5,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/AlarmSiren.h"
 #include "game/CutsceneController.h"
+#include "game/DialogSystem.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
@@ -19,11 +20,13 @@
 #include "game/ScoreController.h"
 #include "game/SecretDoor.h"
 #include "game/SendMessageOnTrigger.h"
+#include "game/Tutorial.h"
 #include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
 #include "game/LevelMetadata.h"
 
 void RegisterGameFlowTypes() {
+    Engine::RegisterType<DialogSystem>();
     Engine::RegisterType<KVDialogSystem>();
     Engine::RegisterType<LevelMetadata::DifficultyMultipliers>();
     Engine::RegisterType<LevelMetadata::LevelDetails>();
@@ -41,6 +44,7 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<LevelManager>();
     Engine::RegisterType<ScoreController>();
     Engine::RegisterType<MusicManager>();
+    Engine::RegisterType<EndOfLevelController::CountAndTotalText>();
     Engine::RegisterType<EndOfLevelController>();
     Engine::RegisterType<Door>();
     Engine::RegisterType<EndSwitch>();
@@ -49,5 +53,6 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<SecretDoor>();
     Engine::RegisterType<LevelBounds>();
     Engine::RegisterType<SendMessageOnTrigger>();
+    Engine::RegisterType<Tutorial>();
     // The sound controller's least form lives with the audio folder until that folder registers its own types.
 }

@@ -141,6 +141,11 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health ", ", holding 1)",
                          "E1M2's save read back: E1M3 next, weapons and rounds 0:", " 1:", "holding 0)"}))
         << printed;
+    // The story's lines: each level's intro line as its speaker says it, and each end-of-level screen as its rank
+    // is chosen, with the kills the road scored.
+    EXPECT_TRUE(InOrder({"story: frame ", " player 0 line Agent: ", "story: frame ", " player 0 end of level E1M1: time ",
+                         ", kills 3/", ", rank ", " of 5\n", " player 0 line AI: ", " player 0 end of level E1M2: time "}))
+        << printed;
     // The music cues each level fired, its own music first.
     EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",

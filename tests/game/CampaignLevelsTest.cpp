@@ -163,9 +163,9 @@ TEST_F(CampaignLevelsTest, E1M2sSwitchOpensTheWayToItsExitAndTheExitLeadsToTheBo
     player->transform()->position(Floor(PositionOf("LevelExit")));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M2", 600));
     EndOfLevelController* endOfLevel = Manager(0)->endOfLevelController.get();
-    Step();
+    for (int i = 0; i < 60 && !endOfLevel->isShowingEndOfLevelScreen(); ++i) Step();
     ASSERT_TRUE(endOfLevel->isShowingEndOfLevelScreen());
-    endOfLevel->FinishEndOfLevelScreen();
+    // The screen moves on by itself once its rank icon is in.
     ASSERT_TRUE(StepUntil(State::Starting, "E1M3", 300));
     EXPECT_EQ(SaveGameManager::instance()->currentSingleplayerSave()->currentLevel, "E1M3");
 }
