@@ -1018,6 +1018,7 @@ private:
         const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
         EndOfLevelController* screen = manager ? manager->endOfLevelController.get() : nullptr;
         if (!screen) return;
+        const bool offered = _showingContinue;  // a press takes the button away in the frame it is made
         if (screen->isShowingEndOfLevelScreen() != _showingResults) {
             _showingResults = screen->isShowingEndOfLevelScreen();
             if (_showingResults) std::fprintf(_out, "campaign: frame %d: the end-of-level screen shows\n", _frame);
@@ -1026,7 +1027,7 @@ private:
             _showingContinue = screen->isShowingContinueButton();
             if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
         }
-        if (pressed && _showingContinue)
+        if (pressed && offered)
             std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
     }
 

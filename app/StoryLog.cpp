@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/core/Time.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/gui/GuiText.h"
 #include "game/DialogSystem.h"
@@ -36,17 +35,16 @@ void PrintLine(const DialogSystem& box, const std::string& line) {
     if (!Out) return;
     const int player = PlayerOf(box);
     const std::string who = player >= 0 ? "player " + std::to_string(player) : std::string("scene");
-    std::fprintf(Out, "story: frame %d: %s line %s: %s\n", Engine::Time::frameCount(), who.c_str(),
-                 Speaker(box).c_str(), Engine::StripGuiTextTags(line).c_str());
+    std::fprintf(Out, "story: %s line %s: %s\n", who.c_str(), Speaker(box).c_str(),
+                 Engine::StripGuiTextTags(line).c_str());
 }
 
 void PrintScreen(const EndOfLevelController& screen, const EndOfLevelController::Shown& shown) {
     if (!Out) return;
     const MenuManager* manager = screen.GetComponentInParent<MenuManager>();
     std::fprintf(Out,
-                 "story: frame %d: player %d end of level %s: time %s, kills %d/%d, items %d/%d, secrets %d/%d, "
-                 "rank %d of %zu\n",
-                 Engine::Time::frameCount(), manager ? manager->playerIndex() : 0,
+                 "story: player %d end of level %s: time %s, kills %d/%d, items %d/%d, secrets %d/%d, rank %d of %zu\n",
+                 manager ? manager->playerIndex() : 0,
                  shown.level.empty() ? "none" : shown.level.c_str(), shown.time.c_str(), shown.kills, shown.enemies,
                  shown.items, shown.itemsTotal, shown.secrets, shown.secretsTotal, shown.rank,
                  screen.ratingIcons.size());

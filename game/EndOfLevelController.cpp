@@ -90,7 +90,7 @@ MenuManager* EndOfLevelController::owner() const {
 bool EndOfLevelController::isShowingEndOfLevelScreen() const {
     const MenuManager* manager = owner();
     const Menu* menu = _endOfLevelMenu.get();
-    return manager && menu && manager->currentMenu() == menu && !_onContinueAction;
+    return manager && menu && manager->currentMenu() == menu && !_continueAsked;
 }
 
 float EndOfLevelController::UpdateTexts() {
@@ -168,6 +168,7 @@ void EndOfLevelController::ShowEndOfLevelScreen(Action onFinish) {
         button->sceneObject()->SetActive(false);
     }
     _onContinueAction = nullptr;
+    _continueAsked = false;
     if (MenuElementBase* loading = _loadingElement.get()) loading->BringInImmediate();
 
     MenuManager* manager = owner();
@@ -205,6 +206,7 @@ Engine::Enumerator EndOfLevelController::PlayRankSoundAfter(float seconds) {
 }
 
 void EndOfLevelController::ShowContinueButton(Action onContinue) {
+    _continueAsked = true;
     const Engine::Ref<EndOfLevelController> self(this);
     auto offer = [self, onContinue = std::move(onContinue)] {
         EndOfLevelController* controller = self.get();

@@ -67,7 +67,8 @@ public:
     void ContinuePressed();
     void HideDialog();
 
-    // The screen is its manager's menu; the continue button has been offered and not yet pressed.
+    // The results: the screen is its manager's menu and no continue has been asked for; the continue button
+    // offered and not yet pressed.
     bool isShowingEndOfLevelScreen() const;
     bool isShowingContinueButton() const { return static_cast<bool>(_onContinueAction); }
     const Shown& lastShown() const { return _lastShown; }
@@ -87,5 +88,6 @@ private:
     Engine::Enumerator PlayRankSoundAfter(float seconds);
 
     Action _onContinueAction;
+    bool _continueAsked = false;  // from ShowContinueButton until the next screen
     Shown _lastShown;
 };

@@ -148,6 +148,16 @@ TEST_F(EndOfLevelScreenTest, TheScreenShowsTheResultsAndItsContinueButtonTakesTh
 
 // With two local players each kill counts for both in the ratio: each reaches the top icon with half the level's
 // enemies, which alone earns far less.
+// A screen without rank icons has nothing to bring in: the match still moves on once the screen is up.
+TEST_F(EndOfLevelScreenTest, AScreenWithoutIconsStillLetsTheNextLevelLoad) {
+    StartFirstLevel(false);
+    EndOfLevelController* screen = Manager(0)->endOfLevelController.get();
+    screen->ratingIcons.clear();
+    EndFirstLevel(0);
+    EXPECT_EQ(screen->lastShown().rank, -1);
+    EXPECT_TRUE(StepUntil(State::Starting, "E1M2", 600, false));
+}
+
 TEST_F(EndOfLevelScreenTest, TwoPlayersCountEachKillTwice) { HalfTheLevelEach(true); }
 TEST_F(EndOfLevelScreenTest, OnePlayerWithHalfTheLevelEarnsLess) { HalfTheLevelEach(false); }
 
