@@ -391,6 +391,21 @@ TEST_F(TutorialTest, TheAlarmCutsThePowerNodeLinesForTheEscape) {
     EXPECT_TRUE(SaysWithin("DLG_TUT_ESCAPE"));
 }
 
+// A player without a HUD (a networked partner's copy) is passed over: the steps go on for the others.
+TEST_F(TutorialTest, APlayerWithoutAHudIsPassedOver) {
+    StartTutorial(true);
+    ASSERT_TRUE(SaysWithin("DLG_TUT_CONTROLLER_MOVE"));
+    const Engine::Ref<HUD> hud = player->playerHUD;
+    player->playerHUD = nullptr;
+    Send("LookRoomReached");
+    Step(120);
+    EXPECT_EQ(tutorial->state(), TutorialState::Looking);
+    EXPECT_NE(box->currentLine(), Language::Get("DLG_TUT_CONTROLLER_LOOK")) << "nobody to speak to";
+    player->playerHUD = hud;
+    Send("LookRoomExited");
+    EXPECT_TRUE(SaysWithin("DLG_TUT_FIND_NODE")) << "the player's HUD is back: it hears the next step";
+}
+
 // The level's own volumes tell the tutorial where the player is; without a pad the lines take the touch form.
 TEST_F(TutorialTest, TheLevelsVolumesSendTheStepsAsThePlayerWalksIn) {
     StartTutorial(false);
