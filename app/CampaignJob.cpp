@@ -60,6 +60,7 @@
 #include "player/Weapon.h"
 #include "app/CampaignAchievements.h"
 #include "app/HudLog.h"
+#include "app/StoryLog.h"
 #include "app/InputScript.h"
 #include "app/RunResults.h"
 #include "engine/core/Random.h"
@@ -1006,8 +1007,8 @@ private:
         return good;
     }
 
-    // The end-of-level screen stands in for its menu until that is built: the script's Cross on any pad leaves
-    // the results and presses continue.
+    // The end-of-level screens take the script's pad through their menus; this prints what shows and what the
+    // script pressed.
     void PressForScreens() {
         bool pressed = false;
         for (const Engine::GamepadDeviceId id : Engine::GamepadDevices::devices()) {
@@ -1021,6 +1022,7 @@ private:
         const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
         EndOfLevelController* screen = manager ? manager->endOfLevelController.get() : nullptr;
         if (!screen) return;
+        const bool offered = _showingContinue;  // a press takes the button away in the frame it is made
         if (screen->isShowingEndOfLevelScreen() != _showingResults) {
             _showingResults = screen->isShowingEndOfLevelScreen();
             if (_showingResults) std::fprintf(_out, "campaign: frame %d: the end-of-level screen shows\n", _frame);
@@ -1029,18 +1031,8 @@ private:
             _showingContinue = screen->isShowingContinueButton();
             if (_showingContinue) std::fprintf(_out, "campaign: frame %d: the continue button shows\n", _frame);
         }
-        if (!pressed) return;
-        // In split screen each local player's screen takes the press, as each player would press there.
-        const bool results = _showingResults, more = _showingContinue;
-        if (results) std::fprintf(_out, "campaign: frame %d: the script leaves the end-of-level screen\n", _frame);
-        else if (more) std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
-        for (int i = 0; i < MaxLocalScreens; ++i) {
-            MenuManager* each = factory->GetMenuManager(i);
-            EndOfLevelController* its = each ? each->endOfLevelController.get() : nullptr;
-            if (!its) continue;
-            if (results && its->isShowingEndOfLevelScreen()) its->FinishEndOfLevelScreen();
-            else if (more && its->isShowingContinueButton()) its->PressContinue();
-        }
+        if (pressed && offered)
+            std::fprintf(_out, "campaign: frame %d: the script presses continue\n", _frame);
     }
 
     // At the level's end: the kills, items and secrets the score controller counted for the player, which must
@@ -1449,6 +1441,7 @@ int CampaignJob::Run(const RunnerOptions& options) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 2;
     }
+    const StoryLog::Follow story(stdout);
     const int result = PlayCampaign(options);
     if (options.resultsFile.empty()) return result;
     RunResults::Campaign campaign;

@@ -478,7 +478,6 @@ Engine::Enumerator GameController::DisplayScoresRoutine() {
         while (true) co_yield nullptr;
     }
 
-    if (const auto current = CurrentLevel()) EndOfLevelController::ReportLevelFinished(current->sceneName);
     auto finished = std::make_shared<int>(0);
     ForEachMenuManager([finished](MenuManager& manager) {
         EndOfLevelController* endOfLevel = manager.endOfLevelController.get();

@@ -10,6 +10,7 @@
 #include "game/CreditsScroller.h"
 #include "game/Cutscene.h"
 #include "game/CutsceneController.h"
+#include "game/DialogSystem.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
 #include "game/EndSwitch.h"
@@ -24,11 +25,13 @@
 #include "game/ScoreController.h"
 #include "game/SecretDoor.h"
 #include "game/SendMessageOnTrigger.h"
+#include "game/Tutorial.h"
 #include "game/GameSession.h"
 #include "game/KVDialogSystem.h"
 #include "game/LevelMetadata.h"
 
 void RegisterGameFlowTypes() {
+    Engine::RegisterType<DialogSystem>();
     Engine::RegisterType<KVDialogSystem>();
     Engine::RegisterType<LevelMetadata::DifficultyMultipliers>();
     Engine::RegisterType<LevelMetadata::LevelDetails>();
@@ -51,6 +54,7 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<LevelManager>();
     Engine::RegisterType<ScoreController>();
     Engine::RegisterType<MusicManager>();
+    Engine::RegisterType<EndOfLevelController::CountAndTotalText>();
     Engine::RegisterType<EndOfLevelController>();
     Engine::RegisterType<Door>();
     Engine::RegisterType<EndSwitch>();
@@ -59,5 +63,6 @@ void RegisterGameFlowTypes() {
     Engine::RegisterType<SecretDoor>();
     Engine::RegisterType<LevelBounds>();
     Engine::RegisterType<SendMessageOnTrigger>();
+    Engine::RegisterType<Tutorial>();
     // The sound controller's least form lives with the audio folder until that folder registers its own types.
 }

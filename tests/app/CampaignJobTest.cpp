@@ -115,7 +115,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          "door ExitDoor opens",
                          "match state Finishing", "E1M1: the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1",
                          "match state DisplayScores",
-                         "the end-of-level screen shows", "the script leaves the end-of-level screen", "scene E1M2",
+                         "the end-of-level screen shows", "match state LoadingNextLevel", "scene E1M2",
                          "the next level loads: E1M2", "the continue button shows", "the script presses continue",
                          "match state Playing", "E1M2 is played with the player in it: 3 enemies, 2 spawners, 4 pickups",
                          "kill 1: TrooperCorridor", "E1M2: the end switch is pressed",
@@ -143,10 +143,17 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health ", ", holding 1)",
                          "E1M2's save read back: E1C1 next, weapons and rounds 0:", " 1:", "holding 0)"}))
         << printed;
-    // The music cues each level fired, its own music first.
+    // The story's lines: each level's intro line as its speaker says it, and each end-of-level screen as its rank
+    // is chosen, with the kills the road scored.
+    EXPECT_TRUE(InOrder({"story: player 0 line Agent: ", "story: player 0 end of level E1M1: time ",
+                         ", kills 3/", ", rank ", " of 5\n", " player 0 line AI: ", " player 0 end of level E1M2: time "}))
+        << printed;
+    // The music cues each level fired, its own music first; the end-of-level screen comes up over the level and
+    // fades its music into menu mode.
     EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
-                         "Music_Level_End_Start\n", "level E1M2: music Music_MainMenu_Stop Music_Level2_Start",
-                         "Music_Game_FadeOnAlarm", "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
+                         "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M2: music",
+                         "Music_MainMenu_Stop Music_Level2_Start", "Music_Game_FadeOnAlarm",
+                         "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
                          "Music_Boss_Start", "Music_Boss_Escape_Start", "Music_Game_FadeOnAlarm"}))
         << printed;
     // The story as a person follows it: each level and its end, the cutscenes' shots, the boss level's cinematic

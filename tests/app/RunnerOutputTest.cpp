@@ -77,7 +77,7 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
                            "title: 1 local player with menus",
                            "title: player 1 sees the menu UI_MENU_MAIN; its menus: Heading, UI_PAUSED, UI_LOADING, "
                            "UI_SCORES, UI_MULTIPLAYER_VOTE_MODE, UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP, FadeToBlack, "
-                           "DialogMenu",
+                           "DialogMenu, EndOfLevelMenu",
                            results.size() > 4 ? results[4] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",

@@ -150,9 +150,9 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
     player->transform()->SetPositionAndRotation({1, 0, 30.25f}, Engine::LookRotation(Engine::Vector3Back));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1", 600));
     EndOfLevelController* endOfLevel = Manager(0)->endOfLevelController.get();
-    Step();
+    for (int i = 0; i < 60 && !endOfLevel->isShowingEndOfLevelScreen(); ++i) Step();
     ASSERT_TRUE(endOfLevel->isShowingEndOfLevelScreen());
-    endOfLevel->FinishEndOfLevelScreen();
+    // The screen moves on by itself once its rank icon is in.
 
     ASSERT_TRUE(StepUntil(State::Starting, "E1M2", 300));
     const auto save = SaveGameManager::instance()->currentSingleplayerSave();
@@ -160,7 +160,7 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
     EXPECT_EQ(save->currentLevel, "E1M2");
     EXPECT_FLOAT_EQ(save->players[0]->playerHealth, 1.0f);
 
-    Step(3);
+    for (int i = 0; i < 60 && !endOfLevel->isShowingContinueButton(); ++i) Step();
     ASSERT_TRUE(endOfLevel->isShowingContinueButton()) << "a level reached from the previous one waits";
     EXPECT_EQ(State(), State::Starting);
     EXPECT_EQ(PlayerManager::instance()->GetLocalPlayer(0), player) << "the same player crossed over";
@@ -173,8 +173,8 @@ TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNe
         << "facing along the spawn point, which faces the entrance, as it faced the exit door";
     EXPECT_EQ(Engine::SceneObject::Find(LevelManager::TemporaryExitName), nullptr);
 
-    endOfLevel->PressContinue();
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 10));
+    endOfLevel->ContinuePressed();
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 60)) << "the screen's hiding ends with the menus settled";
     const CameraController* cameras = CameraController::instance();
     ASSERT_NE(cameras, nullptr);
     EXPECT_NE(cameras->_mainCamera.get(), nullptr) << "the main camera travels with LevelCommon";

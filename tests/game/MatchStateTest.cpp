@@ -107,11 +107,17 @@ protected:
             player->transform()->position({0, 0, 29});
         }
         ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
-        Step();
-        MenuManagerFactory::instance()->ForEachMenuManager(
-            [](MenuManager& manager) { manager.endOfLevelController->FinishEndOfLevelScreen(); });
+        // Each screen moves on by itself once its rank icon is in; in the next level each offers its continue
+        // button once its loading element has gone.
         ASSERT_TRUE(StepUntil(State::Starting, "E1M2"));
-        Step(3);
+        const auto offered = [] {
+            bool all = true;
+            MenuManagerFactory::instance()->ForEachMenuManager(
+                [&all](MenuManager& manager) { all &= manager.endOfLevelController->isShowingContinueButton(); });
+            return all;
+        };
+        for (int i = 0; i < 60 && !offered(); ++i) Step();
+        ASSERT_TRUE(offered());
     }
 };
 
@@ -151,8 +157,10 @@ TEST_F(MatchStateTest, TheRideInOpensTheEntranceAfterTheIntroLine) {
     EXPECT_LE(frames, 182);
     const Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     ASSERT_NE(player->playerHUD.get(), nullptr);
-    EXPECT_EQ(player->playerHUD->dialogSystem->currentCharacter(), KVDialogSystem::Character::Agent)
-        << "E1M1's intro line is said by its character";
+    const KVDialogSystem* box = player->playerHUD->dialogSystem.get();
+    EXPECT_EQ(box->currentCharacter(), KVDialogSystem::Character::Noise) << "the intro line's static comes first";
+    for (int i = 0; i < 90 && box->currentCharacter() != KVDialogSystem::Character::Agent; ++i) Step();
+    EXPECT_EQ(box->currentCharacter(), KVDialogSystem::Character::Agent) << "E1M1's intro line is said by its character";
 }
 
 TEST_F(MatchStateTest, ALevelStartSendsPlayThenItsNumberToTheKitOncePerStart) {
@@ -174,13 +182,13 @@ TEST_F(MatchStateTest, CoopPlayersEachPressContinueAndTheFirstWaitsForTheOther) 
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->endOfLevelController->isShowingContinueButton());
     ASSERT_TRUE(second->endOfLevelController->isShowingContinueButton());
-    first->endOfLevelController->PressContinue();
+    first->endOfLevelController->ContinuePressed();
     Step(40);  // the waiting message comes over a blurred still, half a second of fade
     EXPECT_EQ(State(), State::Starting);
     EXPECT_TRUE(first->dialogController->Shown());
     EXPECT_EQ(first->dialogController->dialogText(), "UI_WAITING_FOR_PLAYERS");
     EXPECT_EQ(first->dialogController->dialogType(), DialogController::DialogType::None);
-    second->endOfLevelController->PressContinue();
+    second->endOfLevelController->ContinuePressed();
     ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 3, false)) << "no advert in co-op";
 }
 
@@ -194,7 +202,7 @@ TEST_F(MatchStateTest, FinishingTheFirstLevelAsksTheKitForAReviewOnce) {
     StartCampaign();
     EXPECT_EQ(reviews(), 0);
     FinishFirstLevel();
-    EXPECT_EQ(reviews(), 1) << "E1M1's end asks for a review, once for the level";
+    EXPECT_EQ(reviews(), 1) << "E1M1's end asks for a review, once for its one screen";
 }
 
 TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
@@ -204,7 +212,7 @@ TEST_F(MatchStateTest, ASinglePlayerWaitsForTheAdvertBeforePlay) {
     services->AddComponent<Ads>();
     StartCampaign();
     FinishFirstLevel();
-    Manager(0)->endOfLevelController->PressContinue();
+    Manager(0)->endOfLevelController->ContinuePressed();
     Step(30);
     EXPECT_EQ(State(), State::Starting) << "held while the advert shows";
     EXPECT_TRUE(Ads::isAdShowing());
@@ -329,8 +337,6 @@ TEST_F(MatchStateTest, ANextLevelThatCannotLoadReturnsToTheTitle) {
     StartCampaign();
     GameController::instance()->EndLevel();
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
-    Step();
-    Manager(0)->endOfLevelController->FinishEndOfLevelScreen();
     for (int i = 0; i < 300 && (Scene() != "MainMenu" || Starter()->isLoading); ++i) Step();
     EXPECT_EQ(Scene(), "MainMenu");
     EXPECT_EQ(LinesContaining("The next level E1M9 could not be loaded", Engine::LogLevel::Error), 1);

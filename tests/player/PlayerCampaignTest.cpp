@@ -71,12 +71,10 @@ TEST_F(PlayerCampaignTest, APlayerCarriedIntoTheNextLevelKeepsItsCameraOnItsEye)
     player->transform()->SetPositionAndRotation({1, 0, 29}, Engine::LookRotation(Engine::Vector3Back));
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1", 600));
     EndOfLevelController* endOfLevel = Manager(0)->endOfLevelController.get();
-    Step();
-    endOfLevel->FinishEndOfLevelScreen();
     ASSERT_TRUE(StepUntil(State::Starting, "E1M2", 300));
-    Step(3);
-    endOfLevel->PressContinue();
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 10));
+    for (int i = 0; i < 60 && !endOfLevel->isShowingContinueButton(); ++i) Step();
+    endOfLevel->ContinuePressed();
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M2", 60)) << "the screen's hiding ends with the menus settled";
     Step();
 
     ASSERT_EQ(LocalPlayer(), player);
