@@ -524,6 +524,7 @@ public:
             std::fprintf(_out, "campaign: frame %d: scene %s\n", frame, scene.c_str());
             _doors.clear();
             _pickups.clear();
+            _weaponsHeld.clear();
             Enter(scene);
         }
         const GameController* controller = GameController::instance();
@@ -1039,8 +1040,8 @@ private:
     // match what the level saw (the player is the level's only killer).
     void CountScores(Level& level) {
         if (level.scoredKills) return;
-        // Every local player's score: in split screen each kill counts for its killer, and each player's items found
-        // count the pickups any player took, so the level's items are the largest of them.
+        // Every local player's score: in split screen each kill counts for its killer and each item for its finder,
+        // so the level's kills and items are the sums of theirs (a co-op weapon pickup both partners take is two).
         const ScoreController* scores = ScoreController::instance();
         const PlayerManager* players = PlayerManager::instance();
         int kills = 0, items = 0, combo = 0;
@@ -1048,7 +1049,7 @@ private:
             for (const Player* player : players->GetLocalPlayers())
                 if (const auto score = player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr) {
                     kills += score->enemiesKilled;
-                    items = std::max(items, score->itemsFound);
+                    items += score->itemsFound;
                     combo = std::max(combo, score->maxCombo);
                 }
         level.scoredKills = kills;
@@ -1085,6 +1086,7 @@ private:
             }
             at = _pickups.erase(at);
         }
+        WatchKeptWeaponPickups();
         const Player* player = LocalPlayer();
         Weapon* held = player ? player->currentWeapon.get() : nullptr;
         const std::string name = held ? held->sceneObject()->name() : std::string();
@@ -1103,6 +1105,40 @@ private:
             };
         }
     }
+
+    // In co-op a weapon pickup stays offered until both partners hold its weapon, so the first partner's take shows
+    // only in that player's inventory: a local player who gains a weapon while standing at an offered pickup of it
+    // has taken that pickup. The weapons each player held when first seen are not takes.
+    void WatchKeptWeaponPickups() {
+        const PlayerManager* players = PlayerManager::instance();
+        if (!players) return;
+        for (const Player* player : players->GetLocalPlayers()) {
+            const PlayerInventory* inventory = player ? player->inventory.get() : nullptr;
+            if (!inventory) continue;
+            std::vector<bool> now;
+            for (int i = 0; i < static_cast<int>(inventory->selectableWeapons.size()); ++i)
+                now.push_back(inventory->IsWeaponAvailable(i));
+            auto [at, added] = _weaponsHeld.try_emplace(player->GetInstanceID(), now);
+            if (added) continue;
+            for (int i = 0; i < static_cast<int>(now.size()); ++i) {
+                if (!now[i] || (i < static_cast<int>(at->second.size()) && at->second[i])) continue;
+                const Engine::Vector3 where = player->transform()->position();
+                for (const Pickup* pickup : Engine::FindObjectsOfType<Pickup>()) {
+                    const Weapon* weapon = pickup->_rewardedWeapon.get();
+                    if (pickup->_rewardType != Pickup::RewardType::Weapon || !pickup->canPickup() || !weapon ||
+                        weapon->weaponIndex() != i ||
+                        Engine::Distance(pickup->transform()->position(), where) > KeptPickupReach)
+                        continue;
+                    if (Level* level = Current()) ++level->pickupsTaken;
+                    std::fprintf(_out, "campaign: frame %d: pickup %s taken, kept for the partner\n", _frame,
+                                 pickup->sceneObject()->name().c_str());
+                    break;
+                }
+            }
+            at->second = std::move(now);
+        }
+    }
+    static constexpr float KeptPickupReach = 2.5f;  // metres from a pickup to the player who walked into it
 
     // The level boss's phases and each hit that counts against its stage, printed.
     void WatchBoss() {
@@ -1189,6 +1225,7 @@ private:
         bool offered = false;  // whether it offered itself at the last frame
     };
     std::map<int, SeenPickup> _pickups;  // the scene's pickups, by instance id
+    std::map<int, std::vector<bool>> _weaponsHeld;  // each local player's weapons at the last frame, by instance id
     int _bossState = -1;
     std::pair<int, float> _bossHealth{-1, 0};  // the boss's stage and the health left in it at the last frame
     std::set<int> _wallsBroken;  // the breakable walls seen broken, and those whose secret was seen found

@@ -143,10 +143,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_TRUE(InOrder({"E1M1's save read back: E1M2 next, weapons and rounds 0:", " 1:", "(health ", ", holding 1)",
                          "E1M2's save read back: E1C1 next, weapons and rounds 0:", " 1:", "holding 0)"}))
         << printed;
-    // The story's lines: each level's intro line as its speaker says it, and each end-of-level screen as its rank
-    // is chosen, with the kills the road scored.
+    // The story's lines: each level's intro line as its speaker says it, and E1M1's end-of-level screen as its rank
+    // is chosen, with the kills the road scored (E1M2 leads into a cutscene, which no end-of-level screen precedes).
     EXPECT_TRUE(InOrder({"story: player 0 line Agent: ", "story: player 0 end of level E1M1: time ",
-                         ", kills 3/", ", rank ", " of 5\n", " player 0 line AI: ", " player 0 end of level E1M2: time "}))
+                         ", kills 3/", ", rank ", " of 5\n", " player 0 line AI: "}))
         << printed;
     // The music cues each level fired, its own music first; the end-of-level screen comes up over the level and
     // fades its music into menu mode.
