@@ -5,6 +5,8 @@
 #include "menus/DefaultButtonHighlight.h"
 #include "menus/DialogController.h"
 #include "menus/GuiTextValueDisplay.h"
+#include "menus/LevelSelectController.h"
+#include "menus/MainMenuController.h"
 #include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
 #include "menus/MenuControllerProxy.h"
@@ -13,6 +15,10 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "menus/PauseMenuController.h"
+#include "menus/SelectDifficultyController.h"
+#include "menus/SelectSlotController.h"
+#include "menus/SettingsMenuController.h"
 #include "menus/SliderValueDisplayAndDelegate.h"
 #include "menus/StringValueDisplay.h"
 #include "menus/TitleMenu.h"
@@ -40,4 +46,10 @@ void RegisterMenuTypes() {
     Engine::RegisterType<MenuManagerFactory>();
     Engine::RegisterType<DialogController>();
     Engine::RegisterType<MultiplayMenuController>();
+    Engine::RegisterType<PauseMenuController>();
+    Engine::RegisterType<SettingsMenuController>();
+    Engine::RegisterType<SelectSlotController>();
+    Engine::RegisterType<SelectDifficultyController>();
+    Engine::RegisterType<LevelSelectController>();
+    Engine::RegisterType<MainMenuController>();
 }

@@ -127,7 +127,9 @@ bool PlayerControls::IsMenuBlocking(int localIndex) const {
 
 void PlayerControls::ShowPauseMenu(int localIndex) const {
     MenuManager* menus = MenusOf(localIndex);
-    if (menus && !menus->isOpen() && menus->pauseMenu) menus->Show(menus->pauseMenu.get(), {});
+    // Not while a change runs: the press of Start that resumed the game, through the pause menu's continue item,
+    // would open the menu again in the same frame.
+    if (menus && !menus->isOpen() && !menus->isChanging() && menus->pauseMenu) menus->Show(menus->pauseMenu.get(), {});
 }
 
 Vector2 PlayerControls::SquarifyAnalogStick(Vector2 stick) {
@@ -246,11 +248,6 @@ void PlayerControls::Update() {
     if (record && record->isLocal) {
         const int localIndex = record->localPlayerIndex;
         if (IsMenuBlocking(localIndex)) {
-            // Until the pause screen's own controller binds its buttons, Start closes the pause menu it opened.
-            MenuManager* menus = MenusOf(localIndex);
-            if (menus && menus->currentMenu() == menus->pauseMenu.get() &&
-                Gamepad::GetButtonDown(Gamepad::Button::Start, localIndex))
-                menus->Hide();
             // A kept look rate would go on turning the player behind the menu, and gathered look would turn it
             // at once when the menu closes: the buffer is emptied too.
             ClearFrameInput();

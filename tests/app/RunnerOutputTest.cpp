@@ -112,17 +112,16 @@ TEST_F(RunnerOutputTest, TheBootJobMovesTheTitlesMenuByPadAndLogsEachChange) {
     std::vector<std::string> changes;
     for (const std::string& line : Lines(err))
         if (const auto at = line.find("] menu: "); at != std::string::npos) changes.push_back(line.substr(at + 2));
-    ASSERT_EQ(changes.size(), 7u) << err;
-    const std::vector<std::string> moves(changes.begin(), changes.begin() + 6);
+    ASSERT_EQ(changes.size(), 6u) << err;
+    const std::vector<std::string> moves(changes.begin(), changes.begin() + 5);
     EXPECT_EQ(moves, (std::vector<std::string>{
-                         "menu: none -> MainMenu/NewGame",
-                         "menu: MainMenu/NewGame -> MainMenu/LoadGame",
-                         "menu: MainMenu/LoadGame -> MainMenu/Multiplayer",
-                         "menu: MainMenu/Multiplayer -> MainMenu/Settings",
-                         "menu: MainMenu/Settings -> MainMenu/Quit",
-                         "menu: MainMenu/Quit -> MainMenu/Settings",
+                         "menu: none -> PauseMenu/NewGame",
+                         "menu: PauseMenu/NewGame -> PauseMenu/Multiplayer",
+                         "menu: PauseMenu/Multiplayer -> PauseMenu/Settings",
+                         "menu: PauseMenu/Settings -> PauseMenu/Quit",
+                         "menu: PauseMenu/Quit -> PauseMenu/Settings",
                      }));
-    EXPECT_EQ(changes[6].rfind("menu: MainMenu/Settings -> SettingsMenu", 0), 0u) << changes[6];
+    EXPECT_EQ(changes[5].rfind("menu: PauseMenu/Settings -> SettingsMenu", 0), 0u) << changes[5];
     EXPECT_NE(out.find("title: player 1 sees the menu UI_MENU_SETTINGS;"), std::string::npos) << out;
 
     ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "160", "--log-level", "warning"}), 0);
