@@ -7,7 +7,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/GamepadDevices.h"
-#include "framework/SaveGameManager.h"
 #include "game/GameStarter.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
@@ -20,7 +19,6 @@ namespace {
 using Button = Engine::GamepadDeviceButton;
 
 constexpr int RestFrames = 3;  // between two presses
-constexpr int SlotCount = 3;
 
 MenuManager* FirstManager() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -97,8 +95,9 @@ bool TitleRoad::PressItem(const char* menuName, const std::string& item, int fra
         _held = static_cast<int>(Button::Action1);
         return true;
     }
-    const bool up = target->transform()->position().y > selected->transform()->position().y;
-    const Button move = up ? Button::DPadUp : Button::DPadDown;
+    const Engine::Vector3 to = target->transform()->position() - selected->transform()->position();
+    Button move = to.y > 0 ? Button::DPadUp : Button::DPadDown;
+    if (std::fabs(to.y) < 1) move = to.x < 0 ? Button::DPadLeft : Button::DPadRight;  // side by side (a dialog's)
     Queue(static_cast<int>(move), true);
     _held = static_cast<int>(move);
     return false;
@@ -141,17 +140,10 @@ void TitleRoad::Step(int frame) {
         case Stage::NewGame:
             if (PressItem("PauseMenu", "NewGame", frame)) Next(Stage::Slot);
             return;
-        case Stage::Slot: {
-            // The first empty slot, as a player keeps the saves it has; with all three taken, the first one.
-            if (_stageFrames == 1) {
-                const SaveGameManager* saves = SaveGameManager::instance();
-                _slot = 0;
-                for (int slot = SlotCount - 1; slot >= 0; --slot)
-                    if (saves && !saves->GetSingleplayerSaveGame(slot)) _slot = slot;
-            }
+        case Stage::Slot:
+            // The first slot, as the job always played in; a game saved there is overwritten at the question.
             if (PressItem("SelectSlotMenu", "Slot" + std::to_string(_slot), frame)) Next(Stage::Overwrite);
             return;
-        }
         case Stage::Overwrite: {
             const Menu* menu = SettledMenu();
             if (NameOf(menu) == "DifficultyMenu") Next(Stage::Difficulty);

@@ -1,5 +1,5 @@
 // TitleRoad: the campaign job's way from the title into a new single-player game by the pad alone, as a player
-// goes: the main menu's new game, the first empty save slot (or slot 1, answering the overwrite question), the
+// goes: the main menu's new game, the first save slot (answering the overwrite question when it holds a game), the
 // difficulty and its start. Each press is a pad button through the engine's device input; the road prints each
 // press and fails when a screen it must pass was never shown.
 #pragma once
@@ -46,7 +46,7 @@ private:
     int _pad = 0;            // the road's own pad (a device id), attached once the title is up
     int _held = -1;          // the button held down since the last frame, let go in this one
     int _rest = 0;           // frames to wait before the next press, so the menu takes every one
-    int _slot = 0;
+    int _slot = 0;  // the save slot it plays in
     std::vector<std::string> _screens;
     std::string _fault;
 };

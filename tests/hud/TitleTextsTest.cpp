@@ -84,7 +84,8 @@ protected:
 TEST_F(TitleTextsTest, TheTitleShowsEachTextOfItsKeyFromTheStore) {
     LoadTitle();
     const std::vector<LocalizedText*> texts = Texts();
-    ASSERT_GE(texts.size(), 6u) << "the heading and the main menu's items";
+    // Continue, load game and back to title are off with no saved game.
+    ASSERT_GE(texts.size(), 5u) << "the heading and the main menu's items that are on";
     for (const LocalizedText* text : texts) {
         const GuiText* shown = text->guiText();
         ASSERT_NE(shown, nullptr) << text->LocalizedTag();
