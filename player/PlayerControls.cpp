@@ -22,6 +22,7 @@
 #include "input/TouchScreenInput.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
+#include "menus/PauseMenuController.h"
 #include "menus/MenuManagerFactory.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
@@ -127,9 +128,12 @@ bool PlayerControls::IsMenuBlocking(int localIndex) const {
 
 void PlayerControls::ShowPauseMenu(int localIndex) const {
     MenuManager* menus = MenusOf(localIndex);
-    // Not while a change runs: the press of Start that resumed the game, through the pause menu's continue item,
-    // would open the menu again in the same frame.
-    if (menus && !menus->isOpen() && !menus->isChanging() && menus->pauseMenu) menus->Show(menus->pauseMenu.get(), {});
+    if (!menus || menus->isOpen() || !menus->pauseMenu) return;
+    // The press of Start that resumed the game through the pause menu's continue item, in this frame or the last,
+    // does not open the menu again: the pause menu's own guard of two frames.
+    const PauseMenuController* pause = menus->pauseMenu->GetComponent<PauseMenuController>();
+    if (pause && Engine::Time::frameCount() - pause->_lastInteractionFrame < 2) return;
+    menus->Show(menus->pauseMenu.get(), {});
 }
 
 Vector2 PlayerControls::SquarifyAnalogStick(Vector2 stick) {
