@@ -69,6 +69,7 @@
 #include "player/PlayerInventory.h"
 #include "player/DamageInfo.h"
 #include "app/StopSignal.h"
+#include "app/TitleRoad.h"
 
 namespace {
 
@@ -1318,6 +1319,11 @@ bool StartGame(GameStarter& starter, const CampaignJob::Start& start, int frame,
     return true;
 }
 
+// A new single-player game at the first level goes through the title's screens by pad: main menu, save slot and
+// difficulty. A chosen level (the level select) and split-screen co-op, whose menu the title does not hold yet, are
+// started as those menus start them.
+bool ThroughTheMenus(const CampaignJob::Start& start) { return start.level.empty() && start.localPlayers <= 1; }
+
 }  // namespace
 
 bool CampaignJob::Aim(Player& player, std::string_view target) {
@@ -1396,6 +1402,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     bool hasState = false;
     GameController::State state = GameController::State::Initialising;
     std::string firstLevel;
+    std::optional<TitleRoad> road;  // the pad's way through the title's screens, when the game starts there
     for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
         Engine::RenderLog::Clear();
         Engine::EngineLoop::RunFrame();
@@ -1425,11 +1432,24 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
                            metadata && !metadata->episodes.empty() && !metadata->episodes.front().levels.empty()) {
                     firstLevel = metadata->episodes.front().levels.front()->sceneName;
                 }
-                if (!StartGame(*starter, start, now, out)) break;
+                if (ThroughTheMenus(start)) {
+                    std::fprintf(out, "campaign: frame %d: new single-player game through the title's menus\n", now);
+                    road.emplace(start.difficulty, out);
+                } else if (!StartGame(*starter, start, now, out)) {
+                    break;
+                }
                 started = true;
             }
         }
+        if (road) {
+            road->Step(now);
+            if (road->failed()) break;
+        }
         if (hasState && state == GameController::State::Playing && !firstLevel.empty() && scene == firstLevel) {
+            if (road && !road->Fault().empty()) {
+                std::fprintf(out, "campaign: the road broke: %s\n", road->Fault().c_str());
+                return false;
+            }
             std::fprintf(out, "campaign: reached Playing in %s at frame %d\n", scene.c_str(), now);
             // What the frame that reached play asked of the device.
             std::fprintf(out, "campaign: %s\n", Engine::RenderLog::Summary().c_str());

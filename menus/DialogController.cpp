@@ -21,7 +21,9 @@ const Engine::TypeInfo& DialogController::Type() {
         .Field("_backButton", &DialogController::_backButton)
         .Field("_okText", &DialogController::_okText)
         .Field("_backText", &DialogController::_backText)
-        .Field("_dialogText", &DialogController::_dialogText);
+        .Field("_dialogText", &DialogController::_dialogText)
+        .Message("OkPressed", &DialogController::OkPressed)
+        .Message("BackPressed", &DialogController::BackPressed);
     return info;
 }
 

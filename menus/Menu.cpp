@@ -2,12 +2,14 @@
 #include "menus/Menu.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/MessageName.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiSprite.h"
@@ -19,6 +21,24 @@
 #include "hud/LocalizedText.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
+
+namespace {
+
+// The frame each menu was last brought in.
+std::unordered_map<const Menu*, int>& BroughtInFrames() {
+    static std::unordered_map<const Menu*, int> frames;
+    return frames;
+}
+
+// Brought in this frame or the last one (a frame ahead of the clock is another engine's, and does not count).
+bool JustBroughtIn(const Menu* menu) {
+    const auto& frames = BroughtInFrames();
+    const auto found = frames.find(menu);
+    const int now = Engine::Time::frameCount();
+    return found != frames.end() && now >= found->second && now <= found->second + 1;
+}
+
+}  // namespace
 
 const Engine::TypeInfo& Menu::Type() {
     using P = Menu::SelectorPlacement;
@@ -154,8 +174,11 @@ void Menu::Update() {
         else send("OnCycleNext");
     } else if (RightPressed(true)) {
         if (!IsItemInDirection(Direction::Right)) send("OnCycleContinuous", 1.0f);
-    } else if ((player == 0 && Engine::Input::GetKeyDown(Engine::KeyCode::Return)) ||
-               Gamepad::GetButtonDown(Gamepad::Button::Cross, player)) {
+    } else if (((player == 0 && Engine::Input::GetKeyDown(Engine::KeyCode::Return)) ||
+                Gamepad::GetButtonDown(Gamepad::Button::Cross, player)) &&
+               !JustBroughtIn(this)) {
+        // The press that brought this menu in may still read as new here, a frame late for a menu that updates
+        // before the pad layer refreshes: it is not taken as a press of this menu's item too.
         send("OnPressedIndirectly");
         _debounce = true;
     }
@@ -369,6 +392,7 @@ void Menu::BringIn(Action onFinish) {
     sceneObject()->SetActive(true);
     _isTransitioning = true;
     _broughtInBeforeStart = true;
+    BroughtInFrames()[this] = Engine::Time::frameCount();
     if (Engine::SceneObject* highlight = selector()) highlight->SetActive(false);
     Broadcast(*this, MenuShown);
     Engine::Ref<Menu> self(this);

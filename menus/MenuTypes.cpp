@@ -7,6 +7,8 @@
 #include "menus/DialogController.h"
 #include "menus/GuiTextValueDisplay.h"
 #include "menus/JoinLanMenuController.h"
+#include "menus/LevelSelectController.h"
+#include "menus/MainMenuController.h"
 #include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
 #include "menus/MenuControllerProxy.h"
@@ -17,6 +19,10 @@
 #include "menus/MultiplayMenuController.h"
 #include "menus/ScoreMenuController.h"
 #include "menus/ScoreTable.h"
+#include "menus/PauseMenuController.h"
+#include "menus/SelectDifficultyController.h"
+#include "menus/SelectSlotController.h"
+#include "menus/SettingsMenuController.h"
 #include "menus/SliderValueDisplayAndDelegate.h"
 #include "menus/StringValueDisplay.h"
 #include "menus/TitleMenu.h"
@@ -54,4 +60,10 @@ void RegisterMenuTypes() {
         resetAdded = true;
         Engine::EngineLoop::AddReset([] { MultiplayMenuController::ResetStatics(); });
     }
+    Engine::RegisterType<PauseMenuController>();
+    Engine::RegisterType<SettingsMenuController>();
+    Engine::RegisterType<SelectSlotController>();
+    Engine::RegisterType<SelectDifficultyController>();
+    Engine::RegisterType<LevelSelectController>();
+    Engine::RegisterType<MainMenuController>();
 }

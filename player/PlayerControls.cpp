@@ -22,6 +22,7 @@
 #include "input/TouchScreenInput.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
+#include "menus/PauseMenuController.h"
 #include "menus/MenuManagerFactory.h"
 #include "multiplayer/PlayerBot.h"
 #include "player/Actor.h"
@@ -127,7 +128,12 @@ bool PlayerControls::IsMenuBlocking(int localIndex) const {
 
 void PlayerControls::ShowPauseMenu(int localIndex) const {
     MenuManager* menus = MenusOf(localIndex);
-    if (menus && !menus->isOpen() && menus->pauseMenu) menus->Show(menus->pauseMenu.get(), {});
+    if (!menus || menus->isOpen() || !menus->pauseMenu) return;
+    // The press of Start that resumed the game through the pause menu's continue item, in this frame or the last,
+    // does not open the menu again: the pause menu's own guard of two frames.
+    const PauseMenuController* pause = menus->pauseMenu->GetComponent<PauseMenuController>();
+    if (pause && Engine::Time::frameCount() - pause->_lastInteractionFrame < 2) return;
+    menus->Show(menus->pauseMenu.get(), {});
 }
 
 Vector2 PlayerControls::SquarifyAnalogStick(Vector2 stick) {
@@ -246,11 +252,6 @@ void PlayerControls::Update() {
     if (record && record->isLocal) {
         const int localIndex = record->localPlayerIndex;
         if (IsMenuBlocking(localIndex)) {
-            // Until the pause screen's own controller binds its buttons, Start closes the pause menu it opened.
-            MenuManager* menus = MenusOf(localIndex);
-            if (menus && menus->currentMenu() == menus->pauseMenu.get() &&
-                Gamepad::GetButtonDown(Gamepad::Button::Start, localIndex))
-                menus->Hide();
             // A kept look rate would go on turning the player behind the menu, and gathered look would turn it
             // at once when the menu closes: the buffer is emptied too.
             ClearFrameInput();

@@ -23,6 +23,8 @@ class PlayerManager : public SingletonBehaviour<PlayerManager> {
 public:
     static constexpr int MaxLocalPlayers = 4;
     static constexpr int MaxParticipants = 8;  // humans and bots of one device
+    // The name the title's name field chose for the local player, for the network.
+    static inline std::string chosenPlayerName;
 
     // The registry's own list of every participant (local, then remote as they come), in the order the records were
     // added; callers may add to it.

@@ -34,9 +34,11 @@ TEST(PauseMenuJobTest, StartOpensAndClosesThePauseMenuAndTheRunPrintsBothChanges
 
     // The short script stops far from the level's exit, so the walk itself is judged a failure.
     (void)result;
-    const std::size_t opened = logged.find("] menu: none -> PauseMenu\n");
+    // Over the level the pause menu comes in on its continue item (the title's main menu, the same menu, opens on
+    // new game).
+    const std::size_t opened = logged.find("] menu: none -> PauseMenu/Continue\n");
     ASSERT_NE(opened, std::string::npos) << logged;
-    EXPECT_NE(logged.find("] menu: PauseMenu -> none\n", opened), std::string::npos) << logged;
+    EXPECT_NE(logged.find("] menu: PauseMenu/Continue -> none\n", opened), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(SoundEventsTest, TheSampleListLoadsEveryEventTheGameFiresWithItsAttribute
                            "Music_Stop_Slow", "Music_Stop_Fast", "Music_Game_FadeIntoMenu", "Music_Game_FadeOutOfMenu",
                            "Music_Game_FadeOutOfMenu_Alarm", "Music_Game_FadeOnAlarm", "Music_Tutorial_Start",
                            "Music_Level1_Start", "Music_Level2_Start", "Music_Arena_Start", "Alarm_Start",
-                           "Alarm_Stop"};
+                           "Alarm_Stop", "Title_Elevator_Door_Close", "Title_Shotgun_Pump"};
     for (const char* name : fired) {
         SCOPED_TRACE(name);
         EXPECT_NE(controller->FindEvent(name), nullptr);

@@ -73,6 +73,7 @@ TEST_F(CampaignRoadTest, TheTitlesMusicGivesWayToTheLevelsOnTheSoundManagersChan
         const Engine::AudioSource* source = channel ? channel->m_source.get() : nullptr;
         return source && source->isPlaying() && source->clip && source->clip->name() == clip;
     };
+    for (int i = 0; i < 5 && !playing("Music_MainMenu"); ++i) Step();  // the title starts it a frame in
     EXPECT_TRUE(playing("Music_MainMenu"));
 
     Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
@@ -104,7 +105,7 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
             else starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Easy);
         };
         press();
-        for (int i = 0; i < 200 && !starter->isLoading; ++i) Step();
+        for (int i = 0; i < 400 && !starter->isLoading; ++i) Step();  // after the walk into the elevator
         ASSERT_TRUE(starter->isLoading);
         press();
         if (!coop) {

@@ -151,7 +151,7 @@ TEST_F(LevelObjectsTest, TheCoopLevelEndsOnlyWhileBothPlayersStandInTheExit) {
     const LevelExit* exit = Engine::FindObjectOfType<LevelExit>();
     ASSERT_EQ(exit->playersInExit().size(), 1u);
     players[0]->actorHealth->health = 0;  // downed players count like the others
-    Place(first, InExit - Engine::Vector3(1, 0, 0), 1);
+    Place(first, InExit - Engine::Vector3(1, 0, 0));  // two frames: a fixed step falls in them whatever the clock's phase
     EXPECT_EQ(State(), GameController::State::Finishing);
 }
 

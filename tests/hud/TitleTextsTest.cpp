@@ -20,6 +20,8 @@
 #include "engine/rendering/Material.h"
 #include "menus/Menu.h"
 #include "menus/TitleMenu.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 #include "hud/Language.h"
 #include "hud/LocalizedText.h"
 #include "hud/StringExtensions.h"
@@ -50,8 +52,12 @@ protected:
         // The main menu comes in through player 1's manager a few frames after the load.
         const TitleMenu* title = TitleMenu::instance();
         ASSERT_NE(title, nullptr);
-        for (int frame = 0; frame < 120 && !(title->mainMenu && title->mainMenu->isVisible()); ++frame) Step();
-        ASSERT_TRUE(title->mainMenu && title->mainMenu->isVisible());
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        ASSERT_NE(manager, nullptr);
+        const Menu* main = manager->pauseMenu.get();
+        for (int frame = 0; frame < 120 && !(main && main->isVisible()); ++frame) Step();
+        ASSERT_TRUE(main && main->isVisible());
     }
 
     static std::vector<LocalizedText*> Texts() { return Engine::FindObjectsOfType<LocalizedText>(); }
@@ -78,7 +84,8 @@ protected:
 TEST_F(TitleTextsTest, TheTitleShowsEachTextOfItsKeyFromTheStore) {
     LoadTitle();
     const std::vector<LocalizedText*> texts = Texts();
-    ASSERT_GE(texts.size(), 6u) << "the heading and the main menu's items";
+    // Continue, load game and back to title are off with no saved game.
+    ASSERT_GE(texts.size(), 5u) << "the heading and the main menu's items that are on";
     for (const LocalizedText* text : texts) {
         const GuiText* shown = text->guiText();
         ASSERT_NE(shown, nullptr) << text->LocalizedTag();

@@ -328,11 +328,11 @@ TEST_F(MenuManagerFactoryTest, TheTitleShowsItsMainMenuThroughPlayerOnesManager)
     ASSERT_NE(manager, nullptr);
     Step(3);
     ASSERT_NE(manager->currentMenu(), nullptr);
-    EXPECT_EQ(manager->currentMenu()->menuName, "UI_MENU_MAIN");
-    EXPECT_EQ(changes, (std::vector<std::string>{"none -> MainMenu"}));
+    EXPECT_EQ(manager->currentMenu(), manager->pauseMenu.get()) << "the title's main menu is the pause menu";
+    EXPECT_EQ(changes, (std::vector<std::string>{"none -> PauseMenu"}));
     EXPECT_FALSE(manager->_captureEffect->sceneObject()->activeSelf()) << "the title's menu has no backdrop";
     EXPECT_TRUE(manager->logoElement->isLogoOrHeadingActive());
-    EXPECT_EQ(manager->logoElement->headingText(), "UI_MENU_MAIN");
+    EXPECT_EQ(manager->logoElement->headingText(), "") << "a menu without a name shows the logo";
 }
 
 }  // namespace

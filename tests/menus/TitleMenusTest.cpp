@@ -1,6 +1,6 @@
-// The title's menus as the game loads them from assets/Scenes/MainMenu.json: the title opens its main menu on
-// player 1's menu manager, the pad moves the highlight over the items, and a link item opens its menu with a
-// back-link that the back item follows.
+// The title's menus as the game loads them from assets/Scenes/MainMenu.json: the title opens its main menu (the
+// menu manager's pause menu) on player 1's menu manager, the pad moves the highlight over the items that are on,
+// and a link item opens its menu with a back-link that the back item follows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,17 +78,17 @@ protected:
 
 TEST_F(TitleMenusTest, TheTitleOpensItsMainMenuOnPlayerOnesManager) {
     LoadTitle();
-    const Menu* main = MenuNamed("MainMenu");
+    const Menu* main = manager->pauseMenu.get();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(TitleMenu::instance()->mainMenu.get(), main);
     EXPECT_EQ(manager->currentMenu(), main);
     EXPECT_EQ(main->menuManager.get(), manager);
-    EXPECT_EQ(MenuNamed("SettingsMenu")->menuManager.get(), manager) << "the menus its links open are player 1's too";
+    EXPECT_EQ(MenuNamed("SelectSlotMenu")->menuManager.get(), manager) << "the title's own screens are player 1's too";
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(Shown(), "MainMenu/NewGame");
-    EXPECT_EQ(main->numElementsRecursive(), 5);
+    EXPECT_EQ(Shown(), "PauseMenu/NewGame");
+    // Continue, load game and back to title are off on the title with no saved game.
+    EXPECT_EQ(main->numElementsRecursive(), 4);
     // The other menus wait hidden for their links.
-    for (const char* name : {"SettingsMenu", "MultiplayerMenu"}) {
+    for (const char* name : {"SettingsMenu", "MultiplayerMenu", "SelectSlotMenu", "DifficultyMenu"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(MenuNamed(name), nullptr);
         EXPECT_FALSE(MenuNamed(name)->isVisible());
@@ -97,29 +97,29 @@ TEST_F(TitleMenusTest, TheTitleOpensItsMainMenuOnPlayerOnesManager) {
 
 TEST_F(TitleMenusTest, ThePadMovesTheHighlightAndALinkOpensItsMenuWithABackLink) {
     LoadTitle();
+    Menu* main = manager->pauseMenu.get();
     const auto pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
     Step();
     Tap(pad, Button::DPadDown);
-    ASSERT_EQ(Shown(), "MainMenu/LoadGame");
-    ASSERT_NE(MenuNamed("MainMenu")->selector(), nullptr);
-    EXPECT_TRUE(MenuNamed("MainMenu")->selector()->activeInHierarchy()) << "a pad shows the selector";
-    EXPECT_FLOAT_EQ(MenuNamed("MainMenu")->selector()->transform()->position().y,
-                    MenuNamed("MainMenu")->selectedItem()->transform()->position().y);
+    ASSERT_EQ(Shown(), "PauseMenu/Multiplayer") << "the load item is off and passed over";
+    ASSERT_NE(main->selector(), nullptr);
+    EXPECT_TRUE(main->selector()->activeInHierarchy()) << "a pad shows the selector";
+    EXPECT_FLOAT_EQ(main->selector()->transform()->position().y, main->selectedItem()->transform()->position().y);
     Tap(pad, Button::DPadUp);
     Tap(pad, Button::DPadUp);
-    EXPECT_EQ(Shown(), "MainMenu/NewGame") << "the top item stays highlighted";
-    for (int i = 0; i < 3; ++i) Tap(pad, Button::DPadDown);
-    EXPECT_EQ(Shown(), "MainMenu/Settings");
+    EXPECT_EQ(Shown(), "PauseMenu/NewGame") << "the top item that is on stays highlighted";
+    for (int i = 0; i < 2; ++i) Tap(pad, Button::DPadDown);
+    EXPECT_EQ(Shown(), "PauseMenu/Settings");
 
     Tap(pad, Button::Action1);  // Cross presses the Settings link
     Settle();
     Menu* settings = MenuNamed("SettingsMenu");
     ASSERT_EQ(manager->currentMenu(), settings);
-    EXPECT_EQ(settings->linkedFromMenu.get(), MenuNamed("MainMenu"));
+    EXPECT_EQ(settings->linkedFromMenu.get(), main);
     EXPECT_EQ(NameOfLink(settings), "Settings");
     settings->PerformBackAction();
     Settle();
-    EXPECT_EQ(manager->currentMenu(), MenuNamed("MainMenu"));
+    EXPECT_EQ(manager->currentMenu(), main);
     EXPECT_EQ(settings->linkedFromMenu.get(), nullptr);
 }
 

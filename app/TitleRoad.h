@@ -1,0 +1,52 @@
+// TitleRoad: the campaign job's way from the title into a new single-player game by the pad alone, as a player
+// goes: the main menu's new game, the first save slot (answering the overwrite question when it holds a game), the
+// difficulty and its start. Each press is a pad button through the engine's device input; the road prints each
+// press and fails when a screen it must pass was never shown.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/GameSessionTypes.h"
+
+class TitleRoad {
+public:
+    static constexpr int StageLimitFrames = 600;  // ten seconds at most on one screen
+
+    TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out);
+    ~TitleRoad();
+    TitleRoad(const TitleRoad&) = delete;
+    TitleRoad& operator=(const TitleRoad&) = delete;
+
+    // After each frame: looks at player 1's menus and queues the pad's next event for the next frame.
+    void Step(int frame);
+    // Start was pressed on the difficulty screen and the game's load began; the road's pad is gone again, so a
+    // script's pads take the first places.
+    bool done() const { return _stage == Stage::Done; }
+    bool failed() const { return _stage == Stage::Failed; }
+    // The screens the road saw shown, in order ("PauseMenu", "SelectSlotMenu", "DifficultyMenu").
+    const std::vector<std::string>& screens() const { return _screens; }
+    // Empty when every screen was passed by the pad; otherwise what was skipped or where the road stuck.
+    std::string Fault() const;
+
+private:
+    enum class Stage { Title, NewGame, Slot, Overwrite, Difficulty, Start, Nightmare, Loading, Done, Failed };
+
+    // Moves the highlight of the shown menu toward the item, pressing Cross once it is on it; true once pressed.
+    bool PressItem(const char* menu, const std::string& item, int frame);
+    void Queue(int button, bool down);
+    void Fail(std::string why);
+    void Next(Stage stage);
+
+    GameSessionTypes::Difficulty _difficulty;
+    std::FILE* _out;
+    Stage _stage = Stage::Title;
+    int _stageFrames = 0;
+    int _pad = 0;            // the road's own pad (a device id), attached once the title is up
+    int _held = -1;          // the button held down since the last frame, let go in this one
+    int _rest = 0;           // frames to wait before the next press, so the menu takes every one
+    int _slot = 0;  // the save slot it plays in
+    std::vector<std::string> _screens;
+    std::string _fault;
+};
