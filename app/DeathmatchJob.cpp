@@ -236,7 +236,7 @@ public:
         };
         std::string target;
         int wantedValue = 0;
-        if (name == "MainMenu") target = "Multiplayer";
+        if (name == "MainMenu" || name == "PauseMenu") target = "Multiplayer";
         else if (name == "MultiplayerMenu") target = "Botmatch";
         else if (name == "BotmatchModeMenu") target = _mode;
         else if (name == "BotmatchMapMenu") {

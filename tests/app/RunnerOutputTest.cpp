@@ -76,8 +76,8 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
                            results.size() > 1 ? results[1] : "",
                            "title: 1 local player with menus",
                            "title: player 1 sees the menu PauseMenu; its menus: Heading, PauseMenu, UI_MENU_SETTINGS, "
-                           "UI_MENU_CONTROLS, UI_LOADING, UI_SCORES, UI_BOTMATCH_MAP, UI_SPLITSCREEN_MAP, FadeToBlack, "
-                           "DialogMenu",
+                           "UI_MENU_CONTROLS, UI_LOADING, UI_SCORES, UI_MULTIPLAYER_VOTE_MODE, UI_BOTMATCH_MAP, "
+                           "UI_SPLITSCREEN_MAP, FadeToBlack, DialogMenu, EndOfLevelMenu",
                            results.size() > 4 ? results[4] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",

@@ -84,12 +84,13 @@ protected:
 };
 
 // Each slot reads its save's difficulty, episode and level (the level's place in its episode's list less one, so
-// the list's third entry reads 1 and its first -1), or the empty text, with the face or the empty picture.
+// E1M3, the list's fourth entry after the cutscene before it, reads 2 and its first -1), or the empty text, with
+// the face or the empty picture.
 TEST_F(SaveSlotScreensTest, TheSlotTextsReadTheStoredSaves) {
     StoreSave(0, "E1M3", GameSession::Difficulty::Hard, 60);
     StoreSave(2, "E1M1", GameSession::Difficulty::Nightmare, 100);
     OpenSlotsBy(pause->newGameButton);
-    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 1");
+    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 2");
     EXPECT_EQ(SlotText(1), "Empty slot");
     EXPECT_EQ(SlotText(2), "Slot 3\nNightmare - Episode 1 Level -1");
     EXPECT_TRUE(slots->slotHeadSprites[0]->sceneObject()->activeSelf());
