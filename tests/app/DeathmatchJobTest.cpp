@@ -397,6 +397,8 @@ TEST_F(DeathmatchResultsTest, TheMatchEndsOnTheScoreScreenPrintedRowByRowThenThe
     ASSERT_GE(lines.size(), 5u) << printed;
     EXPECT_TRUE(lines[0].starts_with("score: ")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" on Foundry")) << lines[0];
+    // The heading names the leader, a space between the name and the words after it.
+    EXPECT_EQ(lines[0], "score: " + results["players"][0]["name"].get<std::string>() + " wins the match! on Foundry");
     const std::regex row(R"(score: (\d)\. (.+): (-?\d+) frags, (\d+) deaths( \(you\))?)");
     for (std::size_t i = 0; i < results["players"].size(); ++i) {
         SCOPED_TRACE(i);
