@@ -22,15 +22,14 @@
 #include "menus/SelectDifficultyController.h"
 #include "menus/SelectSlotController.h"
 #include "menus/TitleMenu.h"
-#include "tests/game/CampaignRoadFixture.h"
+#include "tests/menus/TitleScreensFixture.h"
 
 namespace {
 
-class SaveSlotScreensTest : public CampaignRoadTest {
+class SaveSlotScreensTest : public TitleScreensTest {
 protected:
     void SetUp() override {
-        CampaignRoadTest::SetUp();
-        WaitForTitle();
+        TitleScreensTest::SetUp();
         slots = TitleMenu::instance()->_selectSlotController.get();
         ASSERT_NE(slots, nullptr);
         for (SelectDifficultyController* found : Engine::FindObjectsOfType<SelectDifficultyController>(true))
@@ -38,20 +37,6 @@ protected:
         ASSERT_NE(difficulty, nullptr);
         pause = Manager(0)->pauseMenu->GetComponent<PauseMenuController>();
         ASSERT_NE(pause, nullptr);
-    }
-    // Frames until the title's main menu is in on player 1's manager.
-    void WaitForTitle() {
-        for (int i = 0; i < 600 && !(TitleMenu::hasInstance() && Manager(0) && Manager(0)->isOpen() && MenusSettled());
-             ++i)
-            Step();
-        ASSERT_TRUE(Manager(0) && Manager(0)->isOpen()) << "the title's main menu never came in";
-    }
-    void Settle() {
-        int frames = 0;
-        do {
-            Step();
-        } while (!MenusSettled() && ++frames < 600);
-        EXPECT_TRUE(MenusSettled()) << "a menu change never finished";
     }
     // A playable single-player save in the store and in the save manager, as an earlier run leaves it.
     static void StoreSave(int slot, const std::string& level, GameSession::Difficulty saved, float health) {

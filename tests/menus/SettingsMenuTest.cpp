@@ -19,30 +19,12 @@
 #include "menus/SettingsMenuController.h"
 #include "menus/TitleMenu.h"
 #include "menus/TwoDimentionalSlider.h"
-#include "tests/game/CampaignRoadFixture.h"
+#include "tests/menus/TitleScreensFixture.h"
 
 namespace {
 
-class SettingsMenuTest : public CampaignRoadTest {
+class SettingsMenuTest : public TitleScreensTest {
 protected:
-    void SetUp() override {
-        CampaignRoadTest::SetUp();
-        WaitForTitle();
-    }
-    // Frames until the title's main menu is in on player 1's manager.
-    void WaitForTitle() {
-        for (int i = 0; i < 600 && !(TitleMenu::hasInstance() && Manager(0) && Manager(0)->isOpen() && MenusSettled());
-             ++i)
-            Step();
-        ASSERT_TRUE(Manager(0) && Manager(0)->isOpen()) << "the title's main menu never came in";
-    }
-    void Settle() {
-        int frames = 0;
-        do {
-            Step();
-        } while (!MenusSettled() && ++frames < 600);
-        EXPECT_TRUE(MenusSettled()) << "a menu change never finished";
-    }
     static SettingsMenuController* Settings(int index) {
         MenuManager* manager = Manager(index);
         return manager ? manager->GetComponentInChildren<SettingsMenuController>(true) : nullptr;
