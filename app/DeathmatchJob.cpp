@@ -36,6 +36,7 @@
 #include "game/GameSession.h"
 #include "game/GameStarter.h"
 #include "game/LevelMetadata.h"
+#include "game/NameSanitizer.h"
 #include "game/PlayerScore.h"
 #include "game/ScoreController.h"
 #include "input/Gamepad.h"
@@ -337,14 +338,21 @@ void RunFrame() {
     Pace().Frame();
 }
 
-// The session front and the room backend, kept across the scene loads of the match.
-EngineMultiplayerBackend* CreateRoomBackend() {
-    Engine::SceneObject* object = Engine::SceneObject::Create("Network");
-    Engine::Object::DontDestroyOnLoad(object);
-    object->AddComponent<Multiplayer>();
-    EngineMultiplayerBackend* backend = object->AddComponent<EngineMultiplayerBackend>();
-    Multiplayer::SwitchBackend(backend);
+// The title's own room backend, on its persistent network object, made the session's backend as the online menu
+// makes it; none when the title lacks it.
+EngineMultiplayerBackend* TitleRoomBackend() {
+    EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
+    if (backend) Multiplayer::SwitchBackend(backend);
     return backend;
+}
+
+// The name given on the command line, as the customise menu passes a new name on: the save, the local participant
+// and the room service's nickname (the backend read the stored name as the title came up).
+void UsePlayerName(const std::string& name) {
+    if (SaveGameManager* saves = SaveGameManager::instance()) saves->PlayerName(name);
+    const std::string shown = NameSanitizer::Sanitize(name);
+    if (const auto self = Multiplayer::player()) self->name = shown;
+    Engine::RoomService::client().SetNickname(shown);
 }
 
 // The map's place among the level data's maps, which the map menu's choice counts; -1 when it is not one.
@@ -394,7 +402,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     bool started = false;
     std::optional<MenuRoad> road;  // offline: the way to the match through the title's menus
     EngineMultiplayerBackend* backend = nullptr;
-    int titleFrames = 0;  // frames with the title up, before the room backend is made
+    int titleFrames = 0;  // frames with the title up, before the room is asked for
     bool inRoom = false;
     for (int frame = 0;
          (networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames) && !StopSignal::requested();
@@ -403,11 +411,14 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             if (!backend) {
                 // The save manager reads the stored settings as it starts, the frame after the title comes up;
-                // the name is set after that, as the settings menu would, and the backend reads it as it starts.
+                // the name is set after that, as the settings menu would.
                 if (++titleFrames < 2) continue;
-                if (SaveGameManager* saves = SaveGameManager::instance(); saves && !settings.name.empty())
-                    saves->PlayerName(settings.name);
-                backend = CreateRoomBackend();
+                if (!settings.name.empty()) UsePlayerName(settings.name);
+                backend = TitleRoomBackend();
+                if (!backend) {
+                    std::printf("deathmatch: the title has no room backend\n");
+                    return false;
+                }
                 backend->OnDisconnectedEvent += &OnBackendDisconnected;
                 if (settings.host) backend->CreateNamedRoom(settings.roomName);
                 else backend->JoinNamedRoom(settings.roomName);

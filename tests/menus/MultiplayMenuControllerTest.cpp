@@ -1,9 +1,11 @@
 // The title's multiplayer menus: the controller the title scene places serves player 1's menu manager, the room
 // code is made once and kept, the two code boxes mirror each other in capitals, the hub offers split screen only on
 // a screen tall enough, the bot match starts with the bots, map and frag limit its menu shows, and the name typed
-// in the customise menu reaches the network without markup.
+// in the customise menu reaches the network without markup; the online buttons find the title's own room backend,
+// which outlives the scene loads of a match and is not doubled when the title comes back.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,9 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "multiplayer/EngineMatchmaker.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
+#include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerTypes.h"
 #include "services/Orvane.h"
 #include "tests/game/GameFlowTest.h"
@@ -196,6 +201,43 @@ TEST_F(MultiplayMenuControllerTest, TheNameTypedInTheCustomiseMenuReachesTheNetw
     Settle();
     field->InsertText("X");
     EXPECT_EQ(SaveGameManager::instance()->PlayerName(), "Neo");
+}
+
+// The online menu's look-up finds the backend the title's persistent objects hold and makes it the session's; the
+// session front and the matchmaker sit on its object, one of each, across a scene load and a second title load.
+TEST_F(MultiplayMenuControllerTest, TheOnlineButtonsFindTheTitlesOwnRoomBackendWhichOutlivesSceneLoadsOnce) {
+    LoadTitle();
+    ASSERT_EQ(Multiplayer::backend(), nullptr) << "offline until the player chooses a networked game";
+    EngineMultiplayerBackend* found = nullptr;
+    ASSERT_TRUE(controller->FindMPBackend(found));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(Multiplayer::backend(), found);
+    EXPECT_EQ(LinesContaining("No multiplayer backend available", Engine::LogLevel::Error), 0);
+
+    Engine::SceneObject* network = found->sceneObject();
+    const auto expectOneNetworkObject = [&](const char* when) {
+        EXPECT_EQ(Engine::FindObjectsOfType<EngineMultiplayerBackend>(), std::vector<EngineMultiplayerBackend*>{found})
+            << when;
+        EXPECT_EQ(Engine::FindObjectsOfType<Multiplayer>().size(), 1u) << when;
+        EXPECT_EQ(Engine::FindObjectsOfType<EngineMatchmaker>().size(), 1u) << when;
+        EXPECT_EQ(Multiplayer::instance(), network->GetComponent<Multiplayer>()) << when;
+        EXPECT_NE(network->GetComponent<EngineMatchmaker>(), nullptr) << when;
+        EXPECT_EQ(Multiplayer::backend(), found) << when;
+    };
+    expectOneNetworkObject("on the title");
+
+    Engine::SceneManager::LoadScene("Transition");
+    Step(3);
+    ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "Transition");
+    expectOneNetworkObject("after another scene loaded");
+
+    Engine::SceneManager::LoadScene("MainMenu");
+    Step(3);
+    ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
+    expectOneNetworkObject("on the title again");
+    EngineMultiplayerBackend* again = nullptr;
+    ASSERT_TRUE(Engine::FindObjectOfType<MultiplayMenuController>()->FindMPBackend(again));
+    EXPECT_EQ(again, found);
 }
 
 }  // namespace

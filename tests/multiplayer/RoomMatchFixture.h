@@ -45,11 +45,10 @@ protected:
         GameFlowTest::SetUp();
         Engine::SceneManager::LoadScene("MainMenu");
         Step(2);
-        // The session front and the room backend, kept across the scene loads of the match, as the runner makes them.
-        Engine::SceneObject* network = Engine::SceneObject::Create("Network");
-        Engine::Object::DontDestroyOnLoad(network);
-        network->AddComponent<Multiplayer>();
-        backend = network->AddComponent<EngineMultiplayerBackend>();
+        // The title's own room backend, on its persistent network object, made the session's backend as the runner
+        // makes it.
+        backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
+        ASSERT_NE(backend, nullptr) << "the title holds the room backend";
         Multiplayer::SwitchBackend(backend);
         Step(1);
     }
