@@ -1319,10 +1319,11 @@ bool StartGame(GameStarter& starter, const CampaignJob::Start& start, int frame,
     return true;
 }
 
-// A new single-player game at the first level goes through the title's screens by pad: main menu, save slot and
-// difficulty. A chosen level (the level select) and split-screen co-op, whose menu the title does not hold yet, are
-// started as those menus start them.
-bool ThroughTheMenus(const CampaignJob::Start& start) { return start.level.empty() && start.localPlayers <= 1; }
+// A new game at the first level goes through the title's screens by pad: main menu, save slot and difficulty, and
+// for two players the multiplayer hub's split screen and its new co-op game before the slot. A chosen level (the
+// level select) and more than two local players, which the split-screen co-op menu does not offer, are started as
+// the game starter starts them.
+bool ThroughTheMenus(const CampaignJob::Start& start) { return start.level.empty() && start.localPlayers <= 2; }
 
 }  // namespace
 
@@ -1433,8 +1434,10 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
                     firstLevel = metadata->episodes.front().levels.front()->sceneName;
                 }
                 if (ThroughTheMenus(start)) {
-                    std::fprintf(out, "campaign: frame %d: new single-player game through the title's menus\n", now);
-                    road.emplace(start.difficulty, out);
+                    const bool coop = start.localPlayers > 1;
+                    std::fprintf(out, "campaign: frame %d: new %s game through the title's menus\n", now,
+                                 coop ? "co-op" : "single-player");
+                    road.emplace(start.difficulty, out, coop);
                 } else if (!StartGame(*starter, start, now, out)) {
                     break;
                 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/input/GamepadDevices.h"
 #include "game/GameStarter.h"
@@ -19,6 +20,7 @@ namespace {
 using Button = Engine::GamepadDeviceButton;
 
 constexpr int RestFrames = 3;  // between two presses
+constexpr float TabletDpi = 264;  // 1080 pixels tall: about four inches
 
 MenuManager* FirstManager() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -46,7 +48,8 @@ const char* DifficultyItem(GameSessionTypes::Difficulty difficulty) {
 
 }  // namespace
 
-TitleRoad::TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out) : _difficulty(difficulty), _out(out) {}
+TitleRoad::TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out, bool coop)
+    : _difficulty(difficulty), _coop(coop), _out(out) {}
 
 TitleRoad::~TitleRoad() {
     if (_pad) Engine::GamepadDevices::QueueDetach(Engine::GamepadDeviceId{_pad});
@@ -69,7 +72,9 @@ void TitleRoad::Next(Stage stage) {
 
 std::string TitleRoad::Fault() const {
     if (!_fault.empty()) return _fault;
-    for (const char* screen : {"PauseMenu", "SelectSlotMenu", "DifficultyMenu"}) {
+    std::vector<const char*> must = {"PauseMenu", "SelectSlotMenu", "DifficultyMenu"};
+    if (_coop) must.insert(must.begin() + 1, {"MultiplayerMenu", "SplitScreenMenu"});
+    for (const char* screen : must) {
         bool seen = false;
         for (const std::string& shown : _screens) seen = seen || shown == screen;
         if (!seen) return std::string("the ") + screen + " screen was skipped";
@@ -134,11 +139,27 @@ void TitleRoad::Step(int frame) {
             if (!TitleMenu::hasInstance() || !SettledMenu()) return;
             _pad = Engine::GamepadDevices::QueueAttach("Wireless Controller").value;
             std::fprintf(_out, "campaign: frame %d: title: a pad is plugged in for the menus\n", frame);
-            Next(Stage::NewGame);
+            if (_coop) {
+                // The hub offers split screen on a tablet's screen only (3.5 inches tall or more): the co-op road
+                // plays on one.
+                Engine::Screen::dpi(TabletDpi);
+                std::fprintf(_out, "campaign: frame %d: title: the screen is a tablet's, %g dpi\n", frame,
+                             static_cast<double>(TabletDpi));
+            }
+            Next(_coop ? Stage::Multiplayer : Stage::NewGame);
             _rest = RestFrames;
             return;
         case Stage::NewGame:
             if (PressItem("PauseMenu", "NewGame", frame)) Next(Stage::Slot);
+            return;
+        case Stage::Multiplayer:
+            if (PressItem("PauseMenu", "Multiplayer", frame)) Next(Stage::SplitScreen);
+            return;
+        case Stage::SplitScreen:
+            if (PressItem("MultiplayerMenu", "SplitScreen", frame)) Next(Stage::NewCoop);
+            return;
+        case Stage::NewCoop:
+            if (PressItem("SplitScreenMenu", "NewCoop", frame)) Next(Stage::Slot);
             return;
         case Stage::Slot:
             // The first slot, as the job always played in; a game saved there is overwritten at the question.

@@ -1,7 +1,8 @@
-// TitleRoad: the campaign job's way from the title into a new single-player game by the pad alone, as a player
-// goes: the main menu's new game, the first save slot (answering the overwrite question when it holds a game), the
-// difficulty and its start. Each press is a pad button through the engine's device input; the road prints each
-// press and fails when a screen it must pass was never shown.
+// TitleRoad: the campaign job's way from the title into a new game by the pad alone, as a player goes: the main
+// menu's new game (or, for split-screen co-op, its multiplayer item, the hub's split screen and the new co-op game),
+// the first save slot (answering the overwrite question when it holds a game), the difficulty and its start. Each
+// press is a pad button through the engine's device input; the road prints each press and fails when a screen it
+// must pass was never shown.
 #pragma once
 
 #include <cstdio>
@@ -14,7 +15,7 @@ class TitleRoad {
 public:
     static constexpr int StageLimitFrames = 600;  // ten seconds at most on one screen
 
-    TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out);
+    TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out, bool coop = false);
     ~TitleRoad();
     TitleRoad(const TitleRoad&) = delete;
     TitleRoad& operator=(const TitleRoad&) = delete;
@@ -25,13 +26,14 @@ public:
     // script's pads take the first places.
     bool done() const { return _stage == Stage::Done; }
     bool failed() const { return _stage == Stage::Failed; }
-    // The screens the road saw shown, in order ("PauseMenu", "SelectSlotMenu", "DifficultyMenu").
+    // The screens the road saw shown, in order ("PauseMenu", "SelectSlotMenu", "DifficultyMenu"; in co-op
+    // "MultiplayerMenu" and "SplitScreenMenu" between the first two).
     const std::vector<std::string>& screens() const { return _screens; }
     // Empty when every screen was passed by the pad; otherwise what was skipped or where the road stuck.
     std::string Fault() const;
 
 private:
-    enum class Stage { Title, NewGame, Slot, Overwrite, Difficulty, Start, Nightmare, Loading, Done, Failed };
+    enum class Stage { Title, NewGame, Multiplayer, SplitScreen, NewCoop, Slot, Overwrite, Difficulty, Start, Nightmare, Loading, Done, Failed };
 
     // Moves the highlight of the shown menu toward the item, pressing Cross once it is on it; true once pressed.
     bool PressItem(const char* menu, const std::string& item, int frame);
@@ -40,6 +42,7 @@ private:
     void Next(Stage stage);
 
     GameSessionTypes::Difficulty _difficulty;
+    bool _coop = false;
     std::FILE* _out;
     Stage _stage = Stage::Title;
     int _stageFrames = 0;

@@ -15,6 +15,7 @@
 
 #include "app/CampaignJob.h"
 #include "app/InputScript.h"
+#include "app/TitleRoad.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/Resources.h"
@@ -35,6 +36,10 @@
 #include "enemies/Enemy.h"
 #include "game/GameController.h"
 #include "engine/core/TypeInfo.h"
+#include "game/GameStarter.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "menus/TitleMenu.h"
 
 namespace {
 
@@ -210,9 +215,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_EQ(second["secrets"], 1) << "E1M2's secret, found and counted";
 }
 
-// The same road in split screen, the second pad's player following the first: both reach each level's exit, the
-// first player's scripted death restarts E1M1 for both, the second is downed and revived by the first through the
-// game's own revive (a quarter of its health back), and each level's save carries both players.
+// The same road in split screen, started from the title through the multiplayer hub's split-screen menu by pad, the
+// second pad's player following the first: both reach each level's exit, the first player's scripted death restarts
+// E1M1 for both, the second is downed and revived by the first through the game's own revive (a quarter of its
+// health back), and each level's save carries both players.
 TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollowing) {
     RunnerOptions options;
     options.inputFile = (Assets / "campaign-road.txt").string();
@@ -225,7 +231,13 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
                          "): E1M3: the door cinematic plays", "): E1C2: the credits end",
                          "story: the whole episode came in order"}))
         << printed;
-    EXPECT_TRUE(InOrder({"new co-op game from the title", "the player died, as the script asked",
+    // The pad takes the title's screens in turn: the hub's split screen, the new co-op game, a slot, the start.
+    EXPECT_TRUE(InOrder({"new co-op game through the title's menus", "title: PauseMenu/Multiplayer pressed",
+                         "title: MultiplayerMenu/SplitScreen pressed", "title: SplitScreenMenu/NewCoop pressed",
+                         "title: SelectSlotMenu/Slot0 pressed", "title: DifficultyMenu/Start pressed",
+                         "reached Playing in E1M1"}))
+        << printed;
+    EXPECT_TRUE(InOrder({"reached Playing in E1M1", "the player died, as the script asked",
                          "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "player 2 is downed",
                          "player 2 is revived, health 25", "E1M1: the level ends",
                          // two players' weapons and health in each save
@@ -652,6 +664,34 @@ TEST_F(RoadInProcessTest, TheTitleStartsTheLevelDifficultyAndLocalPlayersChosen)
         Restart();
         Engine::Resources::SetRoot(Assets);
     }
+}
+
+// The co-op road through the title fails when the game is started by anything but its own presses: here the
+// starter begins a co-op game while the pad is still on the multiplayer hub, so the split-screen menu, the slot and
+// the difficulty are never passed.
+TEST_F(RoadInProcessTest, TheCoopTitleRoadFailsWhenItsScreensAreSkipped) {
+    Engine::SceneManager::LoadScene("Boot");
+    TitleRoad road(GameSessionTypes::Difficulty::Medium, sink, true);
+    bool startedByCode = false;
+    for (int frame = 0; frame < 2400 && !road.failed() && !road.done(); ++frame) {
+        Step();
+        road.Step(frame);
+        const std::vector<std::string>& screens = road.screens();
+        if (!startedByCode && !screens.empty() && screens.back() == "MultiplayerMenu") {
+            MenuManager* manager = MenuManagerFactory::instance()->GetMenuManager(0);
+            ASSERT_NE(manager->gameStarter.get(), nullptr);
+            manager->gameStarter->StartNewCoopGame(0, GameSessionTypes::Difficulty::Medium);
+            startedByCode = true;
+        }
+    }
+    ASSERT_TRUE(startedByCode) << "the road never reached the multiplayer hub\n" << Printed();
+    EXPECT_TRUE(road.failed()) << Printed();
+    EXPECT_FALSE(road.done());
+    EXPECT_NE(road.Fault().find("the title was left before the difficulty screen's start was pressed"),
+              std::string::npos)
+        << road.Fault();
+    EXPECT_NE(Printed().find("title: PauseMenu/Multiplayer pressed"), std::string::npos) << Printed();
+    EXPECT_EQ(Printed().find("title: SplitScreenMenu/NewCoop pressed"), std::string::npos) << Printed();
 }
 
 }  // namespace

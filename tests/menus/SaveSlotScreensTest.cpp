@@ -52,6 +52,50 @@ protected:
         ASSERT_TRUE(Framework::SaveSystem::SaveGameData(saves->GetSaveSlotIndex(false, slot), save));
         saves->LoadSlots();
     }
+    // A co-op save as the split-screen game leaves it, both players' records filled.
+    static void StoreCoopSave(int slot, const std::string& level, GameSession::Difficulty saved) {
+        auto save = std::make_shared<SaveGame>();
+        save->currentLevel = level;
+        save->difficulty = saved;
+        for (auto& player : save->players) {
+            player = std::make_shared<SaveGame::PlayerSave>();
+            player->playerHealth = 100;
+            player->inventoryDetails.resize(4);
+        }
+        SaveGameManager* saves = SaveGameManager::instance();
+        ASSERT_TRUE(Framework::SaveSystem::SaveGameData(saves->GetSaveSlotIndex(true, slot), save));
+        saves->LoadSlots();
+    }
+    // The title's split-screen menu, found by its object's name rather than through the slot screen's link to it.
+    static Menu* SplitScreenMenu() {
+        for (Menu* menu : Engine::FindObjectsOfType<Menu>(true))
+            if (menu->sceneObject()->name() == "SplitScreenMenu") return menu;
+        return nullptr;
+    }
+    static MenuElement* ItemOf(Menu* menu, const std::string& name) {
+        for (MenuElement* element : menu->SortedMenuElements())
+            if (element->sceneObject()->name() == name) return element;
+        return nullptr;
+    }
+    // Shows the split-screen menu over the main menu, as the multiplayer hub's split-screen item does.
+    void OpenSplitScreen() {
+        Menu* split = SplitScreenMenu();
+        ASSERT_NE(split, nullptr);
+        Step(2);
+        Manager(0)->Show(split);
+        Settle();
+        ASSERT_EQ(Manager(0)->currentMenu(), split);
+    }
+    // Presses an item of the split-screen menu, expecting the slot menu to come in.
+    void OpenSlotsByCoopItem(const std::string& name) {
+        MenuElement* item = ItemOf(SplitScreenMenu(), name);
+        ASSERT_NE(item, nullptr);
+        Step(2);
+        ASSERT_TRUE(item->elementEnabled()) << name;
+        item->OnPressedIndirectly();
+        Settle();
+        ASSERT_EQ(Manager(0)->currentMenu(), slots->selectSlotMenu()) << name << " does not lead to the slots";
+    }
     std::string SlotText(int slot) const { return slots->slotTexts[slot]->text(); }
     // Opens the slot menu by the main menu's item, as Cross on it does.
     void OpenSlotsBy(const Engine::Ref<MenuElement>& item) {
@@ -173,6 +217,52 @@ TEST_F(SaveSlotScreensTest, TheChosenDifficultyShowsItsPicture) {
     }
     difficulty->SelectDifficulty(static_cast<GameSession::Difficulty>(7));
     EXPECT_EQ(picture->sharedMaterial(), difficulty->difficultyFaces[3].get());
+}
+
+// The slots read the co-op saves when the split-screen menu led to them and the single-player saves when the main
+// menu did; a co-op slot chosen after the split-screen menu's load item loads the co-op game, and after its new-game
+// item asks before overwriting it.
+TEST_F(SaveSlotScreensTest, CoopSlotsFollowTheSplitScreenMenuInTheHistory) {
+    StoreSave(0, "E1M3", GameSession::Difficulty::Hard, 60);
+    StoreCoopSave(1, "E1M2", GameSession::Difficulty::Easy);
+    SaveGameManager::instance()->SelectSlot(true, 1);
+
+    OpenSplitScreen();
+    OpenSlotsByCoopItem("NewCoop");
+    EXPECT_EQ(SlotText(0), "Empty slot") << "the single-player save shows on the co-op road";
+    EXPECT_EQ(SlotText(1), "Slot 2\nEasy - Episode 1 Level 0");
+    slots->Slot1Selected();
+    Settle();
+    ASSERT_TRUE(Dialog()->Shown()) << "a new co-op game over a co-op save asks first";
+    EXPECT_EQ(Dialog()->dialogText(), "UI_OVERWRITE");
+    Dialog()->BackPressed();
+    Settle();
+    Step(2);
+    slots->selectSlotMenu()->PerformBackAction();
+    Settle();
+    ASSERT_EQ(Manager(0)->currentMenu(), SplitScreenMenu());
+    Step(2);
+    SplitScreenMenu()->PerformBackAction();
+    Settle();
+    ASSERT_EQ(Manager(0)->currentMenu(), Manager(0)->pauseMenu.get());
+
+    OpenSlotsBy(pause->newGameButton);
+    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 2");
+    EXPECT_EQ(SlotText(1), "Empty slot") << "the co-op save shows on the single-player road";
+    Step(2);
+    slots->selectSlotMenu()->PerformBackAction();
+    Settle();
+    ASSERT_EQ(Manager(0)->currentMenu(), Manager(0)->pauseMenu.get());
+
+    OpenSplitScreen();
+    OpenSlotsByCoopItem("LoadCoop");
+    slots->Slot1Selected();
+    Step();
+    EXPECT_FALSE(Dialog()->Shown()) << "a load asks nothing";
+    EXPECT_TRUE(TitleMenu::instance()->isPlayingElevatorAnimation()) << "the co-op load walks into the elevator";
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M2", 1200));
+    EXPECT_EQ(GameSession::instance()->difficulty, GameSession::Difficulty::Easy);
+    EXPECT_EQ(GameSession::instance()->numLocalPlayers, 2);
 }
 
 }  // namespace
