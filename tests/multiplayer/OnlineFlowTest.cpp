@@ -3,6 +3,7 @@
 // shows its dialog and every OK returns to the online menu; no internet stops a named room before it starts; a
 // room code reaches the room in capitals; the host's start button shows only with a second player and a vote; and
 // an invitation from the service reaches the session cleaned.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -151,9 +152,12 @@ TEST_F(OnlineFlowTest, ALostConnectionWithABackendRejoinsAndItsBackCancelsTheRej
 
 TEST_F(OnlineFlowTest, WithoutTheInternetANamedRoomOrAutomatchStopsOnItsDialogButAnInvitationStillConnects) {
     Engine::RoomService::internetReachable = false;
-    for (auto start : {&MultiplayMenuController::JoinNamedRoom, &MultiplayMenuController::CreateNamedRoom,
-                       static_cast<void (MultiplayMenuController::*)()>(&MultiplayMenuController::Automatch)}) {
-        (controller->*start)();
+    const std::function<void(MultiplayMenuController&)> starts[] = {
+        [](MultiplayMenuController& menu) { menu.JoinNamedRoom(); },
+        [](MultiplayMenuController& menu) { menu.CreateNamedRoom(); },
+        [](MultiplayMenuController& menu) { menu.Automatch(); }};
+    for (const auto& start : starts) {
+        start(*controller);
         EXPECT_EQ(Shown(), "UI_ERROR_FAILEDTOCONNECT_NO_INTERNET");
         EXPECT_FALSE(controller->searchingForRoom);
         dialog->OkPressed();
