@@ -154,6 +154,7 @@ int Runner::Run(const RunnerOptions& options) {
     settings.dataFolder = options.dataFolder;
     Engine::EngineLoop::Initialize(settings);
     Engine::Application::isDevelopmentBuild(!options.releaseBuild);
+    Engine::Application::platform(options.platform);
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
     log.FollowFrames();

@@ -199,6 +199,8 @@ const char* RunnerOptions::Usage() {
            "                     for it and shows its message\n"
            "  --release-build    the game runs as a non-development build, without its development-only paths\n"
            "                     (development logs, the debug launcher and display, the input debugger)\n"
+           "  --platform KIND    android (default), ios or desktop: the device family the game runs on, which\n"
+           "                     chooses the publisher kit and the platform's own paths\n"
            "  --help             this text\n";
 }
 
@@ -268,6 +270,15 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.expansionMissing = true;
         } else if (arg == "--release-build") {
             options.releaseBuild = true;
+        } else if (arg == "--platform") {
+            if (!value(v)) return std::nullopt;
+            if (v == "android") options.platform = Engine::RuntimePlatform::Android;
+            else if (v == "ios") options.platform = Engine::RuntimePlatform::IPhonePlayer;
+            else if (v == "desktop") options.platform = Engine::RuntimePlatform::LinuxPlayer;
+            else {
+                error = "--platform takes android, ios or desktop, not '" + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--frag-limit") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.fragLimit) || options.fragLimit < 1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "game/GameSessionTypes.h"
 
@@ -28,6 +29,8 @@ struct RunnerOptions {
     bool census = false;    // print, at the end, how many components of each game type the run made
     bool expansionMissing = false;  // boot: the device lacks the expansion content, so the start-up waits
     bool releaseBuild = false;      // the game runs as a non-development build: no development-only paths
+    // The device family the game runs on, as the engine reports it: android (the default), ios or desktop.
+    Engine::RuntimePlatform platform = Engine::RuntimePlatform::Android;
 
     // The session's own choices, made through the calls the game's menus make.
     std::string map = "MP01";  // deathmatch: the match map, a multiplayer map of the level metadata

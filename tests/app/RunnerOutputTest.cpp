@@ -189,3 +189,36 @@ TEST_F(RunnerOutputTest, TheLogGoesToStandardErrorOrTheLogFileAndTheResultsToSta
 }
 
 }  // namespace
+
+// The device family chosen on the command line is the one the engine reports, so the publisher kit made for it is
+// that family's own: the game reaches its title on each. (The census counts for the whole process, so each run is
+// judged by what it added.)
+TEST_F(RunnerOutputTest, EachDeviceFamilyBootsToTheTitleWithItsOwnPublisherKit) {
+    const std::vector<std::string> kits = {"Orvane.PlatformAndroid", "Orvane.PlatformIOS", "Orvane.PlatformEditor"};
+    auto made = [this](const std::string& kit) {
+        const std::string line = "census: " + kit + " ";
+        const auto at = out.find(line);
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + line.size());
+    };
+    // A first boot on the default family sets the counts the following runs are judged against.
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--census"}), 0) << out << err;
+    std::vector<int> before;
+    for (const std::string& kit : kits) before.push_back(made(kit));
+    struct Case {
+        const char* platform;
+        const char* reported;
+        std::size_t kit;
+    };
+    for (const Case& c : {Case{"ios", "IPhonePlayer", 1}, Case{"desktop", "LinuxPlayer", 2},
+                          Case{"android", "Android", 0}}) {
+        SCOPED_TRACE(c.platform);
+        ASSERT_EQ(Run({"--assets", Assets.string(), "--platform", c.platform, "--census"}), 0) << out << err;
+        EXPECT_NE(out.find("title: scene MainMenu, the title menu up\n"), std::string::npos) << out;
+        EXPECT_NE(err.find(std::string("] OrvaneSDK initializing for platform ") + c.reported + "\n"),
+                  std::string::npos) << err;
+        for (std::size_t k = 0; k < kits.size(); ++k) {
+            EXPECT_EQ(made(kits[k]), before[k] + (k == c.kit ? 1 : 0)) << kits[k];
+            before[k] = made(kits[k]);
+        }
+    }
+}
