@@ -201,7 +201,7 @@ TEST_F(SaveSlotScreensTest, NightmareAsksOnlyOnTheSlotRoadAndAStartNeedsASlot) {
     Step();
     EXPECT_FALSE(Dialog()->Shown());
     EXPECT_TRUE(TitleMenu::instance()->isPlayingElevatorAnimation());
-    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M0", 1200));
     EXPECT_EQ(GameSession::instance()->difficulty, GameSession::Difficulty::Nightmare);
 }
 
