@@ -114,14 +114,15 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_TRUE(InOrder({"new single-player game through the title's menus", "reached Playing in E1M0",
                          "E1M0 is played with the player in it: 0 enemies, 0 spawners, 0 pickups, 1 secrets, an end "
                          "switch, a locked door, an exit",
-                         "): E1M0 in play", "): E1M0: tutorial step 1 of 5: move",
-                         "story: player 0 line Agent: ", "story: player 0 instruction: ",
-                         "): E1M0: tutorial step 2 of 5: look", "): E1M0: tutorial step 3 of 5: find the power node",
-                         "): E1M0: tutorial step 4 of 5: shoot the power node", "E1M0: the end switch is pressed",
-                         "): E1M0: tutorial step 5 of 5: escape", "E1M0: the alarm goes off, as the enemies hear it",
-                         "E1M0: the locked door opens", "): E1M0: the tutorial ends at the elevator",
-                         "): E1M0 ends: ", "story: player 0 end of level E1M0: time ", "E1M0: the level ends",
-                         "the continue button shows", "the script presses continue", "E1M0's save read back: E1M1 next",
+                         "): E1M0 in play", "): E1M0: tutorial step 1 of 5: move", "story: player 0 line Agent: ",
+                         "): E1M0: tutorial step 2 of 5: look", "story: player 0 line Agent: ",
+                         "story: player 0 instruction: ", "): E1M0: tutorial step 3 of 5: find the power node",
+                         "story: player 0 instruction put away", "): E1M0: tutorial step 4 of 5: shoot the power node",
+                         "E1M0: the end switch is pressed", "E1M0: the alarm goes off, as the enemies hear it",
+                         "E1M0: the locked door opens", "): E1M0: tutorial step 5 of 5: escape",
+                         "): E1M0: the tutorial ends at the elevator", "E1M0: the level ends", "): E1M0 ends: ",
+                         "story: player 0 end of level E1M0: time ", "E1M0's save read back: E1M1 next",
+                         "the continue button shows", "the script presses continue",
                          "E1M1 is played with the player in it"}))
         << printed;
     EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
@@ -173,7 +174,9 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
         << printed;
     // The music cues each level fired, its own music first; the end-of-level screen comes up over the level and
     // fades its music into menu mode.
-    EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
+    EXPECT_TRUE(InOrder({"level E1M0: music Music_MainMenu_Stop Music_Tutorial_Start", "Music_Game_FadeOnAlarm",
+                         "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M1: music",
+                         "Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M2: music",
                          "Music_MainMenu_Stop Music_Level2_Start", "Music_Game_FadeOnAlarm",
                          "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
