@@ -565,7 +565,7 @@ TEST_F(CampaignJobTest, TheStoryDemandsTheTutorialsStepsInTheirOrder) {
         const std::string missing = "story: the road broke: the step \"E1M0: tutorial step 2 of 5: look\" never came";
         if (broken) {
             EXPECT_NE(printed.find(missing), std::string::npos) << printed;
-            EXPECT_EQ(printed.find("E1M0: tutorial step 2 of 5"), std::string::npos) << printed;
+            EXPECT_EQ(printed.find("): E1M0: tutorial step 2 of 5"), std::string::npos) << printed;
         } else {
             EXPECT_TRUE(InOrder({"E1M0: tutorial step 1 of 5: move", "E1M0: tutorial step 2 of 5: look",
                                  "E1M0: tutorial step 3 of 5: find the power node",
