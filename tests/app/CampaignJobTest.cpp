@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CampaignJob.h"
+#include "app/CampaignRoad.h"
 #include "app/InputScript.h"
 #include "app/TitleRoad.h"
 #include "app/Runner.h"
@@ -582,6 +583,8 @@ class RoadInProcessTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // A road played here is judged on its own, not through the credits as a runner's run before may have asked.
+        CampaignRoad::throughCredits() = false;
         Engine::Resources::SetRoot(Assets);
         // As the runner does: the kit's adverts end a frame after they are asked for, as a player closes them.
         Engine::PublisherKit::current()->completeAdvertsAfter(1);
