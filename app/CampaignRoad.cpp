@@ -2,11 +2,14 @@
 #include "app/CampaignRoad.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiText.h"
 #include "enemies/ServerBoss.h"
 #include "framework/SaveGame.h"
 #include "framework/SaveGameManager.h"
@@ -19,6 +22,8 @@
 #include "game/LevelManager.h"
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
+#include "hud/HUD.h"
+#include "hud/LocalizedText.h"
 #include "menus/TitleMenu.h"
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
@@ -46,6 +51,25 @@ int LocalKills() {
     return kills;
 }
 
+// The tutorial's steps in the order the level teaches them, as the story names them.
+constexpr const char* TutorialSteps[] = {"move", "look", "find the power node", "shoot the power node", "escape"};
+constexpr int TutorialStepCount = static_cast<int>(std::size(TutorialSteps));
+
+std::string TutorialStep(int index) {
+    const std::string name = index >= 0 && index < TutorialStepCount ? TutorialSteps[index] : "?";
+    return "tutorial step " + std::to_string(index + 1) + " of " + std::to_string(TutorialStepCount) + ": " + name;
+}
+
+// The instruction a HUD shows, or empty while its panel is away or has never been given one.
+std::string InstructionOn(const HUD& hud) {
+    const Engine::GuiText* text = hud._instructionText.get();
+    const Engine::GuiPanel* panel = hud._instructionPanel.get();
+    const LocalizedText* localized = text ? text->GetComponent<LocalizedText>() : nullptr;
+    if (!text || !panel || panel->lastTransition() != Engine::GuiTransitionKind::BringInForward) return {};
+    if (localized && localized->LocalizedTag().empty()) return {};
+    return Engine::StripGuiTextTags(text->text());
+}
+
 bool IsCoop() {
     const GameSession* session = GameSession::instance();
     return session && session->gameMode == GameSession::GameMode::Coop;
@@ -58,7 +82,18 @@ bool& CampaignRoad::throughCredits() {
     return through;
 }
 
-CampaignRoad::CampaignRoad(std::FILE* out) : _out(out) {}
+CampaignRoad::CampaignRoad(std::FILE* out)
+    : _out(out), _tutorialStep(Tutorial::stepStarted), _tutorialEnd(Tutorial::elevatorReached) {
+    Tutorial::stepStarted = [this](const Tutorial&, Tutorial::TutorialState state) {
+        Step(_scene + ": " + TutorialStep(static_cast<int>(state)));
+    };
+    Tutorial::elevatorReached = [this](const Tutorial&) { Step(_scene + ": the tutorial ends at the elevator"); };
+}
+
+CampaignRoad::~CampaignRoad() {
+    Tutorial::stepStarted = std::move(_tutorialStep);
+    Tutorial::elevatorReached = std::move(_tutorialEnd);
+}
 
 void CampaignRoad::Step(const std::string& what) {
     _steps.push_back(what);
@@ -96,6 +131,7 @@ void CampaignRoad::Observe(int frame) {
     }
     WatchLevel();
     WatchCutscene();
+    WatchInstructions();
     if (!_atTitle && scene == TitleScene && TitleMenu::hasInstance() && !_steps.empty()) {
         _atTitle = true;
         Step("back at the title");
@@ -115,6 +151,9 @@ void CampaignRoad::WatchLevel() {
         if (Engine::FindObjectOfType<ServerBoss>() &&
             std::find(_bossLevels.begin(), _bossLevels.end(), _scene) == _bossLevels.end())
             _bossLevels.push_back(_scene);
+        if (Engine::FindObjectOfType<Tutorial>() &&
+            std::find(_tutorialLevels.begin(), _tutorialLevels.end(), _scene) == _tutorialLevels.end())
+            _tutorialLevels.push_back(_scene);
         // Reached through a cutscene, the players hold what they carried out of the level before it.
         if (!_carriedFrom.empty()) {
             const std::string now = Carried();
@@ -149,6 +188,23 @@ void CampaignRoad::WatchLevel() {
             _carriedOut = Carried();
             _carriedFrom = _scene;
         }
+    }
+}
+
+// Each instruction as it comes onto a local player's HUD and as it goes.
+void CampaignRoad::WatchInstructions() {
+    const PlayerManager* players = PlayerManager::instance();
+    const std::vector<Player*> locals = players ? players->GetLocalPlayers() : std::vector<Player*>{};
+    _instructions.resize(locals.size());
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+        const HUD* hud = locals[i] ? locals[i]->playerHUD.get() : nullptr;
+        const std::string shown = hud ? InstructionOn(*hud) : std::string();
+        if (shown == _instructions[i]) continue;
+        if (shown.empty())
+            std::fprintf(_out, "story: player %zu instruction put away\n", i);
+        else
+            std::fprintf(_out, "story: player %zu instruction: %s\n", i, shown.c_str());
+        _instructions[i] = shown;
     }
 }
 
@@ -225,6 +281,11 @@ int CampaignRoad::Judge(int roadResult) const {
             continue;
         }
         expected.push_back(name + " in play");
+        // The tutorial's steps, each begun by the level's message for it, in the order they teach, to its end.
+        if (std::find(_tutorialLevels.begin(), _tutorialLevels.end(), name) != _tutorialLevels.end()) {
+            for (int step = 0; step < TutorialStepCount; ++step) expected.push_back(name + ": " + TutorialStep(step));
+            expected.push_back(name + ": the tutorial ends at the elevator");
+        }
         if (std::find(_bossLevels.begin(), _bossLevels.end(), name) != _bossLevels.end()) {
             expected.push_back(name + ": the door cinematic plays");
             expected.push_back(name + ": the boss is beaten and the self-destruct countdown runs");

@@ -98,6 +98,7 @@ void Tutorial::ElevatorReached() {
         Engine::Object::Destroy(runner);
     }
     _routineBehaviour = nullptr;
+    if (elevatorReached) elevatorReached(*this);
 }
 
 void Tutorial::OnRestartLevel() {

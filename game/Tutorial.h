@@ -29,8 +29,9 @@ public:
     TutorialState _state = TutorialState::Walking;
     Engine::Ref<RoutineRunner> _routineBehaviour;
 
-    // Told of every step the tutorial starts, for the runner's log.
+    // Told of every step the tutorial starts, and of its end at the elevator, for the runner's log.
     static inline std::function<void(const Tutorial&, TutorialState)> stepStarted;
+    static inline std::function<void(const Tutorial&)> elevatorReached;
 
     TutorialState state() const { return _state; }
     // Whether player 0 plays with a gamepad: every line and instruction then takes its controller form.

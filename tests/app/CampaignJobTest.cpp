@@ -1,6 +1,8 @@
-// The campaign job's road: the sample road script played from the title into E1M2, and the runs it must fail.
+// The campaign job's road: the sample road script played from the title through the tutorial and the episode, and
+// the runs it must fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CampaignJob.h"
+#include "app/CampaignRoad.h"
 #include "app/InputScript.h"
 #include "app/TitleRoad.h"
 #include "app/Runner.h"
@@ -97,7 +100,8 @@ protected:
     std::string logged;   // the log lines
 };
 
-// The road with a results file, through the credits: E1M1, E1M2 and the boss level E1M3 each judged as they end,
+// The road with a results file, through the credits: the tutorial E1M0, E1M1, E1M2 and the boss level E1M3 each
+// judged as they end,
 // with the score the road printed, the cutscene between E1M2 and E1M3, the ending with its credits, and the
 // episode's end back at the title, the slot reading as the finished episode.
 TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
@@ -106,6 +110,22 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     options.resultsFile = (folder / "results.json").string();
     options.through = "credits";
     ASSERT_EQ(Run(options), 0) << printed;
+    // The tutorial first: its steps in the order it teaches them, each line said and its instruction shown, the
+    // switch standing for the power node, out through the elevator and its end-of-level screen into E1M1.
+    EXPECT_TRUE(InOrder({"new single-player game through the title's menus", "reached Playing in E1M0",
+                         "E1M0 is played with the player in it: 0 enemies, 0 spawners, 0 pickups, 1 secrets, an end "
+                         "switch, a locked door, an exit",
+                         "): E1M0 in play", "): E1M0: tutorial step 1 of 5: move", "story: player 0 line Agent: ",
+                         "): E1M0: tutorial step 2 of 5: look", "story: player 0 line Agent: ",
+                         "story: player 0 instruction: ", "): E1M0: tutorial step 3 of 5: find the power node",
+                         "story: player 0 instruction put away", "): E1M0: tutorial step 4 of 5: shoot the power node",
+                         "E1M0: the end switch is pressed", "E1M0: the alarm goes off, as the enemies hear it",
+                         "E1M0: the locked door opens", "): E1M0: tutorial step 5 of 5: escape",
+                         "): E1M0: the tutorial ends at the elevator", "E1M0: the level ends", "): E1M0 ends: ",
+                         "story: player 0 end of level E1M0: time ", "E1M0's save read back: E1M1 next",
+                         "the continue button shows", "the script presses continue",
+                         "E1M1 is played with the player in it"}))
+        << printed;
     EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
                          "switch, a locked door, an exit",
                          "door EntranceDoor opens", "pickup ShotgunPickup taken", "the player holds Shotgun",
@@ -155,7 +175,9 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
         << printed;
     // The music cues each level fired, its own music first; the end-of-level screen comes up over the level and
     // fades its music into menu mode.
-    EXPECT_TRUE(InOrder({"level E1M1: music Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
+    EXPECT_TRUE(InOrder({"level E1M0: music Music_MainMenu_Stop Music_Tutorial_Start", "Music_Game_FadeOnAlarm",
+                         "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M1: music",
+                         "Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M2: music",
                          "Music_MainMenu_Stop Music_Level2_Start", "Music_Game_FadeOnAlarm",
                          "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
@@ -163,7 +185,8 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
         << printed;
     // The story as a person follows it: each level and its end, the cutscenes' shots, the boss level's cinematic
     // and boss, the credits' 9.22 s, the title, and the slot read back as the finished episode.
-    EXPECT_TRUE(InOrder({"): E1M1 in play", "): E1M1 ends: ", " kills", "): E1M2 in play", "): E1M2 ends: ",
+    EXPECT_TRUE(InOrder({"): E1M0 in play", "): E1M0: the tutorial ends at the elevator", "): E1M0 ends: ",
+                         "): E1M1 in play", "): E1M1 ends: ", " kills", "): E1M2 in play", "): E1M2 ends: ",
                          "): E1C1 shot 1 of 2: E1C1_Descent", "): E1C1 shot 2 of 2: E1C1_Arrival", "): E1M3 in play",
                          "E1M3: the players carry what they carried out of E1M2: [ 0:",
                          "): E1M3: the door cinematic plays",
@@ -171,10 +194,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          "): E1C2 shot 1 of 2: E1C2_Escape", "): E1C2 shot 2 of 2: E1C2_Credits",
                          "): E1C2: the credits roll", "): E1C2: the credits end after 9.2", "): back at the title",
                          "story: the slot reads E1C2, the episode's last entry: the episode is finished",
-                         "story: the whole episode came in order, 17 steps"}))
+                         "story: the whole episode came in order, 25 steps"}))
         << printed;
-    EXPECT_TRUE(InOrder({"second 1: E1M1, health 100, player at", "second 2: E1M1"})) << "health and place each second";
-    EXPECT_NE(printed.find("(alarm 30 frames after the switch in E1M1)"), std::string::npos)
+    EXPECT_TRUE(InOrder({"second 1: E1M0, health 100, player at", "second 2: E1M0"})) << "health and place each second";
+    EXPECT_NE(printed.find("(alarm 30 frames after the switch in E1M0)"), std::string::npos)
         << "half a second at 60 frames";
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
@@ -189,8 +212,13 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_EQ(results["outcome"], "passed");
     EXPECT_EQ(results["difficulty"], "Medium");
     EXPECT_EQ(results["localPlayers"], 1);
-    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
-    const nlohmann::json& first = results["levels"][0];
+    ASSERT_EQ(results["levels"].size(), 4u) << results.dump();
+    const nlohmann::json& tutorial = results["levels"][0];
+    EXPECT_EQ(tutorial["level"], "E1M0");
+    EXPECT_EQ(tutorial["finished"], true);
+    EXPECT_EQ(tutorial["kills"], 0);
+    EXPECT_EQ(tutorial["itemsInLevel"], 0);
+    const nlohmann::json& first = results["levels"][1];
     EXPECT_EQ(first["level"], "E1M1");
     EXPECT_EQ(first["finished"], true);
     EXPECT_EQ(first["kills"], 3);
@@ -199,7 +227,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_EQ(first["itemsInLevel"], 1);
     EXPECT_LE(first["secrets"].get<int>(), first["secretsInLevel"].get<int>());
     EXPECT_GT(first["seconds"].get<double>(), 3) << "the road takes some seconds of play";
-    const nlohmann::json& second = results["levels"][1];
+    const nlohmann::json& second = results["levels"][2];
     EXPECT_EQ(second["level"], "E1M2");
     EXPECT_EQ(second["finished"], true);
     EXPECT_GE(second["kills"].get<int>(), 3) << "at least the three troopers placed";
@@ -207,7 +235,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     // The shells at least; the secret's health and the wing's are taken only by a player hurt by then.
     EXPECT_GE(second["items"].get<int>(), 1);
     EXPECT_EQ(second["itemsInLevel"], 4);
-    const nlohmann::json& third = results["levels"][2];
+    const nlohmann::json& third = results["levels"][3];
     EXPECT_EQ(third["level"], "E1M3");
     EXPECT_EQ(third["finished"], true);
     EXPECT_GE(third["kills"].get<int>(), 3) << "the first turret and the waves' first enemies";
@@ -235,9 +263,13 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     EXPECT_TRUE(InOrder({"new co-op game through the title's menus", "title: PauseMenu/Multiplayer pressed",
                          "title: MultiplayerMenu/SplitScreen pressed", "title: SplitScreenMenu/NewCoop pressed",
                          "title: SelectSlotMenu/Slot0 pressed", "title: DifficultyMenu/Start pressed",
-                         "reached Playing in E1M1"}))
+                         "reached Playing in E1M0"}))
         << printed;
-    EXPECT_TRUE(InOrder({"reached Playing in E1M1", "the player died, as the script asked",
+    // Both players hear the tutorial's steps and leave it by its elevator; the second follows into E1M1.
+    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "): E1M0: tutorial step 1 of 5: move", "story: player 1 line Agent: ",
+                         "): E1M0: tutorial step 5 of 5: escape", "): E1M0: the tutorial ends at the elevator",
+                         "E1M0's save read back: E1M1 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
+                         "E1M1 is played with the player in it", "the player died, as the script asked",
                          "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "player 2 is downed",
                          "player 2 is revived, health 25", "E1M1: the level ends",
                          // two players' weapons and health in each save
@@ -253,9 +285,8 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     const nlohmann::json results = nlohmann::json::parse(in);
     EXPECT_EQ(results["outcome"], "passed");
     EXPECT_EQ(results["localPlayers"], 2);
-    ASSERT_EQ(results["levels"].size(), 3u) << results.dump();
-    EXPECT_EQ(results["levels"][1]["finished"], true);
-    EXPECT_EQ(results["levels"][2]["finished"], true);
+    ASSERT_EQ(results["levels"].size(), 4u) << results.dump();
+    for (const nlohmann::json& level : results["levels"]) EXPECT_EQ(level["finished"], true) << level.dump();
 }
 
 // The road steers by where the players stand and what the levels do, never by the frame: a start-up some frames
@@ -279,8 +310,8 @@ TEST_P(RoadBootShiftTest, TheRoadPassesWhateverTheStartUpsLength) {
               std::string::npos)
         << "the first scene loads after the delay\n"
         << printed;
-    EXPECT_TRUE(InOrder({"scene Boot", "scene Start", "scene MainMenu", "reached Playing in E1M1",
-                         "E1M1: the level ends", "E1M2: the level ends", "E1M3: the boss is beaten",
+    EXPECT_TRUE(InOrder({"scene Boot", "scene Start", "scene MainMenu", "reached Playing in E1M0",
+                         "E1M0: the level ends", "E1M1: the level ends", "E1M2: the level ends", "E1M3: the boss is beaten",
                          "E1M3: the level ends", "the road reached MainMenu, the campaign's end"}))
         << printed;
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
@@ -298,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Shifts, RoadBootShiftTest,
 TEST_F(CampaignJobTest, ADownedPlayerNeverRevivedFailsTheLevel) {
     std::ifstream in(Assets / "campaign-road.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string press = "20 device button pad1 action1 down\n";
+    const std::string press = "720 device button pad1 action1 down\n";
     ASSERT_NE(text.find(press), std::string::npos);
     text.erase(text.find(press), press.size());
     RunnerOptions options;
@@ -321,7 +352,8 @@ TEST_F(CampaignJobTest, ACampaignStartedAtALevelWritesThatLevelAndTheChoicesMade
     ASSERT_EQ(Run(options), 0) << printed;
     EXPECT_TRUE(InOrder({"new single-player game at E1M2 from the level select", "reached Playing in E1M2"}))
         << printed;
-    EXPECT_EQ(printed.find("scene E1M1"), std::string::npos) << "the first level is never loaded: " << printed;
+    EXPECT_EQ(printed.find("scene E1M0"), std::string::npos) << "the first level is never loaded: " << printed;
+    EXPECT_EQ(printed.find("scene E1M1"), std::string::npos) << printed;
     {
         std::ifstream in(folder / "results.json");
         const nlohmann::json results = nlohmann::json::parse(in);
@@ -341,8 +373,17 @@ TEST_F(CampaignJobTest, ACampaignStartedAtALevelWritesThatLevelAndTheChoicesMade
     EXPECT_EQ(results["levels"][0]["level"], "E1M2");
 }
 
+// In E1M1, started by name, the walk fights its troopers on the way; from the title it walks the tutorial's same
+// rooms, where nobody stands in its way.
 TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     ASSERT_EQ(Run(Assets / "walk-to-exit.txt"), 0) << printed;
+    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "door LockedDoor opens", "door ExitDoor opens", "the walk ended"}))
+        << printed;
+    EXPECT_EQ(printed.find("kill 1"), std::string::npos) << printed;
+    RunnerOptions options;
+    options.inputFile = (Assets / "walk-to-exit.txt").string();
+    options.level = "E1M1";
+    ASSERT_EQ(Run(options), 0) << printed;
     EXPECT_TRUE(InOrder({"door LockedDoor opens", "kill 1: Trooper", "kill 2: Trooper", "kill 3: Trooper",
                          "0 enemies, 3 kills", "door ExitDoor opens", "the walk ended"}))
         << printed;
@@ -354,17 +395,17 @@ TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterFourMinutes) {
                          "3 device button pad1 action1 down\n")),
               1);
     EXPECT_NE(printed.find("the script waited in vain for open NoSuchDoor"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("second 240: E1M1"), std::string::npos) << "it waits four minutes of play first";
-    EXPECT_EQ(printed.find("second 242: E1M1"), std::string::npos);
+    EXPECT_NE(printed.find("second 240: E1M0"), std::string::npos) << "it waits four minutes of play first";
+    EXPECT_EQ(printed.find("second 242: E1M0"), std::string::npos);
 }
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n")), 1);
-    EXPECT_NE(printed.find("the road broke in E1M1: the end switch is pressed never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M0: the end switch is pressed never came"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("the next level is played"), std::string::npos);
 }
 
-// The road's lines for E1M1 alone: everything before its E1M2 part.
+// The road's lines for the tutorial and E1M1: everything before its E1M2 part.
 std::string RoadThroughE1M1() {
     std::ifstream in(Assets / "campaign-road.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -372,8 +413,8 @@ std::string RoadThroughE1M1() {
     return second == std::string::npos ? std::string() : text.substr(0, second);
 }
 
-// E1M1 played to its end as on the road, then nothing in E1M2: the road never reaches E1M3, and E1M2 is judged on
-// its own steps (E1M1's switch and alarm count for E1M1 only).
+// E1M0 and E1M1 played to their ends as on the road, then nothing in E1M2: the road never reaches E1M3, and E1M2
+// is judged on its own steps (E1M1's switch and alarm count for E1M1 only).
 TEST_F(CampaignJobTest, ARoadThatStopsInASecondLevelFailsNamingThatLevelsMissingSteps) {
     const std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
@@ -383,6 +424,7 @@ TEST_F(CampaignJobTest, ARoadThatStopsInASecondLevelFailsNamingThatLevelsMissing
     EXPECT_NE(printed.find("the road broke in E1M2: the locked door opens never came"), std::string::npos);
     EXPECT_NE(printed.find("the road broke in E1M2: the level ends never came"), std::string::npos);
     EXPECT_NE(printed.find("the road broke: its goal MainMenu was never reached"), std::string::npos);
+    EXPECT_EQ(printed.find("the road broke in E1M0"), std::string::npos) << "E1M0 was played to its end";
     EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos) << "E1M1 was played to its end";
 }
 
@@ -408,7 +450,7 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
     std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
     // E1M2's exit leads into the cutscene and on into E1M3 with no screen to press through.
-    text += "300 wait open EntranceDoor\n301 aim at LevelExit\n301 device axis pad1 lefty 1\n";
+    text += "1000 wait open EntranceDoor\n1001 aim at LevelExit\n1001 device axis pad1 lefty 1\n";
     RunnerOptions options;
     options.inputFile = Script(text).string();
     options.job = "campaign";
@@ -471,11 +513,78 @@ TEST_F(CampaignJobTest, ATrooperTheRoadCannotReachFailsItsLevel) {
     EXPECT_EQ(printed.find("the road broke in E1M1"), std::string::npos);
 }
 
+// The tutorial's part of the road, as a road to E1M1 judged through the credits: on the game's own E1M0 the
+// tutorial's steps come in their order, and on a broken copy whose look room's volume sends nothing the story names
+// the step that never came, though the player walks the same way out of the level.
+TEST_F(CampaignJobTest, TheStoryDemandsTheTutorialsStepsInTheirOrder) {
+    std::ifstream in(Assets / "campaign-road.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("# E1M1:"), std::string::npos);
+    text = text.substr(0, text.find("# E1M1:"));
+    const std::string goal = "1 goal scene MainMenu";
+    ASSERT_NE(text.find(goal), std::string::npos);
+    text.replace(text.find(goal), goal.size(), "1 goal scene E1M1");
+
+    const std::filesystem::path copy = folder / "assets";
+    std::filesystem::copy(Assets, copy, std::filesystem::copy_options::recursive);
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "without the look room's message" : "the game's own tutorial");
+        if (broken) {
+            nlohmann::json scene;
+            {
+                std::ifstream file(copy / "Scenes" / "E1M0.json");
+                scene = nlohmann::json::parse(file);
+            }
+            bool silenced = false;
+            for (nlohmann::json& object : scene["objects"]) {
+                if (object.value("name", "") != "LookRoom") continue;
+                auto& components = object["components"];
+                const auto before = components.size();
+                components.erase(std::remove_if(components.begin(), components.end(),
+                                                [](const nlohmann::json& c) {
+                                                    return c.value("type", "") == "SendMessageOnTrigger";
+                                                }),
+                                 components.end());
+                silenced = components.size() + 1 == before;
+            }
+            ASSERT_TRUE(silenced);
+            std::ofstream(copy / "Scenes" / "E1M0.json") << scene.dump(2);
+        }
+        RunnerOptions options;
+        options.inputFile = Script(text).string();
+        options.assetsFolder = copy;
+        options.through = "credits";
+        options.job = "campaign";
+        options.dataFolder = folder / (broken ? "data-broken" : "data");
+        options.logLevel = Engine::LogLevel::Error;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Runner::Run(options), 1) << "the episode is not played through";
+        printed = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("E1M0: the level ends"), std::string::npos) << printed;
+        const std::string missing = "story: the road broke: the step \"E1M0: tutorial step 2 of 5: look\" never came";
+        if (broken) {
+            EXPECT_NE(printed.find(missing), std::string::npos) << printed;
+            EXPECT_EQ(printed.find("): E1M0: tutorial step 2 of 5"), std::string::npos) << printed;
+        } else {
+            EXPECT_TRUE(InOrder({"E1M0: tutorial step 1 of 5: move", "E1M0: tutorial step 2 of 5: look",
+                                 "E1M0: tutorial step 3 of 5: find the power node",
+                                 "E1M0: tutorial step 4 of 5: shoot the power node", "E1M0: tutorial step 5 of 5: escape",
+                                 "E1M0: the tutorial ends at the elevator", "E1M0 ends: "}))
+                << printed;
+            EXPECT_EQ(printed.find("story: the road broke: the step \"E1M0"), std::string::npos) << printed;
+        }
+    }
+}
+
 // The road played in this process, on the fixture's engine, so a test can step in.
 class RoadInProcessTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // A road played here is judged on its own, not through the credits as a runner's run before may have asked.
+        CampaignRoad::throughCredits() = false;
         Engine::Resources::SetRoot(Assets);
         // As the runner does: the kit's adverts end a frame after they are asked for, as a player closes them.
         Engine::PublisherKit::current()->completeAdvertsAfter(1);
@@ -508,7 +617,7 @@ TEST_F(RoadInProcessTest, ThePlayersDeathEndsTheRoadWithAFailure) {
     EXPECT_EQ(printed.find("the road reached"), std::string::npos);
 }
 
-// The road's lines for E1M1 alone, as a road to E1M2.
+// The road's lines for the tutorial and E1M1, as a road to E1M2.
 std::optional<InputScript> RoadToE1M2(std::string& error) {
     std::string text = RoadThroughE1M1();
     const std::string goal = "1 goal scene MainMenu";
@@ -517,8 +626,8 @@ std::optional<InputScript> RoadToE1M2(std::string& error) {
     return InputScript::Parse(text, error);
 }
 
-// A game that saves into another slot than the one the road started on: the start slot still names E1M1, and the
-// road fails on E1M1's save although the level was played to its end.
+// A game that saves into another slot than the one the road started on: the start slot still names E1M0, and the
+// road fails on the tutorial's save although the level was played to its end.
 TEST_F(RoadInProcessTest, ASaveThatIsNotTheNextLevelsFailsTheLevel) {
     ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
     std::string error;
@@ -538,7 +647,7 @@ TEST_F(RoadInProcessTest, ASaveThatIsNotTheNextLevelsFailsTheLevel) {
     SaveGameManager::instance()->SelectSlot(false, 1);
     EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
     const std::string printed = Printed();
-    EXPECT_NE(printed.find("the road broke in E1M1: its save: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M0: its save: "), std::string::npos) << printed;
     EXPECT_NE(printed.find("E1M2 is played with the player in it"), std::string::npos);
 }
 
@@ -554,8 +663,8 @@ TEST_F(RoadInProcessTest, ALevelWhoseAlarmCueNeverFiresFailsTheRoad) {
     Engine::Object::DestroyImmediate(music->sceneObject());
     EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
     const std::string printed = Printed();
-    EXPECT_NE(printed.find("E1M1: the alarm goes off"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("the road broke in E1M1: the music cue Music_Game_FadeOnAlarm never came in its order"),
+    EXPECT_NE(printed.find("E1M0: the alarm goes off"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M0: the music cue Music_Game_FadeOnAlarm never came in its order"),
               std::string::npos)
         << printed;
 }
@@ -584,7 +693,10 @@ TEST_F(RoadInProcessTest, ARestartThatDoesNotPutTheLevelBackFailsTheLevel) {
     std::string error;
     std::optional<InputScript> script = RoadToE1M2(error);
     ASSERT_TRUE(script) << error;
-    Engine::SceneObject::Create("FaultyRestart")->AddComponent<LeavesATrooperDead>();
+    // Made in the tutorial, it lives on into E1M1, whose restart it spoils.
+    Engine::SceneObject* faulty = Engine::SceneObject::Create("FaultyRestart");
+    faulty->AddComponent<LeavesATrooperDead>();
+    Engine::Object::DontDestroyOnLoad(faulty);
     EXPECT_EQ(CampaignJob::PlayRoad(*script, sink), 1);
     const std::string printed = Printed();
     EXPECT_NE(printed.find("the player died, as the script asked"), std::string::npos) << printed;
@@ -597,7 +709,9 @@ TEST_F(RoadInProcessTest, ARestartThatDoesNotPutTheLevelBackFailsTheLevel) {
 }
 
 TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThroughTheShutDoor) {
-    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink));
+    CampaignJob::Start start;
+    start.level = "E1M1";
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink, start));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->currentWeapon.get(), nullptr);
@@ -624,8 +738,8 @@ TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThr
     EXPECT_GT(player->transform()->forward().z, 0.99f);
 }
 
-// The title starts the game the choices ask for, through its starter and the session: the level (the first
-// unless one is named), the difficulty, and in co-op one player object for each local player, each with its own
+// The title starts the game the choices ask for, through its starter and the session: the level (the episode's
+// first, the tutorial, unless one is named), the difficulty, and in co-op one player object for each local player, each with its own
 // record and place.
 TEST_F(RoadInProcessTest, TheTitleStartsTheLevelDifficultyAndLocalPlayersChosen) {
     using Difficulty = GameSessionTypes::Difficulty;
@@ -635,11 +749,11 @@ TEST_F(RoadInProcessTest, TheTitleStartsTheLevelDifficultyAndLocalPlayersChosen)
         GameSession::GameMode mode;
     };
     const std::vector<Case> cases = {
-        {{"", 1, Difficulty::Easy, std::nullopt}, "E1M1", GameSession::GameMode::SinglePlayer},
+        {{"", 1, Difficulty::Easy, std::nullopt}, "E1M0", GameSession::GameMode::SinglePlayer},
         {{"E1M3", 1, Difficulty::Nightmare, std::nullopt}, "E1M3", GameSession::GameMode::SinglePlayer},
-        {{"", 2, Difficulty::Hard, std::nullopt}, "E1M1", GameSession::GameMode::Coop},
+        {{"", 2, Difficulty::Hard, std::nullopt}, "E1M0", GameSession::GameMode::Coop},
         {{"E1M2", 3, Difficulty::Medium, std::nullopt}, "E1M2", GameSession::GameMode::Coop},
-        {{"", 4, Difficulty::Easy, 5}, "E1M1", GameSession::GameMode::Coop},
+        {{"", 4, Difficulty::Easy, 5}, "E1M0", GameSession::GameMode::Coop},
     };
     for (const Case& c : cases) {
         const std::string what = c.scene + " with " + std::to_string(c.start.localPlayers) + " players";

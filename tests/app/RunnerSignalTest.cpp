@@ -149,15 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"deathmatch: final table: ",
                     "deathmatch: the match was stopped in play, before it reached its frag limit of 1000"},
                    "deathmatch: " + std::to_string(DeathmatchJob::Settings{}.maxSimulatedSeconds) + ".0 s of play"},
-        // A road to E1M2 whose player stands in E1M1 until the script's last line, more than nine minutes of play
+        // A road to E1M2 whose player stands in the first level, the tutorial, until the script's last line, more than nine minutes of play
         // (seconds of the machine's time), stopped on its way: the first step, which never came, is named.
         SignalCase{"Campaign",
                    {"--job", "campaign", "--input", "SCRIPT"},
                    "campaign: the road to E1M2 by ",
                    SIGTERM,
                    143,
-                   {"campaign: reached Playing in E1M1",
-                    "campaign: the road broke in E1M1: the end switch is pressed never came"},
+                   {"campaign: reached Playing in E1M0",
+                    "campaign: the road broke in E1M0: the end switch is pressed never came"},
                    "campaign: second 560: "},
         // The boot job on a billion frames: Ctrl-C ends it with the title it reached and its frame count.
         SignalCase{"Boot",

@@ -279,7 +279,7 @@ TEST_F(RunnerTest, AChoiceOfContentTheAssetFolderLacksIsRefusedBeforeTheGameStar
         {{"--job", "deathmatch", "--map", "mp01"}, {"game: --map takes a multiplayer map", "not 'mp01'"}},
         {{"--job", "deathmatch"}, {"game: --map MP01 has no scene: the asset folder holds no Scenes/MP01.json"}},
         {{"--job", "campaign", "--level", "E1M9"},
-         {"game: --level takes a campaign level of the level metadata (E1M1, ", "), not 'E1M9'"}},
+         {"game: --level takes a campaign level of the level metadata (E1M0, E1M1, ", "), not 'E1M9'"}},
         {{"--job", "campaign", "--level", "MP01"}, {"game: --level takes a campaign level", "not 'MP01'"}},
         {{"--job", "campaign", "--level", "E1M2"},
          {"game: --level E1M2 has no scene: the asset folder holds no Scenes/E1M2.json"}},

@@ -50,7 +50,7 @@ protected:
     void StartGame() {
         GameStarter* starter = Starter();
         ASSERT_NE(starter, nullptr) << "the title scene and its menus load from the assets";
-        starter->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1");
     }
 
     static Engine::SceneObject* PlayerObject() {

@@ -39,7 +39,7 @@ TEST_F(ShippedPersistentObjectsTest, TheMainMenuHoldsTheQualityLevelLowOnThisDev
 }
 
 TEST_F(ShippedPersistentObjectsTest, TheStepUpdateLastsIntoTheLevelAndDrivesThePlayersAnimationTree) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GS::Playing, "E1M1"));
     Stepped::SteppedUpdateManager* manager = Stepped::SteppedUpdateManager::instance();
     ASSERT_NE(manager, nullptr) << "the main menu's stepped update survives the level load";

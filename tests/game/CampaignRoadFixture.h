@@ -10,7 +10,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "framework/SaveGameManager.h"
 #include "game/GameController.h"
+#include "game/GameSession.h"
 #include "game/GameStarter.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
@@ -32,6 +34,23 @@ protected:
     static GameStarter* Starter(int index = 0) {
         MenuManager* manager = Manager(index);
         return manager ? manager->gameStarter.get() : nullptr;
+    }
+    // A new game at the named level, as the level select (and the runner's --level) starts one: the slot emptied,
+    // the session set up for the kind of game, and that level loaded in place of the episode's first (the tutorial).
+    static void StartNewGameAt(const std::string& level, bool coop = false,
+                               GameSession::Difficulty difficulty = GameSession::Difficulty::Medium, int slot = 0) {
+        SaveGameManager* saves = SaveGameManager::instance();
+        GameSession* session = GameSession::instance();
+        GameStarter* starter = Starter();
+        if (!saves || !session || !starter) return;
+        saves->SelectSlot(coop, slot);
+        if (coop ? static_cast<bool>(saves->GetMultiplayerSaveGame(slot))
+                 : static_cast<bool>(saves->GetSingleplayerSaveGame(slot)))
+            saves->Clear(coop, slot);
+        if (coop) session->SetupSessionForCoop(difficulty);
+        else session->SetupSessionForSinglePlayer(difficulty);
+        starter->playingCoop = coop;
+        starter->LoadLevel(level);
     }
     static std::string Scene() { return Engine::SceneManager::GetActiveScene().name(); }
     static GameController::State State() {

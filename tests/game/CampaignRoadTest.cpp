@@ -29,6 +29,7 @@ namespace {
 
 using State = GameController::State;
 
+// A new game starts the episode at its first level, the tutorial.
 TEST_F(CampaignRoadTest, ANewGameRidesFromTheTitleIntoPlayWithLoadingSetThroughout) {
     GameStarter* starter = Starter();
     ASSERT_NE(starter, nullptr);
@@ -40,7 +41,7 @@ TEST_F(CampaignRoadTest, ANewGameRidesFromTheTitleIntoPlayWithLoadingSetThrougho
     bool loadingSinceLine = false;
     for (int i = 0; i < 600 && !(GameController::hasInstance() && State() == State::Playing); ++i) {
         Step();
-        if (LinesContaining("Loading level E1M1", Engine::LogLevel::Log) == 1 && !loadingSinceLine) {
+        if (LinesContaining("Loading level E1M0", Engine::LogLevel::Log) == 1 && !loadingSinceLine) {
             EXPECT_TRUE(starter->isLoading);
             loadingSinceLine = true;
         }
@@ -51,7 +52,7 @@ TEST_F(CampaignRoadTest, ANewGameRidesFromTheTitleIntoPlayWithLoadingSetThrougho
             }
         }
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"MainMenu", "Transition", "E1M1"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainMenu", "Transition", "E1M0"}));
     ASSERT_EQ(State(), State::Playing);
     EXPECT_FALSE(starter->isLoading) << "cleared once the level is in";
     EXPECT_EQ(starter, Starter()) << "the starter survives the loads it starts";
@@ -61,7 +62,7 @@ TEST_F(CampaignRoadTest, ANewGameRidesFromTheTitleIntoPlayWithLoadingSetThrougho
         << "a level started from the menus has no continue button";
     const auto save = SaveGameManager::instance()->currentSingleplayerSave();
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save->currentLevel, "E1M1");
+    EXPECT_EQ(save->currentLevel, "E1M0");
 }
 
 TEST_F(CampaignRoadTest, TheTitlesMusicGivesWayToTheLevelsOnTheSoundManagersChannels) {
@@ -77,11 +78,11 @@ TEST_F(CampaignRoadTest, TheTitlesMusicGivesWayToTheLevelsOnTheSoundManagersChan
     EXPECT_TRUE(playing("Music_MainMenu"));
 
     Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
-    EXPECT_TRUE(playing("Music_Level1"));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
+    EXPECT_TRUE(playing("Music_Tutorial"));
     const auto& plays = Engine::AudioLog::entries();
     ASSERT_FALSE(plays.empty());
-    EXPECT_EQ(plays.back().clip, "Music_Level1");
+    EXPECT_EQ(plays.back().clip, "Music_Tutorial");
     EXPECT_TRUE(plays.back().loop);
     EXPECT_EQ(LinesContaining("Couldn't find sound", Engine::LogLevel::Warning), 0);
     EXPECT_EQ(LinesContaining("hasn't been stored", Engine::LogLevel::Warning), 0);
@@ -91,7 +92,7 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
     for (bool coop : {false, true}) {
         SCOPED_TRACE(coop ? "co-op" : "single player");
         if (coop) {
-            ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+            ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
             Starter()->LoadTitleScreen(false);
             for (int i = 0; i < 300 && (Scene() != "MainMenu" || Starter()->isLoading); ++i) Step();
             ASSERT_EQ(Scene(), "MainMenu");
@@ -111,13 +112,13 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
         if (!coop) {
             EXPECT_EQ(LinesContaining("loading True", Engine::LogLevel::Log), 1);
         }
-        ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
-        EXPECT_EQ(LinesContaining("Loading level E1M1", Engine::LogLevel::Log), 1) << "one load only";
+        ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
+        EXPECT_EQ(LinesContaining("Loading level E1M0", Engine::LogLevel::Log), 1) << "one load only";
     }
 }
 
 TEST_F(CampaignRoadTest, ARestartKeepsThePlayersAndReloadsThemFromTheSave) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1");
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     ASSERT_NE(player, nullptr);
@@ -142,7 +143,7 @@ TEST_F(CampaignRoadTest, ARestartKeepsThePlayersAndReloadsThemFromTheSave) {
 }
 
 TEST_F(CampaignRoadTest, TheLevelsEndCarriesThePlayerThroughTheElevatorIntoTheNextLevel) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1");
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     player->actorHealth->health = 0;  // downed in the exit: still saved as a valid slot
@@ -234,7 +235,7 @@ TEST_F(CampaignRoadTest, AnEmptyOrForgedSlotReturnsToTheTitleWithLoadingCleared)
 
     // A stored level that is no campaign entry is never loaded as a scene.
     Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Easy);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
     const auto save = SaveGameManager::instance()->GetSingleplayerSaveGame(0);
     ASSERT_NE(save, nullptr);
     for (const char* forged : {"MP01", "../Resources/LevelMetadata"}) {
@@ -252,7 +253,7 @@ TEST_F(CampaignRoadTest, AnEmptyOrForgedSlotReturnsToTheTitleWithLoadingCleared)
 
 TEST_F(CampaignRoadTest, TheTitleReturnFromASecondPlayersMenuReachesTheTitle) {
     Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1", 600, false));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M0", 600, false));
     ASSERT_NE(Starter(1), nullptr) << "co-op has a second menu manager";
     const auto players = PlayerManager::instance()->GetLocalPlayers();
     ASSERT_EQ(players.size(), 2u);
@@ -268,7 +269,7 @@ TEST_F(CampaignRoadTest, TheTitleReturnFromASecondPlayersMenuReachesTheTitle) {
 
 TEST_F(CampaignRoadTest, ThePlayClockStopsWhileTheGameIsPaused) {
     Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
-    ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
     const LevelManager* level = LevelManager::instance();
     const float before = level->GameTimeSinceLevelStart();
     GameTime::Pause(true);

@@ -53,20 +53,26 @@ TEST_F(GameFlowTest, TheSampleLevelMetadataLoadsWhole) {
 
     ASSERT_EQ(metadata->episodes.size(), 1u);
     const auto& levels = metadata->episodes[0].levels;
-    ASSERT_EQ(levels.size(), 5u);
+    ASSERT_EQ(levels.size(), 6u);
     for (const auto& level : levels) ASSERT_NE(level, nullptr);
     for (const auto& level : levels) EXPECT_EQ(level->sceneName.rfind("E1", 0), 0u) << level->sceneName;
-    EXPECT_EQ(levels[0]->sceneName, "E1M1");
-    EXPECT_EQ(levels[0]->dialogCharacter, KVDialogSystem::Character::Agent);
-    EXPECT_EQ(levels[1]->sceneName, "E1M2");
-    EXPECT_FALSE(levels[1]->isCutscene);
+    // The tutorial opens the episode, with its own music and no intro line (its script speaks for itself).
+    EXPECT_EQ(levels[0]->sceneName, "E1M0");
+    EXPECT_FALSE(levels[0]->isCutscene);
+    EXPECT_EQ(levels[0]->musicName, "Tutorial");
+    EXPECT_EQ(levels[0]->levelIntroDialog, "");
+    EXPECT_EQ(levels[1]->sceneName, "E1M1");
+    EXPECT_EQ(levels[1]->dialogCharacter, KVDialogSystem::Character::Agent);
+    EXPECT_EQ(levels[2]->sceneName, "E1M2");
+    EXPECT_FALSE(levels[2]->isCutscene);
     // The cutscene between E1M2 and the boss level, and the ending, which holds the credits and returns to the title.
-    EXPECT_EQ(levels[2]->sceneName, "E1C1");
-    EXPECT_TRUE(levels[2]->isCutscene);
-    EXPECT_EQ(levels[3]->sceneName, "E1M3");
-    EXPECT_FALSE(levels[3]->isCutscene);
-    EXPECT_EQ(levels[4]->sceneName, "E1C2");
-    EXPECT_TRUE(levels[4]->isCutscene);
+    EXPECT_EQ(levels[3]->sceneName, "E1C1");
+    EXPECT_TRUE(levels[3]->isCutscene);
+    EXPECT_EQ(levels[4]->sceneName, "E1M3");
+    EXPECT_FALSE(levels[4]->isCutscene);
+    EXPECT_EQ(levels[5]->sceneName, "E1C2");
+    EXPECT_TRUE(levels[5]->isCutscene);
+    EXPECT_EQ(metadata->GetNextLevel(levels[0]), levels[1]) << "the tutorial's end leads into E1M1";
     EXPECT_EQ(metadata->titleScreenSceneName, "MainMenu");
 
     ASSERT_EQ(metadata->multiplayerMaps.size(), 2u);
@@ -168,7 +174,7 @@ TEST_F(GameFlowTest, TheLoadedSceneGivesTheCurrentEntryAndEpisode) {
 
     Engine::SceneManager::LoadScene("e1m1");
     Step();
-    EXPECT_EQ(metadata->currentLevelDetails(), metadata->episodes[0].levels[0]);
+    EXPECT_EQ(metadata->currentLevelDetails(), metadata->episodes[0].levels[1]);
     const auto episode = metadata->currentEpisodeDetails();
     ASSERT_TRUE(episode.has_value());
     EXPECT_EQ(episode->levels.front(), metadata->episodes[0].levels.front());

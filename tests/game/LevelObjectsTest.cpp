@@ -51,9 +51,9 @@ class LevelObjectsTest : public CampaignRoadTest {
 protected:
     void StartLevel(bool coop = false) {
         if (coop)
-            Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+            StartNewGameAt("E1M1", true, GameSession::Difficulty::Medium);
         else
-            Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+            StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     }
 

@@ -74,8 +74,7 @@ TEST_F(LevelStartReportTest, EachNameSendsItsKitEventOrNone) {
 class MatchStateTest : public CampaignRoadTest {
 protected:
     void StartCampaign(bool coop = false) {
-        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", coop);
         ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     }
 
@@ -89,14 +88,22 @@ protected:
         return -1;
     }
 
-    // The sample episode with a cutscene entry "E1C1" between its two levels.
+    // The episode's entry for a scene, as an index into its list (the list's end when it has none).
+    static std::size_t EntryOf(const std::string& scene) {
+        const auto& levels = LevelMetadata::instance()->episodes.front().levels;
+        std::size_t at = 0;
+        while (at < levels.size() && !(levels[at] && levels[at]->sceneName == scene)) ++at;
+        return at;
+    }
+
+    // The sample episode with a cutscene entry "E1C1" between E1M1 and E1M2.
     static std::shared_ptr<LevelMetadata::LevelDetails> InsertCutsceneAfterFirstLevel() {
         auto* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
         auto cutscene = std::make_shared<LevelMetadata::LevelDetails>();
         cutscene->sceneName = "E1C1";
         cutscene->isCutscene = true;
         auto& levels = metadata->episodes.front().levels;
-        levels.insert(levels.begin() + 1, cutscene);
+        levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(EntryOf("E1M1") + 1), cutscene);
         return cutscene;
     }
 
@@ -149,7 +156,7 @@ TEST_F(MatchStateTest, EachStageTakesTheTimeItsRoutinesWait) {
 }
 
 TEST_F(MatchStateTest, TheRideInOpensTheEntranceAfterTheIntroLine) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1");
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1", 600, false));
     Door* entrance = LevelManager::GetDoorWithTag("Entrance");
     const int frames = FramesUntil([&] { return entrance->isOpen(); });
@@ -333,7 +340,7 @@ TEST_F(MatchStateTest, ALevelBeforeACutsceneSkipsTheScreensAndSavesTheCutscene) 
 
 TEST_F(MatchStateTest, ANextLevelThatCannotLoadReturnsToTheTitle) {
     LevelMetadata* metadata = const_cast<LevelMetadata*>(LevelMetadata::instance());
-    metadata->episodes.front().levels[1]->sceneName = "E1M9";  // no such scene
+    metadata->episodes.front().levels.at(EntryOf("E1M1") + 1)->sceneName = "E1M9";  // no such scene
     StartCampaign();
     GameController::instance()->EndLevel();
     ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));

@@ -73,8 +73,7 @@ TEST(EndOfLevelRankTest, ThePlayTimeReadsWholeMinutesAndTwoDigitSeconds) {
 class EndOfLevelScreenTest : public CampaignRoadTest {
 protected:
     void StartFirstLevel(bool coop) {
-        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", coop, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     }
     // E1M1 ended with `kills` scored for each local player, on to its screens.

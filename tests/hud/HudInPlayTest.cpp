@@ -74,8 +74,7 @@ protected:
     }
 
     void StartCampaign(bool coop) {
-        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", coop, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
         ASSERT_NE(HudOf(0), nullptr);
     }

@@ -66,8 +66,7 @@ protected:
     }
 
     void StartCampaign(bool coop) {
-        if (coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", coop, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
         ASSERT_NE(Controls(0), nullptr) << "the level's HUD carries the player's touch controls";
         ASSERT_TRUE(Controls(0)->touchControlsEnabled());

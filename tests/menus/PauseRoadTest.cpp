@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(PauseRoadTest, StartPausesTheLevelBehindABlurredStillAndStartAgainResumesIt) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     const Engine::GamepadDeviceId pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
     MenuManager* manager = Manager(0);
@@ -114,7 +114,7 @@ TEST_F(PauseRoadTest, StartPausesTheLevelBehindABlurredStillAndStartAgainResumes
 }
 
 TEST_F(PauseRoadTest, InCoopTheGameRunsOnUnderTheMenuWhileThatPlayersCamerasGoOff) {
-    Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", true, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     MenuManager* manager = Manager(1);
     ASSERT_NE(manager, nullptr);

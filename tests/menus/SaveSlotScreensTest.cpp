@@ -113,15 +113,15 @@ protected:
 };
 
 // Each slot reads its save's difficulty, episode and level (the level's place in its episode's list less one, so
-// E1M3, the list's fourth entry after the cutscene before it, reads 2 and its first -1), or the empty text, with
-// the face or the empty picture.
+// E1M3, the list's fifth entry after the tutorial, E1M1, E1M2 and the cutscene before it, reads 3, and E1M1, its
+// second, 0), or the empty text, with the face or the empty picture.
 TEST_F(SaveSlotScreensTest, TheSlotTextsReadTheStoredSaves) {
     StoreSave(0, "E1M3", GameSession::Difficulty::Hard, 60);
     StoreSave(2, "E1M1", GameSession::Difficulty::Nightmare, 100);
     OpenSlotsBy(pause->newGameButton);
-    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 2");
+    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 3");
     EXPECT_EQ(SlotText(1), "Empty slot");
-    EXPECT_EQ(SlotText(2), "Slot 3\nNightmare - Episode 1 Level -1");
+    EXPECT_EQ(SlotText(2), "Slot 3\nNightmare - Episode 1 Level 0");
     EXPECT_TRUE(slots->slotHeadSprites[0]->sceneObject()->activeSelf());
     EXPECT_TRUE(slots->slotEmptyHeadSprites[0]->IsHidden()) << "an occupied slot hides the empty picture";
     EXPECT_FALSE(slots->slotEmptyHeadSprites[1]->IsHidden());
@@ -201,7 +201,7 @@ TEST_F(SaveSlotScreensTest, NightmareAsksOnlyOnTheSlotRoadAndAStartNeedsASlot) {
     Step();
     EXPECT_FALSE(Dialog()->Shown());
     EXPECT_TRUE(TitleMenu::instance()->isPlayingElevatorAnimation());
-    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M0", 1200));
     EXPECT_EQ(GameSession::instance()->difficulty, GameSession::Difficulty::Nightmare);
 }
 
@@ -230,7 +230,7 @@ TEST_F(SaveSlotScreensTest, CoopSlotsFollowTheSplitScreenMenuInTheHistory) {
     OpenSplitScreen();
     OpenSlotsByCoopItem("NewCoop");
     EXPECT_EQ(SlotText(0), "Empty slot") << "the single-player save shows on the co-op road";
-    EXPECT_EQ(SlotText(1), "Slot 2\nEasy - Episode 1 Level 0");
+    EXPECT_EQ(SlotText(1), "Slot 2\nEasy - Episode 1 Level 1");
     slots->Slot1Selected();
     Settle();
     ASSERT_TRUE(Dialog()->Shown()) << "a new co-op game over a co-op save asks first";
@@ -247,7 +247,7 @@ TEST_F(SaveSlotScreensTest, CoopSlotsFollowTheSplitScreenMenuInTheHistory) {
     ASSERT_EQ(Manager(0)->currentMenu(), Manager(0)->pauseMenu.get());
 
     OpenSlotsBy(pause->newGameButton);
-    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 2");
+    EXPECT_EQ(SlotText(0), "Slot 1\nHard - Episode 1 Level 3");
     EXPECT_EQ(SlotText(1), "Empty slot") << "the co-op save shows on the single-player road";
     Step(2);
     slots->selectSlotMenu()->PerformBackAction();

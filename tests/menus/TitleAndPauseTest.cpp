@@ -111,8 +111,7 @@ TEST_F(TitleAndPauseTest, ThePauseItemsFollowTheGameTheyAreShownIn) {
         }
         first = false;
         Settle();
-        if (c.coop) Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
-        else Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", c.coop, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
         for (std::size_t player = 0; player < c.expected.size(); ++player) {
             SCOPED_TRACE("player " + std::to_string(player + 1));
@@ -134,7 +133,7 @@ TEST_F(TitleAndPauseTest, ThePauseItemsFollowTheGameTheyAreShownIn) {
 // Start opens the pause menu over a single-player level; Start or Circle on the first pad resumes it, through the
 // buttons the pause menu binds to its continue item each time it comes in.
 TEST_F(TitleAndPauseTest, StartOrCircleResumesAPausedLevel) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
     const Engine::GamepadDeviceId pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
     Step();

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(PickupInPlayTest, TakingTheLevelsShotgunFindsAnItem) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Player* player = LocalPlayer(0);
     Pickup* pickup = LevelsShotgun();
@@ -62,7 +62,7 @@ TEST_F(PickupInPlayTest, TakingTheLevelsShotgunFindsAnItem) {
 }
 
 TEST_F(PickupInPlayTest, InCoopTheShotgunWaitsForThePartnerThenBothHaveIt) {
-    Starter()->StartNewCoopGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", true, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Player* first = LocalPlayer(0);
     Player* second = LocalPlayer(1);

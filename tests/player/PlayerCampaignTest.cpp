@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(PlayerCampaignTest, ADeadSinglePlayersViewSinksAndTiltsThenTheRestartBringsItBackAtItsSpawnPoint) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = LocalPlayer();
     ASSERT_NE(player, nullptr);
@@ -65,7 +65,7 @@ TEST_F(PlayerCampaignTest, ADeadSinglePlayersViewSinksAndTiltsThenTheRestartBrin
 }
 
 TEST_F(PlayerCampaignTest, APlayerCarriedIntoTheNextLevelKeepsItsCameraOnItsEye) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(State::Playing, "E1M1"));
     Player* player = LocalPlayer();
     player->transform()->SetPositionAndRotation({1, 0, 29}, Engine::LookRotation(Engine::Vector3Back));

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(WeaponModelCampaignTest, TheHeldPistolShowsItsModelFiresFromItsMuzzleAndFlashesOnlyWhileItFires) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Player* player = PlayerManager::instance()->GetLocalPlayer(0);
     ASSERT_NE(player, nullptr);

@@ -27,7 +27,7 @@ class RenderingInPlayTest : public CampaignRoadTest {};
 }  // namespace
 
 TEST_F(RenderingInPlayTest, TheLevelsCommonObjectSetsTheQualityAndThePlayersCameraRunsTheChain) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
 
     QualityController* quality = QualityController::instance();
@@ -72,7 +72,7 @@ float Property(ScreenEffects* chain, const char* name) { return chain->_colourBa
 // camera once a weapon is held, and the colour from its health.
 TEST_F(RenderingInPlayTest, ThePlayerDrivesItsCamerasChain) {
     SaveGameManager::instance()->globalSaveData.at(0)->brightness = 0.7f;
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Step(5);  // past the chain's start routine
 
@@ -99,7 +99,7 @@ TEST_F(RenderingInPlayTest, ThePlayerDrivesItsCamerasChain) {
 
 // A death drains the picture, melts the screen as the level restarts, and the restart gives the colour back.
 TEST_F(RenderingInPlayTest, ADeathMeltsTheScreenAndTheRestartRestoresTheColour) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Step(5);
     Player* player = LocalPlayer();
@@ -125,7 +125,7 @@ TEST_F(RenderingInPlayTest, ADeathMeltsTheScreenAndTheRestartRestoresTheColour) 
 
 // Becoming the mutant fades the player's camera into mutant vision over a second of real time.
 TEST_F(RenderingInPlayTest, BecomingTheMutantFadesInTheMutantVision) {
-    Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
     ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
     Step(5);
     Player* player = LocalPlayer();

@@ -31,7 +31,7 @@ namespace {
 class SceneEffectsInPlayTest : public CampaignRoadTest {
 protected:
     bool StartFirstLevel() {
-        Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
         return StepUntil(GameController::State::Playing, "E1M1");
     }
     bool StartMatch() {

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         CampaignRoadTest::SetUp();
         ASSERT_NE(Starter(), nullptr);
-        Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
         saves = SaveGameManager::instance();
         ASSERT_NE(saves, nullptr);
