@@ -21,6 +21,7 @@
 #include "game/GameSession.h"
 #include "player/CameraController.h"
 #include "rendering/CaptureBlurredShot.h"
+#include "rendering/CopyTexture.h"
 #include "rendering/OnlyDisplayOnCamera.h"
 #include "rendering/QualityController.h"
 #include "rendering/ScreenEffects.h"
@@ -62,9 +63,11 @@ protected:
         fallback = camera->GetComponent<ScreenEffectsFallback>();
         EXPECT_NE(chain, nullptr);
         EXPECT_NE(fallback, nullptr);
-        // Only the player camera renders: the HUD's and any other are off.
+        // Only the player camera renders: the HUD's and any other are off, and so is the security monitor's copy,
+        // whose blits would otherwise open every frame's log.
         for (Engine::Camera* other : Engine::Camera::allCameras())
             if (other != camera) other->enabled(false);
+        for (CopyTexture* copy : Engine::FindObjectsOfType<CopyTexture>()) copy->enabled(false);
         Engine::RenderLog::enabled(true);
         Engine::RenderLog::Clear();
     }
