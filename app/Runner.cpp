@@ -33,6 +33,7 @@
 #include "engine/network/RoomService.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PublisherKit.h"
+#include "game/CutsceneController.h"
 #include "registration/RegisterGameTypes.h"
 
 namespace {
@@ -50,6 +51,27 @@ void RegisterRunnerScenes() {
         Engine::SceneObject::Create("Logger")->AddComponent<LifecycleLogger>();
     });
 }
+
+// The start-up intro's shots, a line for each as it comes on screen.
+class IntroShots {
+public:
+    void Observe(std::FILE* out) {
+        const CutsceneController* controller = CutsceneController::instance();
+        if (!controller) {
+            _shown = -1;
+            return;
+        }
+        const int index = controller->currentShotIndex();
+        const auto& shots = controller->cutsceneShots();
+        if (index == _shown || index < 0 || index >= static_cast<int>(shots.size())) return;
+        _shown = index;
+        std::fprintf(out, "boot: %s shot %d of %zu: %s\n", Engine::SceneManager::GetActiveScene().name().c_str(),
+                     index + 1, shots.size(), shots[static_cast<std::size_t>(index)].name.c_str());
+    }
+
+private:
+    int _shown = -1;
+};
 
 // The game's quit sends it to the background rather than ending it; the run says when that happened.
 void ReportGoingToBackground() {
@@ -184,11 +206,13 @@ int Runner::Run(const RunnerOptions& options) {
     const bool boot = options.job == "boot";
     Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
     int frames = 0;
+    IntroShots intro;
     auto next = std::chrono::steady_clock::now();
     while (frames < options.frames && !Engine::Application::isQuitRequested() && !StopSignal::requested()) {
         if (script) script->QueueFrame(frames + 1);
         Engine::EngineLoop::RunFrame();
         ++frames;
+        if (boot) intro.Observe(stdout);
         if (options.wallClock) {
             // On the wall clock, frames come at the target frame rate, as on a device.
             int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;

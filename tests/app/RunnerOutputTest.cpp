@@ -63,42 +63,46 @@ protected:
     std::string err;
 };
 
-// The boot job starts from assets/Scenes/Boot.json, whose start-up check goes on to assets/Scenes/Start.json,
-// whose boot component loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs
-// without a warning, and reports what the game's objects show: the title's controller, its first line in the current
+// The boot job starts from assets/Scenes/Boot.json, whose start-up check goes on to the intro of
+// assets/Scenes/Intro.json, a line for each of its shots, which goes on to assets/Scenes/Start.json, whose boot
+// component loads the title from assets/Scenes/MainMenu.json, every component of which loads and runs without a
+// warning, and reports what the game's objects show: the title's controller, its first line in the current
 // language, the title's main menu that player 1 sees, player 1's menus from the menu manager template and the menu
 // music from the sound controller's library.
 TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     ASSERT_EQ(Run({"--assets", Assets.string()}), 0) << out << err;
     const std::vector<std::string> results = Lines(out);
     EXPECT_EQ(results, (std::vector<std::string>{
+                           "boot: Intro shot 1 of 2: Game Intro_NO_MW",
+                           "boot: Intro shot 2 of 2: Intro_TitleCard",
                            "title: scene MainMenu, the title menu up",
-                           results.size() > 1 ? results[1] : "",
+                           results.size() > 3 ? results[3] : "",
                            "title: 1 local player with menus",
                            "title: player 1 sees the menu PauseMenu; its menus: Heading, PauseMenu, UI_MENU_SETTINGS, "
                            "UI_MENU_CONTROLS, UI_LOADING, UI_SCORES, UI_MULTIPLAYER_VOTE_MODE, UI_BOTMATCH_MAP, "
                            "UI_SPLITSCREEN_MAP, FadeToBlack, DialogMenu, EndOfLevelMenu",
-                           results.size() > 4 ? results[4] : "",
+                           results.size() > 6 ? results[6] : "",
                            "ran 120 frames, 2.000 s of game time, simulated clock; target frame rate 60; last scene: "
                            "MainMenu",
                        }));
-    ASSERT_GT(results.size(), 4u);
+    ASSERT_GT(results.size(), 6u);
     // The first line comes through the language store: English, as the language settings start.
-    EXPECT_EQ(results[1].rfind("title: first line: ", 0), 0u) << results[1];
-    EXPECT_NE(results[1], "title: first line: none: no text on screen and no menu heading");
-    const std::string firstLine = results[1].substr(0, results[1].find(" ("));
-    EXPECT_GT(firstLine.size(), std::string("title: first line: ").size()) << results[1];
-    EXPECT_EQ(firstLine.find("UI_"), std::string::npos) << "the text in the language, not its key: " << results[1];
-    EXPECT_EQ(results[4].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[4];
+    EXPECT_EQ(results[3].rfind("title: first line: ", 0), 0u) << results[3];
+    EXPECT_NE(results[3], "title: first line: none: no text on screen and no menu heading");
+    const std::string firstLine = results[3].substr(0, results[3].find(" ("));
+    EXPECT_GT(firstLine.size(), std::string("title: first line: ").size()) << results[3];
+    EXPECT_EQ(firstLine.find("UI_"), std::string::npos) << "the text in the language, not its key: " << results[3];
+    EXPECT_EQ(results[6].rfind("title: music Music_MainMenu plays in a loop at volume ", 0), 0u) << results[6];
     EXPECT_NE(err.find("] Checking for expansion file...\n"), std::string::npos) << err;
     EXPECT_LT(err.find("] Checking for expansion file...\n"), err.find("] Expansion file was loaded\n")) << err;
 
     // One line for each scene loaded, each line stamped, and nothing at warning or error level but the pause
     // menu's own note of its coming in (the title's main menu is the pause menu).
     EXPECT_EQ(Occurrences(err, "scene 'Boot' loaded"), 1) << err;
+    EXPECT_EQ(Occurrences(err, "scene 'Intro' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'Start' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'MainMenu' loaded"), 1) << err;
-    EXPECT_EQ(Occurrences(err, "' loaded\n"), 3) << err;
+    EXPECT_EQ(Occurrences(err, "' loaded\n"), 4) << err;
     for (const std::string& line : Lines(err)) {
         EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
         if (line.find("] warning: Pause menu shown: ") == std::string::npos)
@@ -111,7 +115,7 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
 // "menu:" line for each change, at the default log level.
 TEST_F(RunnerOutputTest, TheBootJobMovesTheTitlesMenuByPadAndLogsEachChange) {
     const std::string script = (Assets / "title-menu-pad.txt").string();
-    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "160"}), 0) << out << err;
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "240"}), 0) << out << err;
     std::vector<std::string> changes;
     for (const std::string& line : Lines(err))
         if (const auto at = line.find("] menu: "); at != std::string::npos) changes.push_back(line.substr(at + 2));
@@ -127,7 +131,7 @@ TEST_F(RunnerOutputTest, TheBootJobMovesTheTitlesMenuByPadAndLogsEachChange) {
     EXPECT_EQ(changes[5].rfind("menu: PauseMenu/Settings -> SettingsMenu", 0), 0u) << changes[5];
     EXPECT_NE(out.find("title: player 1 sees the menu UI_MENU_SETTINGS;"), std::string::npos) << out;
 
-    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "160", "--log-level", "warning"}), 0);
+    ASSERT_EQ(Run({"--assets", Assets.string(), "--input", script, "--frames", "240", "--log-level", "warning"}), 0);
     EXPECT_EQ(err.find("menu: "), std::string::npos) << "the lines are log lines: " << err;
 }
 

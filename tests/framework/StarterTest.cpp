@@ -72,8 +72,8 @@ TEST_F(StarterTest, KeepsItselfRecordsTheScreenAFrameAfterStartingAndLoadsTheMai
 
 namespace {
 
-// The game's own start-up files: the start-up check of Scenes/Boot.json goes on to Scenes/Start.json, whose boot
-// component keeps itself and loads the title.
+// The game's own start-up files: the start-up check of Scenes/Boot.json goes on to the intro of Scenes/Intro.json,
+// which goes on to Scenes/Start.json, whose boot component keeps itself and loads the title.
 class StartSceneTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
@@ -95,7 +95,7 @@ TEST_F(StartSceneTest, TheStartUpCheckGoesOnToTheStartSceneWhoseStarterLoadsTheT
         Step();
         if (scenes.empty() || scenes.back() != Scene()) scenes.push_back(Scene());
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Start", "MainMenu"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Intro", "Start", "MainMenu"}));
     Ref<SceneObject> starter(SceneObject::Find("Starter"));
     ASSERT_TRUE(starter) << "the start scene's object stays for the rest of the run";
     EXPECT_NE(starter->GetComponent<Starter>(), nullptr);

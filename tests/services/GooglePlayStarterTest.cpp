@@ -56,7 +56,7 @@ TEST_F(GooglePlayStarterTest, WithTheContentPresentTheTitleLoadsAfterTheFirstHal
     // Loaded in frame 1, started in frame 2, and the routine's first wait is one frame.
     EXPECT_NEAR(checked, 3.0f / 60, 1e-4f) << "the check starts one frame after the component starts";
 
-    const float titleAt = StepUntilScene("Start", 60);  // the scene it goes on to, the boot component's
+    const float titleAt = StepUntilScene("Intro", 60);  // the scene it goes on to, the start-up intro
     ASSERT_GE(titleAt, 0) << "the start-up check never loaded the title";
     // The first attempt finds the marker and still waits its half second.
     EXPECT_GE(titleAt - checked, GooglePlayStarter::PollSeconds - 1e-4f);
@@ -82,7 +82,7 @@ TEST_F(GooglePlayStarterTest, WithoutTheContentTheMessageShowsUntilItArrives) {
     // A finished download mounts the content; the next poll finds it.
     Engine::ExpansionContent::present(true);
     const float arrived = Engine::Time::time();
-    const float titleAt = StepUntilScene("Start", 90);
+    const float titleAt = StepUntilScene("Intro", 90);
     ASSERT_GE(titleAt, 0);
     EXPECT_LE(titleAt - arrived, 2 * GooglePlayStarter::PollSeconds + 2.5f / 60);
     EXPECT_TRUE(log().Contains("Expansion file was loaded"));

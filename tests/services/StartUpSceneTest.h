@@ -12,13 +12,13 @@
 #include "engine/core/Screen.h"
 #include "engine/math/Rect.h"
 #include "engine/testing/EngineTest.h"
-#include "services/ServiceTypes.h"
+#include "registration/RegisterGameTypes.h"
 
 class StartUpSceneTest : public Engine::Testing::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        RegisterServiceTypes();
+        RegisterGameTypes();  // the scene it goes on to, the intro cutscene, is the game's
         Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
                                    "assets");
     }
