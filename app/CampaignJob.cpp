@@ -52,6 +52,7 @@
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
 #include "player/ActorHealth.h"
+#include "player/Lightning.h"
 #include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/Weapon.h"
@@ -573,6 +574,7 @@ public:
         WatchSecrets();
         WatchBoss();
         CountKills();
+        WatchLightning();
 
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
         if (health && health->isDead && !_restartPending) {
@@ -1181,6 +1183,23 @@ private:
         _holderCall = nullptr;
     }
 
+    // A lightning strobe that takes a player strikes it: each new hold of a player is one strike.
+    void WatchLightning() {
+        std::map<int, std::set<int>> held;
+        for (const Lightning* lightning : Engine::FindObjectsOfType<Lightning>()) {
+            std::set<int>& now = held[lightning->GetInstanceID()];
+            for (const auto& actor : lightning->attacking) {
+                const Player* player = actor ? actor->GetComponent<Player>() : nullptr;
+                if (!player || !now.insert(player->GetInstanceID()).second) continue;
+                if (_lightningHolds[lightning->GetInstanceID()].count(player->GetInstanceID())) continue;
+                const ActorHealth* health = player->actorHealth.get();
+                std::fprintf(_out, "campaign: frame %d: lightning strikes %s: health %.0f\n", _frame,
+                             player->sceneObject()->name().c_str(), health ? static_cast<double>(health->health) : 0.0);
+            }
+        }
+        _lightningHolds = std::move(held);
+    }
+
     // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
     void CountKills() {
         _alive = 0;
@@ -1210,6 +1229,7 @@ private:
     std::string _goal;
     std::FILE* _out;
     std::set<int> _killed;  // the enemies counted, by instance id
+    std::map<int, std::set<int>> _lightningHolds;  // the players each lightning held last frame, by instance id
     int _alive = 0;
     std::vector<Level> _levels;  // the campaign levels the road entered, in order
     int _deathsTaken = ScriptedDeaths();  // the script's deaths this watch has seen

@@ -57,9 +57,11 @@ Quaternion ClampedAxis(float degrees, float limit, const Vector3& axis) {
 
 // ---- EnemyAnimation ----
 
-void EnemyAnimation::Awake() { _enemyAI = GetComponent<EnemyAI>(); }
-
-void EnemyAnimation::Start() {
+// The listener goes on when the component wakes, not when it first runs: the brain switches this component off as
+// it wakes, so a first run would come only after the brain's first change of state, and the clip of that change
+// (the enemy waking up) would never play.
+void EnemyAnimation::Awake() {
+    _enemyAI = GetComponent<EnemyAI>();
     if (EnemyAI* brain = _enemyAI.get()) brain->stateMachine.onStateEnter += {this, &EnemyAnimation::OnStateEnter};
 }
 

@@ -35,7 +35,6 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
 
 private:
     void OnStateEnter(EnemyAI::State oldState, EnemyAI::State newState);

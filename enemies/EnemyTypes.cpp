@@ -4,6 +4,7 @@
 #include "enemies/AIBase.h"
 #include "enemies/AINode.h"
 #include "enemies/AINodeMap.h"
+#include "enemies/EncounterTrigger.h"
 #include "enemies/CustomAINode.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemyAI.h"
@@ -34,6 +35,7 @@ void RegisterEnemyTypes() {
     Engine::RegisterType<Turret>();
     Engine::RegisterType<Walker>();
     Engine::RegisterType<WalkerMiniBoss>();
+    Engine::RegisterType<EncounterTrigger>();
     Engine::RegisterType<ServerBoss::StageDetails::EnemySpawn>();
     Engine::RegisterType<ServerBoss::StageDetails>();
     Engine::RegisterType<ServerBoss>();

@@ -1,9 +1,12 @@
 // The shipped enemy templates: each one, placed on a floor with a player in sight, is carried by its mover toward
-// the player, and each has a body the weapons' rays can hit.
+// the player, and each has a body the weapons' rays can hit; the walker's energy balls strike with lightning and
+// the trooper's body clips follow its brain.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EnemyFixture.h"
 #include "engine/core/Resources.h"
@@ -17,6 +20,12 @@
 #include "enemies/Walker.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/animation/Animation.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "player/Lightning.h"
+#include "player/Projectile.h"
+#include "player/Weapon.h"
+#include "rendering/EnergyBallDistortionEffect.h"
 #include "rendering/UVAnimationManager.h"
 
 using EnemyTesting::EnemyTest;
@@ -64,7 +73,9 @@ TEST_F(EnemyTemplatesTest, EachEnemyMovesTowardAPlayerOnTheFloor) {
         const float before = FlatDistance(enemy->transform()->position(), target);
         Step(180);  // 3 s
         const Vector3 at = enemy->transform()->position();
-        EXPECT_LT(FlatDistance(at, target), before - 3) << at.x << ", " << at.z;
+        // The walker walks its least walking time and then stops to fire at the player in its gun's sight.
+        const float walked = enemy->GetComponent<Walker>() ? 1.5f : 3;
+        EXPECT_LT(FlatDistance(at, target), before - walked) << at.x << ", " << at.z;
         EXPECT_NEAR(at.y, 0, 0.1f);  // on the floor, not sunk into it nor lifted off
         Engine::Object::DestroyImmediate(enemy);
         Engine::Object::DestroyImmediate(player->sceneObject());
@@ -146,6 +157,99 @@ TEST_F(EnemyTemplatesTest, TheElectricEffectsShareOneJitteringCopyWhileTheyStrik
     // A crawler that goes away mid-strike lets its copy go too.
     Engine::Object::DestroyImmediate(crawlers[1]);
     EXPECT_EQ(UVAnimationManager::instance()->GetAnimatedMaterial(source), nullptr);
+}
+
+// The walker's gun rides its hip and fires energy balls. A ball that passes a player within its reach throws its
+// lightning at the player, each strike a tenth of the ball's damage credited to the walker; the ball a network
+// copy of the gun fires draws the same strobes and hurts nobody.
+TEST_F(EnemyTemplatesTest, TheWalkersEnergyBallStrikesAPlayerInReachAndACopysStrikesNobody) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a network copy's ball" : "the walker's own ball");
+        Engine::SceneObject* walker = Place("Walker", Vector3(3, 0, 3));
+        // Beside the ball's path and above the floor, out of its way but within its lightning's reach.
+        Actor* player = AddPlayer(Vector3(4.5f, 3, 11));
+        Step(1);
+        Enemy* enemy = walker->GetComponent<Enemy>();
+        Weapon* gun = enemy->weapon.get();
+        ASSERT_NE(gun, nullptr) << "the walker has a ranged weapon";
+        ASSERT_TRUE(gun->transform()->IsChildOf(walker->GetComponent<Walker>()->_hipJoint.get()))
+            << "the gun turns with the hip that aims";
+        // Only the gun is tested here: the brain stays asleep.
+        walker->GetComponent<Walker>()->StopAllCoroutines();
+        gun->_isNetworkClone = copy;
+        gun->isTriggerPulled = true;
+        for (int frame = 0; frame < 60 && Engine::FindObjectsOfType<Projectile>().empty(); ++frame) Step(1);
+        gun->isTriggerPulled = false;
+        std::vector<Projectile*> balls = Engine::FindObjectsOfType<Projectile>();
+        ASSERT_EQ(balls.size(), 1u);
+        Projectile* ball = balls[0];
+        EXPECT_EQ(ball->owner.get(), enemy);
+        EXPECT_EQ(ball->isNetworkClone, copy);
+        Lightning* lightning = ball->GetComponent<Lightning>();
+        ASSERT_NE(lightning, nullptr);
+        EXPECT_EQ(lightning->owner.get(), ball);
+        const auto* distortion = ball->GetComponentInChildren<EnergyBallDistortionEffect>();
+        ASSERT_NE(distortion, nullptr);
+        EXPECT_EQ(distortion->owner.get(), ball);
+        EXPECT_NE(distortion->GetComponent<Engine::ParticleSystem>(), nullptr);
+
+        const float share = ball->damage() * lightning->_damagePercentage;
+        ASSERT_GT(share, 0);
+        const float start = HealthOf(player)->health;
+        bool struck = false;
+        for (int frame = 0; frame < 60 && ball; ++frame) {  // the second the ball takes to pass the player
+            Step(1);
+            if (!Engine::FindObjectOfType<Projectile>()) break;
+            for (const auto& strobe : lightning->strobes()) struck = struck || strobe.target.get() == player;
+        }
+        EXPECT_TRUE(struck) << "a strobe reaches the player either way";
+        const float taken = start - HealthOf(player)->health;
+        if (copy) {
+            EXPECT_EQ(taken, 0);
+        } else {
+            EXPECT_GT(taken, 0);
+            const float strikes = taken / share;
+            EXPECT_NEAR(strikes, std::round(strikes), 1e-3f) << "whole strikes of a tenth each";
+            EXPECT_EQ(HealthOf(player)->lastActorHurtBy.get(), enemy);
+        }
+        Engine::Object::DestroyImmediate(walker);
+        Engine::Object::DestroyImmediate(player->sceneObject());
+        for (Projectile* left : Engine::FindObjectsOfType<Projectile>()) Engine::Object::DestroyImmediate(left->sceneObject());
+        players.clear();
+    }
+}
+
+// The trooper's body clip follows the state its brain enters, from its wake out of Idle on (the brain switches the
+// body animation off as it wakes, before its first frame); the states without a clip of their own keep the last
+// one. The clips move the body only, never the gun its shots come from.
+TEST_F(EnemyTemplatesTest, TheTroopersBodyClipsFollowItsBrainsStates) {
+    using State = EnemyAI::State;
+    Engine::SceneObject* trooper = Place("E1Trooper", Vector3(3, 0, 3));
+    Step(3);
+    EnemyAI* brain = trooper->GetComponent<EnemyAI>();
+    brain->StopAllCoroutines();
+    ASSERT_EQ(brain->stateMachine.state(), State::Idle);
+    const Engine::Animation* body = trooper->GetComponent<Engine::Animation>();
+    ASSERT_NE(body, nullptr);
+    Engine::Transform* gun = trooper->GetComponent<Enemy>()->weapon->transform();
+    const Vector3 gunAt = gun->localPosition();
+    const Engine::Quaternion gunTurn = gun->localRotation();
+    const struct {
+        State state;
+        const char* clip;
+    } cases[] = {{State::Active, "Trooper active"},          {State::Aiming, "Trooper aim"},
+                 {State::Attacking, "Trooper attack"},       {State::MeleeAttacking, "Trooper attack"},
+                 {State::Injured, "Trooper attack"},         {State::Idle, "Trooper idle"},
+                 {State::Deploying, "Trooper idle"}};
+    const char* clips[] = {"Trooper idle", "Trooper active", "Trooper aim", "Trooper attack"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        brain->stateMachine.state(c.state);
+        Step(30);
+        for (const char* clip : clips) EXPECT_EQ(body->IsPlaying(clip), std::string(clip) == c.clip) << clip;
+        EXPECT_EQ(gun->localPosition(), gunAt);
+        EXPECT_EQ(gun->localRotation(), gunTurn);
+    }
 }
 
 }  // namespace
