@@ -81,11 +81,12 @@ TEST_F(ContinueFinishedTest, TheTitlesContinueLoadsTheFinishedEpisodesLastEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settle();
-        // The episode's last level saves the entry after it as it ends: here in the first level, with its
-        // players, through the save manager's own save.
+        // The episode's last level saves the entry after it as it ends: here in the episode's first level, with
+        // its players, through the save manager's own save.
         if (c.coop) Starter()->StartNewCoopGame(0, c.difficulty);
         else Starter()->StartNewSinglePlayerGame(0, c.difficulty);
-        ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
+        const std::string first = LevelMetadata::instance()->episodes.front().levels.front()->sceneName;
+        ASSERT_TRUE(StepUntil(GameController::State::Playing, first, 1200));
         SaveGameManager::instance()->Save(last);
         // The game started again: the title reads the slot from the store.
         StartAgain();
