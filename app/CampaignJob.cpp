@@ -76,6 +76,9 @@ namespace {
 
 constexpr const char* TitleScene = "MainMenu";
 constexpr int MinimumFrames = 1200;  // the road takes some 200 frames; this bounds a stuck one
+// A continued game: the title, the walk into the elevator, the ending and its credits, and the title again come
+// well within three minutes.
+constexpr int ContinueLimitFrames = 3 * 60 * 60;
 constexpr float DoorReach = 1.0f;       // metres from the player's eye to the exit door
 constexpr float FacingCosine = 0.9f;    // within some 25 degrees of looking straight at the door
 constexpr int FramesPerSecond = 60;
@@ -1485,6 +1488,73 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     return false;
 }
 
+int CampaignJob::PlayContinue(std::FILE* out, const Start& start) {
+    Records().Clear();
+    if (start.seed) Engine::Random::InitState(*start.seed);
+    const std::filesystem::path assets = FindAssets();
+    if (assets.empty()) {
+        std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
+        return 1;
+    }
+    Engine::Resources::SetRoot(assets);
+    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
+    Engine::SceneManager::LoadScene("Boot");
+    // The story judges what the continue lands in as it judges the end of a whole road: every shot and the credits
+    // in order, back at the title, the slot still the finished episode's.
+    struct Through {
+        bool previous = CampaignRoad::throughCredits();
+        Through() { CampaignRoad::throughCredits() = true; }
+        ~Through() { CampaignRoad::throughCredits() = previous; }
+    } through;
+    const bool coop = start.localPlayers > 1;
+    CampaignRoad story(out);
+    std::optional<TitleRoad> road;
+    std::string scene, landed;
+    for (int frame = 0; frame < ContinueLimitFrames && !StopSignal::requested(); ++frame) {
+        Engine::EngineLoop::RunFrame();
+        HudLog::Frame(out);
+        Records().Observe();
+        const int now = Engine::Time::frameCount();
+        if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
+            scene = active;
+            std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
+        }
+        if (!road && scene == TitleScene && TitleMenu::hasInstance() && TitleStarter()) {
+            std::fprintf(out, "campaign: frame %d: the saved %s game continued through the title's menus\n", now,
+                         coop ? "co-op" : "single-player");
+            road.emplace(TitleRoad::ContinueFinished{}, out, coop);
+        }
+        if (!road) continue;
+        road->Step(now);
+        if (road->failed()) return 1;
+        if (!road->done()) continue;
+        if (landed.empty()) {
+            if (const std::string fault = road->Fault(); !fault.empty()) {
+                std::fprintf(out, "campaign: the road broke: %s\n", fault.c_str());
+                return 1;
+            }
+            // The walk into the elevator and the loading screens come first.
+            if (scene == TitleScene || scene == "Transition") continue;
+            landed = scene;
+            if (landed != road->continued()) {
+                std::fprintf(out, "story: the road broke: the continue landed in %s, not %s, which the slot names\n",
+                             landed.c_str(), road->continued().c_str());
+                return 1;
+            }
+            std::fprintf(out, "story: %7.2f s (frame %d): the title's continue lands in %s, the episode's last entry\n",
+                         static_cast<double>(Engine::Time::time()), now, landed.c_str());
+        }
+        story.Observe(now);
+        if (scene == TitleScene && TitleMenu::hasInstance()) break;
+    }
+    if (landed.empty()) {
+        std::fprintf(out, "campaign: the road broke: %s, last scene %s\n",
+                     road ? "the continue loaded nothing" : "the title never came up", scene.c_str());
+        return 1;
+    }
+    return story.Judge(0);
+}
+
 namespace {
 
 // The road the options ask for, to its exit code.
@@ -1495,6 +1565,7 @@ int PlayCampaign(const RunnerOptions& options) {
     start.difficulty = options.difficulty;
     start.seed = options.seed;
     start.bootDelay = options.bootDelay;
+    if (options.continueGame) return CampaignJob::PlayContinue(stdout, start);
     CampaignRoad::throughCredits() = options.through == "credits";
     if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
     if (options.inputFile.empty()) return 0;

@@ -43,6 +43,13 @@ public:
     // enemies, a pickup taken when it holds pickups, and the score's kills, items and secrets matching what the
     // road saw. 0 when every level passes and the goal is played; 1 when one fails, or the player died.
     static int PlayRoad(InputScript& script, std::FILE* out);
+    // The second run over a finished game's data folder: boots to the title and continues the saved game by pad
+    // as a player does (the main menu's continue; in co-op the split-screen menu's load co-op game and the first
+    // slot), then follows what the continue loads to its end. 0 when the slot read as the finished episode, the
+    // game landed in the scene it names (the episode's last entry) and that entry's shots and credits played back
+    // to the title with the slot still finished; 1 otherwise. `start` gives the local players (1 or 2), the seed
+    // and the boot delay.
+    static int PlayContinue(std::FILE* out, const Start& start);
     // The scripted aim: turns the player's look (yaw on the body, pitch on the look pivot, as the sticks do)
     // straight from the held weapon at the nearest living enemy whose body a ray reaches before the level, a door
     // or a prop (InputScript::EnemyTarget), the other local player (BuddyTarget), the level boss's hit box

@@ -184,6 +184,11 @@ const char* RunnerOptions::Usage() {
            "                     start-up; the road's frames still count from the first frame of play\n"
            "  --through credits  campaign road: demand the whole episode in order, through the cutscenes, the\n"
            "                     credits and back to the title, with the slot read back as the finished episode\n"
+           "  --continue         campaign: continue the game an earlier run saved in the data folder (--data) by\n"
+           "                     pad through the title's Continue (with --local-players 2: the split-screen\n"
+           "                     menu's Load co-op game and slot 1); fails unless the slot reads as the finished\n"
+           "                     episode and the game lands in its last entry, whose ending and credits play\n"
+           "                     back to the title\n"
            "  --results FILE     campaign, deathmatch: write the run's outcome to FILE as JSON (the README\n"
            "                     lists its fields)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
@@ -397,6 +402,8 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--through takes credits, not '" + options.through + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--continue") {
+            options.continueGame = true;
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
@@ -439,6 +446,20 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
             return notRead(option, "only the campaign and deathmatch jobs read it");
     if (has("--through") && (job != "campaign" || !has("--input")))
         return notRead("--through", "only the campaign job's road (--input) reads it");
+    if (has("--continue")) {
+        if (job != "campaign") return notRead("--continue", "only the campaign job reads it");
+        // The slot holds the level and the difficulty, and the title's screens offer co-op loads to two players.
+        for (const char* option : {"--input", "--through", "--level", "--difficulty"})
+            if (has(option)) {
+                error = std::string(option) + " is not read by a continued game (--continue): the saved slot " +
+                        "chooses the level and the difficulty, and the ending it lands in plays to the title by itself";
+                return false;
+            }
+        if (options.localPlayers > 2) {
+            error = "--continue takes --local-players 1 or 2: the split-screen menu loads co-op games of two";
+            return false;
+        }
+    }
     if (has("--no-expansion") && job != "boot") return notRead("--no-expansion", "only the boot job reads it");
     if (has("--input") && (job == "deathmatch" || job == "bake" || job == "launcher"))
         return notRead("--input", "only the boot, lifecycle and campaign jobs read it");

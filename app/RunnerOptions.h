@@ -44,6 +44,7 @@ struct RunnerOptions {
     std::string name;            // networked deathmatch: the local player's name; empty: the saved one
     std::string resultsFile;     // campaign, deathmatch: where the run's outcome is written as JSON; empty: none
     std::string through;         // campaign road: "credits" demands the whole episode, through the credits
+    bool continueGame = false;   // campaign: continue the finished slot of an earlier run (--data) from the title
 
     bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
     int relayPort = 7777;           // the relay's port on 127.0.0.1

@@ -7,12 +7,19 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiText.h"
 #include "engine/input/GamepadDevices.h"
+#include "framework/SaveGame.h"
+#include "framework/SaveGameManager.h"
 #include "game/GameStarter.h"
+#include "game/LevelMetadata.h"
+#include "hud/Language.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/PauseMenuController.h"
+#include "menus/SelectSlotController.h"
 #include "menus/TitleMenu.h"
 
 namespace {
@@ -34,6 +41,16 @@ Menu* SettledMenu() {
     return menu && menu->selectedItem() && !menu->isTransitioning() ? menu : nullptr;
 }
 
+// Whether the menu holds an item of that name, shown or not.
+bool HasItem(const Menu* menu, const std::string& item) {
+    for (const MenuElement* element : Engine::FindObjectsOfType<MenuElement>(true)) {
+        if (element->sceneObject()->name() != item) continue;
+        for (const Engine::Transform* at = element->transform(); at; at = at->parent())
+            if (at == menu->transform()) return true;
+    }
+    return false;
+}
+
 std::string NameOf(const Menu* menu) { return menu ? menu->sceneObject()->name() : "none"; }
 
 const char* DifficultyItem(GameSessionTypes::Difficulty difficulty) {
@@ -50,6 +67,9 @@ const char* DifficultyItem(GameSessionTypes::Difficulty difficulty) {
 
 TitleRoad::TitleRoad(GameSessionTypes::Difficulty difficulty, std::FILE* out, bool coop)
     : _difficulty(difficulty), _coop(coop), _out(out) {}
+
+TitleRoad::TitleRoad(ContinueFinished, std::FILE* out, bool coop)
+    : _difficulty(GameSessionTypes::Difficulty::Medium), _coop(coop), _continue(true), _out(out) {}
 
 TitleRoad::~TitleRoad() {
     if (_pad) Engine::GamepadDevices::QueueDetach(Engine::GamepadDeviceId{_pad});
@@ -73,14 +93,49 @@ void TitleRoad::Next(Stage stage) {
 std::string TitleRoad::Fault() const {
     if (!_fault.empty()) return _fault;
     std::vector<const char*> must = {"PauseMenu", "SelectSlotMenu", "DifficultyMenu"};
-    if (_coop) must.insert(must.begin() + 1, {"MultiplayerMenu", "SplitScreenMenu"});
+    if (_continue) must = {"PauseMenu"};
+    if (_coop) must = {"PauseMenu", "MultiplayerMenu", "SplitScreenMenu", "SelectSlotMenu"};
+    if (_coop && !_continue) must.push_back("DifficultyMenu");
     for (const char* screen : must) {
         bool seen = false;
         for (const std::string& shown : _screens) seen = seen || shown == screen;
         if (!seen) return std::string("the ") + screen + " screen was skipped";
     }
-    if (_stage != Stage::Done) return "the game was never started from the difficulty screen";
+    if (_stage != Stage::Done)
+        return _continue ? "the saved game was never continued" : "the game was never started from the difficulty screen";
+    if (_continue && _continued.empty()) return "the continued save was never read";
     return {};
+}
+
+bool TitleRoad::ReadsFinished(const SaveGame* save, const std::string& slotText, int frame) {
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    std::string shown = slotText;
+    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) shown.replace(at, 1, " / ");
+    if (!save) {
+        Fail("slot " + std::to_string(_slot + 1) + " holds no game to continue (it reads \"" + shown + "\")");
+        return false;
+    }
+    if (slotText.empty() || slotText == Language::Get("UI_EMPTY_SLOT")) {
+        Fail("slot " + std::to_string(_slot + 1) + " reads \"" + shown + "\" on the slot screen, though it holds " +
+             save->currentLevel);
+        return false;
+    }
+    int episode = -1, index = -1;
+    const auto entry = metadata ? metadata->GetLevelIndex(save->currentLevel, episode, index) : nullptr;
+    if (!entry) {
+        Fail("the slot names " + save->currentLevel + ", no entry of the campaign");
+        return false;
+    }
+    const auto& levels = metadata->episodes[static_cast<std::size_t>(episode)].levels;
+    if (index + 1 != static_cast<int>(levels.size())) {
+        Fail("the slot names " + save->currentLevel + ", entry " + std::to_string(index + 1) + " of " +
+             std::to_string(levels.size()) + " of its episode: the episode is not finished");
+        return false;
+    }
+    _continued = save->currentLevel;
+    std::fprintf(_out, "campaign: frame %d: title: slot %d reads \"%s\": %s, its episode's last entry, finished\n", frame,
+                 _slot + 1, shown.c_str(), _continued.c_str());
+    return true;
 }
 
 bool TitleRoad::PressItem(const char* menuName, const std::string& item, int frame) {
@@ -90,8 +145,17 @@ bool TitleRoad::PressItem(const char* menuName, const std::string& item, int fra
     MenuElement* target = nullptr;
     for (MenuElement* element : menu->SortedMenuElements())
         if (element->sceneObject()->name() == item) target = element;
+    // The highlight passes over an item that is off (the menu's list leaves it out), so the pad never reaches it.
+    if (!target && HasItem(menu, item)) {
+        Fail(std::string("the ") + menuName + " screen's item " + item + " is off");
+        return false;
+    }
     if (!target) {
         Fail(std::string("the ") + menuName + " screen has no item " + item);
+        return false;
+    }
+    if (!target->elementEnabled()) {
+        Fail(std::string("the ") + menuName + " screen's item " + item + " is off");
         return false;
     }
     if (selected == target) {
@@ -131,7 +195,8 @@ void TitleRoad::Step(int frame) {
     // A game started by anything but the road's own presses leaves the title before its screens were passed.
     if (_stage != Stage::Loading && _stage != Stage::Title &&
         Engine::SceneManager::GetActiveScene().name() != "MainMenu") {
-        Fail("the title was left before the difficulty screen's start was pressed");
+        Fail(_continue ? "the title was left before the road's continue was pressed"
+                       : "the title was left before the difficulty screen's start was pressed");
         return;
     }
     switch (_stage) {
@@ -146,7 +211,7 @@ void TitleRoad::Step(int frame) {
                 std::fprintf(_out, "campaign: frame %d: title: the screen is a tablet's, %g dpi\n", frame,
                              static_cast<double>(TabletDpi));
             }
-            Next(_coop ? Stage::Multiplayer : Stage::NewGame);
+            Next(_coop ? Stage::Multiplayer : _continue ? Stage::Continue : Stage::NewGame);
             _rest = RestFrames;
             return;
         case Stage::NewGame:
@@ -156,7 +221,7 @@ void TitleRoad::Step(int frame) {
             if (PressItem("PauseMenu", "Multiplayer", frame)) Next(Stage::SplitScreen);
             return;
         case Stage::SplitScreen:
-            if (PressItem("MultiplayerMenu", "SplitScreen", frame)) Next(Stage::NewCoop);
+            if (PressItem("MultiplayerMenu", "SplitScreen", frame)) Next(_continue ? Stage::LoadCoop : Stage::NewCoop);
             return;
         case Stage::NewCoop:
             if (PressItem("SplitScreenMenu", "NewCoop", frame)) Next(Stage::Slot);
@@ -181,6 +246,58 @@ void TitleRoad::Step(int frame) {
         case Stage::Nightmare:
             if (PressItem("DialogMenu", "Ok", frame)) Next(Stage::Loading);
             return;
+        case Stage::Continue: {
+            // The main menu's continue goes on with the selected single-player slot: read first as its slot screen
+            // reads it, then pressed once it is on.
+            Menu* menu = SettledMenu();
+            if (NameOf(menu) != "PauseMenu") return;
+            const PauseMenuController* pause = menu->GetComponent<PauseMenuController>();
+            const MenuElement* item = pause ? pause->continueButton.get() : nullptr;
+            if (_continued.empty()) {
+                const SaveGameManager* saves = SaveGameManager::instance();
+                const TitleMenu* title = TitleMenu::instance();
+                const SelectSlotController* slots = title ? title->_selectSlotController.get() : nullptr;
+                // The slot the continue takes: the selected one, whose save it is (the first slot when it holds
+                // none).
+                const std::shared_ptr<SaveGame> save = saves ? saves->currentSingleplayerSave() : nullptr;
+                _slot = 0;
+                for (int slot = 0; save && saves->GetSaveSlotIndex(false, slot) >= 0; ++slot)
+                    if (saves->GetSingleplayerSaveGame(slot) == save) _slot = slot;
+                if (!slots || _slot >= static_cast<int>(slots->slotTexts.size())) {
+                    Fail("the slot screen has no slot " + std::to_string(_slot + 1));
+                    return;
+                }
+                const Engine::GuiText* text = slots->slotTexts[static_cast<std::size_t>(_slot)].get();
+                if (!ReadsFinished(save.get(), text ? text->text() : "", frame)) return;
+            }
+            if (!item || !item->elementEnabled()) {
+                Fail("the main menu's Continue is off over a slot that holds " + _continued);
+                return;
+            }
+            if (PressItem("PauseMenu", "Continue", frame)) Next(Stage::Loading);
+            return;
+        }
+        case Stage::LoadCoop:
+            if (PressItem("SplitScreenMenu", "LoadCoop", frame)) Next(Stage::LoadSlot);
+            return;
+        case Stage::LoadSlot: {
+            // The co-op slots as the slot screen shows them after the load co-op item: the first one, read, then
+            // chosen.
+            const Menu* menu = SettledMenu();
+            if (NameOf(menu) != "SelectSlotMenu") return;
+            if (_continued.empty()) {
+                const TitleMenu* title = TitleMenu::instance();
+                const SelectSlotController* slots = title ? title->_selectSlotController.get() : nullptr;
+                if (!slots || _slot >= static_cast<int>(slots->slotTexts.size())) {
+                    Fail("the slot screen has no slot " + std::to_string(_slot + 1));
+                    return;
+                }
+                const Engine::GuiText* text = slots->slotTexts[static_cast<std::size_t>(_slot)].get();
+                if (!ReadsFinished(slots->GetSaveGame(_slot).get(), text ? text->text() : "", frame)) return;
+            }
+            if (PressItem("SelectSlotMenu", "Slot" + std::to_string(_slot), frame)) Next(Stage::Loading);
+            return;
+        }
         case Stage::Loading: {
             // The pad goes once the walk into the elevator has begun: the game has started.
             const TitleMenu* title = TitleMenu::instance();
@@ -192,7 +309,7 @@ void TitleRoad::Step(int frame) {
                 std::fprintf(_out, "campaign: frame %d: title: the game starts; the menus' pad is unplugged\n", frame);
                 Next(Stage::Done);
             } else if (_stageFrames > StageLimitFrames) {
-                Fail("the difficulty screen's start began no game");
+                Fail(_continue ? "the continue began no game" : "the difficulty screen's start began no game");
             }
             return;
         }

@@ -582,8 +582,13 @@ void MultiplayMenuController::OnProxyMenuShown(Menu* menu) {
     }
     if (menu == _splitScreenMenu.menu.get())
         if (MenuElement* load = _splitScreenMenu.loadCoopButton.get()) {
+            // The co-op slot is chosen for one run only, so after a restart none is: any co-op slot holding a game
+            // offers the load, whose slot screen then takes the slot.
             const SaveGameManager* saves = SaveGameManager::instance();
-            load->elementEnabled(saves && saves->currentMultiplayerSave() != nullptr);
+            bool saved = saves && saves->currentMultiplayerSave() != nullptr;
+            for (int slot = 0; saves && !saved && saves->GetSaveSlotIndex(true, slot) >= 0; ++slot)
+                saved = saves->GetMultiplayerSaveGame(slot) != nullptr;
+            load->elementEnabled(saved);
         }
     if (menu == _sendInviteMenu.menu.get() || menu == _joinNamedRoomMenu.menu.get()) {
         RoomCodeMenu& room = menu == _sendInviteMenu.menu.get() ? static_cast<RoomCodeMenu&>(_sendInviteMenu)

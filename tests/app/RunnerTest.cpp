@@ -134,6 +134,7 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {"--job", "campaign", "--difficulty", "Hard", "--local-players", "1", "--input", "assets/walk-to-exit.txt"},
         {"--job", "campaign", "--boot-delay", "600", "--local-players", "2"},
         {"--job", "campaign", "--input", "assets/campaign-road.txt", "--through", "credits", "--local-players", "2"},
+        {"--job", "campaign", "--continue", "--data", "/d", "--local-players", "2", "--seed", "4", "--boot-delay", "9"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -210,6 +211,16 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--job", "campaign", "--boot-delay", "601"}, "--boot-delay takes a whole number of frames from 0 to 600"},
         {{"--job", "deathmatch", "--boot-delay", "2"}, "--boot-delay is not read by the deathmatch job"},
         {{"--job", "campaign", "--results"}, "--results needs a value"},
+        {{"--job", "deathmatch", "--continue"}, "--continue is not read by the deathmatch job; only the campaign job"},
+        {{"--continue"}, "--continue is not read by the boot job"},
+        {{"--job", "campaign", "--continue", "--level", "E1M2"},
+         "--level is not read by a continued game (--continue): the saved slot chooses the level"},
+        {{"--job", "campaign", "--continue", "--difficulty", "hard"},
+         "--difficulty is not read by a continued game (--continue)"},
+        {{"--job", "campaign", "--continue", "--input", "assets/campaign-road.txt"},
+         "--input is not read by a continued game (--continue)"},
+        {{"--job", "campaign", "--continue", "--local-players", "3"},
+         "--continue takes --local-players 1 or 2: the split-screen menu loads co-op games of two"},
         {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "RGBA(1, 0, 0, 1)Red"},
          "--name takes 1 to 32 bytes of text without markup or control characters"},
         {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", std::string(33, 'n')},
