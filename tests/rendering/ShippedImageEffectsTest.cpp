@@ -139,7 +139,7 @@ class SecurityMonitorTest : public ShippedImageEffectsTest {
 protected:
     void SetUp() override {
         ShippedImageEffectsTest::SetUp();
-        Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        StartNewGameAt("E1M1");
         ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
         Engine::SceneObject* cameraObject = Engine::SceneObject::Find("SecurityCamera");
         Engine::SceneObject* monitorObject = Engine::SceneObject::Find("SecurityMonitor");
