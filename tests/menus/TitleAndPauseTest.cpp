@@ -154,6 +154,7 @@ TEST_F(TitleAndPauseTest, OverALevelNewGameAndLoadGameAskThenOpenTheTitlesSlotSc
         save->currentLevel = "E1M1";
         for (auto& player : save->players) {
             player = std::make_shared<SaveGame::PlayerSave>();
+            player->playerHealth = 100;
             player->inventoryDetails.resize(4);
         }
         SaveGameManager* saves = SaveGameManager::instance();

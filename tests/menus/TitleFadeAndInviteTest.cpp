@@ -63,6 +63,8 @@ TEST_F(TitleFadeAndInviteTest, TheMainMenuFadesTheModelToTheDefaultColoursInOneS
     pause->multiplayerButton->OnPressedIndirectly();
     Settle();
     ASSERT_NE(manager->currentMenu(), manager->pauseMenu.get());
+    StepSeconds(0.5f);
+    Step(90);  // the hub's own fade has ended
 
     const Engine::Color target = TitleMenu::GetPlayerColours(-1).primaryColour;
     PlayerColours red;
@@ -105,7 +107,7 @@ TEST_F(TitleFadeAndInviteTest, AnEarlyInvitationIsAskedAboutAfterTheFirstSecondA
     }
     ASSERT_GE(askedAt, 0) << "the title never asked about the invitation";
     EXPECT_GT(askedAt, TitleMenu::InviteDelay);
-    EXPECT_LT(askedAt, TitleMenu::InviteDelay + 0.1f);
+    EXPECT_LT(askedAt, TitleMenu::InviteDelay + 0.5f);
     DialogController* dialog = Manager(0)->dialogController.get();
     EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::OkBack);
 

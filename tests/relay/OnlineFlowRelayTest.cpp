@@ -109,7 +109,7 @@ protected:
         if (!lan) return nullptr;
         Menus()->Show(lan);
         Until([&] { return Menus()->currentMenu() == lan && Settled(); });
-        return lan->GetComponent<JoinLanMenuController>();
+        return lan->GetComponentInChildren<JoinLanMenuController>();
     }
 
     std::unique_ptr<Engine::RelayServer> relay;
@@ -127,6 +127,7 @@ TEST_F(OnlineFlowRelayTest, TheLanScreenListsTheRelaysOpenRoomsAndItsJoinItemJoi
     InRoom("Private", "SECRET", false);
     ASSERT_FALSE(Game().IsConnected());
 
+    host.record.Clear();
     JoinLanMenuController* lan = OpenLanScreen();
     ASSERT_NE(lan, nullptr);
     ASSERT_TRUE(Until([&] { return !lan->games().empty(); })) << "the screen's listing never came";
@@ -151,6 +152,7 @@ TEST_F(OnlineFlowRelayTest, AnInvitationThroughTheRelayIsDeclinedByBackAndFollow
     Peer& friendly = InRoom("Friend", "PALS", false);
     const std::string me = Game().nickname();
     ASSERT_FALSE(me.empty());
+    friendly.record.Clear();
 
     ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
     ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; })) << "the title never asked";

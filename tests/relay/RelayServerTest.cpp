@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](int) {
                         std::vector<std::uint8_t> bytes{10, Wire::MaxNameBytes + 1, 0};
                         bytes.insert(bytes.end(), Wire::MaxNameBytes + 1, 'n');
-                        for (std::uint8_t b : {4, 0, 'R', 'O', 'O', 'M'}) bytes.push_back(b);
+                        bytes.insert(bytes.end(), {4, 0, 'R', 'O', 'O', 'M'});
                         return bytes;
                     },
                     "text longer than"},
