@@ -55,6 +55,7 @@ public:
     void OnRoomListUpdate(const std::vector<Engine::RoomInfo>& rooms) override {
         Check(rooms.size() <= Wire::MaxListedRooms);
     }
+    void OnInvitation(const std::string& room) override { Check(room.size() <= Wire::MaxNameBytes); }
 
 private:
     Engine::RelayRoomClient& _client;

@@ -1,7 +1,11 @@
-// JoinLanMenuController: the LAN game list's scene references (the list, its button templates, the loading icon
-// and the refresh item). It has no operations of its own: LAN games are hosted and joined through the multiplayer
-// menu's controller.
+// JoinLanMenuController: the LAN game list. Its scene references (the list, its button templates, the loading icon
+// and the refresh item), and the listing the room service gives of the games open on the local network: asked for
+// when the LAN menu comes in and by its refresh item, and joined by its join item through the multiplayer menu's
+// controller, which also hosts.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -24,5 +28,24 @@ public:
     Engine::Ref<MenuListLayout> _loadingIcon;
     Engine::Ref<MenuElement> _refreshElement;
 
+    // The rooms of the last listing that a player can join (open, with a free place), in the service's order.
+    const std::vector<std::string>& games() const { return _games; }
+
+    // The refresh item, and the menu's coming in: connects to the service when needed and asks for the listing.
+    void RefreshGames();
+    // The join item: joins the first game of the listing on the local network; with none it logs and stays.
+    void JoinListedGame();
+
+    void OnMenuShown() { RefreshGames(); }
+
     static const Engine::TypeInfo& Type();
+
+protected:
+    void Update() override;
+
+private:
+    MenuManager* menuManager() const;
+
+    std::vector<std::string> _games;
+    bool _listOnConnect = false;  // a listing is asked for once the connection it waits for is made
 };

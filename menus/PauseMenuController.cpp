@@ -1,6 +1,8 @@
 // The pause menu's items: what each does, and which are on where the menu is shown.
 #include "menus/PauseMenuController.h"
 
+#include <utility>
+
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -80,11 +82,44 @@ void PauseMenuController::ContinuePressed() {
 void PauseMenuController::NewGameSelected() {
     if (SameFrameCheck()) return;
     if (SelectSlotController* slots = _selectSlotController.get()) slots->newGameSelected(true);
+    else if (PlayerManager::hasInstance()) LeaveForSlotScreen(SlotScreen::NewGame);
 }
 
 void PauseMenuController::LoadGameSelected() {
     if (SameFrameCheck()) return;
     if (SelectSlotController* slots = _selectSlotController.get()) slots->newGameSelected(false);
+    else if (PlayerManager::hasInstance()) LeaveForSlotScreen(SlotScreen::LoadGame);
+}
+
+void PauseMenuController::LeaveForSlotScreen(SlotScreen wanted) {
+    GameStarter* starter = _gameStarter.get();
+    if (!starter) {
+        DebugUtils::LogError("PauseMenuController: no game starter to leave the level with");
+        return;
+    }
+    // Set only on OK: a player who answers Back stays in the level, and a later way to the title opens no slots.
+    const Engine::Ref<PauseMenuController> self(this);
+    const Engine::Ref<GameStarter> held(starter);
+    starter->CheckForLostSaveProgress([self, held, wanted] {
+        if (PauseMenuController* pause = self.get()) pause->_slotScreenOnTitle = wanted;
+        if (GameStarter* s = held.get()) s->LoadTitleScreen(false);
+    });
+}
+
+// Once the title's main menu is in and its items point at the title's screens, the item the player chose over the
+// level is pressed, so the slot screen records it as the item that led there (a load, or a new game). A load with
+// nothing to load leaves the player on the main menu.
+void PauseMenuController::OpenSlotScreenOnTitle() {
+    MenuManager* menus = manager();
+    if (_slotScreenOnTitle == SlotScreen::None || !TitleMenu::hasInstance() || !menus ||
+        menus->currentMenu() != pauseMenu.get() || menus->isChanging())
+        return;
+    const bool newGame = std::exchange(_slotScreenOnTitle, SlotScreen::None) == SlotScreen::NewGame;
+    SelectSlotController* slots = _selectSlotController.get();
+    MenuElement* item = (newGame ? newGameButton : loadGameButton).get();
+    if (!slots || !item || !item->elementEnabled()) return;
+    slots->newGameSelected(newGame);
+    item->OnPressedIndirectly();
 }
 
 void PauseMenuController::OnQuitPressed() {
@@ -192,6 +227,7 @@ void PauseMenuController::OnMenuHidden() {
 }
 
 void PauseMenuController::Update() {
+    OpenSlotScreenOnTitle();
     MenuManager* menus = manager();
     if (!menus || menus->currentMenu() != pauseMenu.get() || !pauseMenu) return;
     if (!Engine::Input::GetKeyDown(static_cast<Engine::KeyCode>(GameSession::BackButton()))) return;

@@ -32,6 +32,10 @@ public:
     Engine::Ref<MenuElement> microphoneToggle;
     int _lastInteractionFrame = 0;  // frame of the last interaction that acted
 
+    // What the title opens once its main menu is in: the slot screen a new game or a load asked for over a level.
+    enum class SlotScreen { None, NewGame, LoadGame };
+    SlotScreen slotScreenOnTitle() const { return _slotScreenOnTitle; }
+
     void ContinuePressed();
     void NewGameSelected();
     void LoadGameSelected();
@@ -55,4 +59,10 @@ protected:
 private:
     MenuManager* manager() const;
     void EnableItems();
+    // Over a level the slot screens are not at hand (they are the title's): after the unsaved-progress question the
+    // game goes back to the title, which opens the slot screen for a new game or a load.
+    void LeaveForSlotScreen(SlotScreen wanted);
+    void OpenSlotScreenOnTitle();
+
+    SlotScreen _slotScreenOnTitle = SlotScreen::None;  // this menu manager outlives the level, so the title reads it
 };

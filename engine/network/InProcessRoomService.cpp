@@ -93,6 +93,25 @@ public:
         Queue([](RoomCallbacks& c) { c.OnDisconnected(DisconnectCause::DisconnectByClientLogic); }, false);
     }
 
+    bool RequestRoomList() override {
+        if (!_connected || _lost) return false;
+        Queue([list = _service.ListedRooms()](RoomCallbacks& c) { c.OnRoomListUpdate(list); }, false);
+        return true;
+    }
+
+    bool SendInvitation(const std::string& nickname, const std::string& roomName) override {
+        if (!_connected || _lost) return false;
+        bool reached = false;
+        for (const auto& client : _service._clients) {
+            // As the platform's invitations do, one reaches its player connected or not.
+            if (client.get() == this || client->_lost || client->_nickname != nickname) continue;
+            _service.Invite(*client, roomName);
+            reached = true;
+        }
+        if (!reached) Queue([text = NoPlayerNamed(nickname)](RoomCallbacks& c) { c.OnErrorInfo(text); }, false);
+        return true;
+    }
+
     bool InRoom() const override { return _room != nullptr; }
     std::optional<RoomInfo> currentRoom() const override {
         if (!_room) return std::nullopt;
@@ -277,9 +296,14 @@ void InProcessRoomService::Raise(InProcessRoomClient& sender, std::uint8_t code,
     }
 }
 
-void InProcessRoomService::BroadcastRoomList() {
+std::vector<RoomInfo> InProcessRoomService::ListedRooms() const {
     std::vector<RoomInfo> list = rooms();
     std::erase_if(list, [](const RoomInfo& room) { return !room.isVisible; });
+    return list;
+}
+
+void InProcessRoomService::BroadcastRoomList() {
+    const std::vector<RoomInfo> list = ListedRooms();
     for (const auto& client : _clients)
         if (client->_connected && !client->_room && !client->_lost)
             client->Queue([list](RoomCallbacks& c) { c.OnRoomListUpdate(list); }, false);
@@ -399,6 +423,7 @@ void ScriptedMember::OnEvent(std::uint8_t code, const EventContent& content, int
     if (onEvent) onEvent(events.back());
 }
 void ScriptedMember::OnErrorInfo(const std::string& text) { calls.push_back("OnErrorInfo " + text); }
+void ScriptedMember::OnInvitation(const std::string& invitationId) { calls.push_back("OnInvitation " + invitationId); }
 void ScriptedMember::OnRoomListUpdate(const std::vector<RoomInfo>& rooms) {
     calls.push_back("OnRoomListUpdate");
     roomList = rooms;

@@ -95,6 +95,8 @@ private:
     void Leave(InProcessRoomClient& client);
     void Raise(InProcessRoomClient& sender, std::uint8_t code, const EventContent& content,
                const EventReceivers& receivers, bool reliable);
+    // The rooms a listing shows: the visible ones, in creation order.
+    std::vector<RoomInfo> ListedRooms() const;
     void BroadcastRoomList();
     bool Chance(float rate);
 
@@ -149,6 +151,7 @@ public:
     void OnEvent(std::uint8_t code, const EventContent& content, int senderActor) override;
     void OnErrorInfo(const std::string& text) override;
     void OnRoomListUpdate(const std::vector<RoomInfo>& rooms) override;
+    void OnInvitation(const std::string& invitationId) override;
 
 private:
     std::shared_ptr<RoomClient> _client;

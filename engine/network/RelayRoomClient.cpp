@@ -173,6 +173,17 @@ bool RelayRoomClient::JoinRandomRoom() {
     return true;
 }
 
+bool RelayRoomClient::RequestRoomList() {
+    if (!_connected) return false;
+    return SendToRelay(RelayWire::Encode(RelayWire::ListRooms{}), true);
+}
+
+bool RelayRoomClient::SendInvitation(const std::string& nickname, const std::string& roomName) {
+    if (!_connected) return false;
+    // A name or room longer than the wire carries encodes to nothing and is refused here.
+    return SendToRelay(RelayWire::Encode(RelayWire::Invite{nickname, roomName}), true);
+}
+
 void RelayRoomClient::LeaveRoomState() {
     _room.reset();
     _actor = 0;
@@ -328,6 +339,9 @@ void RelayRoomClient::Handle(RelayWire::RelayMessage& message) {
             } else if constexpr (std::is_same_v<T, RelayWire::RoomList>) {
                 auto rooms = std::make_shared<std::vector<RoomInfo>>(std::move(m.rooms));
                 Queue([rooms](RoomCallbacks& c) { c.OnRoomListUpdate(*rooms); }, false);
+            } else if constexpr (std::is_same_v<T, RelayWire::Invitation>) {
+                std::string room = m.room;
+                Queue([room](RoomCallbacks& c) { c.OnInvitation(room); }, false);
             }
         },
         message);

@@ -48,6 +48,8 @@ public:
     bool JoinRoom(const std::string& name) override;
     bool JoinRandomRoom() override;
     void Disconnect() override;
+    bool RequestRoomList() override;
+    bool SendInvitation(const std::string& nickname, const std::string& roomName) override;
 
     bool InRoom() const override { return _room.has_value(); }
     std::optional<RoomInfo> currentRoom() const override { return _room; }

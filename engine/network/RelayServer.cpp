@@ -297,11 +297,14 @@ struct RelayServer::Impl {
         return nullptr;
     }
 
-    void BroadcastRoomList() {
+    RelayWire::RoomList ListedRooms() const {
         RelayWire::RoomList list;
         for (const auto& room : rooms)
             if (room.info.isVisible && list.rooms.size() < RelayWire::MaxListedRooms) list.rooms.push_back(InfoOf(room));
-        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{list});
+        return list;
+    }
+    void BroadcastRoomList() {
+        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{ListedRooms()});
         for (const auto& [peer, c] : connections)
             if (c.greeted && !c.room) Send(peer, bytes, true);
     }
@@ -396,6 +399,33 @@ struct RelayServer::Impl {
                 return Enter(peer, room, false);
         }
         Fail(peer, RelayWire::FailureKind::JoinRandom, RoomError::NoRandomRoom, "No match found");
+    }
+    // A listing and an invitation cost the asker from its event budget, as an event does: each makes the relay send
+    // on, to the asker or to others.
+    bool Afford(ENetPeer* peer, const char* what) {
+        Connection& c = connections.at(peer);
+        if (Spend(c)) return true;
+        Drop(peer,
+             std::string("asked for ") + what + " more than " + std::to_string(settings.maxEventsPerSecond) +
+                 " times a second",
+             DisconnectCause::DisconnectByOperationLimit);
+        return false;
+    }
+    void Handle(ENetPeer* peer, const RelayWire::ListRooms&) {
+        if (!Afford(peer, "room lists")) return;
+        Send(peer, RelayWire::RelayMessage{ListedRooms()});
+    }
+    // Every other greeted connection of the nickname hears the invitation; the inviter hears when there is none.
+    void Handle(ENetPeer* peer, const RelayWire::Invite& m) {
+        if (!Afford(peer, "invitations")) return;
+        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Invitation{m.room}});
+        bool reached = false;
+        for (const auto& [other, c] : connections) {
+            if (other == peer || !c.greeted || c.nickname != m.nickname) continue;
+            Send(other, bytes, true);
+            reached = true;
+        }
+        if (!reached) Send(peer, RelayWire::ErrorInfo{NoPlayerNamed(m.nickname)});
     }
     // The long form names its room and sender: both must be the connection's own.
     void Handle(ENetPeer* peer, const RelayWire::RaiseEvent& m, bool reliable) {

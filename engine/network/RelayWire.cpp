@@ -16,6 +16,8 @@ enum Kind : std::uint8_t {
     KindRaiseEvent = 6,
     KindSend = 7,
     KindSendBytes = 8,  // a Send whose content is bytes, without the content's tag
+    KindListRooms = 9,
+    KindInvite = 10,
     KindWelcome = 101,
     KindRoomCreated = 102,
     KindJoinedRoom = 103,
@@ -25,6 +27,7 @@ enum Kind : std::uint8_t {
     KindErrorInfo = 107,
     KindRoomList = 108,
     KindEventBytes = 109,  // an Event whose content is bytes, without the content's tag
+    KindInvitation = 110,
     KindBatch = 200,  // both ways: two or more messages in one packet
 };
 
@@ -352,6 +355,14 @@ std::optional<ClientMessage> ReadClientBody(Reader& r, std::uint8_t kind) {
             return JoinRoom{r.Text(MaxNameBytes)};
         case KindJoinRandomRoom:
             return JoinRandomRoom{};
+        case KindListRooms:
+            return ListRooms{};
+        case KindInvite: {
+            Invite m;
+            m.nickname = r.Text(MaxNameBytes);
+            m.room = r.Text(MaxNameBytes);
+            return m;
+        }
         case KindRaiseEvent: {
             RaiseEvent m;
             m.room = r.Text(MaxNameBytes);
@@ -426,6 +437,8 @@ std::optional<RelayMessage> ReadRelayBody(Reader& r, std::uint8_t kind) {
             for (std::size_t i = 0; i < count && r.ok(); ++i) m.rooms.push_back(r.Room());
             return m;
         }
+        case KindInvitation:
+            return Invitation{r.Text(MaxNameBytes)};
         default:
             return std::nullopt;
     }
@@ -534,6 +547,12 @@ std::vector<std::uint8_t> Encode(const ClientMessage& message) {
                 w.Content(m.content);
             } else if constexpr (std::is_same_v<T, Send>) {
                 w.EventBody(KindSend, KindSendBytes, m.code, &m.receivers, 0, m.content);
+            } else if constexpr (std::is_same_v<T, ListRooms>) {
+                w.U8(KindListRooms);
+            } else if constexpr (std::is_same_v<T, Invite>) {
+                w.U8(KindInvite);
+                w.Text(m.nickname, MaxNameBytes);
+                w.Text(m.room, MaxNameBytes);
             }
         },
         message);
@@ -573,6 +592,9 @@ std::vector<std::uint8_t> Encode(const RelayMessage& message) {
                 w.Count(m.rooms.size(), MaxListedRooms);
                 w.U16(static_cast<std::uint16_t>(std::min(m.rooms.size(), MaxListedRooms)));
                 for (std::size_t i = 0; i < m.rooms.size() && i < MaxListedRooms; ++i) w.Room(m.rooms[i]);
+            } else if constexpr (std::is_same_v<T, Invitation>) {
+                w.U8(KindInvitation);
+                w.Text(m.room, MaxNameBytes);
             }
         },
         message);

@@ -14,8 +14,8 @@
 
 namespace Engine::RelayWire {
 
-// 3: both ends compress their datagrams.
-constexpr std::uint8_t ProtocolVersion = 3;
+// 3: both ends compress their datagrams. 4: room listings on request, and invitations between connected players.
+constexpr std::uint8_t ProtocolVersion = 4;
 // No message, whatever it carries, is longer than this; a longer one is never read.
 constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
@@ -62,7 +62,16 @@ struct Send {
     EventReceivers receivers;
     EventContent content;
 };
-using ClientMessage = std::variant<Hello, SetNickname, CreateRoom, JoinRoom, JoinRandomRoom, RaiseEvent, Send>;
+// Asks for the listed rooms; the relay answers with a RoomList to this connection alone.
+struct ListRooms {};
+// Invites every other greeted connection of this nickname into the room. Nothing checks that the room exists: an
+// invitation may outlive its room, and joining it then fails as any join does.
+struct Invite {
+    std::string nickname;
+    std::string room;
+};
+using ClientMessage =
+    std::variant<Hello, SetNickname, CreateRoom, JoinRoom, JoinRandomRoom, RaiseEvent, Send, ListRooms, Invite>;
 
 // Relay to client.
 struct Welcome {
@@ -95,8 +104,12 @@ struct ErrorInfo {
 struct RoomList {
     std::vector<RoomInfo> rooms;
 };
+// Another player invites this one into the room.
+struct Invitation {
+    std::string room;
+};
 using RelayMessage = std::variant<Welcome, RoomCreated, JoinedRoom, OperationFailed, MemberUpdate, Event, ErrorInfo,
-                                  RoomList>;
+                                  RoomList, Invitation>;
 
 // The bytes of a message. Texts longer than their cap, or lists longer than theirs, make the encoding fail (empty),
 // so a sender never puts on the wire what a reader would refuse.

@@ -24,6 +24,9 @@ constexpr std::int16_t NoRandomRoom = 32760;
 constexpr std::int16_t RoomDoesNotExist = 32758;
 }  // namespace RoomError
 
+// The error text an invitation to a nickname nobody connected carries answers with.
+inline std::string NoPlayerNamed(const std::string& nickname) { return "No player is named " + nickname; }
+
 // Why a client was disconnected. 0, 5 and 13 are orderly; 1 to 4 and 6 to 12 are failures; the service may report
 // values above 13 that it does not name.
 namespace DisconnectCause {
@@ -116,6 +119,14 @@ public:
     virtual bool JoinRoom(const std::string& name) = 0;
     virtual bool JoinRandomRoom() = 0;
     virtual void Disconnect() = 0;
+    // Asks for the listed rooms (the local-network screen's games): the answer comes as OnRoomListUpdate, to this
+    // client alone. Needs a connection; false without one.
+    virtual bool RequestRoomList() = 0;
+    // Invites the other players of this nickname into the room, standing in for the platform's friends service:
+    // each hears OnInvitation with the room's name, and accepts or declines it on its own dialog. Nobody of that name
+    // answers the inviter with OnErrorInfo. The inviter needs a connection (false without one); the in-process
+    // service reaches its players connected or not, the relay only those connected to it.
+    virtual bool SendInvitation(const std::string& nickname, const std::string& roomName) = 0;
 
     virtual bool InRoom() const = 0;
     // The room this client is in, or none.

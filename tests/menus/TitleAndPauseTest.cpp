@@ -11,8 +11,12 @@
 #include "engine/audio/AudioLog.h"
 #include "engine/core/Time.h"
 #include "engine/input/GamepadDevices.h"
+#include "framework/SaveGame.h"
+#include "framework/SaveGameManager.h"
+#include "framework/SaveSystem.h"
 #include "game/Door.h"
 #include "game/GameSession.h"
+#include "menus/DialogController.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
@@ -126,6 +130,78 @@ TEST_F(TitleAndPauseTest, ThePauseItemsFollowTheGameTheyAreShownIn) {
             EXPECT_EQ(checked, c.expected[player]);
         }
         for (std::size_t player = 0; player < c.expected.size(); ++player) Manager(static_cast<int>(player))->Hide();
+        Settle();
+    }
+}
+
+// Over a single-player level the slot screens are not there: new game and load game ask about unsaved progress,
+// Back stays in the level, and OK goes back to the title, which opens its slot screen for a new game or a load as if
+// its own item had been pressed.
+TEST_F(TitleAndPauseTest, OverALevelNewGameAndLoadGameAskThenOpenTheTitlesSlotScreen) {
+    struct Case {
+        const char* name;
+        Engine::Ref<MenuElement> PauseMenuController::*item;
+        bool newGame;
+    };
+    for (const Case& c : {Case{"new game", &PauseMenuController::newGameButton, true},
+                          Case{"load game", &PauseMenuController::loadGameButton, false}}) {
+        SCOPED_TRACE(c.name);
+        Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
+        ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
+        // A save in the selected slot, so there is a game to load.
+        auto save = std::make_shared<SaveGame>();
+        save->currentLevel = "E1M1";
+        for (auto& player : save->players) {
+            player = std::make_shared<SaveGame::PlayerSave>();
+            player->playerHealth = 100;
+            player->inventoryDetails.resize(4);
+        }
+        SaveGameManager* saves = SaveGameManager::instance();
+        ASSERT_TRUE(Framework::SaveSystem::SaveGameData(saves->GetSaveSlotIndex(false, 0), save));
+        saves->LoadSlots();
+
+        MenuManager* manager = Manager(0);
+        manager->Show(manager->pauseMenu.get());
+        Settle();
+        Step(2);
+        PauseMenuController* pause = Pause(0);
+        MenuElement* item = (pause->*c.item).get();
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->elementEnabled());
+        DialogController* dialog = manager->dialogController.get();
+
+        item->OnPressedIndirectly();
+        Settle();
+        ASSERT_TRUE(dialog->Shown());
+        EXPECT_EQ(dialog->dialogText(), "UI_UNSAVED_PROGRESS");
+        dialog->BackPressed();
+        Settle();
+        Step(30);
+        EXPECT_EQ(Scene(), "E1M1") << "Back stays in the level";
+        EXPECT_EQ(pause->slotScreenOnTitle(), PauseMenuController::SlotScreen::None);
+
+        manager->Show(manager->pauseMenu.get());
+        Settle();
+        Step(2);
+        item->OnPressedIndirectly();
+        Settle();
+        ASSERT_EQ(dialog->dialogText(), "UI_UNSAVED_PROGRESS");
+        dialog->OkPressed();
+        SelectSlotController* slots = nullptr;
+        for (int i = 0; i < 1800; ++i) {
+            Step();
+            slots = TitleMenu::hasInstance() ? TitleMenu::instance()->_selectSlotController.get() : nullptr;
+            if (Scene() == "MainMenu" && slots && manager->currentMenu() == slots->selectSlotMenu() &&
+                MenusSettled())
+                break;
+        }
+        ASSERT_NE(slots, nullptr) << "back on the title";
+        ASSERT_EQ(manager->currentMenu(), slots->selectSlotMenu()) << "the title opens its slot screen";
+        EXPECT_EQ(slots->newGameSelected(), c.newGame);
+        EXPECT_EQ(slots->selectSlotMenu()->linkedFromMenuElement.get(), (pause->*c.item).get())
+            << "the slot screen tells a load from a new game by this item";
+        EXPECT_EQ(pause->slotScreenOnTitle(), PauseMenuController::SlotScreen::None);
+        manager->Show(manager->pauseMenu.get());
         Settle();
     }
 }

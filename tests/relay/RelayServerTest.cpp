@@ -253,6 +253,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return bytes;
                     },
                     "ends early"},
+        HostileCase{"an invitation naming more than a name holds", true, true,
+                    [](int) {
+                        std::vector<std::uint8_t> bytes{10, Wire::MaxNameBytes + 1, 0};
+                        bytes.insert(bytes.end(), Wire::MaxNameBytes + 1, 'n');
+                        bytes.insert(bytes.end(), {4, 0, 'R', 'O', 'O', 'M'});
+                        return bytes;
+                    },
+                    "text longer than"},
+        HostileCase{"an invitation before the greeting", false, false,
+                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::Invite{"host", "ROOM"}}); },
+                    "before the greeting"},
         HostileCase{"a second room", true, true,
                     [](int) { return Wire::Encode(Wire::ClientMessage{Wire::CreateRoom{"MINE", {}}}); },
                     "already in a room"}),
@@ -371,6 +382,41 @@ TEST_F(RelayServerTest, AMemberFloodingItsRoomIsDroppedAndTheOthersPlayOn) {
     ASSERT_EQ(guest.record.events.size(), 1u);
     EXPECT_TRUE(host.client->InRoom());
     EXPECT_TRUE(guest.client->InRoom());
+}
+
+// Invitations and listings cost from the same budget as events: a connection asking for them without end is dropped,
+// and the player it pestered heard no more than the allowance.
+TEST_F(RelayServerTest, AConnectionFloodingInvitationsOrListingsIsDropped) {
+    for (const bool invitations : {true, false}) {
+        SCOPED_TRACE(invitations ? "invitations" : "listings");
+        Engine::RelaySettings settings;
+        settings.maxEventsPerSecond = 100;
+        Start(settings);
+        Member& host = InRoom("host", true);
+        RawPeer& flooder = Raw();
+        Greet(flooder);
+        host.record.Clear();
+        const auto bytes = invitations ? Wire::Encode(Wire::ClientMessage{Wire::Invite{"host", "ROOM"}})
+                                       : Wire::Encode(Wire::ClientMessage{Wire::ListRooms{}});
+        const auto floodStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < 600; ++i) {
+            flooder.Send(bytes);
+            if (i % 100 == 99) Pump();
+        }
+        Pump();
+        EXPECT_EQ(flooder.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
+        EXPECT_TRUE(relay->LogContains(invitations ? "asked for invitations more than 100 times a second"
+                                                   : "asked for room lists more than 100 times a second"));
+        const double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+        const auto heard = std::count(host.record.calls.begin(), host.record.calls.end(), "OnInvitation ROOM");
+        if (invitations) {
+            EXPECT_GT(heard, 0);
+            EXPECT_LE(heard, settings.maxEventsPerSecond * (1 + lasted) + 1);
+        } else {
+            EXPECT_EQ(heard, 0);
+        }
+        EXPECT_TRUE(host.client->InRoom());
+    }
 }
 
 // A member whose events pile up at the relay (here for a member that stopped reading) is dropped once they pass the

@@ -34,6 +34,8 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::Send{5, Engine::EventReceivers::Actors({1, 300, 70000}), Engine::EventContent{Bytes(200, 9)}},
         Wire::Send{2, {}, Engine::EventContent{std::vector<std::int32_t>{-1, 1 << 30}}},
         Wire::Send{5, Engine::EventReceivers::Actors({4, 1, 6, 4}), Engine::EventContent{Bytes(62, 1)}},
+        Wire::ListRooms{},
+        Wire::Invite{"Ann", "ABCD"},
     };
     for (const auto& message : clientMessages) {
         SCOPED_TRACE(message.index());
@@ -61,6 +63,7 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::Event{1, 129, Engine::EventContent{std::vector<std::string>{"", std::string(300, 'a')}}},
         Wire::ErrorInfo{"x"},
         Wire::RoomList{{TwoMemberRoom(), TwoMemberRoom()}},
+        Wire::Invitation{"ABCD"},
     };
     for (const auto& message : relayMessages) {
         SCOPED_TRACE(message.index());
@@ -88,6 +91,31 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
     const auto texts = std::get<Wire::Event>(*Wire::DecodeRelay(Wire::Encode(relayMessages[7]), error));
     EXPECT_EQ(texts.sender, 129);
     EXPECT_EQ(std::get<std::vector<std::string>>(texts.content)[1].size(), 300u);
+    const auto invite = std::get<Wire::Invite>(*Wire::DecodeClient(Wire::Encode(clientMessages[11]), error));
+    EXPECT_EQ(invite.nickname, "Ann");
+    EXPECT_EQ(invite.room, "ABCD");
+    EXPECT_EQ(std::get<Wire::Invitation>(*Wire::DecodeRelay(Wire::Encode(relayMessages[10]), error)).room, "ABCD");
+}
+
+// An invitation's two names are capped like any name: a longer one is never written, and a reader refuses one that
+// claims more bytes than a name may hold or than the message has.
+TEST(RelayWireTest, AnInvitationsNamesKeepToTheNameCap) {
+    const std::string tooLong(Wire::MaxNameBytes + 1, 'n');
+    EXPECT_TRUE(Wire::Encode(Wire::ClientMessage{Wire::Invite{tooLong, "ROOM"}}).empty());
+    EXPECT_TRUE(Wire::Encode(Wire::ClientMessage{Wire::Invite{"Ann", tooLong}}).empty());
+    EXPECT_TRUE(Wire::Encode(Wire::RelayMessage{Wire::Invitation{tooLong}}).empty());
+
+    Bytes bytes = Wire::Encode(Wire::ClientMessage{Wire::Invite{"Ann", "ROOM"}});
+    std::string error;
+    Bytes claimsMore = bytes;
+    claimsMore[1] = static_cast<std::uint8_t>(Wire::MaxNameBytes + 1);  // the nickname's length, low byte
+    EXPECT_FALSE(Wire::DecodeClient(claimsMore, error));
+    EXPECT_FALSE(error.empty());
+    Bytes cut(bytes.begin(), bytes.end() - 1);
+    EXPECT_FALSE(Wire::DecodeClient(cut, error)) << "the room's name runs past the end";
+    Bytes trailing = bytes;
+    trailing.push_back(0);
+    EXPECT_FALSE(Wire::DecodeClient(trailing, error));
 }
 
 // What the game sends most: its player's sync record to the three others, and each copy the relay hands on.

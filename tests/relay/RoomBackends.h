@@ -64,6 +64,7 @@ public:
         calls.push_back("OnRoomListUpdate");
         roomList = rooms;
     }
+    void OnInvitation(const std::string& room) override { calls.push_back("OnInvitation " + room); }
 };
 
 // One room service as the tests drive it.

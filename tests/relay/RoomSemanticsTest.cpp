@@ -383,6 +383,61 @@ TEST_P(RoomSemanticsTest, ALostMemberHearsNothingMoreAndTheOthersSeeItLeave) {
     EXPECT_EQ(host.client->currentRoom()->members.size(), 2u);
 }
 
+// Invitations stand in for the platform's friends service: they go by nickname to every other connected player of
+// it, in a room or not, and to nobody else; the room need not exist.
+TEST_P(RoomSemanticsTest, AnInvitationReachesEveryOtherPlayerOfTheNameAndNobodyElse) {
+    Member& host = InRoom("host", true);
+    Member& ann = Connected("Ann");
+    Member& annInARoom = InRoom("Ann", false);
+    Member& bob = Connected("Bob");
+    ClearCalls();
+    EXPECT_TRUE(host.client->SendInvitation("Ann", "ROOM"));
+    EXPECT_TRUE(backend->PumpUntil([&] { return !ann.record.calls.empty() && !annInARoom.record.calls.empty(); }));
+    backend->Pump();
+    EXPECT_EQ(ann.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(annInARoom.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_TRUE(bob.record.calls.empty());
+    EXPECT_TRUE(host.record.calls.empty()) << "a reached invitation answers nothing";
+
+    // Inviting one's own name reaches only the others of it.
+    EXPECT_TRUE(ann.client->SendInvitation("Ann", "GONE"));
+    backend->Pump();
+    EXPECT_EQ(annInARoom.record.calls.back(), "OnInvitation GONE");
+    EXPECT_EQ(ann.record.calls, (Strings{"OnInvitation ROOM"}));
+
+    ClearCalls();
+    EXPECT_TRUE(bob.client->SendInvitation("Nobody", "ROOM"));
+    EXPECT_TRUE(backend->PumpUntil([&] { return !bob.record.calls.empty(); }));
+    EXPECT_EQ(bob.record.calls, (Strings{"OnErrorInfo " + Engine::NoPlayerNamed("Nobody")}));
+
+    // Without a connection nothing goes out.
+    auto offline = backend->AddClient();
+    EXPECT_FALSE(offline->SendInvitation("Ann", "ROOM"));
+    EXPECT_FALSE(offline->RequestRoomList());
+}
+
+// The local-network screen's listing: asked for, it comes to the asker alone and shows the listed rooms only.
+TEST_P(RoomSemanticsTest, AnAskedForRoomListComesToTheAskerAloneWithTheListedRooms) {
+    Member& hidden = Connected("hidden");
+    hidden.client->CreateRoom("HIDE", {.maxPlayers = 4, .isVisible = false, .isOpen = true});
+    Member& listed = Connected("listed");
+    listed.client->CreateRoom("LIST", {.maxPlayers = 2, .isVisible = true, .isOpen = true});
+    backend->Pump();
+    Member& asker = Connected("asker");
+    Member& other = Connected("other");
+    ClearCalls();
+    EXPECT_TRUE(asker.client->RequestRoomList());
+    EXPECT_TRUE(backend->PumpUntil([&] { return !asker.record.calls.empty(); }));
+    backend->Pump();
+    EXPECT_EQ(asker.record.calls, (Strings{"OnRoomListUpdate"}));
+    ASSERT_EQ(asker.record.roomList.size(), 1u);
+    EXPECT_EQ(asker.record.roomList[0].name, "LIST");
+    EXPECT_EQ(asker.record.roomList[0].maxPlayers, 2);
+    ASSERT_EQ(asker.record.roomList[0].members.size(), 1u);
+    EXPECT_EQ(asker.record.roomList[0].members[0].nickname, "listed");
+    EXPECT_TRUE(other.record.calls.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Services, RoomSemanticsTest, ::testing::Values(Kind::InProcess, Kind::Relay),
                          [](const auto& info) { return info.param == Kind::InProcess ? "InProcess" : "Relay"; });
 

@@ -1,0 +1,182 @@
+// The title's online flow over the relay, as the game runs it with the relay's client installed: the LAN screen asks
+// the relay for its open rooms and its join item joins the one listed, and an invitation another player sends
+// through the relay reaches the title's dialog, whose Back declines it and whose OK follows it into the room.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RoomBackends.h"
+#include "engine/network/RoomService.h"
+#include "game/GameSession.h"
+#include "menus/DialogController.h"
+#include "menus/JoinLanMenuController.h"
+#include "menus/Menu.h"
+#include "menus/MenuElement.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+#include "menus/MultiplayMenuController.h"
+#include "menus/TitleMenu.h"
+#include "multiplayer/Multiplayer.h"
+#include "tests/game/GameFlowTest.h"
+#include "engine/core/SceneManager.h"
+
+namespace {
+
+using RelayTesting::Strings;
+
+class OnlineFlowRelayTest : public GameFlowTest {
+protected:
+    struct Peer {
+        std::unique_ptr<Engine::RelayRoomClient> client;
+        RelayTesting::Recorder record;
+    };
+
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        Engine::RoomService::Reset();
+        Engine::RelaySettings settings;
+        settings.log = [](const std::string&) {};
+        relay = std::make_unique<Engine::RelayServer>(settings);
+        std::string error;
+        ASSERT_TRUE(relay->Start(error)) << error;
+        relayThread = std::thread([this] { relay->Run(stop); });
+        clientSettings.port = relay->port();
+        // As the runner does for a game on the relay: its client is the game's before the title loads.
+        Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(clientSettings));
+        Engine::SceneManager::LoadScene("MainMenu");
+        for (int i = 0; i < 1200 && !(TitleMenu::hasInstance() && Menus() && Menus()->isOpen() && Settled()); ++i)
+            Step();
+        ASSERT_TRUE(Menus() && Menus()->isOpen()) << "the title's main menu never came in";
+        controller = Menus()->multiplayerMenuController.get();
+        ASSERT_NE(controller, nullptr);
+        dialog = Menus()->dialogController.get();
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        peers.clear();
+        Multiplayer::SwitchBackend(nullptr);
+        GameFlowTest::TearDown();
+        Engine::RoomService::Reset();
+        stop = true;
+        if (relayThread.joinable()) relayThread.join();
+    }
+
+    static MenuManager* Menus() {
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        return factory ? factory->GetMenuManager(0) : nullptr;
+    }
+    static bool Settled() { return Menus() && !Menus()->isChanging(); }
+    std::string Shown() const { return dialog->Shown() ? dialog->dialogText() : "none"; }
+    static Engine::RoomClient& Game() { return Engine::RoomService::client(); }
+
+    // Steps the game and services the peers until the condition holds, for at most a few seconds of real time.
+    bool Until(const std::function<bool()>& done, int seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Step(1);
+            for (auto& p : peers) p->client->Service();
+            usleep(500);
+        }
+        return done();
+    }
+    Peer& Connected(const std::string& nickname) {
+        peers.push_back(std::make_unique<Peer>());
+        Peer& p = *peers.back();
+        p.client = std::make_unique<Engine::RelayRoomClient>(clientSettings);
+        p.client->SetCallbacks(&p.record);
+        p.client->SetNickname(nickname);
+        p.client->ConnectUsingSettings();
+        EXPECT_TRUE(Until([&] { return p.client->IsConnected(); })) << nickname;
+        return p;
+    }
+    Peer& InRoom(const std::string& nickname, const std::string& room, bool listed) {
+        Peer& p = Connected(nickname);
+        p.client->CreateRoom(room, {.maxPlayers = 4, .isVisible = listed, .isOpen = true});
+        EXPECT_TRUE(Until([&] { return p.client->InRoom(); })) << nickname;
+        return p;
+    }
+    JoinLanMenuController* OpenLanScreen() {
+        Menu* lan = controller->_lanDeathmatchMenu.menu.get();
+        EXPECT_NE(lan, nullptr);
+        if (!lan) return nullptr;
+        Menus()->Show(lan);
+        Until([&] { return Menus()->currentMenu() == lan && Settled(); });
+        return lan->GetComponentInChildren<JoinLanMenuController>();
+    }
+
+    std::unique_ptr<Engine::RelayServer> relay;
+    std::atomic<bool> stop{false};
+    std::thread relayThread;
+    Engine::RelayClientSettings clientSettings;
+    std::vector<std::unique_ptr<Peer>> peers;
+    MultiplayMenuController* controller = nullptr;
+    DialogController* dialog = nullptr;
+};
+
+// The rooms were made before the game ever spoke to the relay, so only the screen's own request can list them.
+TEST_F(OnlineFlowRelayTest, TheLanScreenListsTheRelaysOpenRoomsAndItsJoinItemJoinsOne) {
+    Peer& host = InRoom("Hoster", "LANA", true);
+    InRoom("Private", "SECRET", false);
+    ASSERT_FALSE(Game().IsConnected());
+
+    host.record.Clear();
+    JoinLanMenuController* lan = OpenLanScreen();
+    ASSERT_NE(lan, nullptr);
+    ASSERT_TRUE(Until([&] { return !lan->games().empty(); })) << "the screen's listing never came";
+    EXPECT_EQ(lan->games(), (Strings{"LANA"})) << "hidden rooms are not on the local network's list";
+
+    MenuElement* join = controller->_lanDeathmatchMenu.joinGameButton.get();
+    ASSERT_NE(join, nullptr);
+    join->OnPressedIndirectly();
+    EXPECT_EQ(Shown(), "UI_MULTIPLAYER_CONNECTING");
+    ASSERT_TRUE(Until([&] { return Game().InRoom(); })) << "the join item never reached the room";
+    EXPECT_EQ(Game().currentRoom()->name, "LANA");
+    EXPECT_EQ(GameSession::instance()->connectivity, GameSession::Connectivity::LAN);
+    EXPECT_EQ(controller->selectedConnectivity(), GameSession::Connectivity::LAN);
+    ASSERT_TRUE(Until([&] { return !host.record.calls.empty(); }));
+    EXPECT_EQ(host.record.calls.front(), "OnPlayerEnteredRoom 2");
+}
+
+// The player is on the LAN screen, so connected to the relay, when a friend's invitation comes.
+TEST_F(OnlineFlowRelayTest, AnInvitationThroughTheRelayIsDeclinedByBackAndFollowedByOk) {
+    ASSERT_NE(OpenLanScreen(), nullptr);
+    ASSERT_TRUE(Until([&] { return Game().IsConnected(); }));
+    Peer& friendly = InRoom("Friend", "PALS", false);
+    const std::string me = Game().nickname();
+    ASSERT_FALSE(me.empty());
+    friendly.record.Clear();
+
+    ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
+    ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; })) << "the title never asked";
+    dialog->BackPressed();
+    Until([&] { return false; }, 1);
+    EXPECT_FALSE(Game().InRoom()) << "a declined invitation joins nothing";
+    EXPECT_EQ(GameSession::instance()->inviteStatus(), GameSession::InviteStatus::None);
+    EXPECT_NE(Shown(), "UI_INVITED_TO_MULTIPLAYER");
+
+    ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
+    ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; }));
+    dialog->OkPressed();
+    ASSERT_TRUE(Until([&] { return Shown() == "UI_MULTIPLAYER_CONNECTING"; }));
+    ASSERT_TRUE(Until([&] { return Game().InRoom(); })) << "the accepted invitation never reached its room";
+    EXPECT_EQ(Game().currentRoom()->name, "PALS");
+    EXPECT_EQ(GameSession::instance()->connectivity, GameSession::Connectivity::Online);
+    ASSERT_TRUE(Until([&] { return !friendly.record.calls.empty(); }));
+    EXPECT_EQ(friendly.record.calls.front(), "OnPlayerEnteredRoom 2");
+
+    // An invitation to a name nobody carries tells its sender so.
+    friendly.record.Clear();
+    ASSERT_TRUE(friendly.client->SendInvitation("Nobody", "PALS"));
+    ASSERT_TRUE(Until([&] { return !friendly.record.calls.empty(); }));
+    EXPECT_EQ(friendly.record.calls, (Strings{"OnErrorInfo " + Engine::NoPlayerNamed("Nobody")}));
+}
+
+}  // namespace
