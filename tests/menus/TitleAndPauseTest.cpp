@@ -147,7 +147,7 @@ TEST_F(TitleAndPauseTest, OverALevelNewGameAndLoadGameAskThenOpenTheTitlesSlotSc
                           Case{"load game", &PauseMenuController::loadGameButton, false}}) {
         SCOPED_TRACE(c.name);
         Starter()->StartNewSinglePlayerGame(0, GameSession::Difficulty::Medium);
-        ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1", 1200));
+        ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M0", 1200));  // a new game opens on the tutorial
         // A save in the selected slot, so there is a game to load.
         auto save = std::make_shared<SaveGame>();
         save->currentLevel = "E1M1";
@@ -177,7 +177,7 @@ TEST_F(TitleAndPauseTest, OverALevelNewGameAndLoadGameAskThenOpenTheTitlesSlotSc
         dialog->BackPressed();
         Settle();
         Step(30);
-        EXPECT_EQ(Scene(), "E1M1") << "Back stays in the level";
+        EXPECT_EQ(Scene(), "E1M0") << "Back stays in the level";
         EXPECT_EQ(pause->slotScreenOnTitle(), PauseMenuController::SlotScreen::None);
 
         manager->Show(manager->pauseMenu.get());
