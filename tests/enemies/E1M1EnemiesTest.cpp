@@ -10,6 +10,7 @@
 
 #include "../game/CampaignRoadFixture.h"
 #include "audio/MultiAudioSource.h"
+#include "audio/MultiSoundBank.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyWorld.h"
 #include "engine/audio/AudioClip.h"
@@ -194,6 +195,27 @@ TEST_F(E1M1EnemiesTest, AHitOnAnEnemyShowsItsEffectAndPlaysItsSounds) {
         ASSERT_TRUE(health->isDead);
         EXPECT_EQ(PlaysOf("Robot_Death"), deaths + 1);
         Step(1);
+    }
+}
+
+// The level's placed troopers play their wake, death and injured sounds from banks the level holds once, under
+// "EnemySounds", so both share each bank and the level's sound can be tuned in one place.
+TEST_F(E1M1EnemiesTest, ThePlacedTroopersShareTheLevelsSoundBanks) {
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
+    Engine::SceneObject* banks = Engine::SceneObject::Find("EnemySounds");
+    ASSERT_NE(banks, nullptr);
+    const ActorSound* west = Engine::SceneObject::Find("TrooperWest")->GetComponent<ActorSound>();
+    const ActorSound* east = Engine::SceneObject::Find("TrooperEast")->GetComponent<ActorSound>();
+    ASSERT_NE(west, nullptr);
+    ASSERT_NE(east, nullptr);
+    for (Engine::Ref<MultiSoundBank> ActorSound::*sound :
+         {&ActorSound::_wakeSound, &ActorSound::_deathSound, &ActorSound::_injuredSound}) {
+        const MultiSoundBank* bank = (west->*sound).get();
+        ASSERT_NE(bank, nullptr);
+        EXPECT_EQ((east->*sound).get(), bank);
+        EXPECT_FALSE(bank->sceneObject()->isTemplate());
+        EXPECT_EQ(bank->sceneObject()->transform()->parent(), banks->transform());
+        EXPECT_FALSE(bank->_clips.empty());
     }
 }
 
