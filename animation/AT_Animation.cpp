@@ -10,7 +10,7 @@
 #include "animation/AT_ContainerNode.h"
 #include "animation/AnimationTree.h"
 #include "animation/ControlVariable.h"
-#include "animation/AnimationRandom.h"
+#include "engine/core/Random.h"
 #include "engine/core/TypeInfo.h"
 
 const Engine::TypeInfo& AT_Animation::Type() {
@@ -50,7 +50,7 @@ void AT_Animation::Init() {
 
     state->wrapMode = m_wrapMode;
     state->time = 0;
-    if (_randomTimeStart) state->normalizedTime(AnimationRandom::value());
+    if (_randomTimeStart) state->normalizedTime(Engine::Random::value());
     state->blendMode = m_blendMode;
     if (state->wrapMode == Engine::WrapMode::ClampForever) state->time = state->length();
 

@@ -6,7 +6,7 @@
 #include "animation/AT_Factory.h"
 #include "animation/AT_StateTransition.h"
 #include "animation/AnimationTree.h"
-#include "animation/AnimationRandom.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
@@ -84,7 +84,7 @@ void AT_StateMachine::UpdateAnimation(float timeDelta) {
         firing = firing || transition->Firing();
     }
     if (firing || _ready.empty()) return;
-    _ready[AnimationRandom::Range(0, static_cast<int>(_ready.size()))]->Trigger();
+    _ready[Engine::Random::Range(0, static_cast<int>(_ready.size()))]->Trigger();
 }
 
 void AT_StateMachine::Start() {
