@@ -385,7 +385,7 @@ TEST_F(PlayerTemplateTest, TheDroppedWeaponGivesWhatItsOwnerHadLeft) {
 // whose math conditions on "runSpeed" move between standing and a blend graph of idle and run; standing a while
 // ends, on a timed condition and a coin toss (a probability condition), in the fidget; a shot's firing state is a
 // blend graph whose output node carries an additive blend of the recoil over the stance, and the recoil's end leads
-// back to the stance, which a timed condition ends.
+// back to the stance.
 TEST_F(PlayerTemplateTest, EachKindOfTheShippedGraphDoesItsPartInAPlayedSequence) {
     Spawn(GameSession::GameMode::SinglePlayer, {{0, 0, 0}});
     Player* player = players[0];
@@ -404,7 +404,6 @@ TEST_F(PlayerTemplateTest, EachKindOfTheShippedGraphDoesItsPartInAPlayedSequence
                 toss);
     ASSERT_NE(Node<AT_TimedCondition>(player, "Graph/Locomotion/Transitions/Standing to Fidget/Condition 1"), nullptr);
     ASSERT_NE(Node<AT_MathCondition>(player, "Graph/Locomotion/Transitions/Standing to Moving/Condition"), nullptr);
-    ASSERT_NE(Node<AT_TimedCondition>(player, "Graph/Transitions/Attacking to Locomotion/Condition"), nullptr);
     ASSERT_NE(Node<AT_Pose>(player, "Graph/Downed/Output/Pose"), nullptr);
 
     StepSeconds(0.5f);
@@ -452,7 +451,7 @@ TEST_F(PlayerTemplateTest, EachKindOfTheShippedGraphDoesItsPartInAPlayedSequence
     EXPECT_EQ(stance->m_animState()->blendMode, Engine::AnimationBlendMode::Blend);
     EXPECT_FLOAT_EQ(kick->m_animState()->weight, 1);
     EXPECT_FLOAT_EQ(stance->m_animState()->weight, 1);
-    // The recoil's end leaves for the stance; the stance is held a second before the locomotion takes over.
+    // The recoil's end leaves for the stance; the stance ends with its one-second clip.
     ASSERT_TRUE(StepUntil(player, "Attacking", 1)) << "the kick's end reached the root through the blend graph";
     StepSeconds(0.7f);
     EXPECT_EQ(CurrentState(player), "Attacking");
