@@ -398,7 +398,7 @@ TEST_F(PlayerTemplateTest, EachKindOfTheShippedGraphDoesItsPartInAPlayedSequence
     auto* firingOutput = Node<AT_OutputNode>(player, "Graph/Firing/Output");
     auto* recoil = Node<AT_AdditiveBlend>(player, "Graph/Firing/Output/Recoil");
     auto* stance = Node<AT_Animation>(player, "Graph/Firing/Output/Recoil/Stance");
-    auto* kick = Node<AT_Animation>(player, "Graph/Firing/Output/Recoil/Kick");
+    auto* kick = Node<AT_Animation>(player, "Graph/Firing/Output/Recoil/Kick/Shot/Clip");
     auto* toss = Node<AT_ProbabilityCondition>(player, "Graph/Locomotion/Transitions/Standing to Fidget/Condition 2");
     ASSERT_TRUE(locomotion && moving && movingOutput && run && firing && firingOutput && recoil && stance && kick &&
                 toss);
