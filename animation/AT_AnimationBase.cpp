@@ -2,15 +2,17 @@
 #include "animation/AT_AnimationBase.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 
 const Engine::TypeInfo& AT_AnimationBase::Type() {
-    static const auto info = Engine::TypeInfo::Define<AT_AnimationBase, AT_Node>("AT_AnimationBase")
-                                 .Field("m_animationName", &AT_AnimationBase::m_animationName)
-                                 .Field("m_subject", &AT_AnimationBase::m_subject)
-                                 .Field("m_animationLayer", &AT_AnimationBase::m_animationLayer)
-                                 .Field("m_animationLayerOffset", &AT_AnimationBase::m_animationLayerOffset)
-                                 .Field("m_weightMultiplier", &AT_AnimationBase::m_weightMultiplier)
-                                 .Field("_randomTimeStart", &AT_AnimationBase::_randomTimeStart);
+    static const Engine::BaseOnlyType<AT_AnimationBase> info{
+        Engine::TypeInfo::Define<AT_AnimationBase, AT_Node>("AT_AnimationBase")
+            .Field("m_animationName", &AT_AnimationBase::m_animationName)
+            .Field("m_subject", &AT_AnimationBase::m_subject)
+            .Field("m_animationLayer", &AT_AnimationBase::m_animationLayer)
+            .Field("m_animationLayerOffset", &AT_AnimationBase::m_animationLayerOffset)
+            .Field("m_weightMultiplier", &AT_AnimationBase::m_weightMultiplier)
+            .Field("_randomTimeStart", &AT_AnimationBase::_randomTimeStart)};
     return info;
 }
 

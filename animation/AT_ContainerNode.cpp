@@ -6,13 +6,15 @@
 #include "animation/AnimationTree.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 #include "framework/DebugUtils.h"
 
 const Engine::TypeInfo& AT_ContainerNode::Type() {
-    static const auto info = Engine::TypeInfo::Define<AT_ContainerNode, AT_Node>("AT_ContainerNode")
-                                 .Field("m_children", &AT_ContainerNode::m_children)
-                                 .Field("m_unassignedChildren", &AT_ContainerNode::m_unassignedChildren)
-                                 .Field("m_expandable", &AT_ContainerNode::m_expandable);
+    static const Engine::BaseOnlyType<AT_ContainerNode> info{
+        Engine::TypeInfo::Define<AT_ContainerNode, AT_Node>("AT_ContainerNode")
+            .Field("m_children", &AT_ContainerNode::m_children)
+            .Field("m_unassignedChildren", &AT_ContainerNode::m_unassignedChildren)
+            .Field("m_expandable", &AT_ContainerNode::m_expandable)};
     return info;
 }
 
@@ -22,8 +24,8 @@ const Engine::TypeInfo& AT_OutputNode::Type() {
 }
 
 const Engine::TypeInfo& AT_OutputBasedContainer::Type() {
-    static const auto info =
-        Engine::TypeInfo::Define<AT_OutputBasedContainer, AT_ContainerNode>("AT_OutputBasedContainer");
+    static const Engine::BaseOnlyType<AT_OutputBasedContainer> info{
+        Engine::TypeInfo::Define<AT_OutputBasedContainer, AT_ContainerNode>("AT_OutputBasedContainer")};
     return info;
 }
 

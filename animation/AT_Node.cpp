@@ -7,6 +7,7 @@
 #include "animation/AnimationTree.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 #include "framework/DebugUtils.h"
 
 namespace {
@@ -19,24 +20,25 @@ float ClampWeight(float weight) {
 }  // namespace
 
 const Engine::TypeInfo& AT_Node::Type() {
-    static const auto info = Engine::TypeInfo::Define<AT_Node, Engine::Behaviour>("AT_Node")
-                                 .Enum(Engine::EnumInfo::Define<AT_NodeType>("AT_NodeType")
-                                           .Value("kRoot", AT_NodeType::kRoot)
-                                           .Value("kOutput", AT_NodeType::kOutput)
-                                           .Value("kBlend", AT_NodeType::kBlend)
-                                           .Value("kAnimation", AT_NodeType::kAnimation)
-                                           .Value("kAnimationState", AT_NodeType::kAnimationState)
-                                           .Value("kBlendGraph", AT_NodeType::kBlendGraph)
-                                           .Value("kCustom", AT_NodeType::kCustom)
-                                           .Value("kStateMachine", AT_NodeType::kStateMachine)
-                                           .Value("kTransition", AT_NodeType::kTransition)
-                                           .Value("kBlendContainer", AT_NodeType::kBlendContainer)
-                                           .Value("kAdditiveBlend", AT_NodeType::kAdditiveBlend)
-                                           .Value("kBlendStateMachine", AT_NodeType::kBlendStateMachine)
-                                           .Value("kPose", AT_NodeType::kPose))
-                                 .Field("NodeType", &AT_Node::NodeType)
-                                 .Field("m_ParentTree", &AT_Node::m_ParentTree)
-                                 .Field("Parent", &AT_Node::_parent);
+    static const Engine::BaseOnlyType<AT_Node> info{
+        Engine::TypeInfo::Define<AT_Node, Engine::Behaviour>("AT_Node")
+            .Enum(Engine::EnumInfo::Define<AT_NodeType>("AT_NodeType")
+                      .Value("kRoot", AT_NodeType::kRoot)
+                      .Value("kOutput", AT_NodeType::kOutput)
+                      .Value("kBlend", AT_NodeType::kBlend)
+                      .Value("kAnimation", AT_NodeType::kAnimation)
+                      .Value("kAnimationState", AT_NodeType::kAnimationState)
+                      .Value("kBlendGraph", AT_NodeType::kBlendGraph)
+                      .Value("kCustom", AT_NodeType::kCustom)
+                      .Value("kStateMachine", AT_NodeType::kStateMachine)
+                      .Value("kTransition", AT_NodeType::kTransition)
+                      .Value("kBlendContainer", AT_NodeType::kBlendContainer)
+                      .Value("kAdditiveBlend", AT_NodeType::kAdditiveBlend)
+                      .Value("kBlendStateMachine", AT_NodeType::kBlendStateMachine)
+                      .Value("kPose", AT_NodeType::kPose))
+            .Field("NodeType", &AT_Node::NodeType)
+            .Field("m_ParentTree", &AT_Node::m_ParentTree)
+            .Field("Parent", &AT_Node::_parent)};
     return info;
 }
 

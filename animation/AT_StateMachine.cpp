@@ -7,6 +7,8 @@
 #include "animation/AT_StateTransition.h"
 #include "animation/AnimationTree.h"
 #include "engine/core/Random.h"
+#include "animation/AnimationRandom.h"
+#include "animation/AnimationTree.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
@@ -84,7 +86,12 @@ void AT_StateMachine::UpdateAnimation(float timeDelta) {
         firing = firing || transition->Firing();
     }
     if (firing || _ready.empty()) return;
-    _ready[Engine::Random::Range(0, static_cast<int>(_ready.size()))]->Trigger();
+    // The root's pick is drawn from the game's shared sequence, as it always was; an inner machine's comes from the
+    // graphs' own stream, so a graph that gains inner machines leaves the game's sequence as it was.
+    const AnimationTree* tree = m_ParentTree.get();
+    const int count = static_cast<int>(_ready.size());
+    const int pick = tree && tree->Root() == this ? Engine::Random::Range(0, count) : AnimationRandom::Range(0, count);
+    _ready[pick]->Trigger();
 }
 
 void AT_StateMachine::Start() {

@@ -2,7 +2,7 @@
 #include "animation/AT_TransitionCondition.h"
 
 #include "animation/ControlVariable.h"
-#include "engine/core/Random.h"
+#include "animation/AnimationRandom.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
 
@@ -77,7 +77,7 @@ void AT_RequestCondition::SendRequest(const std::string& request) {
 }
 
 void AT_ProbabilityCondition::Process(float) {
-    if (Engine::Random::value() < m_probability) m_conditionMet = true;
+    if (AnimationRandom::value() < m_probability) m_conditionMet = true;
 }
 
 void AT_TimedCondition::Process(float timeDelta) {

@@ -1,7 +1,9 @@
 // The animation graph's cost: ticking 100 trees of a player-like graph (a state-machine root with fire and death
-// transitions, a locomotion blend on "forward", a loop condition back from firing) stepped, unstepped and by hand.
+// transitions, a locomotion blend on "forward", a loop condition back from firing) stepped, unstepped and by hand;
+// and 100 copies of the body the player template ships, its graph ticked by hand through a played sequence.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "animation/AnimationTree.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Transform.h"
 #include "registration/RegisterGameTypes.h"
 #include "framework/SteppedUpdateManager.h"
 
@@ -174,6 +179,59 @@ void TreeTicksByHand(benchmark::State& state) {
     SetPerTreeTick(state, Trees);
 }
 BENCHMARK(TreeTicksByHand)->Unit(benchmark::kMicrosecond);
+
+const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+
+// The player template's body ("Model": clip player, graph, variables, skeleton), copied alone; the graph is ticked
+// whether or not the body is seen, as a bot's is.
+AnimationTree* CopyShippedBody(const Engine::SceneObject* body) {
+    Engine::SceneObject* copy = Engine::Instantiate(body);
+    auto* tree = copy->GetComponent<AnimationTree>();
+    if (!tree) return nullptr;
+    tree->_renderer = nullptr;
+    tree->enabled(false);
+    if (auto* clips = copy->GetComponent<Engine::Animation>()) clips->sampleLogLimit = 0;
+    return tree;
+}
+
+// A played sequence in turns of five seconds: standing, running, firing in the stance, downed, revived, dying.
+void PlayShippedSequence(AnimationTree* tree, int frame) {
+    const int t = frame % 300;
+    AT_ControlVariables* variables = tree->ControlVariables();
+    variables->SetValue("runSpeed", t < 60 || t >= 150 ? 0.0f : static_cast<float>(t - 60) / 30.0f);
+    variables->SetValue("forward", t < 60 || t >= 150 ? 0.0f : static_cast<float>(t - 60) / 15.0f);
+    if (t >= 90 && t < 150 && t % 10 == 0) tree->SendRequest("ToAttacking");
+    if (t >= 100 && t < 150 && t % 12 == 0) tree->SendRequest("WeaponFire");
+    if (t == 160) tree->SendRequest("ToDowned");
+    if (t == 200) tree->SendRequest("Resurrect");
+    if (t == 240) tree->SendRequest("ToDeath");
+    if (t == 290) tree->SendRequest("Resurrect");
+}
+
+void ShippedPlayerGraphTicks(benchmark::State& state) {
+    Bench::GameEngine engine;
+    Engine::Resources::SetRoot(Assets);
+    const Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
+    const Engine::Transform* body = player ? player->transform()->Find("Model") : nullptr;
+    if (!body) {
+        state.SkipWithError("the player template has no body");
+        return;
+    }
+    std::vector<AnimationTree*> trees;
+    for (int i = 0; i < Trees; ++i)
+        if (AnimationTree* tree = CopyShippedBody(body->sceneObject())) trees.push_back(tree);
+    Engine::EngineLoop::RunFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < trees.size(); ++i) {
+            PlayShippedSequence(trees[i], frame + static_cast<int>(i) * 7);
+            trees[i]->ForceUpdateAnimation(1 / 60.0f);
+        }
+    }
+    SetPerTreeTick(state, static_cast<int>(trees.size()));
+}
+BENCHMARK(ShippedPlayerGraphTicks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -224,10 +225,11 @@ const Engine::TypeInfo& AIBase::BehaviourWeights::Type() {
 }
 
 const Engine::TypeInfo& AIBase::Type() {
-    static const auto info = Engine::TypeInfo::Define<AIBase, Engine::Behaviour>("AIBase")
-                                 .Field("currentTarget", &AIBase::currentTarget)
-                                 .Field("_weights", &AIBase::_weights)
-                                 .Field("_highCeilingOnly", &AIBase::_highCeilingOnly)
-                                 .Message("OnRestartLevel", &AIBase::OnRestartLevel);
+    static const Engine::BaseOnlyType<AIBase> info{
+        Engine::TypeInfo::Define<AIBase, Engine::Behaviour>("AIBase")
+            .Field("currentTarget", &AIBase::currentTarget)
+            .Field("_weights", &AIBase::_weights)
+            .Field("_highCeilingOnly", &AIBase::_highCeilingOnly)
+            .Message("OnRestartLevel", &AIBase::OnRestartLevel)};
     return info;
 }

@@ -2,8 +2,11 @@
 #include "framework/BehaviourBase.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 
 const Engine::TypeInfo& BehaviourBase::Type() {
-    static const auto info = Engine::TypeInfo::Define<BehaviourBase, Engine::Behaviour>("BehaviourBase");
+    // No component of the game derives from it; it is never placed alone.
+    static const Engine::BaseOnlyType<BehaviourBase> info{
+        Engine::TypeInfo::Define<BehaviourBase, Engine::Behaviour>("BehaviourBase")};
     return info;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/TypeInfoBaseOnly.h"
 #include "framework/DebugUtils.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerPlayer.h"
@@ -76,9 +77,10 @@ void Actor::OnSceneLoaded(Engine::Scene) {
 }
 
 const Engine::TypeInfo& Actor::Type() {
-    static const auto info = Engine::TypeInfo::Define<Actor, Engine::Behaviour>("Actor")
-                                 .Field("autoTargetPosition", &Actor::autoTargetPosition)
-                                 .Message("OnObjectSpawned", &Actor::OnObjectSpawned)
-                                 .Message("OnMultiplayerInstantiate", &Actor::OnMultiplayerInstantiate);
+    static const Engine::BaseOnlyType<Actor> info{
+        Engine::TypeInfo::Define<Actor, Engine::Behaviour>("Actor")
+            .Field("autoTargetPosition", &Actor::autoTargetPosition)
+            .Message("OnObjectSpawned", &Actor::OnObjectSpawned)
+            .Message("OnMultiplayerInstantiate", &Actor::OnMultiplayerInstantiate)};
     return info;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AT_ControlVariables.h"
+#include "animation/AnimationRandom.h"
 #include "animation/AT_StateMachine.h"
 #include "animation/AT_StateTransition.h"
 #include "animation/AT_TransitionCondition.h"
@@ -125,7 +126,7 @@ TEST_F(StateMachineTest, OfTwoReadyTransitionsOneFiresChosenAtRandomAndTheOtherN
         AT_StateTransition* toB = OnRequest(a, b, "Go", 0.2f);
         AT_StateTransition* toC = OnRequest(a, c, "Go", 0.2f);
         Begin();
-        Engine::Random::InitState(seed);
+        AnimationRandom::Seed(seed);
         tree->SendRequest("Go");
         Tick(0.1f);
         EXPECT_NE(toB->Firing(), toC->Firing()) << "exactly one";
@@ -137,6 +138,41 @@ TEST_F(StateMachineTest, OfTwoReadyTransitionsOneFiresChosenAtRandomAndTheOtherN
         winners.insert(winner == b);
     }
     EXPECT_EQ(winners.size(), 2u) << "both sides come up over a dozen seeds";
+}
+
+// An inner machine's pick and a probability condition draw from the graphs' own stream: the game's shared sequence
+// reads on as if no graph had drawn, and the same seed of the graphs' stream picks the same way whatever the game
+// drew meanwhile. The root machine's pick stays on the game's sequence.
+TEST_F(StateMachineTest, AnInnerMachinesDrawsLeaveTheGamesRandomSequenceAlone) {
+    std::vector<bool> picks;  // whether B won, once per game seed
+    for (int gameSeed : {3, 4}) {
+        SCOPED_TRACE(gameSeed);
+        Build(false);
+        AT_StateTransition* toB = OnRequest(a, b, "Go", 0.2f);
+        OnRequest(a, c, "Go", 0.2f);
+        auto* chance = Condition<AT_ProbabilityCondition>(nullptr);
+        chance->m_probability = 0.5f;
+        Begin();
+
+        Engine::Random::InitState(gameSeed);
+        const Engine::Random::State before = Engine::Random::state();
+        AnimationRandom::Seed(7);
+        tree->SendRequest("Go");
+        Tick(0.1f);
+        for (int i = 0; i < 10; ++i) chance->Process(0.1f);
+        EXPECT_EQ(Engine::Random::state(), before);
+        picks.push_back(toB->Firing());
+    }
+    EXPECT_EQ(picks[0], picks[1]) << "the game's seed does not steer an inner machine";
+
+    Build(true);
+    OnRequest(a, b, "Go", 0.2f);
+    OnRequest(a, c, "Go", 0.2f);
+    Begin();
+    const Engine::Random::State before = Engine::Random::state();
+    tree->SendRequest("Go");
+    Tick(0.1f);
+    EXPECT_NE(Engine::Random::state(), before) << "the root's pick is the game's draw";
 }
 
 TEST_F(StateMachineTest, WhileOneTransitionFiresNoOtherIsTriggered) {

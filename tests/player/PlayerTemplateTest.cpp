@@ -1,16 +1,25 @@
 // The player made from the game's own template: its body's animation graph answering the requests of the player
 // and its body (death, resurrection, the attack stance, downing, reviving, the weapon change and its clip event),
+// each kind of node the graph is made of doing its part in a played sequence,
 // the mutant's growth, sounds and trail, the prey fade of the body's material, the combo tier's sound, and the
 // weapon dropped at death with the ammunition its owner had left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "animation/AT_Animation.h"
+#include "animation/AT_Blend.h"
 #include "animation/AT_ControlVariables.h"
+#include "animation/AT_Pose.h"
 #include "animation/AT_StateMachine.h"
+#include "animation/AT_StateTransition.h"
+#include "animation/AT_TransitionCondition.h"
 #include "animation/AnimationTree.h"
 #include "audio/MultiAudioManager.h"
 #include "audio/MultiAudioSource.h"
@@ -85,6 +94,33 @@ protected:
             if (const auto* state = dynamic_cast<const AT_State*>(child.get()); state && state->Current())
                 return state->sceneObject()->name();
         return "";
+    }
+    // The node at a path below the body (the tree's object), e.g. "Graph/Locomotion".
+    template <class T>
+    static T* Node(const Player* player, std::string_view path) {
+        const Engine::Transform* at = player->_animationTree->transform();
+        for (std::size_t begin = 0; at && begin <= path.size();) {
+            const std::size_t end = std::min(path.find('/', begin), path.size());
+            at = at->Find(path.substr(begin, end - begin));
+            begin = end + 1;
+        }
+        return at ? at->sceneObject()->GetComponent<T>() : nullptr;
+    }
+    // The state a machine of the graph has fully faded in, by its object's name.
+    static std::string CurrentIn(const AT_StateMachine* machine) {
+        if (!machine) return "no machine";
+        for (const auto& child : machine->Children())
+            if (const auto* state = dynamic_cast<const AT_State*>(child.get()); state && state->Current())
+                return state->sceneObject()->name();
+        return "";
+    }
+    // Steps frames until the graph's current state is `state`, at most `seconds`; whether it got there.
+    bool StepUntil(const Player* player, const std::string& state, float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+            if (CurrentState(player) == state) return true;
+            Step();
+        }
+        return CurrentState(player) == state;
     }
     static PlayerAnimation* Body(const Player* player) { return player->GetComponent<PlayerAnimation>(); }
     static float Variable(const Player* player, std::string_view name) {
@@ -344,3 +380,118 @@ TEST_F(PlayerTemplateTest, TheDroppedWeaponGivesWhatItsOwnerHadLeft) {
 }
 
 }  // namespace
+
+// The shipped graph through a played sequence, each kind of node at its job: the locomotion is a blend state machine
+// whose math conditions on "runSpeed" move between standing and a blend graph of idle and run; standing a while
+// ends, on a timed condition and a coin toss (a probability condition), in the fidget; a shot's firing state is a
+// blend graph whose output node carries an additive blend of the recoil over the stance, and the recoil's end leads
+// back to the stance.
+TEST_F(PlayerTemplateTest, EachKindOfTheShippedGraphDoesItsPartInAPlayedSequence) {
+    Spawn(GameSession::GameMode::SinglePlayer, {{0, 0, 0}});
+    Player* player = players[0];
+    PlayerAnimation* body = Body(player);
+    auto* locomotion = Node<AT_BlendStateMachine>(player, "Graph/Locomotion");
+    auto* moving = Node<AT_BlendGraph>(player, "Graph/Locomotion/Moving");
+    auto* movingOutput = Node<AT_OutputNode>(player, "Graph/Locomotion/Moving/Output");
+    auto* run = Node<AT_Animation>(player, "Graph/Locomotion/Moving/Output/Blend/Run");
+    auto* firing = Node<AT_BlendGraph>(player, "Graph/Firing");
+    auto* firingOutput = Node<AT_OutputNode>(player, "Graph/Firing/Output");
+    auto* recoil = Node<AT_AdditiveBlend>(player, "Graph/Firing/Output/Recoil");
+    auto* stance = Node<AT_Animation>(player, "Graph/Firing/Output/Recoil/Stance");
+    auto* kick = Node<AT_Animation>(player, "Graph/Firing/Output/Recoil/Kick/Shot/Clip");
+    auto* toss = Node<AT_ProbabilityCondition>(player, "Graph/Locomotion/Transitions/Standing to Fidget/Condition 2");
+    ASSERT_TRUE(locomotion && moving && movingOutput && run && firing && firingOutput && recoil && stance && kick &&
+                toss);
+    ASSERT_NE(Node<AT_TimedCondition>(player, "Graph/Locomotion/Transitions/Standing to Fidget/Condition 1"), nullptr);
+    ASSERT_NE(Node<AT_MathCondition>(player, "Graph/Locomotion/Transitions/Standing to Moving/Condition"), nullptr);
+    ASSERT_NE(Node<AT_Pose>(player, "Graph/Downed/Output/Pose"), nullptr);
+
+    StepSeconds(0.5f);
+    EXPECT_EQ(CurrentState(player), "Locomotion");
+    EXPECT_EQ(CurrentIn(locomotion), "Standing");
+
+    // Running at 6 units a second gives "runSpeed" 3 of its 4: the blend graph, three quarters into the run.
+    body->_enableDebugging = true;
+    body->debugMovement = Vector3(0, 0, 6);
+    StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(Variable(player, "runSpeed"), 3);
+    EXPECT_EQ(CurrentIn(locomotion), "Moving");
+    EXPECT_FLOAT_EQ(movingOutput->ActualBlendWeight(), moving->ActualBlendWeight()) << "the output carries the graph";
+    ASSERT_NE(run->m_animState(), nullptr);
+    EXPECT_NEAR(run->m_animState()->weight, 0.75f, 1e-4f);
+    body->debugMovement = Vector3(0, 0, 0);
+    StepSeconds(0.5f);
+    EXPECT_EQ(CurrentIn(locomotion), "Standing") << "stopped: runSpeed 0 is at or below the threshold";
+
+    // Standing, every four seconds a toss for the fidget: a toss never won keeps the player standing.
+    const float shipped = toss->m_probability;
+    EXPECT_GT(shipped, 0);
+    EXPECT_LT(shipped, 1);
+    toss->m_probability = 0;
+    StepSeconds(8.5f);  // two tosses, at four and eight seconds standing
+    EXPECT_EQ(CurrentIn(locomotion), "Standing");
+    toss->m_probability = 1;
+    StepSeconds(2.5f);
+    EXPECT_EQ(CurrentIn(locomotion), "Standing") << "no toss between the four-second marks";
+    StepSeconds(1.5f);
+    EXPECT_EQ(CurrentIn(locomotion), "Fidget");
+    toss->m_probability = shipped;
+    StepSeconds(2.5f);
+    EXPECT_EQ(CurrentIn(locomotion), "Standing") << "the fidget ends with its clip";
+
+    // A shot, as the weapon holder tells the body: the recoil is added over the stance, each at the firing state's
+    // whole weight.
+    body->OnWeaponFire();
+    ASSERT_TRUE(StepUntil(player, "Firing", 0.5f));
+    EXPECT_FLOAT_EQ(firingOutput->ActualBlendWeight(), firing->ActualBlendWeight());
+    ASSERT_NE(kick->m_animState(), nullptr);
+    ASSERT_NE(stance->m_animState(), nullptr);
+    EXPECT_TRUE(kick->m_animState()->enabled);
+    EXPECT_EQ(kick->m_animState()->blendMode, Engine::AnimationBlendMode::Additive);
+    EXPECT_EQ(stance->m_animState()->blendMode, Engine::AnimationBlendMode::Blend);
+    EXPECT_FLOAT_EQ(kick->m_animState()->weight, 1);
+    EXPECT_FLOAT_EQ(stance->m_animState()->weight, 1);
+    // The recoil's end leaves for the stance; the stance ends with its one-second clip.
+    ASSERT_TRUE(StepUntil(player, "Attacking", 1)) << "the kick's end reached the root through the blend graph";
+    StepSeconds(0.7f);
+    EXPECT_EQ(CurrentState(player), "Attacking");
+    StepSeconds(0.8f);
+    EXPECT_EQ(CurrentState(player), "Locomotion");
+    EXPECT_EQ(CurrentIn(locomotion), "Standing") << "a locomotion out of play starts again standing";
+}
+
+// Downed, the fall is held as a pose over the body: the hips lie at the fall's last frame while the state is
+// current, and rise again with the pose's weight when the partner revives the player.
+TEST_F(PlayerTemplateTest, TheDownedHoldIsAPoseOverTheBody) {
+    Spawn(GameSession::GameMode::Coop, {{0, 0, 0}, {0, 0, 3}});
+    Player* downed = players[1];
+    const AT_Pose* pose = Node<AT_Pose>(downed, "Graph/Downed/Output/Pose");
+    const Engine::Transform* hips = downed->_animationTree->_rootBone.get();
+    ASSERT_NE(pose, nullptr);
+    ASSERT_NE(hips, nullptr);
+    StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(pose->currentWeight(), 0);
+    EXPECT_NEAR(hips->localPosition().y, 0.9f, 0.06f) << "standing";
+
+    downed->actorHealth->InflictDamage(Hit(1000, Vector3(0, 0, 1)));
+    ASSERT_TRUE(downed->actorHealth->isDowned);
+    StepSeconds(0.5f);
+    ASSERT_EQ(CurrentState(downed), "Downed");
+    EXPECT_FLOAT_EQ(pose->currentWeight(), 1);
+    EXPECT_NEAR(hips->localPosition().y, 0.3f, 1e-4f) << "the fall's last frame";
+    const Engine::Quaternion lying = hips->localRotation();
+    EXPECT_NEAR(std::abs(lying.x), 0.5f, 1e-4f);
+    EXPECT_NEAR(std::abs(lying.w), 0.866025f, 1e-4f);
+    StepSeconds(1);
+    EXPECT_NEAR(hips->localPosition().y, 0.3f, 1e-4f) << "held, not added again each tick";
+
+    StepSeconds(4);
+    pad->cross = true;
+    StepSeconds(6);
+    pad->cross = false;
+    ASSERT_FALSE(downed->actorHealth->isDowned);
+    StepSeconds(0.5f);
+    EXPECT_EQ(CurrentState(downed), "Locomotion");
+    EXPECT_FLOAT_EQ(pose->currentWeight(), 0);
+    EXPECT_NEAR(hips->localPosition().y, 0.9f, 0.06f) << "standing again";
+}
