@@ -1348,6 +1348,37 @@ bool StartGame(GameStarter& starter, const CampaignJob::Start& start, int frame,
 // the game starter starts them.
 bool ThroughTheMenus(const CampaignJob::Start& start) { return start.level.empty() && start.localPlayers <= 2; }
 
+// The start of every campaign run: its records cleared, its seed, the asset root, the slower start-up's frames,
+// then the first scene. False, with a line, when the asset folder holds no scenes.
+bool Boot(const CampaignJob::Start& start, std::FILE* out) {
+    Records().Clear();
+    if (start.seed) Engine::Random::InitState(*start.seed);
+    const std::filesystem::path assets = FindAssets();
+    if (assets.empty()) {
+        std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
+        return false;
+    }
+    Engine::Resources::SetRoot(assets);
+    // A slower start-up: the engine runs frames before its first scene, so everything after comes that much later.
+    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
+    Engine::SceneManager::LoadScene("Boot");
+    return true;
+}
+
+// One frame of a campaign run with its HUD lines and level records, and a line when the active scene changes;
+// the frame's number.
+int RunFrame(std::string& scene, std::FILE* out) {
+    Engine::EngineLoop::RunFrame();
+    HudLog::Frame(out);
+    Records().Observe();
+    const int now = Engine::Time::frameCount();
+    if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
+        scene = active;
+        std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
+    }
+    return now;
+}
+
 }  // namespace
 
 bool CampaignJob::Aim(Player& player, std::string_view target) {
@@ -1398,17 +1429,7 @@ int CampaignJob::PlayRoad(InputScript& script, std::FILE* out) {
 bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out) { return ReachFirstLevel(frames, out, Start{}); }
 
 bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start) {
-    Records().Clear();
-    if (start.seed) Engine::Random::InitState(*start.seed);
-    const std::filesystem::path assets = FindAssets();
-    if (assets.empty()) {
-        std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
-        return false;
-    }
-    Engine::Resources::SetRoot(assets);
-    // A slower start-up: the engine runs frames before its first scene, so everything after comes that much later.
-    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
-    Engine::SceneManager::LoadScene("Boot");
+    if (!Boot(start, out)) return false;
     // The music events pass through here on their way to the sound controller while the level is reached.
     MusicBeforeTheRoad().clear();
     MusicManager::EventSink& sink = MusicManager::fireEvent();
@@ -1429,14 +1450,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
     std::optional<TitleRoad> road;  // the pad's way through the title's screens, when the game starts there
     for (int frame = 0; frame < frames && !StopSignal::requested(); ++frame) {
         Engine::RenderLog::Clear();
-        Engine::EngineLoop::RunFrame();
-        HudLog::Frame(out);
-        Records().Observe();
-        const int now = Engine::Time::frameCount();
-        if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
-            scene = active;
-            std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
-        }
+        const int now = RunFrame(scene, out);
         if (const GameController* controller = GameController::instance()) {
             if (!hasState || controller->state() != state) {
                 hasState = true;
@@ -1489,16 +1503,7 @@ bool CampaignJob::ReachFirstLevel(int frames, std::FILE* out, const Start& start
 }
 
 int CampaignJob::PlayContinue(std::FILE* out, const Start& start) {
-    Records().Clear();
-    if (start.seed) Engine::Random::InitState(*start.seed);
-    const std::filesystem::path assets = FindAssets();
-    if (assets.empty()) {
-        std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());
-        return 1;
-    }
-    Engine::Resources::SetRoot(assets);
-    for (int frame = 0; frame < start.bootDelay && !StopSignal::requested(); ++frame) Engine::EngineLoop::RunFrame();
-    Engine::SceneManager::LoadScene("Boot");
+    if (!Boot(start, out)) return 1;
     // The story judges what the continue lands in as it judges the end of a whole road: every shot and the credits
     // in order, back at the title, the slot still the finished episode's.
     struct Through {
@@ -1511,14 +1516,7 @@ int CampaignJob::PlayContinue(std::FILE* out, const Start& start) {
     std::optional<TitleRoad> road;
     std::string scene, landed;
     for (int frame = 0; frame < ContinueLimitFrames && !StopSignal::requested(); ++frame) {
-        Engine::EngineLoop::RunFrame();
-        HudLog::Frame(out);
-        Records().Observe();
-        const int now = Engine::Time::frameCount();
-        if (const std::string active = Engine::SceneManager::GetActiveScene().name(); active != scene) {
-            scene = active;
-            std::fprintf(out, "campaign: frame %d: scene %s\n", now, scene.c_str());
-        }
+        const int now = RunFrame(scene, out);
         if (!road && scene == TitleScene && TitleMenu::hasInstance() && TitleStarter()) {
             std::fprintf(out, "campaign: frame %d: the saved %s game continued through the title's menus\n", now,
                          coop ? "co-op" : "single-player");
