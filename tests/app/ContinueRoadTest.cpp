@@ -138,7 +138,9 @@ TEST_F(ContinueRoadTest, AnEmptyOrUnfinishedSlotFailsBeforeTheTitleIsLeft) {
         EXPECT_NE(printed.find("the title road broke: " + (c.saved ? "the slot names " + saved + c.fault : c.fault)),
                   std::string::npos)
             << printed;
-        if (c.saved) EXPECT_NE(printed.find("its episode: the episode is not finished"), std::string::npos) << printed;
+        if (c.saved) {
+            EXPECT_NE(printed.find("its episode: the episode is not finished"), std::string::npos) << printed;
+        }
         EXPECT_EQ(printed.find("title: PauseMenu/Continue pressed"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("title: SelectSlotMenu/Slot0 pressed"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("the title's continue lands in"), std::string::npos) << printed;

@@ -105,8 +105,9 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     EXPECT_EQ(Occurrences(err, "' loaded\n"), 4) << err;
     for (const std::string& line : Lines(err)) {
         EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
-        if (line.find("] warning: Pause menu shown: ") == std::string::npos)
+        if (line.find("] warning: Pause menu shown: ") == std::string::npos) {
             EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
+        }
         EXPECT_EQ(line.find("] error: "), std::string::npos) << line;
     }
 }

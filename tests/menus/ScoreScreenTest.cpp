@@ -157,8 +157,11 @@ TEST_F(ScoreScreenTest, TheMutantsRowWearsTheMutantAvatarOnlyWhileTheMatchIsPlay
     EXPECT_TRUE(mutant->renderer()->enabled());
     EXPECT_EQ(mutant->transform()->position(), Avatar(row)->transform()->position());
     EXPECT_EQ(screen->_playerNames[static_cast<std::size_t>(row)]->color, screen->_mutantPlayer);
-    for (int other = 0; other < 3; ++other)
-        if (other != row) EXPECT_TRUE(Avatar(other)->enabled()) << "row " << other;
+    for (int other = 0; other < 3; ++other) {
+        if (other != row) {
+            EXPECT_TRUE(Avatar(other)->enabled()) << "row " << other;
+        }
+    }
 
     match->stateMachine->state(State::DisplayScores);  // the match is over: the screen shows plain rows again
     screen->UpdateTexts();

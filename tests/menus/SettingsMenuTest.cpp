@@ -66,7 +66,9 @@ TEST_F(SettingsMenuTest, ShowingTheSettingsWritesNothingAndEachChangeIsStored) {
     EXPECT_EQ(settings->_qualityValue->intValue(), 3);
     const std::shared_ptr<GlobalSaveData> after = Stored();
     EXPECT_EQ(static_cast<bool>(after), static_cast<bool>(before));
-    if (after) EXPECT_NE(after->lookSensitivity, 45) << "showing stored the record";
+    if (after) {
+        EXPECT_NE(after->lookSensitivity, 45) << "showing stored the record";
+    }
 
     // Brightness 140 on the item is 1.4 in the record, stored at once.
     settings->_brightness->intValue(140);

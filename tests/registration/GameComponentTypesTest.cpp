@@ -53,7 +53,9 @@ TEST(GameComponentTypesTest, HoldsTheGamesConcreteComponentsOnly) {
         EXPECT_FALSE(has(other)) << other;
     for (const BaseCase& c : Bases) {
         EXPECT_FALSE(has(c.base)) << c.base << " is only ever a base";
-        if (c.placedSubtype) EXPECT_TRUE(has(c.placedSubtype)) << c.placedSubtype << ", a subtype of " << c.base;
+        if (c.placedSubtype) {
+            EXPECT_TRUE(has(c.placedSubtype)) << c.placedSubtype << ", a subtype of " << c.base;
+        }
     }
 }
 
