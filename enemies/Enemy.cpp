@@ -2,6 +2,8 @@
 #include "enemies/Enemy.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "enemies/AINodeMap.h"
 #include "enemies/AINodePath.h"
@@ -9,14 +11,21 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemySpawner.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/Shader.h"
+#include "engine/rendering/Texture.h"
 #include "framework/DebugUtils.h"
 #include "framework/ObjectTracker.h"
 #include "framework/RoutineUtils.h"
 #include "game/GameSession.h"
 #include "game/LevelManager.h"
+#include "game/LevelMetadata.h"
 #include "player/ActorHealth.h"
 #include "player/ActorSound.h"
 #include "player/Weapon.h"
@@ -122,8 +131,46 @@ void Enemy::Respawn() {
     if (!actorHealth || !actorHealth->isDead) return;
     actorHealth->Resurrect(_startingPosition, _startingRotation, false);
     sceneObject()->SetActive(true);
-    if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->DissolveIn();
+    // The restart puts the body back whole first; the fade-in comes after it, or the restart would undo it.
     sceneObject()->SendMessage(Engine::Msg<"OnRestartLevel">, {}, Engine::SendMessageOptions::DontRequireReceiver);
+    StartCoroutine(DissolveEnemyIn(sceneObject()));
+}
+
+Engine::Enumerator Enemy::DissolveEnemyIn(Engine::SceneObject* rootObject) {
+    static constexpr const char* DissolveValue = "_Dissolve";
+    const Engine::Ref<Engine::SceneObject> root(rootObject);
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    const auto* shader = metadata ? dynamic_cast<const Engine::Shader*>(metadata->dissolveShader.get()) : nullptr;
+    auto* texture = metadata ? dynamic_cast<Engine::Texture*>(metadata->dissolveTexture.get()) : nullptr;
+    const float speed = metadata ? metadata->dissolveSpeed : 1;
+
+    // Each material once, with the shader it had.
+    std::vector<std::pair<Engine::Ref<Engine::Material>, std::string>> remembered;
+    if (rootObject) {
+        for (Engine::Renderer* renderer : rootObject->GetComponentsInChildren<Engine::Renderer>()) {
+            if (renderer->GetComponent<Engine::GuiSprite>()) continue;  // the GUI's sprites keep their look
+            Engine::Material* material = renderer->material();
+            if (!material) continue;
+            bool seen = false;
+            for (const auto& [kept, _] : remembered) seen = seen || kept.get() == material;
+            if (seen) continue;
+            remembered.emplace_back(material, material->shaderName);
+            if (shader) material->shaderName = shader->name();
+            material->SetTexture("_DissolveTex", texture);
+            material->SetFloat(DissolveValue, 0);
+        }
+    }
+    co_yield nullptr;
+
+    float value = 0;
+    while (root.get() && value < 1) {
+        value += Engine::Time::deltaTime() * speed;
+        for (const auto& [material, _] : remembered)
+            if (Engine::Material* live = material.get()) live->SetFloat(DissolveValue, value);
+        co_yield nullptr;
+    }
+    for (const auto& [material, original] : remembered)
+        if (Engine::Material* live = material.get()) live->shaderName = original;
 }
 
 void Enemy::OnRestartLevel() {

@@ -41,6 +41,9 @@ public:
     Engine::Enumerator FindSuitableRotation();
     // The rotation looking along the horizontal direction's larger axis (z on a tie); identity for no direction.
     static Engine::Quaternion AxisRotationToward(Engine::Vector3 direction);
+    // Fades the root's renderers in through the level metadata's dissolve shader, texture and speed, then gives each
+    // material its own shader back. Uses nothing of an enemy: the boss runs it over what its teleporters bring in.
+    static Engine::Enumerator DissolveEnemyIn(Engine::SceneObject* root);
 
     void OnDeath();
     void OnRestartLevel();

@@ -51,7 +51,6 @@ namespace {
 
 struct Links {
     ServerBoss::HudLink hud;
-    ServerBoss::DissolveRoutine dissolve;
 };
 
 Links& Installed() {
@@ -101,7 +100,6 @@ int ServerBoss::StageDetails::GetNumEnemiesToSpawnInitialWave() const { return S
 int ServerBoss::StageDetails::GetNumEnemiesToSpawnFollowUpWave() const { return SumOf(followUpWave); }
 
 void ServerBoss::SetHudLink(HudLink link) { Installed().hud = std::move(link); }
-void ServerBoss::SetDissolveRoutine(DissolveRoutine routine) { Installed().dissolve = std::move(routine); }
 
 // ---- life ----
 
@@ -626,8 +624,7 @@ void ServerBoss::SpawnEnemies(const std::vector<StageDetails::EnemySpawn>& wave)
 }
 
 void ServerBoss::EnemySpawned(Engine::SceneObject* objectRoot) {
-    if (const auto& dissolve = Installed().dissolve)
-        if (objectRoot) StartCoroutine(dissolve(objectRoot));
+    if (objectRoot) StartCoroutine(Enemy::DissolveEnemyIn(objectRoot));
 }
 
 // ---- registration ----

@@ -145,10 +145,6 @@ public:
         std::function<void(Player&)> hideBar;
     };
     static void SetHudLink(HudLink link);
-    // The dissolve-in of an enemy that came through a teleporter, a routine the boss runs; the enemy's effects
-    // install it. Until then teleported enemies appear at once.
-    using DissolveRoutine = std::function<Engine::Enumerator(Engine::SceneObject*)>;
-    static void SetDissolveRoutine(DissolveRoutine routine);
 
     static const Engine::TypeInfo& Type();
 

@@ -8,6 +8,10 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiSprite.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
 #include "game/GameSession.h"
 #include "game/LevelMetadata.h"
 #include "player/Weapon.h"
@@ -41,6 +45,52 @@ TEST_F(EnemyDeathTest, APlacedEnemyKilledOnNightmareReturnsAfterTwentySecondsAtI
     ASSERT_TRUE(enemy->sceneObject()->activeSelf());
     EXPECT_FALSE(enemy->health()->isDead);
     EXPECT_NEAR(Engine::Distance(enemy->transform()->position(), Vector3(4, 0, 2)), 0, 1e-4f);
+}
+
+// The return fades the body in through the game's dissolve settings, over the level restart that puts it back
+// whole, and then gives the body its own shader back; the GUI's sprites under the enemy keep their look.
+TEST_F(EnemyDeathTest, ANightmareReturnDissolvesTheBodyInThroughTheLevelsDissolveSettings) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(metadata->dissolveShader.get(), nullptr);
+    ASSERT_NE(metadata->dissolveTexture.get(), nullptr);
+    ASSERT_FLOAT_EQ(metadata->dissolveSpeed, 1);
+
+    Enemy* enemy = Placed(GameSession::Difficulty::Nightmare);
+    Engine::Material skin("Skin");
+    skin.shaderName = "Standard";
+    Engine::SceneObject* body = Engine::SceneObject::Create("Body");
+    body->transform()->parent(enemy->transform());
+    auto* bodyRenderer = body->AddComponent<Engine::MeshRenderer>();
+    bodyRenderer->sharedMaterial(&skin);
+    Engine::Material label("Label");
+    Engine::SceneObject* tag = Engine::SceneObject::Create("Tag");
+    tag->transform()->parent(enemy->transform());
+    auto* tagRenderer = tag->AddComponent<Engine::MeshRenderer>();
+    tagRenderer->sharedMaterial(&label);
+    tag->AddComponent<Engine::GuiSprite>();
+
+    Step(2);
+    enemy->health()->KillImmediate();
+    Step(60 * 20);  // the twenty seconds of the wait, less the frames the return itself takes
+    for (int frame = 0; frame < 120 && !enemy->sceneObject()->activeSelf(); ++frame) Step(1);
+    ASSERT_TRUE(enemy->sceneObject()->activeSelf());
+
+    Engine::Material* own = bodyRenderer->sharedMaterial();
+    ASSERT_NE(own, &skin) << "the fade works on the body's own copy, not the shared material";
+    EXPECT_EQ(own->shaderName, metadata->dissolveShader->name());
+    EXPECT_EQ(own->GetTexture("_DissolveTex"), metadata->dissolveTexture.get());
+    EXPECT_LT(own->GetFloat("_Dissolve"), 0.1f);
+    EXPECT_EQ(skin.shaderName, "Standard");
+    EXPECT_EQ(tagRenderer->sharedMaterial(), &label) << "a GUI sprite is left alone";
+
+    Step(30);
+    EXPECT_NEAR(own->GetFloat("_Dissolve"), 0.5f, 0.06f);
+    EXPECT_EQ(own->shaderName, metadata->dissolveShader->name());
+    Step(40);
+    EXPECT_GE(own->GetFloat("_Dissolve"), 1.0f);
+    EXPECT_EQ(own->shaderName, "Standard") << "the body's own shader comes back once the fade is done";
 }
 
 TEST_F(EnemyDeathTest, OnHardAKilledEnemyStaysAway) {

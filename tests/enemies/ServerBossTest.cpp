@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -11,11 +12,15 @@
 #include "enemies/ServerBoss.h"
 #include "enemies/Turret.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
 #include "framework/ObjectTracker.h"
 #include "game/BossLevelScript.h"
+#include "game/LevelMetadata.h"
 #include "player/DamageInfo.h"
 
 using EnemyTesting::EnemyTest;
@@ -307,6 +312,34 @@ TEST_F(BossWavesTest, TheBossBindsTheNearestObjectsInLocatorOrder) {
     ASSERT_EQ(boss->teleporters().size(), 1u);
     EXPECT_EQ(boss->teleporters()[0], wall);
     EXPECT_TRUE(static_cast<bool>(wall->onEnemySpawned));
+}
+
+// What a teleporter brings in fades in through the game's dissolve, which the boss runs on itself when the
+// teleporter it bound reports the new enemy.
+TEST_F(BossWavesTest, AnEnemyATeleporterBringsInDissolvesIn) {
+    Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets");
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(metadata->dissolveShader.get(), nullptr);
+    EnemySpawner* teleporter = MakeSpawner(Vector3(-20, 0, 0));
+    MakeBoss({10}, [&](ServerBoss& b) { b._teleporterLocators = {Locator(Vector3(-20, 0, 0))}; });
+    Step(1);
+    ASSERT_TRUE(static_cast<bool>(teleporter->onEnemySpawned));
+
+    Engine::Material armour("Armour");
+    armour.shaderName = "Standard";
+    Engine::SceneObject* walker = Engine::SceneObject::Create("Walker");
+    auto* renderer = walker->AddComponent<Engine::MeshRenderer>();
+    renderer->sharedMaterial(&armour);
+    teleporter->onEnemySpawned(walker);
+    Engine::Material* own = renderer->sharedMaterial();
+    ASSERT_NE(own, &armour);
+    EXPECT_EQ(own->shaderName, metadata->dissolveShader->name());
+    EXPECT_EQ(own->GetFloat("_Dissolve"), 0);
+    Step(30);
+    EXPECT_GT(own->GetFloat("_Dissolve"), 0.3f);
+    Step(40);
+    EXPECT_EQ(own->shaderName, "Standard");
 }
 
 TEST_F(BossWavesTest, AWaveDrivesItsEntriesAndSkipsTheOnesThatPointNowhere) {
