@@ -5,10 +5,9 @@
 
 #include "animation/AT_Factory.h"
 #include "animation/AT_StateTransition.h"
-#include "animation/AnimationTree.h"
-#include "engine/core/Random.h"
 #include "animation/AnimationRandom.h"
 #include "animation/AnimationTree.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 

@@ -1194,7 +1194,8 @@ private:
             for (const auto& actor : lightning->attacking) {
                 const Player* player = actor ? actor->GetComponent<Player>() : nullptr;
                 if (!player || !now.insert(player->GetInstanceID()).second) continue;
-                if (_lightningHolds[lightning->GetInstanceID()].count(player->GetInstanceID())) continue;
+                const auto before = _lightningHolds.find(lightning->GetInstanceID());
+                if (before != _lightningHolds.end() && before->second.count(player->GetInstanceID())) continue;
                 const ActorHealth* health = player->actorHealth.get();
                 std::fprintf(_out, "campaign: frame %d: lightning strikes %s: health %.0f\n", _frame,
                              player->sceneObject()->name().c_str(), health ? static_cast<double>(health->health) : 0.0);

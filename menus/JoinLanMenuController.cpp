@@ -55,21 +55,24 @@ void JoinLanMenuController::RefreshGames() {
 }
 
 void JoinLanMenuController::Update() {
-    Engine::RoomClient& client = Engine::RoomService::client();
-    if (_listOnConnect && client.IsConnected()) RefreshGames();
-    const EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
-    if (!backend) return;
-    // Each report of the service replaces the backend's list.
-    const auto& rooms = backend->GetRoomList();
+    if (_listOnConnect && Engine::RoomService::client().IsConnected()) RefreshGames();
+}
+
+std::vector<std::string> JoinLanMenuController::games() const {
     std::vector<std::string> games;
-    for (const Engine::RoomInfo& room : rooms)
-        if (room.isVisible && room.isOpen && static_cast<int>(room.members.size()) < room.maxPlayers && !room.name.empty())
+    const EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
+    if (!backend) return games;
+    // Each report of the service replaces the backend's list.
+    for (const Engine::RoomInfo& room : backend->GetRoomList())
+        if (room.isVisible && room.isOpen && static_cast<int>(room.members.size()) < room.maxPlayers &&
+            !room.name.empty())
             games.push_back(room.name);
-    _games = std::move(games);
+    return games;
 }
 
 void JoinLanMenuController::JoinListedGame() {
-    if (_games.empty()) {
+    const std::vector<std::string> listed = games();
+    if (listed.empty()) {
         DebugUtils::LogWarning("No LAN game to join");
         return;
     }
@@ -80,6 +83,6 @@ void JoinLanMenuController::JoinListedGame() {
         return;
     }
     // The name goes to the service as it came; only the log line shows it, cleaned.
-    DebugUtils::Log("Joining LAN game " + NameSanitizer::Sanitize(_games.front()));
-    controller->JoinGame(_games.front(), GameSession::Connectivity::LAN);
+    DebugUtils::Log("Joining LAN game " + NameSanitizer::Sanitize(listed.front()));
+    controller->JoinGame(listed.front(), GameSession::Connectivity::LAN);
 }

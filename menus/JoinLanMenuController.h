@@ -28,8 +28,8 @@ public:
     Engine::Ref<MenuListLayout> _loadingIcon;
     Engine::Ref<MenuElement> _refreshElement;
 
-    // The rooms of the last listing that a player can join (open, with a free place), in the service's order.
-    const std::vector<std::string>& games() const { return _games; }
+    // The rooms of the service's last listing that a player can join (open, with a free place), in its order.
+    std::vector<std::string> games() const;
 
     // The refresh item, and the menu's coming in: connects to the service when needed and asks for the listing.
     void RefreshGames();
@@ -46,6 +46,5 @@ protected:
 private:
     MenuManager* menuManager() const;
 
-    std::vector<std::string> _games;
     bool _listOnConnect = false;  // a listing is asked for once the connection it waits for is made
 };
