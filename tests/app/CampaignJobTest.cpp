@@ -43,6 +43,7 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "tests/app/PrintedLines.h"
 
 namespace {
 
@@ -86,13 +87,7 @@ protected:
 
     // Whether the lines come in the printed text in this order.
     ::testing::AssertionResult InOrder(const std::vector<std::string>& lines) const {
-        std::size_t at = 0;
-        for (const std::string& line : lines) {
-            const std::size_t found = printed.find(line, at);
-            if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" not in order";
-            at = found + line.size();
-        }
-        return ::testing::AssertionSuccess();
+        return LinesInOrder(printed, lines);
     }
 
     std::filesystem::path folder;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/PrintedLines.h"
 #include "app/CampaignJob.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/PublisherKit.h"
@@ -42,14 +43,7 @@ protected:
         return text;
     }
     ::testing::AssertionResult InOrder(const std::vector<std::string>& lines) const {
-        const std::string printed = Printed();
-        std::size_t at = 0;
-        for (const std::string& line : lines) {
-            const std::size_t found = printed.find(line, at);
-            if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" not in order";
-            at = found + line.size();
-        }
-        return ::testing::AssertionSuccess();
+        return LinesInOrder(Printed(), lines);
     }
     // A game played into the first level, as the first run starts it, whose slot then saves the entry at `index`
     // of the episode (from its end when negative) as that entry's level before it would; then the game starts

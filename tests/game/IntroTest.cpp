@@ -60,6 +60,15 @@ protected:
         return Scene() == scene;
     }
 
+    // A fresh engine on the game's assets, with these build settings' items (none: the game's own), booted to the
+    // intro.
+    CutsceneController* BootToIntroWith(const std::string& items) {
+        Restart();
+        RegisterGameTypes();
+        Engine::Resources::SetRoot(SourceAssets);
+        if (!items.empty()) UseBuildSettings(items);
+        return BootToIntro();
+    }
     // Boots from the first scene until the intro's controller has started its first shot.
     CutsceneController* BootToIntro() {
         Engine::SceneManager::LoadScene("Boot");
@@ -106,11 +115,7 @@ TEST_F(IntroTest, ThePublisherSettingNamesTheFirstShot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Restart();
-        RegisterGameTypes();
-        Engine::Resources::SetRoot(SourceAssets);
-        if (!c.items.empty()) UseBuildSettings(c.items);
-        CutsceneController* controller = BootToIntro();
+        CutsceneController* controller = BootToIntroWith(c.items);
         ASSERT_NE(controller, nullptr) << "the start-up check goes on to the intro, which starts";
         ASSERT_FALSE(controller->cutsceneShots().empty());
         EXPECT_EQ(controller->cutsceneShots().front().name, c.firstShot);
@@ -176,11 +181,7 @@ TEST_F(IntroTest, TheSkipButtonShowsOnTouchBuildsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Restart();
-        RegisterGameTypes();
-        Engine::Resources::SetRoot(SourceAssets);
-        if (!c.items.empty()) UseBuildSettings(c.items);
-        CutsceneController* controller = BootToIntro();
+        CutsceneController* controller = BootToIntroWith(c.items);
         ASSERT_NE(controller, nullptr) << "in " << Scene();
         const Engine::SceneObject* button = controller->_skipButton.get();
         ASSERT_NE(button, nullptr) << "the intro's scene gives the controller its skip button";

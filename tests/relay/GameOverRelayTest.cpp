@@ -4,11 +4,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "RoomBackends.h"
 #include "engine/core/SceneObject.h"
@@ -31,13 +29,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Engine::RoomService::Reset();
-        Engine::RelaySettings settings;
-        settings.log = [](const std::string&) {};
-        relay = std::make_unique<Engine::RelayServer>(settings);
         std::string error;
-        ASSERT_TRUE(relay->Start(error)) << error;
-        relayThread = std::thread([this] { relay->Run(stop); });
-        clientSettings.port = relay->port();
+        ASSERT_TRUE(relay.Start(error)) << error;
+        clientSettings.port = relay.port();
         Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(clientSettings));
 
         RegisterMultiplayerTypes();
@@ -55,8 +49,7 @@ protected:
         Multiplayer::SwitchBackend(nullptr);
         EngineTest::TearDown();
         Engine::RoomService::Reset();
-        stop = true;
-        if (relayThread.joinable()) relayThread.join();
+        relay.Stop();
     }
     // Steps the game and services the peer until the condition holds, for at most a few seconds of real time.
     bool Until(const std::function<bool()>& done) {
@@ -69,9 +62,7 @@ protected:
         return done();
     }
 
-    std::unique_ptr<Engine::RelayServer> relay;
-    std::atomic<bool> stop{false};
-    std::thread relayThread;
+    RelayTesting::ThreadedRelay relay;
     Engine::RelayClientSettings clientSettings;
     EngineMultiplayerBackend* backend = nullptr;
     std::vector<std::vector<std::uint8_t>> received;

@@ -5,12 +5,10 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RoomBackends.h"
@@ -42,13 +40,9 @@ protected:
     void SetUp() override {
         GameFlowTest::SetUp();
         Engine::RoomService::Reset();
-        Engine::RelaySettings settings;
-        settings.log = [](const std::string&) {};
-        relay = std::make_unique<Engine::RelayServer>(settings);
         std::string error;
-        ASSERT_TRUE(relay->Start(error)) << error;
-        relayThread = std::thread([this] { relay->Run(stop); });
-        clientSettings.port = relay->port();
+        ASSERT_TRUE(relay.Start(error)) << error;
+        clientSettings.port = relay.port();
         // As the runner does for a game on the relay: its client is the game's before the title loads.
         Engine::RoomService::Install(std::make_shared<Engine::RelayRoomClient>(clientSettings));
         Engine::SceneManager::LoadScene("MainMenu");
@@ -65,8 +59,7 @@ protected:
         Multiplayer::SwitchBackend(nullptr);
         GameFlowTest::TearDown();
         Engine::RoomService::Reset();
-        stop = true;
-        if (relayThread.joinable()) relayThread.join();
+        relay.Stop();
     }
 
     static MenuManager* Menus() {
@@ -112,9 +105,7 @@ protected:
         return lan->GetComponentInChildren<JoinLanMenuController>();
     }
 
-    std::unique_ptr<Engine::RelayServer> relay;
-    std::atomic<bool> stop{false};
-    std::thread relayThread;
+    RelayTesting::ThreadedRelay relay;
     Engine::RelayClientSettings clientSettings;
     std::vector<std::unique_ptr<Peer>> peers;
     MultiplayMenuController* controller = nullptr;

@@ -2,10 +2,12 @@
 // recorder of each client's callbacks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/network/InProcessRoomService.h"
@@ -157,6 +159,34 @@ private:
         settings.log = [lines](const std::string& line) { lines->push_back(line); };
         return settings;
     }
+};
+
+// A quiet relay on a thread of its own, as the relay program runs beside a game; Stop (or the end) joins it.
+class ThreadedRelay {
+public:
+    ThreadedRelay() = default;
+    ThreadedRelay(const ThreadedRelay&) = delete;
+    ThreadedRelay& operator=(const ThreadedRelay&) = delete;
+    ~ThreadedRelay() { Stop(); }
+
+    bool Start(std::string& error) {
+        Engine::RelaySettings settings;
+        settings.log = [](const std::string&) {};
+        _relay = std::make_unique<Engine::RelayServer>(settings);
+        if (!_relay->Start(error)) return false;
+        _thread = std::thread([this] { _relay->Run(_stop); });
+        return true;
+    }
+    std::uint16_t port() const { return _relay ? _relay->port() : 0; }
+    void Stop() {
+        _stop = true;
+        if (_thread.joinable()) _thread.join();
+    }
+
+private:
+    std::unique_ptr<Engine::RelayServer> _relay;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
 };
 
 }  // namespace RelayTesting
