@@ -7,7 +7,8 @@
 const Engine::TypeInfo& AT_State::Type() {
     // A graph places the state kinds, never the base.
     static const Engine::BaseOnlyType<AT_State> info{
-        Engine::TypeInfo::Define<AT_State, AT_OutputBasedContainer>("AT_State").Field("m_stateName", &AT_State::m_stateName)};
+        Engine::TypeInfo::Define<AT_State, AT_OutputBasedContainer>("AT_State")
+            .Field("m_stateName", &AT_State::m_stateName)};
     return info;
 }
 

@@ -1,8 +1,8 @@
 // The condition kinds: how each is processed, met and reset.
 #include "animation/AT_TransitionCondition.h"
 
-#include "animation/ControlVariable.h"
 #include "animation/AnimationRandom.h"
+#include "animation/ControlVariable.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/DebugUtils.h"
 

@@ -5,12 +5,12 @@
 #include <iterator>
 #include <memory>
 
+#include "enemies/ServerBoss.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiText.h"
-#include "enemies/ServerBoss.h"
 #include "framework/SaveGame.h"
 #include "framework/SaveGameManager.h"
 #include "framework/SaveSystem.h"
@@ -283,7 +283,8 @@ int CampaignRoad::Judge(int roadResult) const {
         expected.push_back(name + " in play");
         // The tutorial's steps, each begun by the level's message for it, in the order they teach, to its end.
         if (std::find(_tutorialLevels.begin(), _tutorialLevels.end(), name) != _tutorialLevels.end()) {
-            for (int step = 0; step < TutorialStepCount; ++step) expected.push_back(name + ": " + TutorialStep(step));
+            for (int step = 0; step < TutorialStepCount; ++step)
+                expected.push_back(name + ": " + TutorialStep(step));
             expected.push_back(name + ": the tutorial ends at the elevator");
         }
         if (std::find(_bossLevels.begin(), _bossLevels.end(), name) != _bossLevels.end()) {

@@ -1,7 +1,7 @@
 // CampaignRoad: the story along the campaign road, as a person would follow it: each level with its play time and
 // kills, the tutorial's steps and instructions, each cutscene's shots, the boss level's door cinematic and
-// countdown, the credits and the return to the title. Run through the credits (--through credits), it demands every step of the episode in order and the save
-// slot read back afterwards as the finished episode.
+// countdown, the credits and the return to the title. Run through the credits (--through credits), it demands every
+// step of the episode in order and the save slot read back afterwards as the finished episode.
 #pragma once
 
 #include <cstdio>
@@ -53,6 +53,6 @@ private:
     decltype(Tutorial::elevatorReached) _tutorialEnd;
     std::vector<std::string> _bossLevels;    // scenes that held a boss
     std::vector<std::string> _tutorialLevels;  // scenes that held a tutorial
-    std::vector<std::string> _instructions;  // each local player's instruction on screen at the last frame
+    std::vector<std::string> _instructions;    // each local player's instruction on screen at the last frame
     std::string _firstScene;
 };

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/InputScript.h"
 #include "app/BakeJob.h"
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
+#include "app/InputScript.h"
 #include "app/LauncherJob.h"
 #include "app/LifecycleLogger.h"
 #include "app/MenuLogger.h"

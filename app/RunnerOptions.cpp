@@ -277,9 +277,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.releaseBuild = true;
         } else if (arg == "--platform") {
             if (!value(v)) return std::nullopt;
-            if (v == "android") options.platform = Engine::RuntimePlatform::Android;
-            else if (v == "ios") options.platform = Engine::RuntimePlatform::IPhonePlayer;
-            else if (v == "desktop") options.platform = Engine::RuntimePlatform::LinuxPlayer;
+            if (v == "android")
+                options.platform = Engine::RuntimePlatform::Android;
+            else if (v == "ios")
+                options.platform = Engine::RuntimePlatform::IPhonePlayer;
+            else if (v == "desktop")
+                options.platform = Engine::RuntimePlatform::LinuxPlayer;
             else {
                 error = "--platform takes android, ios or desktop, not '" + v + "'";
                 return std::nullopt;

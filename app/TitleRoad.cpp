@@ -102,7 +102,8 @@ std::string TitleRoad::Fault() const {
         if (!seen) return std::string("the ") + screen + " screen was skipped";
     }
     if (_stage != Stage::Done)
-        return _continue ? "the saved game was never continued" : "the game was never started from the difficulty screen";
+        return _continue ? "the saved game was never continued"
+                         : "the game was never started from the difficulty screen";
     if (_continue && _continued.empty()) return "the continued save was never read";
     return {};
 }
@@ -110,7 +111,8 @@ std::string TitleRoad::Fault() const {
 bool TitleRoad::ReadsFinished(const SaveGame* save, const std::string& slotText, int frame) {
     const LevelMetadata* metadata = LevelMetadata::instance();
     std::string shown = slotText;
-    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) shown.replace(at, 1, " / ");
+    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
+        shown.replace(at, 1, " / ");
     if (!save) {
         Fail("slot " + std::to_string(_slot + 1) + " holds no game to continue (it reads \"" + shown + "\")");
         return false;
@@ -133,8 +135,8 @@ bool TitleRoad::ReadsFinished(const SaveGame* save, const std::string& slotText,
         return false;
     }
     _continued = save->currentLevel;
-    std::fprintf(_out, "campaign: frame %d: title: slot %d reads \"%s\": %s, its episode's last entry, finished\n", frame,
-                 _slot + 1, shown.c_str(), _continued.c_str());
+    std::fprintf(_out, "campaign: frame %d: title: slot %d reads \"%s\": %s, its episode's last entry, finished\n",
+                 frame, _slot + 1, shown.c_str(), _continued.c_str());
     return true;
 }
 

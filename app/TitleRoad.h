@@ -45,8 +45,22 @@ public:
 
 private:
     enum class Stage {
-        Title, NewGame, Multiplayer, SplitScreen, NewCoop, Slot, Overwrite, Difficulty, Start, Nightmare,
-        Continue, LoadCoop, LoadSlot, Loading, Done, Failed
+        Title,
+        NewGame,
+        Multiplayer,
+        SplitScreen,
+        NewCoop,
+        Slot,
+        Overwrite,
+        Difficulty,
+        Start,
+        Nightmare,
+        Continue,
+        LoadCoop,
+        LoadSlot,
+        Loading,
+        Done,
+        Failed
     };
 
     // Moves the highlight of the shown menu toward the item, pressing Cross once it is on it; true once pressed.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSetUp.h"
 #include "animation/AT_AnimationState.h"
 #include "animation/AT_Blend.h"
 #include "animation/AT_ControlVariables.h"
@@ -17,13 +16,14 @@
 #include "animation/AT_StateTransition.h"
 #include "animation/AT_TransitionCondition.h"
 #include "animation/AnimationTree.h"
+#include "bench/BenchSetUp.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Transform.h"
-#include "registration/RegisterGameTypes.h"
 #include "framework/SteppedUpdateManager.h"
+#include "registration/RegisterGameTypes.h"
 
 namespace {
 

@@ -225,11 +225,10 @@ const Engine::TypeInfo& AIBase::BehaviourWeights::Type() {
 }
 
 const Engine::TypeInfo& AIBase::Type() {
-    static const Engine::BaseOnlyType<AIBase> info{
-        Engine::TypeInfo::Define<AIBase, Engine::Behaviour>("AIBase")
-            .Field("currentTarget", &AIBase::currentTarget)
-            .Field("_weights", &AIBase::_weights)
-            .Field("_highCeilingOnly", &AIBase::_highCeilingOnly)
-            .Message("OnRestartLevel", &AIBase::OnRestartLevel)};
+    static const Engine::BaseOnlyType<AIBase> info{Engine::TypeInfo::Define<AIBase, Engine::Behaviour>("AIBase")
+                                                       .Field("currentTarget", &AIBase::currentTarget)
+                                                       .Field("_weights", &AIBase::_weights)
+                                                       .Field("_highCeilingOnly", &AIBase::_highCeilingOnly)
+                                                       .Message("OnRestartLevel", &AIBase::OnRestartLevel)};
     return info;
 }

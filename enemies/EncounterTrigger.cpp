@@ -6,7 +6,9 @@
 #include "engine/physics/Collider.h"
 #include "player/Player.h"
 
-void EncounterTrigger::Awake() { SetEncounterActive(false); }
+void EncounterTrigger::Awake() {
+    SetEncounterActive(false);
+}
 
 void EncounterTrigger::OnTriggerEnter(Engine::Collider* other) {
     if (_triggered || !other || !other->sceneObject()->GetComponent<Player>()) return;

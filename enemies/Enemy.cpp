@@ -152,7 +152,8 @@ Engine::Enumerator Enemy::DissolveEnemyIn(Engine::SceneObject* rootObject) {
             Engine::Material* material = renderer->material();
             if (!material) continue;
             bool seen = false;
-            for (const auto& [kept, _] : remembered) seen = seen || kept.get() == material;
+            for (const auto& [kept, _] : remembered)
+                seen = seen || kept.get() == material;
             if (seen) continue;
             remembered.emplace_back(material, material->shaderName);
             if (shader) material->shaderName = shader->name();

@@ -99,7 +99,9 @@ float ServerBoss::StageDetails::GetCurrentHealthPercentage(float currentHealth) 
 int ServerBoss::StageDetails::GetNumEnemiesToSpawnInitialWave() const { return SumOf(initialWave); }
 int ServerBoss::StageDetails::GetNumEnemiesToSpawnFollowUpWave() const { return SumOf(followUpWave); }
 
-void ServerBoss::SetHudLink(HudLink link) { Installed().hud = std::move(link); }
+void ServerBoss::SetHudLink(HudLink link) {
+    Installed().hud = std::move(link);
+}
 
 // ---- life ----
 

@@ -82,13 +82,15 @@ void PauseMenuController::ContinuePressed() {
 void PauseMenuController::NewGameSelected() {
     if (SameFrameCheck()) return;
     if (SelectSlotController* slots = _selectSlotController.get()) slots->newGameSelected(true);
-    else if (PlayerManager::hasInstance()) LeaveForSlotScreen(SlotScreen::NewGame);
+    else if (PlayerManager::hasInstance())
+        LeaveForSlotScreen(SlotScreen::NewGame);
 }
 
 void PauseMenuController::LoadGameSelected() {
     if (SameFrameCheck()) return;
     if (SelectSlotController* slots = _selectSlotController.get()) slots->newGameSelected(false);
-    else if (PlayerManager::hasInstance()) LeaveForSlotScreen(SlotScreen::LoadGame);
+    else if (PlayerManager::hasInstance())
+        LeaveForSlotScreen(SlotScreen::LoadGame);
 }
 
 void PauseMenuController::LeaveForSlotScreen(SlotScreen wanted) {

@@ -10,7 +10,8 @@
 void SyncedRigidbody::Awake() {
     // A prop placed with a view and a synced body: the view carries the body, unless the scene gave it another
     // serialisable component to observe.
-    if (auto* view = GetComponent<MultiplayerView>(); view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get()))
+    if (auto* view = GetComponent<MultiplayerView>();
+        view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get()))
         view->observed = this;
     _lastPosition = transform()->position();
     _lastEulerAngles = Engine::EulerAngles(transform()->rotation());

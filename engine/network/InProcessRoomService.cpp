@@ -423,7 +423,9 @@ void ScriptedMember::OnEvent(std::uint8_t code, const EventContent& content, int
     if (onEvent) onEvent(events.back());
 }
 void ScriptedMember::OnErrorInfo(const std::string& text) { calls.push_back("OnErrorInfo " + text); }
-void ScriptedMember::OnInvitation(const std::string& invitationId) { calls.push_back("OnInvitation " + invitationId); }
+void ScriptedMember::OnInvitation(const std::string& invitationId) {
+    calls.push_back("OnInvitation " + invitationId);
+}
 void ScriptedMember::OnRoomListUpdate(const std::vector<RoomInfo>& rooms) {
     calls.push_back("OnRoomListUpdate");
     roomList = rooms;

@@ -25,7 +25,9 @@ constexpr std::int16_t RoomDoesNotExist = 32758;
 }  // namespace RoomError
 
 // The error text an invitation to a nickname nobody connected carries answers with.
-inline std::string NoPlayerNamed(const std::string& nickname) { return "No player is named " + nickname; }
+inline std::string NoPlayerNamed(const std::string& nickname) {
+    return "No player is named " + nickname;
+}
 
 // Why a client was disconnected. 0, 5 and 13 are orderly; 1 to 4 and 6 to 12 are failures; the service may report
 // values above 13 that it does not name.

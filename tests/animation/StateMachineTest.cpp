@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "animation/AT_ControlVariables.h"
-#include "animation/AnimationRandom.h"
 #include "animation/AT_StateMachine.h"
 #include "animation/AT_StateTransition.h"
 #include "animation/AT_TransitionCondition.h"
+#include "animation/AnimationRandom.h"
 #include "engine/core/Random.h"
 #include "tests/animation/AnimationFixture.h"
 
@@ -159,7 +159,8 @@ TEST_F(StateMachineTest, AnInnerMachinesDrawsLeaveTheGamesRandomSequenceAlone) {
         AnimationRandom::Seed(7);
         tree->SendRequest("Go");
         Tick(0.1f);
-        for (int i = 0; i < 10; ++i) chance->Process(0.1f);
+        for (int i = 0; i < 10; ++i)
+            chance->Process(0.1f);
         EXPECT_EQ(Engine::Random::state(), before);
         picks.push_back(toB->Firing());
     }

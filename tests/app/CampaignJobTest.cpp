@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <set>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,31 +18,31 @@
 #include "app/CampaignJob.h"
 #include "app/CampaignRoad.h"
 #include "app/InputScript.h"
-#include "app/TitleRoad.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
+#include "app/TitleRoad.h"
+#include "enemies/Enemy.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/PublisherKit.h"
 #include "engine/core/SceneObject.h"
-#include "engine/testing/EngineTest.h"
-#include "player/ActorHealth.h"
-#include "player/Player.h"
-#include "player/PlayerManager.h"
-#include "player/Weapon.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/Physics.h"
-#include "game/GameSession.h"
-#include "player/PlayerInfo.h"
-#include "framework/SaveGameManager.h"
-#include "game/MusicManager.h"
-#include "enemies/Enemy.h"
-#include "game/GameController.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/PublisherKit.h"
+#include "engine/testing/EngineTest.h"
+#include "framework/SaveGameManager.h"
+#include "game/GameController.h"
+#include "game/GameSession.h"
 #include "game/GameStarter.h"
+#include "game/MusicManager.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
 #include "tests/app/PrintedLines.h"
 
 namespace {
@@ -107,18 +107,30 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     ASSERT_EQ(Run(options), 0) << printed;
     // The tutorial first: its steps in the order it teaches them, each line said and its instruction shown, the
     // switch standing for the power node, out through the elevator and its end-of-level screen into E1M1.
-    EXPECT_TRUE(InOrder({"new single-player game through the title's menus", "reached Playing in E1M0",
+    EXPECT_TRUE(InOrder({"new single-player game through the title's menus",
+                         "reached Playing in E1M0",
                          "E1M0 is played with the player in it: 0 enemies, 0 spawners, 0 pickups, 1 secrets, an end "
                          "switch, a locked door, an exit",
-                         "): E1M0 in play", "): E1M0: tutorial step 1 of 5: move", "story: player 0 line Agent: ",
-                         "): E1M0: tutorial step 2 of 5: look", "story: player 0 line Agent: ",
-                         "story: player 0 instruction: ", "): E1M0: tutorial step 3 of 5: find the power node",
-                         "story: player 0 instruction put away", "): E1M0: tutorial step 4 of 5: shoot the power node",
-                         "E1M0: the end switch is pressed", "E1M0: the alarm goes off, as the enemies hear it",
-                         "E1M0: the locked door opens", "): E1M0: tutorial step 5 of 5: escape",
-                         "): E1M0: the tutorial ends at the elevator", "E1M0: the level ends", "): E1M0 ends: ",
-                         "story: player 0 end of level E1M0: time ", "E1M0's save read back: E1M1 next",
-                         "the continue button shows", "the script presses continue",
+                         "): E1M0 in play",
+                         "): E1M0: tutorial step 1 of 5: move",
+                         "story: player 0 line Agent: ",
+                         "): E1M0: tutorial step 2 of 5: look",
+                         "story: player 0 line Agent: ",
+                         "story: player 0 instruction: ",
+                         "): E1M0: tutorial step 3 of 5: find the power node",
+                         "story: player 0 instruction put away",
+                         "): E1M0: tutorial step 4 of 5: shoot the power node",
+                         "E1M0: the end switch is pressed",
+                         "E1M0: the alarm goes off, as the enemies hear it",
+                         "E1M0: the locked door opens",
+                         "): E1M0: tutorial step 5 of 5: escape",
+                         "): E1M0: the tutorial ends at the elevator",
+                         "E1M0: the level ends",
+                         "): E1M0 ends: ",
+                         "story: player 0 end of level E1M0: time ",
+                         "E1M0's save read back: E1M1 next",
+                         "the continue button shows",
+                         "the script presses continue",
                          "E1M1 is played with the player in it"}))
         << printed;
     EXPECT_TRUE(InOrder({"E1M1 is played with the player in it: 2 enemies, 1 spawners, 1 pickups, 1 secrets, an end "
@@ -175,19 +187,31 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          "Music_MainMenu_Stop Music_Level1_Start", "Music_Game_FadeOnAlarm",
                          "Music_Level_End_Start Music_Game_FadeIntoMenu\n", "level E1M2: music",
                          "Music_MainMenu_Stop Music_Level2_Start", "Music_Game_FadeOnAlarm",
-                         "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start",
-                         "Music_Boss_Start", "Music_Boss_Escape_Start", "Music_Game_FadeOnAlarm"}))
+                         "Music_Game_FadeIntoMenu\n", "level E1M3: music", "Music_Boss_Start", "Music_Boss_Start",
+                         "Music_Boss_Escape_Start", "Music_Game_FadeOnAlarm"}))
         << printed;
     // The story as a person follows it: each level and its end, the cutscenes' shots, the boss level's cinematic
     // and boss, the credits' 9.22 s, the title, and the slot read back as the finished episode.
-    EXPECT_TRUE(InOrder({"): E1M0 in play", "): E1M0: the tutorial ends at the elevator", "): E1M0 ends: ",
-                         "): E1M1 in play", "): E1M1 ends: ", " kills", "): E1M2 in play", "): E1M2 ends: ",
-                         "): E1C1 shot 1 of 2: E1C1_Descent", "): E1C1 shot 2 of 2: E1C1_Arrival", "): E1M3 in play",
+    EXPECT_TRUE(InOrder({"): E1M0 in play",
+                         "): E1M0: the tutorial ends at the elevator",
+                         "): E1M0 ends: ",
+                         "): E1M1 in play",
+                         "): E1M1 ends: ",
+                         " kills",
+                         "): E1M2 in play",
+                         "): E1M2 ends: ",
+                         "): E1C1 shot 1 of 2: E1C1_Descent",
+                         "): E1C1 shot 2 of 2: E1C1_Arrival",
+                         "): E1M3 in play",
                          "E1M3: the players carry what they carried out of E1M2: [ 0:",
                          "): E1M3: the door cinematic plays",
-                         "): E1M3: the boss is beaten and the self-destruct countdown runs", "): E1M3 ends: ",
-                         "): E1C2 shot 1 of 2: E1C2_Escape", "): E1C2 shot 2 of 2: E1C2_Credits",
-                         "): E1C2: the credits roll", "): E1C2: the credits end after 9.2", "): back at the title",
+                         "): E1M3: the boss is beaten and the self-destruct countdown runs",
+                         "): E1M3 ends: ",
+                         "): E1C2 shot 1 of 2: E1C2_Escape",
+                         "): E1C2 shot 2 of 2: E1C2_Credits",
+                         "): E1C2: the credits roll",
+                         "): E1C2: the credits end after 9.2",
+                         "): back at the title",
                          "story: the slot reads E1C2, the episode's last entry: the episode is finished",
                          "story: the whole episode came in order, 25 steps"}))
         << printed;
@@ -261,8 +285,9 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
                          "reached Playing in E1M0"}))
         << printed;
     // Both players hear the tutorial's steps and leave it by its elevator; the second follows into E1M1.
-    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "): E1M0: tutorial step 1 of 5: move", "story: player 1 line Agent: ",
-                         "): E1M0: tutorial step 5 of 5: escape", "): E1M0: the tutorial ends at the elevator",
+    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "): E1M0: tutorial step 1 of 5: move",
+                         "story: player 1 line Agent: ", "): E1M0: tutorial step 5 of 5: escape",
+                         "): E1M0: the tutorial ends at the elevator",
                          "E1M0's save read back: E1M1 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
                          "E1M1 is played with the player in it", "the player died, as the script asked",
                          "E1M1 restarted: 2 enemies, 1 pickups, 2 doors as at the start\n", "player 2 is downed",
@@ -271,8 +296,7 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
                          "E1M1's save read back: E1M2 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
                          "secret 1 found behind SecretWall", "E1M2: the level ends",
                          "E1M2's save read back: E1C1 next, weapons and rounds 0:", "(health ", ") 0:", "(health ",
-                         "E1M3: the boss is beaten",
-                         "E1M3: the end switch is pressed", "E1M3: the level ends",
+                         "E1M3: the boss is beaten", "E1M3: the end switch is pressed", "E1M3: the level ends",
                          "the road reached MainMenu, the campaign's end"}))
         << printed;
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
@@ -281,7 +305,8 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     EXPECT_EQ(results["outcome"], "passed");
     EXPECT_EQ(results["localPlayers"], 2);
     ASSERT_EQ(results["levels"].size(), 4u) << results.dump();
-    for (const nlohmann::json& level : results["levels"]) EXPECT_EQ(level["finished"], true) << level.dump();
+    for (const nlohmann::json& level : results["levels"])
+        EXPECT_EQ(level["finished"], true) << level.dump();
 }
 
 // The road steers by where the players stand and what the levels do, never by the frame: a start-up some frames
@@ -305,9 +330,10 @@ TEST_P(RoadBootShiftTest, TheRoadPassesWhateverTheStartUpsLength) {
               std::string::npos)
         << "the first scene loads after the delay\n"
         << printed;
-    EXPECT_TRUE(InOrder({"scene Boot", "scene Start", "scene MainMenu", "reached Playing in E1M0",
-                         "E1M0: the level ends", "E1M1: the level ends", "E1M2: the level ends", "E1M3: the boss is beaten",
-                         "E1M3: the level ends", "the road reached MainMenu, the campaign's end"}))
+    EXPECT_TRUE(
+        InOrder({"scene Boot", "scene Start", "scene MainMenu", "reached Playing in E1M0", "E1M0: the level ends",
+                 "E1M1: the level ends", "E1M2: the level ends", "E1M3: the boss is beaten", "E1M3: the level ends",
+                 "the road reached MainMenu, the campaign's end"}))
         << printed;
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
 }
@@ -396,7 +422,8 @@ TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterFourMinutes) {
 
 TEST_F(CampaignJobTest, ARoadThatNeverPressesTheSwitchFailsNamingTheMissingStep) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n")), 1);
-    EXPECT_NE(printed.find("the road broke in E1M0: the end switch is pressed never came"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("the road broke in E1M0: the end switch is pressed never came"), std::string::npos)
+        << printed;
     EXPECT_EQ(printed.find("the next level is played"), std::string::npos);
 }
 
@@ -563,10 +590,10 @@ TEST_F(CampaignJobTest, TheStoryDemandsTheTutorialsStepsInTheirOrder) {
             EXPECT_NE(printed.find(missing), std::string::npos) << printed;
             EXPECT_EQ(printed.find("): E1M0: tutorial step 2 of 5"), std::string::npos) << printed;
         } else {
-            EXPECT_TRUE(InOrder({"E1M0: tutorial step 1 of 5: move", "E1M0: tutorial step 2 of 5: look",
-                                 "E1M0: tutorial step 3 of 5: find the power node",
-                                 "E1M0: tutorial step 4 of 5: shoot the power node", "E1M0: tutorial step 5 of 5: escape",
-                                 "E1M0: the tutorial ends at the elevator", "E1M0 ends: "}))
+            EXPECT_TRUE(InOrder(
+                {"E1M0: tutorial step 1 of 5: move", "E1M0: tutorial step 2 of 5: look",
+                 "E1M0: tutorial step 3 of 5: find the power node", "E1M0: tutorial step 4 of 5: shoot the power node",
+                 "E1M0: tutorial step 5 of 5: escape", "E1M0: the tutorial ends at the elevator", "E1M0 ends: "}))
                 << printed;
             EXPECT_EQ(printed.find("story: the road broke: the step \"E1M0"), std::string::npos) << printed;
         }
@@ -734,8 +761,8 @@ TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThr
 }
 
 // The title starts the game the choices ask for, through its starter and the session: the level (the episode's
-// first, the tutorial, unless one is named), the difficulty, and in co-op one player object for each local player, each with its own
-// record and place.
+// first, the tutorial, unless one is named), the difficulty, and in co-op one player object for each local player, each
+// with its own record and place.
 TEST_F(RoadInProcessTest, TheTitleStartsTheLevelDifficultyAndLocalPlayersChosen) {
     using Difficulty = GameSessionTypes::Difficulty;
     struct Case {

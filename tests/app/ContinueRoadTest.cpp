@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/PrintedLines.h"
 #include "app/CampaignJob.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/PublisherKit.h"
 #include "engine/testing/EngineTest.h"
 #include "framework/SaveGameManager.h"
 #include "game/LevelMetadata.h"
+#include "tests/app/PrintedLines.h"
 
 namespace {
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+const std::filesystem::path Assets =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
 
 class ContinueRoadTest : public Engine::Testing::EngineTest {
 protected:
@@ -39,7 +40,8 @@ protected:
     std::string Printed() const {
         std::string text;
         std::rewind(sink);
-        for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink)) text += static_cast<char>(c);
+        for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink))
+            text += static_cast<char>(c);
         return text;
     }
     ::testing::AssertionResult InOrder(const std::vector<std::string>& lines) const {
@@ -51,7 +53,8 @@ protected:
     std::string SaveAt(const CampaignJob::Start& start, int index) {
         EXPECT_TRUE(CampaignJob::ReachFirstLevel(1200, sink, start)) << Printed();
         const auto& levels = LevelMetadata::instance()->episodes.front().levels;
-        const auto entry = levels[static_cast<std::size_t>(index < 0 ? static_cast<int>(levels.size()) + index : index)];
+        const auto entry =
+            levels[static_cast<std::size_t>(index < 0 ? static_cast<int>(levels.size()) + index : index)];
         SaveGameManager::instance()->Save(entry);
         Restart();
         Engine::Resources::SetRoot(Assets);
@@ -70,7 +73,8 @@ TEST_F(ContinueRoadTest, AFinishedSlotContinuesIntoTheEndingAndBackToTheTitle) {
     };
     const Case cases[] = {
         {"alone", 1, {"title: PauseMenu/Continue pressed"}},
-        {"in co-op", 2,
+        {"in co-op",
+         2,
          {"title: PauseMenu/Multiplayer pressed", "title: MultiplayerMenu/SplitScreen pressed",
           "title: SplitScreenMenu/LoadCoop pressed", "title: SelectSlotMenu/Slot0 pressed"}},
     };
@@ -84,8 +88,8 @@ TEST_F(ContinueRoadTest, AFinishedSlotContinuesIntoTheEndingAndBackToTheTitle) {
         ASSERT_EQ(CampaignJob::PlayContinue(sink, start), 0) << Printed();
         // The slot text numbers the entry by its place in the episode less one.
         const std::size_t entries = LevelMetadata::instance()->episodes.front().levels.size();
-        const std::string read = "title: slot 1 reads \"Slot 1 / Hard - Episode 1 Level " + std::to_string(entries - 2) +
-                                 "\": " + ending + ", its episode's last entry, finished";
+        const std::string read = "title: slot 1 reads \"Slot 1 / Hard - Episode 1 Level " +
+                                 std::to_string(entries - 2) + "\": " + ending + ", its episode's last entry, finished";
         std::vector<std::string> lines = {"title: a pad is plugged in for the menus"};
         // Co-op reads the slot on the slot screen, just before it is chosen; alone, before the continue.
         if (c.localPlayers == 1) lines.push_back(read);
@@ -94,9 +98,9 @@ TEST_F(ContinueRoadTest, AFinishedSlotContinuesIntoTheEndingAndBackToTheTitle) {
             lines.push_back(press);
         }
         for (const std::string& line :
-             {std::string("the game starts"),
-              "the title's continue lands in " + ending + ", the episode's last entry", ending + " shot 1 of",
-              ending + ": the credits roll", ending + ": the credits end after", std::string("): back at the title"),
+             {std::string("the game starts"), "the title's continue lands in " + ending + ", the episode's last entry",
+              ending + " shot 1 of", ending + ": the credits roll", ending + ": the credits end after",
+              std::string("): back at the title"),
               "story: the slot reads " + ending + ", the episode's last entry: the episode is finished"})
             lines.push_back(line);
         EXPECT_TRUE(InOrder(lines)) << Printed();

@@ -208,19 +208,21 @@ TEST_F(RunnerOutputTest, EachDeviceFamilyBootsToTheTitleWithItsOwnPublisherKit) 
     // A first boot on the default family sets the counts the following runs are judged against.
     ASSERT_EQ(Run({"--assets", Assets.string(), "--census"}), 0) << out << err;
     std::vector<int> before;
-    for (const std::string& kit : kits) before.push_back(made(kit));
+    for (const std::string& kit : kits)
+        before.push_back(made(kit));
     struct Case {
         const char* platform;
         const char* reported;
         std::size_t kit;
     };
-    for (const Case& c : {Case{"ios", "IPhonePlayer", 1}, Case{"desktop", "LinuxPlayer", 2},
-                          Case{"android", "Android", 0}}) {
+    for (const Case& c :
+         {Case{"ios", "IPhonePlayer", 1}, Case{"desktop", "LinuxPlayer", 2}, Case{"android", "Android", 0}}) {
         SCOPED_TRACE(c.platform);
         ASSERT_EQ(Run({"--assets", Assets.string(), "--platform", c.platform, "--census"}), 0) << out << err;
         EXPECT_NE(out.find("title: scene MainMenu, the title menu up\n"), std::string::npos) << out;
         EXPECT_NE(err.find(std::string("] OrvaneSDK initializing for platform ") + c.reported + "\n"),
-                  std::string::npos) << err;
+                  std::string::npos)
+            << err;
         for (std::size_t k = 0; k < kits.size(); ++k) {
             EXPECT_EQ(made(kits[k]), before[k] + (k == c.kit ? 1 : 0)) << kits[k];
             before[k] = made(kits[k]);

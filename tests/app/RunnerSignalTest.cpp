@@ -149,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"deathmatch: final table: ",
                     "deathmatch: the match was stopped in play, before it reached its frag limit of 1000"},
                    "deathmatch: " + std::to_string(DeathmatchJob::Settings{}.maxSimulatedSeconds) + ".0 s of play"},
-        // A road to E1M2 whose player stands in the first level, the tutorial, until the script's last line, more than nine minutes of play
-        // (seconds of the machine's time), stopped on its way: the first step, which never came, is named.
+        // A road to E1M2 whose player stands in the first level, the tutorial, until the script's last line, more than
+        // nine minutes of play (seconds of the machine's time), stopped on its way: the first step, which never came,
+        // is named.
         SignalCase{"Campaign",
                    {"--job", "campaign", "--input", "SCRIPT"},
                    "campaign: the road to E1M2 by ",

@@ -54,7 +54,8 @@ protected:
 
     template <class Condition>
     bool StepWhileNot(Condition condition, int frames) {
-        for (int i = 0; i < frames && !condition(); ++i) Step();
+        for (int i = 0; i < frames && !condition(); ++i)
+            Step();
         return condition();
     }
 
@@ -104,8 +105,8 @@ TEST_F(E1M2WalkerTest, TheCornerBringsInTheWalkerWhoseWakeAndDeathAreTheMiniBoss
 
     ActorHealth* health = walkerObject->GetComponent<ActorHealth>();
     const Vector3 at = walkerObject->transform()->position();
-    health->InflictDamage(std::make_shared<DamageInfo>(nullptr, body->GetComponent<Actor>(), 10000.0f, at - Vector3(2, 0, 0), at,
-                                                       Vector3(1, 0, 0), false, false, 0));
+    health->InflictDamage(std::make_shared<DamageInfo>(nullptr, body->GetComponent<Actor>(), 10000.0f,
+                                                       at - Vector3(2, 0, 0), at, Vector3(1, 0, 0), false, false, 0));
     EXPECT_TRUE(LevelManager::instance()->isAlarmTriggered) << "the walker's death is the alarm";
     Door* locked = Engine::SceneObject::Find("LockedDoor")->GetComponent<Door>();
     EXPECT_TRUE(StepWhileNot([&] { return locked->isOpen(); }, 120)) << "the alarm opens the locked door";

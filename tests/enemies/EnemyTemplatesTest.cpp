@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "EnemyFixture.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyAnimations.h"
+#include "enemies/Walker.h"
+#include "engine/animation/Animation.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "enemies/EnemyAI.h"
-#include "enemies/EnemyAnimations.h"
-#include "enemies/Walker.h"
 #include "engine/rendering/Material.h"
-#include "engine/rendering/Renderer.h"
-#include "engine/animation/Animation.h"
 #include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/Renderer.h"
 #include "player/Lightning.h"
 #include "player/Projectile.h"
 #include "player/Weapon.h"
@@ -178,7 +178,8 @@ TEST_F(EnemyTemplatesTest, TheWalkersEnergyBallStrikesAPlayerInReachAndACopysStr
         walker->GetComponent<Walker>()->StopAllCoroutines();
         gun->_isNetworkClone = copy;
         gun->isTriggerPulled = true;
-        for (int frame = 0; frame < 60 && Engine::FindObjectsOfType<Projectile>().empty(); ++frame) Step(1);
+        for (int frame = 0; frame < 60 && Engine::FindObjectsOfType<Projectile>().empty(); ++frame)
+            Step(1);
         gun->isTriggerPulled = false;
         std::vector<Projectile*> balls = Engine::FindObjectsOfType<Projectile>();
         ASSERT_EQ(balls.size(), 1u);
@@ -200,7 +201,8 @@ TEST_F(EnemyTemplatesTest, TheWalkersEnergyBallStrikesAPlayerInReachAndACopysStr
         for (int frame = 0; frame < 60 && ball; ++frame) {  // the second the ball takes to pass the player
             Step(1);
             if (!Engine::FindObjectOfType<Projectile>()) break;
-            for (const auto& strobe : lightning->strobes()) struck = struck || strobe.target.get() == player;
+            for (const auto& strobe : lightning->strobes())
+                struck = struck || strobe.target.get() == player;
         }
         EXPECT_TRUE(struck) << "a strobe reaches the player either way";
         const float taken = start - HealthOf(player)->health;
@@ -214,7 +216,8 @@ TEST_F(EnemyTemplatesTest, TheWalkersEnergyBallStrikesAPlayerInReachAndACopysStr
         }
         Engine::Object::DestroyImmediate(walker);
         Engine::Object::DestroyImmediate(player->sceneObject());
-        for (Projectile* left : Engine::FindObjectsOfType<Projectile>()) Engine::Object::DestroyImmediate(left->sceneObject());
+        for (Projectile* left : Engine::FindObjectsOfType<Projectile>())
+            Engine::Object::DestroyImmediate(left->sceneObject());
         players.clear();
     }
 }
@@ -237,16 +240,17 @@ TEST_F(EnemyTemplatesTest, TheTroopersBodyClipsFollowItsBrainsStates) {
     const struct {
         State state;
         const char* clip;
-    } cases[] = {{State::Active, "Trooper active"},          {State::Aiming, "Trooper aim"},
-                 {State::Attacking, "Trooper attack"},       {State::MeleeAttacking, "Trooper attack"},
-                 {State::Injured, "Trooper attack"},         {State::Idle, "Trooper idle"},
+    } cases[] = {{State::Active, "Trooper active"},    {State::Aiming, "Trooper aim"},
+                 {State::Attacking, "Trooper attack"}, {State::MeleeAttacking, "Trooper attack"},
+                 {State::Injured, "Trooper attack"},   {State::Idle, "Trooper idle"},
                  {State::Deploying, "Trooper idle"}};
     const char* clips[] = {"Trooper idle", "Trooper active", "Trooper aim", "Trooper attack"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip);
         brain->stateMachine.state(c.state);
         Step(30);
-        for (const char* clip : clips) EXPECT_EQ(body->IsPlaying(clip), std::string(clip) == c.clip) << clip;
+        for (const char* clip : clips)
+            EXPECT_EQ(body->IsPlaying(clip), std::string(clip) == c.clip) << clip;
         EXPECT_EQ(gun->localPosition(), gunAt);
         EXPECT_EQ(gun->localRotation(), gunTurn);
     }

@@ -74,7 +74,8 @@ TEST_F(EnemyDeathTest, ANightmareReturnDissolvesTheBodyInThroughTheLevelsDissolv
     Step(2);
     enemy->health()->KillImmediate();
     Step(60 * 20);  // the twenty seconds of the wait, less the frames the return itself takes
-    for (int frame = 0; frame < 120 && !enemy->sceneObject()->activeSelf(); ++frame) Step(1);
+    for (int frame = 0; frame < 120 && !enemy->sceneObject()->activeSelf(); ++frame)
+        Step(1);
     ASSERT_TRUE(enemy->sceneObject()->activeSelf());
 
     Engine::Material* own = bodyRenderer->sharedMaterial();

@@ -47,8 +47,10 @@ protected:
         if (coop ? static_cast<bool>(saves->GetMultiplayerSaveGame(slot))
                  : static_cast<bool>(saves->GetSingleplayerSaveGame(slot)))
             saves->Clear(coop, slot);
-        if (coop) session->SetupSessionForCoop(difficulty);
-        else session->SetupSessionForSinglePlayer(difficulty);
+        if (coop)
+            session->SetupSessionForCoop(difficulty);
+        else
+            session->SetupSessionForSinglePlayer(difficulty);
         starter->playingCoop = coop;
         starter->LoadLevel(level);
     }

@@ -56,7 +56,8 @@ protected:
     static std::string Scene() { return Engine::SceneManager::GetActiveScene().name(); }
 
     bool StepUntilScene(const std::string& scene, int frames) {
-        for (int i = 0; i < frames && Scene() != scene; ++i) Step();
+        for (int i = 0; i < frames && Scene() != scene; ++i)
+            Step();
         return Scene() == scene;
     }
 
@@ -109,8 +110,8 @@ TEST_F(IntroTest, ThePublisherSettingNamesTheFirstShot) {
     };
     const std::vector<Case> cases = {
         {"the game's build (its publisher is not Marrowick)", "", "Game Intro_NO_MW"},
-        {"a Marrowick build", R"({"key": "platform", "val": "Android"}, {"key": "publisher", "val": "Marrowick Games"})",
-         "Game Intro"},
+        {"a Marrowick build",
+         R"({"key": "platform", "val": "Android"}, {"key": "publisher", "val": "Marrowick Games"})", "Game Intro"},
         {"a build without a publisher", R"({"key": "platform", "val": "Android"})", "Game Intro_NO_MW"},
     };
     for (const Case& c : cases) {

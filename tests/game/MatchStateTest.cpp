@@ -92,7 +92,8 @@ protected:
     static std::size_t EntryOf(const std::string& scene) {
         const auto& levels = LevelMetadata::instance()->episodes.front().levels;
         std::size_t at = 0;
-        while (at < levels.size() && !(levels[at] && levels[at]->sceneName == scene)) ++at;
+        while (at < levels.size() && !(levels[at] && levels[at]->sceneName == scene))
+            ++at;
         return at;
     }
 

@@ -83,8 +83,10 @@ TEST_F(ContinueFinishedTest, TheTitlesContinueLoadsTheFinishedEpisodesLastEntry)
         Settle();
         // The episode's last level saves the entry after it as it ends: here in the episode's first level, with
         // its players, through the save manager's own save.
-        if (c.coop) Starter()->StartNewCoopGame(0, c.difficulty);
-        else Starter()->StartNewSinglePlayerGame(0, c.difficulty);
+        if (c.coop)
+            Starter()->StartNewCoopGame(0, c.difficulty);
+        else
+            Starter()->StartNewSinglePlayerGame(0, c.difficulty);
         const std::string first = LevelMetadata::instance()->episodes.front().levels.front()->sceneName;
         ASSERT_TRUE(StepUntil(GameController::State::Playing, first, 1200));
         SaveGameManager::instance()->Save(last);
@@ -100,8 +102,9 @@ TEST_F(ContinueFinishedTest, TheTitlesContinueLoadsTheFinishedEpisodesLastEntry)
             ASSERT_NE(saves->currentSingleplayerSave(), nullptr) << "the finished slot counts as a game";
             EXPECT_EQ(saves->currentSingleplayerSave(), saves->GetSingleplayerSaveGame(0)) << "the slot played in";
             EXPECT_EQ(saves->currentSingleplayerSave()->currentLevel, last->sceneName);
-            EXPECT_EQ(slots->slotTexts[0]->text(), "Slot 1\nHard - Episode 1 Level " +
-                                                       std::to_string(LevelMetadata::instance()->episodes[0].levels.size() - 2));
+            EXPECT_EQ(slots->slotTexts[0]->text(),
+                      "Slot 1\nHard - Episode 1 Level " +
+                          std::to_string(LevelMetadata::instance()->episodes[0].levels.size() - 2));
             Press(pause->continueButton.get());
         } else {
             // The split-screen menu, as the multiplayer hub's split-screen item shows it.
@@ -113,15 +116,16 @@ TEST_F(ContinueFinishedTest, TheTitlesContinueLoadsTheFinishedEpisodesLastEntry)
             ASSERT_EQ(Manager(0)->currentMenu(), split);
             Press(ItemOf(MenuNamed("SplitScreenMenu"), "LoadCoop"));
             ASSERT_EQ(Manager(0)->currentMenu(), slots->selectSlotMenu());
-            EXPECT_EQ(slots->slotTexts[0]->text(), "Slot 1\nEasy - Episode 1 Level " +
-                                                       std::to_string(LevelMetadata::instance()->episodes[0].levels.size() - 2));
+            EXPECT_EQ(slots->slotTexts[0]->text(),
+                      "Slot 1\nEasy - Episode 1 Level " +
+                          std::to_string(LevelMetadata::instance()->episodes[0].levels.size() - 2));
             Step(2);
             slots->Slot0Selected();
             Step();
         }
         EXPECT_TRUE(TitleMenu::instance()->isPlayingElevatorAnimation()) << "the continue walks into the elevator";
-        ASSERT_TRUE(StepUntilShot(last->sceneName)) << "the continue never reached " << last->sceneName << ", in "
-                                                    << Scene();
+        ASSERT_TRUE(StepUntilShot(last->sceneName))
+            << "the continue never reached " << last->sceneName << ", in " << Scene();
         const GameSession* session = GameSession::instance();
         EXPECT_EQ(session->difficulty, c.difficulty) << "the saved difficulty";
         EXPECT_EQ(session->gameMode, c.coop ? GameSession::GameMode::Coop : GameSession::GameMode::SinglePlayer);

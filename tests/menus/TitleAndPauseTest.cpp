@@ -191,8 +191,7 @@ TEST_F(TitleAndPauseTest, OverALevelNewGameAndLoadGameAskThenOpenTheTitlesSlotSc
         for (int i = 0; i < 1800; ++i) {
             Step();
             slots = TitleMenu::hasInstance() ? TitleMenu::instance()->_selectSlotController.get() : nullptr;
-            if (Scene() == "MainMenu" && slots && manager->currentMenu() == slots->selectSlotMenu() &&
-                MenusSettled())
+            if (Scene() == "MainMenu" && slots && manager->currentMenu() == slots->selectSlotMenu() && MenusSettled())
                 break;
         }
         ASSERT_NE(slots, nullptr) << "back on the title";

@@ -34,7 +34,8 @@ protected:
         ASSERT_EQ(Manager(0)->currentMenu(), Manager(0)->pauseMenu.get()) << "the title's main menu never came in";
     }
     void Settle() {
-        for (int i = 0; i < 600 && !MenusSettled(); ++i) Step();
+        for (int i = 0; i < 600 && !MenusSettled(); ++i)
+            Step();
     }
     static Engine::Material* ModelMaterial() {
         Engine::SceneObject* holder = TitleMenu::instance()->player1MaterialHolder.get();
@@ -77,13 +78,16 @@ TEST_F(TitleFadeAndInviteTest, TheMainMenuFadesTheModelToTheDefaultColoursInOneS
     Step();
     const float start = Engine::Time::time();
     const float full = Distance(red.primaryColour, target);
-    while (Engine::Time::time() - start < 0.5f) Step();
+    while (Engine::Time::time() - start < 0.5f)
+        Step();
     const float halfway = Distance(Primary(), target);
     EXPECT_GT(halfway, 0.2f * full) << "half a second in, the colour is still on its way";
     EXPECT_LT(halfway, 0.8f * full);
-    while (Engine::Time::time() - start < 1.05f) Step();
+    while (Engine::Time::time() - start < 1.05f)
+        Step();
     EXPECT_LT(Distance(Primary(), target), 0.02f) << "after one second the colour has arrived";
-    while (Engine::Time::time() - start < 2.0f) Step();
+    while (Engine::Time::time() - start < 2.0f)
+        Step();
     EXPECT_LT(Distance(Primary(), target), 0.02f) << "and it holds after the fade's 1.4 s";
 }
 
@@ -119,7 +123,8 @@ TEST_F(TitleFadeAndInviteTest, AnEarlyInvitationIsAskedAboutAfterTheFirstSecondA
     EXPECT_NE(Shown(), "UI_INVITED_TO_MULTIPLAYER");
 
     ASSERT_TRUE(host.client().SendInvitation(Engine::RoomService::client().nickname(), "PALS"));
-    for (int i = 0; i < 120 && Shown() != "UI_INVITED_TO_MULTIPLAYER"; ++i) Step();
+    for (int i = 0; i < 120 && Shown() != "UI_INVITED_TO_MULTIPLAYER"; ++i)
+        Step();
     ASSERT_EQ(Shown(), "UI_INVITED_TO_MULTIPLAYER");
     dialog->OkPressed();
     bool connecting = false;

@@ -69,9 +69,8 @@ protected:
     // Loads the text as the scene "Probe", as a level file would be; whether the file was taken.
     bool Build(const std::string& text) {
         bool built = false;
-        Engine::SceneManager::Register("Probe", [text, &built] {
-            built = Engine::SceneFile::BuildFromText(text, "Scenes/Probe.json");
-        });
+        Engine::SceneManager::Register(
+            "Probe", [text, &built] { built = Engine::SceneFile::BuildFromText(text, "Scenes/Probe.json"); });
         Engine::SceneManager::LoadScene("Probe");
         Step();
         return built;
@@ -107,8 +106,8 @@ TEST_F(BaseOnlyTypesTest, ASceneNamingABaseIsRefused) {
         SCOPED_TRACE(c.base);
         log().Clear();
         EXPECT_FALSE(Build(SceneWith(c.base)));
-        EXPECT_TRUE(log().Contains(std::string("the type \"") + c.base + "\", which cannot be made",
-                                   Engine::LogLevel::Error));
+        EXPECT_TRUE(
+            log().Contains(std::string("the type \"") + c.base + "\", which cannot be made", Engine::LogLevel::Error));
         EXPECT_EQ(Engine::SceneObject::Find("Holder"), nullptr) << "nothing of the refused file is left";
         if (!c.placedSubtype) continue;
         EXPECT_TRUE(Build(SceneWith(c.placedSubtype)));

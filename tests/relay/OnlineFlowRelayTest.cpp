@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RoomBackends.h"
+#include "engine/core/SceneManager.h"
 #include "engine/network/RoomService.h"
 #include "game/GameSession.h"
 #include "menus/DialogController.h"
@@ -24,7 +25,6 @@
 #include "menus/TitleMenu.h"
 #include "multiplayer/Multiplayer.h"
 #include "tests/game/GameFlowTest.h"
-#include "engine/core/SceneManager.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             Step(1);
-            for (auto& p : peers) p->client->Service();
+            for (auto& p : peers)
+                p->client->Service();
             usleep(500);
         }
         return done();

@@ -208,7 +208,10 @@ TEST_P(HostileInputTest, IsDroppedAndLoggedAndTheRelayServesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInputTest,
     ::testing::Values(
-        HostileCase{"garbage", true, true, [](int) { return std::vector<std::uint8_t>{0xEE, 1, 2, 3}; },
+        HostileCase{"garbage", true, true,
+                    [](int) {
+                        return std::vector<std::uint8_t>{0xEE, 1, 2, 3};
+                    },
                     "unknown message kind"},
         HostileCase{"truncated", true, true,
                     [](int actor) {
@@ -224,18 +227,20 @@ INSTANTIATE_TEST_SUITE_P(
                         auto bytes = EventBytes("ROOM", actor);
                         // The content becomes "bytes" with a length of 4 GiB and none behind it.
                         bytes.resize(bytes.size() - 5);
-                        for (std::uint8_t b : {4, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}) bytes.push_back(b);
+                        for (std::uint8_t b : {4, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})
+                            bytes.push_back(b);
                         return bytes;
                     },
                     "ends early"},
         HostileCase{"before the greeting", false, false, [](int) { return EventBytes("ROOM", 1); },
                     "before the greeting"},
         HostileCase{"from no room", true, false, [](int) { return EventBytes("ROOM", 1); }, "in no room"},
-        HostileCase{"for another room", true, true, [](int actor) { return EventBytes("OTHER", actor); },
-                    "not in"},
+        HostileCase{"for another room", true, true, [](int actor) { return EventBytes("OTHER", actor); }, "not in"},
         HostileCase{"a forged sender", true, true, [](int) { return EventBytes("ROOM", 1); }, "claiming sender 1"},
         HostileCase{"a second greeting", true, true,
-                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "x"}}); },
+                    [](int) {
+                        return Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "x"}});
+                    },
                     "second greeting"},
         HostileCase{"a batch of one", true, true,
                     [](int) {
@@ -262,10 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "text longer than"},
         HostileCase{"an invitation before the greeting", false, false,
-                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::Invite{"host", "ROOM"}}); },
+                    [](int) {
+                        return Wire::Encode(Wire::ClientMessage{Wire::Invite{"host", "ROOM"}});
+                    },
                     "before the greeting"},
         HostileCase{"a second room", true, true,
-                    [](int) { return Wire::Encode(Wire::ClientMessage{Wire::CreateRoom{"MINE", {}}}); },
+                    [](int) {
+                        return Wire::Encode(Wire::ClientMessage{Wire::CreateRoom{"MINE", {}}});
+                    },
                     "already in a room"}),
     [](const auto& info) {
         std::string name = info.param.name;

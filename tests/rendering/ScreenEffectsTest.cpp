@@ -10,13 +10,13 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
-#include "framework/LayerPresets.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/Shader.h"
+#include "framework/LayerPresets.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
 #include "player/CameraController.h"
@@ -67,7 +67,8 @@ protected:
         // whose blits would otherwise open every frame's log.
         for (Engine::Camera* other : Engine::Camera::allCameras())
             if (other != camera) other->enabled(false);
-        for (CopyTexture* copy : Engine::FindObjectsOfType<CopyTexture>()) copy->enabled(false);
+        for (CopyTexture* copy : Engine::FindObjectsOfType<CopyTexture>())
+            copy->enabled(false);
         Engine::RenderLog::enabled(true);
         Engine::RenderLog::Clear();
     }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Material.h"
