@@ -1,0 +1,187 @@
+// The flyer and the turrets of the boss level "E1M3" as the game ships them: a flyer made by the level's flyer
+// spawner from its template sinks while it moves, tilts with its flight and shoots a player in its range; each placed
+// turret, once switched on, opens, turns its gun onto a player standing before it, rests its laser on the player and
+// shoots.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../game/CampaignRoadFixture.h"
+#include "audio/MultiAudioSource.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemyAI.h"
+#include "enemies/EnemyAnimations.h"
+#include "enemies/EnemyMovement.h"
+#include "enemies/EnemySpawner.h"
+#include "enemies/ServerBoss.h"
+#include "enemies/Turret.h"
+#include "engine/animation/Animation.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/rendering/LineRenderer.h"
+#include "game/GameSession.h"
+#include "game/LevelManager.h"
+#include "player/Actor.h"
+#include "player/ActorHealth.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
+
+using Engine::Vector3;
+
+namespace {
+
+class FlyerTurretTest : public CampaignRoadTest {
+protected:
+    // E1M3 in play on Medium, its boss asleep and its turrets switched off; the local player, or null.
+    Player* PlayBossLevel() {
+        GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+        Starter()->LoadLevel("E1M3");
+        if (!StepUntil(GameController::State::Playing, "E1M3", 900)) return nullptr;
+        return PlayerManager::instance()->GetLocalPlayer(0);
+    }
+
+    static float HealthOf(const Player* player) { return player->sceneObject()->GetComponent<ActorHealth>()->health; }
+
+    // Neither the boss nor anything of its waves can have hurt the player.
+    static void ExpectNoOtherAttacker() {
+        const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->state(), ServerBoss::State::Inactive);
+    }
+};
+
+TEST_F(FlyerTurretTest, TheLevelsFlyerSinksAndTiltsAsItFliesAndShootsAPlayerInItsRange) {
+    Player* player = PlayBossLevel();
+    ASSERT_NE(player, nullptr);
+    Engine::SceneObject* spawnerObject = Engine::SceneObject::Find("FlyerSpawner0");
+    ASSERT_NE(spawnerObject, nullptr);
+    EnemySpawner* spawner = spawnerObject->GetComponent<EnemySpawner>();
+    ASSERT_NE(spawner, nullptr);
+
+    // The player stands on the arena's west side, in the spawner's sight and 12 m from its spawn point; the
+    // spawner is released as the boss's wave releases it.
+    player->sceneObject()->transform()->position(Vector3(-10, 0, 22));
+    Step(2);
+    const float before = HealthOf(player);
+    spawner->numToSpawn(1);
+    spawner->Unlock();
+
+    EnemyAI* flyer = nullptr;
+    for (int frame = 0; frame < 60 * 5 && !flyer; ++frame) {
+        Step();
+        for (Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
+            if (enemy->spawnedFrom.get() == spawner) flyer = enemy->GetComponent<EnemyAI>();
+    }
+    ASSERT_NE(flyer, nullptr) << "the spawner made no flyer";
+    const Enemy* enemy = flyer->GetComponent<Enemy>();
+    ASSERT_NE(enemy->weapon.get(), nullptr) << "the flyer's template holds its gun";
+    EnemyMovement* mover = flyer->GetComponent<EnemyMovement>();
+    const HoverAnimation* hover = flyer->GetComponent<HoverAnimation>();
+    ASSERT_NE(mover, nullptr);
+    ASSERT_NE(hover, nullptr);
+    const Engine::Transform* model = hover->_modelTransform.get();
+    ASSERT_NE(model, nullptr);
+
+    // Its hover: the height it holds sinks with its movement input, never past the template's limit, and its
+    // model leans with its flight within the tilts' limits.
+    float lowest = 100, steepest = 0;
+    bool sankWhileMoving = false, roseWhileStill = false, hurt = false;
+    for (int frame = 0; frame < 60 * 30 && !(hurt && sankWhileMoving && roseWhileStill); ++frame) {
+        Step();
+        if (!hover->enabled()) continue;
+        const float input = Engine::Magnitude(mover->inputMovement);
+        EXPECT_NEAR(mover->yOffset, -std::min(hover->_movementDrop * input, hover->_maxMovementDrop), 1e-4f);
+        const float height = flyer->transform()->position().y;
+        lowest = std::min(lowest, height);
+        if (flyer->currentState == EnemyAI::State::Active && input > 0.5f && height < -0.1f) sankWhileMoving = true;
+        if (sankWhileMoving && input == 0 && mover->yOffset == 0) roseWhileStill = true;
+        steepest = std::max(steepest, Engine::Angle(model->localRotation(), Engine::QuaternionIdentity));
+        hurt = HealthOf(player) < before;
+    }
+    EXPECT_TRUE(sankWhileMoving) << "lowest height " << lowest;
+    EXPECT_TRUE(roseWhileStill) << "the height it holds comes back to 0 while it stands to aim";
+    EXPECT_GE(lowest, -hover->_maxMovementDrop - 0.01f);
+    EXPECT_GT(steepest, 0.5f) << "the model tilts with the flight";
+    // Three tilts of at most _maxTilt each and the yaw of the sideways input.
+    EXPECT_LE(steepest, 3 * hover->_maxTilt + hover->_yawTiltAngle + 0.1f);
+    EXPECT_TRUE(hurt) << "the flyer never hurt the player standing in its range";
+    ExpectNoOtherAttacker();
+    EXPECT_EQ(LinesContaining("could not be loaded", Engine::LogLevel::Warning), 0);
+}
+
+class PlacedTurretTest : public FlyerTurretTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndShootsIt) {
+    Player* player = PlayBossLevel();
+    ASSERT_NE(player, nullptr);
+    Engine::SceneObject* object = Engine::SceneObject::Find(GetParam());
+    ASSERT_NE(object, nullptr);
+    Turret* turret = object->GetComponent<Turret>();
+    ASSERT_NE(turret, nullptr);
+    const Engine::Animation* clips = turret->_animation.get();
+    ASSERT_NE(clips, nullptr) << "the turret holds its clip player";
+    for (const char* clip : {"closed", "closed_to_open", "open", "open_to_closed", "attack"})
+        EXPECT_NE(clips->GetState(clip), nullptr) << clip;
+    const Enemy* enemy = object->GetComponent<Enemy>();
+    ASSERT_NE(enemy->weapon.get(), nullptr) << "the turret holds its gun";
+    MultiAudioSource* source = enemy->audioSource.get();
+    ASSERT_NE(source, nullptr) << "the turret's sounds have a source";
+    const Engine::Collider* collider = object->GetComponent<Engine::Collider>();
+    ASSERT_NE(collider, nullptr);
+
+    // Placed switched off: it stays closed, and cannot be hit, until the alarm switches every turret on.
+    Step(30);
+    EXPECT_EQ(turret->state(), Turret::State::Off);
+    EXPECT_FALSE(collider->enabled());
+    const Vector3 at = object->transform()->position();
+    player->sceneObject()->transform()->position(at - Vector3(0, 0, 8));
+    Step(2);
+    const float before = HealthOf(player);
+    LevelManager::instance()->TriggerAlarm();
+
+    int framesToOpen = -1;
+    for (int frame = 0; frame < 60 * 5 && turret->state() != Turret::State::Active; ++frame) {
+        Step();
+        if (framesToOpen < 0 && turret->state() == Turret::State::Opening) framesToOpen = frame;
+    }
+    ASSERT_EQ(turret->state(), Turret::State::Active);
+    EXPECT_GE(framesToOpen, 0);
+    EXPECT_TRUE(collider->enabled()) << "open, it can be hit";
+    EXPECT_TRUE(clips->IsPlaying("open"));
+    EXPECT_EQ(source->clip(), turret->_turnSound.get());
+    EXPECT_EQ(turret->currentTarget.get(), player->sceneObject()->GetComponent<Actor>());
+
+    // The laser comes to rest on the player with the gun pointing at it, and the gun fires: the fire callback the
+    // turret installed plays its attack clip.
+    bool sighted = false, kicked = false;
+    for (int frame = 0; frame < 60 * 10 && !(sighted && kicked && HealthOf(player) < before); ++frame) {
+        Step();
+        sighted = sighted || turret->aimingAtTarget();
+        kicked = kicked || clips->IsPlaying("attack");
+    }
+    EXPECT_TRUE(sighted) << "the laser never rested on the player";
+    EXPECT_TRUE(kicked) << "the gun never fired";
+    EXPECT_LT(HealthOf(player), before) << "the turret never hurt the player before it";
+    const Engine::LineRenderer* laser = turret->_laserSight.get();
+    ASSERT_NE(laser, nullptr);
+    EXPECT_TRUE(laser->enabled());
+    const Vector3 eye = laser->transform()->position();
+    EXPECT_NEAR(laser->positions().at(1).z, Engine::Distance(eye, player->transform()->position() + Vector3(0, 1, 0)),
+                1.0f)
+        << "the laser ends on the player";
+    const Vector3 toPlayer =
+        Turret::AimPoint(*player->sceneObject()->GetComponent<Actor>()) - turret->_bearingJoint->position();
+    EXPECT_LT(Engine::Angle(turret->_bearingJoint->forward(), toPlayer), 3.0f);
+    ExpectNoOtherAttacker();
+    EXPECT_EQ(LinesContaining("could not be loaded", Engine::LogLevel::Warning), 0);
+    EXPECT_EQ(LinesContaining("does not exist", Engine::LogLevel::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(E1M3, PlacedTurretTest, ::testing::Values("Turret0", "Turret1"));
+
+}  // namespace
