@@ -1,7 +1,7 @@
-// The flyer and the turrets of the boss level "E1M3" as the game ships them: a flyer made by the level's flyer
-// spawner from its template sinks while it moves, tilts with its flight and shoots a player in its range; each placed
-// turret, once switched on, opens, turns its gun onto a player standing before it, rests its laser on the player and
-// shoots.
+// The flyer and the turrets as the levels ship them: a flyer made by the boss level's flyer spawner from its template
+// sinks while it moves, tilts with its flight and shoots a player in its range, and E1M2's placed copy carries the
+// same gun; each turret placed in the boss level, once switched on, opens, turns its gun onto a player standing
+// before it, rests its laser on the player and shoots.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "../game/CampaignRoadFixture.h"
 #include "audio/MultiAudioSource.h"
+#include "enemies/EncounterTrigger.h"
 #include "enemies/Enemy.h"
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemyAnimations.h"
@@ -19,6 +20,7 @@
 #include "enemies/Turret.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -112,6 +114,41 @@ TEST_F(FlyerTurretTest, TheLevelsFlyerSinksAndTiltsAsItFliesAndShootsAPlayerInIt
     EXPECT_TRUE(hurt) << "the flyer never hurt the player standing in its range";
     ExpectNoOtherAttacker();
     EXPECT_EQ(LinesContaining("could not be loaded", Engine::LogLevel::Warning), 0);
+}
+
+// E1M2 places its flyer as a copy of the template, not from it: the copy holds the template's gun and hover.
+TEST_F(FlyerTurretTest, TheFlyerPlacedInE1M2CarriesTheTemplatesGunAndHover) {
+    GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+    Starter()->LoadLevel("E1M2");
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M2", 900));
+    // Held back, inactive, until a player walks into the hall's corner.
+    const EncounterTrigger* corner = Engine::FindObjectOfType<EncounterTrigger>();
+    ASSERT_NE(corner, nullptr);
+    Engine::SceneObject* placed = nullptr;
+    for (const auto& object : corner->_encounterObjects)
+        if (object && object->GetComponent<HoverAnimation>()) placed = object.get();
+    ASSERT_NE(placed, nullptr);
+    Engine::SceneObject* made = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Enemies/Flyer"),
+                                                    Vector3(0, 0, -30), Engine::QuaternionIdentity);
+    ASSERT_NE(made, nullptr);
+    const Weapon* placedGun = placed->GetComponent<Enemy>()->weapon.get();
+    const Weapon* templateGun = made->GetComponent<Enemy>()->weapon.get();
+    ASSERT_NE(placedGun, nullptr) << "E1M2's flyer holds no gun";
+    ASSERT_NE(templateGun, nullptr);
+    EXPECT_TRUE(placedGun->transform()->IsChildOf(placed->transform()));
+    EXPECT_EQ(placedGun->transform()->localPosition(), templateGun->transform()->localPosition());
+    EXPECT_EQ(placedGun->_type, templateGun->_type);
+    EXPECT_EQ(placedGun->_raycastLayers, templateGun->_raycastLayers);
+    EXPECT_EQ(placedGun->_minDamage, templateGun->_minDamage);
+    EXPECT_EQ(placedGun->_maxDamage, templateGun->_maxDamage);
+    EXPECT_EQ(placedGun->_rateOfFire, templateGun->_rateOfFire);
+    EXPECT_EQ(placedGun->_accuracyCone, templateGun->_accuracyCone);
+    EXPECT_EQ(placedGun->_maxRange, templateGun->_maxRange);
+    const HoverAnimation* placedHover = placed->GetComponent<HoverAnimation>();
+    const HoverAnimation* templateHover = made->GetComponent<HoverAnimation>();
+    EXPECT_EQ(placedHover->_movementDrop, templateHover->_movementDrop);
+    EXPECT_EQ(placedHover->_maxMovementDrop, templateHover->_maxMovementDrop);
+    EXPECT_EQ(placedHover->_directionalTransforms.size(), templateHover->_directionalTransforms.size());
 }
 
 class PlacedTurretTest : public FlyerTurretTest, public ::testing::WithParamInterface<const char*> {};
