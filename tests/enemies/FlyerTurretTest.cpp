@@ -26,7 +26,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/rendering/LineRenderer.h"
 #include "game/GameSession.h"
-#include "game/LevelManager.h"
 #include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/Player.h"
@@ -49,8 +48,8 @@ protected:
 
     static float HealthOf(const Player* player) { return player->sceneObject()->GetComponent<ActorHealth>()->health; }
 
-    // Neither the boss nor anything of its waves can have hurt the player.
-    static void ExpectNoOtherAttacker() {
+    // The boss sleeps, so neither it nor its waves can have hurt the player.
+    static void ExpectTheBossAsleep() {
         const ServerBoss* boss = Engine::FindObjectOfType<ServerBoss>();
         ASSERT_NE(boss, nullptr);
         EXPECT_EQ(boss->state(), ServerBoss::State::Inactive);
@@ -92,12 +91,14 @@ TEST_F(FlyerTurretTest, TheLevelsFlyerSinksAndTiltsAsItFliesAndShootsAPlayerInIt
     // Its hover: the height it holds sinks with its movement input, never past the template's limit, and its
     // model leans with its flight within the tilts' limits.
     float lowest = 100, steepest = 0;
+    int framesOffTheirDrop = 0;
     bool sankWhileMoving = false, roseWhileStill = false, hurt = false;
     for (int frame = 0; frame < 60 * 30 && !(hurt && sankWhileMoving && roseWhileStill); ++frame) {
         Step();
         if (!hover->enabled()) continue;
         const float input = Engine::Magnitude(mover->inputMovement);
-        EXPECT_NEAR(mover->yOffset, -std::min(hover->_movementDrop * input, hover->_maxMovementDrop), 1e-4f);
+        const float drop = std::min(hover->_movementDrop * input, hover->_maxMovementDrop);
+        if (std::fabs(mover->yOffset + drop) > 1e-4f) ++framesOffTheirDrop;
         const float height = flyer->transform()->position().y;
         lowest = std::min(lowest, height);
         if (flyer->currentState == EnemyAI::State::Active && input > 0.5f && height < -0.1f) sankWhileMoving = true;
@@ -105,6 +106,7 @@ TEST_F(FlyerTurretTest, TheLevelsFlyerSinksAndTiltsAsItFliesAndShootsAPlayerInIt
         steepest = std::max(steepest, Engine::Angle(model->localRotation(), Engine::QuaternionIdentity));
         hurt = HealthOf(player) < before;
     }
+    EXPECT_EQ(framesOffTheirDrop, 0) << "the height it holds is its drop for its movement input";
     EXPECT_TRUE(sankWhileMoving) << "lowest height " << lowest;
     EXPECT_TRUE(roseWhileStill) << "the height it holds comes back to 0 while it stands to aim";
     EXPECT_GE(lowest, -hover->_maxMovementDrop - 0.01f);
@@ -112,7 +114,7 @@ TEST_F(FlyerTurretTest, TheLevelsFlyerSinksAndTiltsAsItFliesAndShootsAPlayerInIt
     // Three tilts of at most _maxTilt each and the yaw of the sideways input.
     EXPECT_LE(steepest, 3 * hover->_maxTilt + hover->_yawTiltAngle + 0.1f);
     EXPECT_TRUE(hurt) << "the flyer never hurt the player standing in its range";
-    ExpectNoOtherAttacker();
+    ExpectTheBossAsleep();
     EXPECT_EQ(LinesContaining("could not be loaded", Engine::LogLevel::Warning), 0);
 }
 
@@ -171,7 +173,7 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
     const Engine::Collider* collider = object->GetComponent<Engine::Collider>();
     ASSERT_NE(collider, nullptr);
 
-    // Placed switched off: it stays closed, and cannot be hit, until the alarm switches every turret on.
+    // Placed switched off: it stays closed, and cannot be hit, until the boss's wave (or the alarm) switches it on.
     Step(30);
     EXPECT_EQ(turret->state(), Turret::State::Off);
     EXPECT_FALSE(collider->enabled());
@@ -179,15 +181,19 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
     player->sceneObject()->transform()->position(at - Vector3(0, 0, 8));
     Step(2);
     const float before = HealthOf(player);
-    LevelManager::instance()->TriggerAlarm();
+    turret->Activate();
 
-    int framesToOpen = -1;
-    for (int frame = 0; frame < 60 * 5 && turret->state() != Turret::State::Active; ++frame) {
+    // It finds the player within its search's 0.2 s and takes 2 s to open.
+    int opened = -1, active = -1;
+    for (int frame = 0; frame < 60 * 5 && active < 0; ++frame) {
         Step();
-        if (framesToOpen < 0 && turret->state() == Turret::State::Opening) framesToOpen = frame;
+        if (opened < 0 && turret->state() == Turret::State::Opening) opened = frame;
+        if (turret->state() == Turret::State::Active) active = frame;
     }
-    ASSERT_EQ(turret->state(), Turret::State::Active);
-    EXPECT_GE(framesToOpen, 0);
+    ASSERT_GE(active, 0);
+    EXPECT_GE(opened, 0);
+    EXPECT_LE(opened, 15);
+    EXPECT_NEAR(active - opened, 120, 2);
     EXPECT_TRUE(collider->enabled()) << "open, it can be hit";
     EXPECT_TRUE(clips->IsPlaying("open"));
     EXPECT_EQ(source->clip(), turret->_turnSound.get());
@@ -204,6 +210,8 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
     EXPECT_TRUE(sighted) << "the laser never rested on the player";
     EXPECT_TRUE(kicked) << "the gun never fired";
     EXPECT_LT(HealthOf(player), before) << "the turret never hurt the player before it";
+    for (const Turret* other : Engine::FindObjectsOfType<Turret>())
+        if (other != turret) EXPECT_EQ(other->state(), Turret::State::Off) << "only this turret was switched on";
     const Engine::LineRenderer* laser = turret->_laserSight.get();
     ASSERT_NE(laser, nullptr);
     EXPECT_TRUE(laser->enabled());
@@ -214,7 +222,7 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
     const Vector3 toPlayer =
         Turret::AimPoint(*player->sceneObject()->GetComponent<Actor>()) - turret->_bearingJoint->position();
     EXPECT_LT(Engine::Angle(turret->_bearingJoint->forward(), toPlayer), 3.0f);
-    ExpectNoOtherAttacker();
+    ExpectTheBossAsleep();
     EXPECT_EQ(LinesContaining("could not be loaded", Engine::LogLevel::Warning), 0);
     EXPECT_EQ(LinesContaining("does not exist", Engine::LogLevel::Warning), 0);
 }
