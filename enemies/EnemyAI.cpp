@@ -146,6 +146,10 @@ void EnemyAI::OnStateEnter(State oldState, State newState) {
                 _attackFrequencyTimer.Reset();
                 currentNode(ClosestNode());
                 PickNewNode();
+            } else if (oldState == State::Deploying) {
+                // A spawned enemy keeps its spawner's node but starts its attack countdown, or in a room whose
+                // nodes all see each other it would never aim.
+                _attackFrequencyTimer.Reset();
             }
             break;
         case State::Aiming:

@@ -76,7 +76,10 @@ TEST_F(EnemyTemplatesTest, EachEnemyMovesTowardAPlayerOnTheFloor) {
         // The walker walks its least walking time and then stops to fire at the player in its gun's sight.
         const float walked = enemy->GetComponent<Walker>() ? 1.5f : 3;
         EXPECT_LT(FlatDistance(at, target), before - walked) << at.x << ", " << at.z;
-        EXPECT_NEAR(at.y, 0, 0.1f);  // on the floor, not sunk into it nor lifted off
+        // On the floor, not sunk into it nor lifted off; a flyer sinks while it moves, as far as its hover lets it.
+        const HoverAnimation* hover = enemy->GetComponent<HoverAnimation>();
+        EXPECT_GE(at.y, -(hover ? hover->_maxMovementDrop : 0) - 0.1f);
+        EXPECT_LE(at.y, 0.1f);
         Engine::Object::DestroyImmediate(enemy);
         Engine::Object::DestroyImmediate(player->sceneObject());
         players.clear();
