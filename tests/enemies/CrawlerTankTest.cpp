@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "enemies/ServerBoss.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -46,6 +48,8 @@ struct Watch {
     bool struckOutside = false;    // ... or while it did anything else
     bool effectsOnlyWhileStriking = true;
     bool effectsShown = false;
+    float attackClipWeight = 0;    // the crawler's strike clip, at its heaviest
+    bool charged = false;          // the crawler's charge clip played
 };
 
 struct Case {
@@ -102,8 +106,12 @@ void CrawlerTankTest::Play(const Case& c) {
     ASSERT_NE(tazer, nullptr) << "the template holds its melee weapon";
     EXPECT_EQ(tazer->_type, Weapon::WeaponType::Melee);
     std::vector<const Engine::Renderer*> effects;
+    const Engine::Animation* clips = nullptr;
     if (const auto* crawler = object->GetComponent<CrawlerAnimation>()) {
-        ASSERT_NE(crawler->_animation.get(), nullptr) << "the crawler has its clip player";
+        clips = crawler->_animation.get();
+        ASSERT_NE(clips, nullptr) << "the crawler has its clip player";
+        for (const char* clip : {"bankleft", "bankright", "normalmode", "attackmode", "attack"})
+            EXPECT_NE(clips->GetState(clip), nullptr) << clip;
         effects.push_back(crawler->_tazerEffect.get());
     }
     const TankAnimation* tank = object->GetComponent<TankAnimation>();
@@ -130,6 +138,12 @@ void CrawlerTankTest::Play(const Case& c) {
                 watch.speedsSet.push_back(set);
         }
         const bool striking = was == BrainState::MeleeAttacking || now == BrainState::MeleeAttacking;
+        if (clips) {
+            const Engine::AnimationState* strike = clips->GetState("attack");
+            if (strike && strike->enabled && striking)
+                watch.attackClipWeight = std::max(watch.attackClipWeight, strike->weight);
+            watch.charged = watch.charged || clips->IsPlaying("attackmode");
+        }
         for (const Engine::Renderer* effect : effects) {
             watch.effectsShown = watch.effectsShown || effect->enabled();
             if (effect->enabled() && !striking) watch.effectsOnlyWhileStriking = false;
@@ -156,6 +170,10 @@ void CrawlerTankTest::Play(const Case& c) {
         SCOPED_TRACE(set);
         EXPECT_TRUE(set == c.walkSpeed || set == c.runSpeed || set == (c.walkSpeed + c.runSpeed) / 2);
     }
+    if (clips) {
+        EXPECT_TRUE(watch.charged) << "it charged in its attack-mode clip";
+        EXPECT_GT(watch.attackClipWeight, 0.5f) << "its strike clip blends in while it strikes";
+    }
     if (tank) {
         EXPECT_GT(tank->trackPosition(), 0) << "the tracks rolled forward";
         const Engine::Material* tracks = tank->_tankTrackRenderer->sharedMaterial();
@@ -163,6 +181,17 @@ void CrawlerTankTest::Play(const Case& c) {
         EXPECT_FLOAT_EQ(tracks->GetTextureOffset(Engine::Material::MainTexture).y, tank->trackPosition());
     }
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0) << "every clip the body animation plays is in its player";
+
+    // Aiming, the tank charges its shot: its particles play and its charge sound comes from its own source.
+    if (tank && !health->isDead) {
+        const std::uint64_t heard = Engine::AudioLog::totalCount();
+        brain->stateMachine.state(BrainState::Aiming);
+        EXPECT_TRUE(tank->_chargeParticles->isPlaying());
+        ASSERT_GT(Engine::AudioLog::totalCount(), heard);
+        const Engine::AudioLogEntry& played = Engine::AudioLog::entries().back();
+        EXPECT_EQ(played.clip, tank->_chargeShotSound->name());
+        EXPECT_TRUE(played.oneShot);
+    }
 }
 
 TEST_F(CrawlerTankTest, TheCrawlerComesInWalkingRunsAtThePlayerAndTazesIt) {
