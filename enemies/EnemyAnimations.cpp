@@ -135,11 +135,13 @@ void CrawlerAnimation::Update() {
     if (dt == 0) return;
     Engine::Animation* animation = _animation.get();
     EnemyMovement* mover = _enemyMovement.get();
-    if (!animation || !mover) return;
+    if (!mover) return;
+    // The clips only show what the crawler does: without a clip player it still takes its walking and running
+    // speeds below.
     const float turn = mover->inputTurn;
-    if (std::fabs(turn) > BankOnTurn) {
+    if (animation && std::fabs(turn) > BankOnTurn) {
         animation->Blend(turn > 0 ? "bankright" : "bankleft", 1, _bankBlendDuration);
-    } else if (std::fabs(turn) < BankOffTurn) {
+    } else if (animation && std::fabs(turn) < BankOffTurn) {
         animation->Blend("bankright", 0, _bankBlendDuration);
         animation->Blend("bankleft", 0, _bankBlendDuration);
     }
@@ -154,7 +156,7 @@ void CrawlerAnimation::Update() {
         clip = "attackmode";
         mover->moveSpeed(angle < RunCone ? _runSpeed : (_runSpeed + _moveSpeed) / 2);
     }
-    animation->CrossFade(clip, _attackModeBlendDuration);
+    if (animation) animation->CrossFade(clip, _attackModeBlendDuration);
 }
 
 const Engine::TypeInfo& CrawlerAnimation::Type() {
