@@ -220,6 +220,23 @@ TEST_F(E1M2WalkerTest, TheShippedWalkersClipsLiftItsFeetAndItAdvancesAtItsMovers
     EXPECT_LT(slowestAfterARest, speed * 0.25f) << "both feet down a tenth of a second: the body stands";
 }
 
+// A walker struck down as it arrives, before its first frame (as a boss wave's may be), plays its death through
+// and leaves, rather than standing in the idle loop its first frame would start and its death would wait on.
+TEST_F(E1M2WalkerTest, AWalkerKilledBeforeItsFirstFramePlaysItsDeathAndLeaves) {
+    ASSERT_NE(PlayE1M2With(Vector3(8, 0, 6)), nullptr);
+    const Engine::Ref<Engine::SceneObject> object = PlaceWalker(Vector3(-6, 0, 10));
+    Walker* walker = object->GetComponent<Walker>();
+    object->GetComponent<ActorHealth>()->KillImmediate();
+    EXPECT_EQ(walker->state(), Walker::State::Dead);
+    Step(1);
+    const Engine::Animation* clips = walker->_animation.get();
+    ASSERT_NE(clips, nullptr);
+    EXPECT_TRUE(clips->IsPlaying("death"));
+    EXPECT_FALSE(clips->IsPlaying("idle"));
+    EXPECT_TRUE(StepWhileNot([&] { return !object || !object->activeInHierarchy(); }, 180))
+        << "gone once its death clip has played";
+}
+
 // A player close in front is kicked: the first hit it takes from the walker lands during the kick, before the gun
 // has fired, and pushes it back; a player across the hall is shot by the walker's gun after its walk.
 class E1M2WalkerReachTest : public E1M2WalkerTest, public testing::WithParamInterface<bool> {};
