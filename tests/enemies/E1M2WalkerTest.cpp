@@ -5,6 +5,7 @@
 // player close in front and shoots one across the hall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -217,7 +218,7 @@ TEST_F(E1M2WalkerTest, TheShippedWalkersClipsLiftItsFeetAndItAdvancesAtItsMovers
     EXPECT_GT(travelled, 1.0f) << "the walk carries the body on";
     EXPECT_LE(fastest, speed * 1.01f);
     EXPECT_GT(fastest, speed * 0.6f);
-    EXPECT_LT(slowestAfterARest, speed * 0.25f) << "both feet down a tenth of a second: the body stands";
+    EXPECT_LT(slowestAfterARest, speed * 0.25f) << "both feet down a fifth of a second: the body has all but stopped";
 }
 
 // A walker struck down as it arrives, before its first frame (as a boss wave's may be), plays its death through
@@ -259,15 +260,16 @@ TEST_P(E1M2WalkerReachTest, TheShippedWalkerKicksAPlayerInReachAndShootsOneAcros
     const float start = health->health;
     bool kicked = false, shotFired = false;
     Walker::State stateAtFirstHit = Walker::State::Idle;
-    std::size_t walkerHits = 0;
+    long walkerHits = 0;
     for (int frame = 0; frame < 60 * 8 && walkerHits == 0; ++frame) {
         Step();
         shotFired = shotFired || !Engine::FindObjectsOfType<Projectile>().empty();
         kicked = kicked || walker->state() == Walker::State::Melee;
-        for (const HitLog::Hit& hit : log->hits)
-            if (hit.attacker.get() == enemy && walkerHits++ == 0) stateAtFirstHit = walker->state();
+        walkerHits = std::count_if(log->hits.begin(), log->hits.end(),
+                                   [enemy](const HitLog::Hit& hit) { return hit.attacker.get() == enemy; });
+        if (walkerHits > 0) stateAtFirstHit = walker->state();
     }
-    ASSERT_GT(walkerHits, 0u) << "the walker hurt the player";
+    ASSERT_GT(walkerHits, 0) << "the walker hurt the player";
     EXPECT_LT(health->health, start);
     if (close) {
         EXPECT_EQ(stateAtFirstHit, Walker::State::Melee);
