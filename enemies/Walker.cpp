@@ -66,7 +66,10 @@ void Walker::Start() {
     _inAttackTimer.Reset();
     _targetFocusTimer.Reset();
     currentNode(ClosestNode());
-    if (Engine::Animation* animation = _animation.get()) animation->Play("idle");
+    // One killed before its first frame (a wave's enemy struck as it arrives) plays its death, not an idle loop
+    // that its Dead routine would wait on for ever.
+    if (Engine::Animation* animation = _animation.get())
+        animation->Play(stateMachine.state() == State::Dead ? "death" : "idle");
     if (Weapon* kick = _meleeWeapon.get()) kick->Init(_enemy.get(), false);
     if (EnemyMovement* mover = _enemyMovement.get()) mover->enabled(false);
 }
@@ -85,7 +88,7 @@ void Walker::LateUpdate() {
         if (!toe) continue;
         const bool down = toe->position().y < ToeDownHeight;
         if (down && !_toeJointsOnGround[i]) {
-            MultiAudioSource* source = GetComponent<MultiAudioSource>();
+            MultiAudioSource* source = ActorSource();
             if (source && _footstepSoundbank) source->PlayOneShot(*_footstepSoundbank);
             for (Engine::SceneObject* object : EnemyWorld::GetPlayerObjects())
                 if (Player* player = object ? object->GetComponent<Player>() : nullptr)
@@ -168,8 +171,13 @@ void Walker::CrossFade(const char* clip, float length) {
     if (Engine::Animation* animation = _animation.get()) animation->CrossFade(clip, length);
 }
 
+MultiAudioSource* Walker::ActorSource() const {
+    const Enemy* enemy = _enemy.get();
+    return enemy ? enemy->audioSource.get() : nullptr;
+}
+
 void Walker::PlayOnActorSource(Engine::AudioClip* clip) {
-    if (MultiAudioSource* source = GetComponent<MultiAudioSource>()) source->PlayOneShot(clip, 1);
+    if (MultiAudioSource* source = ActorSource(); source && clip) source->PlayOneShot(clip, 1);
 }
 
 void Walker::SetRangedTrigger(bool pulled) {
@@ -231,7 +239,7 @@ void Walker::OnStateEnter(State oldState, State newState) {
             CrossFade("attack_shoot_OUT", _movementCrossfadeSpeed);
             break;
         case State::Dead:
-            if (MultiAudioSource* source = GetComponent<MultiAudioSource>())
+            if (MultiAudioSource* source = ActorSource())
                 if (_explosionSound) source->PlayOneShot(*_explosionSound);
             CrossFade("death", KickFadeTime);
             break;
@@ -349,7 +357,7 @@ Engine::Enumerator Walker::CooldownUpdate() {
 Engine::Enumerator Walker::DeadUpdate() {
     while (AnyClipPlaying()) co_yield nullptr;
     if (Enemy* enemy = _enemy.get()) enemy->CreateExplosions();
-    MultiAudioSource* source = GetComponent<MultiAudioSource>();
+    MultiAudioSource* source = ActorSource();
     if (MultiAudioManager* audio = MultiAudioManager::instance(); audio && _explosionSound) {
         const Vector3 at = source ? source->transform()->position() : transform()->position();
         const float range = source ? source->maxDistance() : FootfallShakeDistance;

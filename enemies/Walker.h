@@ -88,6 +88,8 @@ protected:
     void Refocus();
     bool InSight();
     void CrossFade(const char* clip, float length);
+    // The `Enemy`'s own positional source (its `Actor::audioSource`), not the movement loop's.
+    MultiAudioSource* ActorSource() const;
     void PlayOnActorSource(Engine::AudioClip* clip);
     void SetRangedTrigger(bool pulled);
     void SetKickTrigger(bool pulled);

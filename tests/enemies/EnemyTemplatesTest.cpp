@@ -65,11 +65,6 @@ TEST_F(EnemyTemplatesTest, EachEnemyMovesTowardAPlayerOnTheFloor) {
         Actor* player = AddPlayer(target);
         Engine::SceneObject* enemy = Place(name, start);
         ASSERT_NE(enemy, nullptr);
-        // The walker's body moves only while its walk clip lifts a foot; with no clips here, one toe stays up.
-        if (Walker* walker = enemy->GetComponent<Walker>()) {
-            ASSERT_FALSE(walker->_toeJoints.empty());
-            walker->_toeJoints[0]->localPosition(Vector3(-1, 0.5f, 0));
-        }
         const float before = FlatDistance(enemy->transform()->position(), target);
         Step(180);  // 3 s
         const Vector3 at = enemy->transform()->position();
