@@ -260,7 +260,11 @@ int& ScriptedDeaths() {
 
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
-    if (wait.what == "clear") {
+    // On Nightmare the dead come back and spawners refill without end, so a level is never clear for long: there
+    // the fight ends, as a player's would, once no enemy is left in sight.
+    const GameSession* session = GameSession::instance();
+    const bool nightmare = session && session->difficulty == GameSession::Difficulty::Nightmare;
+    if (wait.what == "clear" && !nightmare) {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
         // A spawner that has seen a player sends the rest of its batch, one at a time, however long that takes.
@@ -300,7 +304,7 @@ bool WaitIsMet(const InputScript::Wait& wait) {
         if (!screen) return false;
         return wait.what == "results" ? screen->isShowingEndOfLevelScreen() : screen->isShowingContinueButton();
     }
-    if (wait.what == "unseen") {
+    if (wait.what == "unseen" || wait.what == "clear") {
         const Player* player = LocalPlayer();
         return player && !NearestEnemyInSight(player->eyePosition());
     }
@@ -544,6 +548,8 @@ public:
                 _achievements.LevelFinished(level->scene, level->scoredKills.value_or(0), level->itemsFound.value_or(0),
                                             level->secretsFound.value_or(0));
                 level->survivors = Survivors();
+                const GameSession* session = GameSession::instance();
+                level->enemiesComeBack = session && session->difficulty == GameSession::Difficulty::Nightmare;
                 level->carried = Carried();
             }
         }
@@ -675,6 +681,7 @@ private:
         int pickupsTaken = 0;
         int secretsSeen = 0;  // secret areas the road saw a player find
         std::vector<std::string> survivors;  // the enemies still standing as the level ended
+        bool enemiesComeBack = false;  // played on Nightmare, where dead enemies return and spawners refill
         std::optional<int> scoredKills;  // the score's counts, taken at the level's end
         std::optional<int> itemsFound;
         std::optional<int> secretsFound;
@@ -976,7 +983,14 @@ private:
         if (!level.survivors.empty()) {
             std::string names;
             for (const std::string& name : level.survivors) names += " " + name;
-            good = fault(std::to_string(level.survivors.size()) + " enemies outlived the road:" + names);
+            // On Nightmare placed enemies come back after their death and spawners send new batches without end,
+            // so a player leaves some standing however well it fights.
+            if (level.enemiesComeBack)
+                std::fprintf(_out, "campaign: level %s: %zu enemies outlived the road, as enemies come back on "
+                                   "Nightmare:%s\n",
+                             level.scene.c_str(), level.survivors.size(), names.c_str());
+            else
+                good = fault(std::to_string(level.survivors.size()) + " enemies outlived the road:" + names);
         }
         if (level.scoredKills && *level.scoredKills != level.kills)
             good = fault("the player's score counts " + std::to_string(*level.scoredKills) + " kills, the level saw " +
