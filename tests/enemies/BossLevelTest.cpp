@@ -257,8 +257,9 @@ TEST_F(BossLevelTest, TheFirstWaveSeesThePlayerAndComesOutAsTheSpawnersDoorOpens
             EXPECT_TRUE(door->IsPlaying("Door open")) << "crawler " << comeOut.size() << " came with the door shut";
         }
         if (comeOut.size() == 1) closedBetween = closedBetween || door->IsPlaying("Door close");
-        if (comeOut.size() == 1 && frame == comeOut[0] + 30)
+        if (comeOut.size() == 1 && frame == comeOut[0] + 30) {
             EXPECT_GT(leaf->localPosition().y, 1) << "the door rises as the crawler comes";
+        }
     }
     ASSERT_EQ(comeOut.size(), 2u) << "the first wave sent fewer than its two crawlers";
     EXPECT_FALSE(openedBeforeFirst) << "the door stays shut until a crawler comes";
@@ -319,8 +320,9 @@ TEST_F(BossLevelTest, EveryEnemyTheBossesDeathKillsCountsOnceForTheLevelsKills) 
     ASSERT_EQ(boss->state(), BS::Dead);
     EXPECT_EQ(score->enemiesKilled, 1 + left) << "each enemy the sweep killed counts once";
     for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
-        if (enemy->sceneObject()->activeInHierarchy())
+        if (enemy->sceneObject()->activeInHierarchy()) {
             EXPECT_NE(enemy->GetComponent<Turret>(), nullptr) << enemy->sceneObject()->name() << " outlived the sweep";
+        }
 }
 
 }  // namespace

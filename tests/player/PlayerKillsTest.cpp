@@ -264,7 +264,9 @@ TEST_F(PlayerKillsTest, AnEnemysDeathCountsOnceALifeForAPlayerKiller) {
     EXPECT_EQ(Score()->enemiesKilled, 2) << "a new life scores again";
 
     object->SendMessage("OnRestartLevel");
-    Living other = Make("Not a player", Options{.player = false});
+    Options notAPlayer;
+    notAPlayer.player = false;
+    Living other = Make("Not a player", notAPlayer);
     object->SendMessage("OnDeath", DeathInfo(other.actor, -1));
     object->SendMessage("OnDeath", DeathInfo(nullptr, -1));
     EXPECT_EQ(Score()->enemiesKilled, 2);
