@@ -702,7 +702,7 @@ private:
         std::vector<std::string> names;
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
             const ActorHealth* health = enemy->health();
-            if (!health || health->isDead || !health->enabled()) continue;
+            if (!health || health->isDead || !health->enabled() || enemy->hasDied()) continue;
             if (const Turret* turret = enemy->GetComponent<Turret>(); turret && !turret->isActivated()) continue;
             names.push_back(enemy->sceneObject()->name());
         }
@@ -1232,7 +1232,8 @@ private:
                 }
                 at->second = health->health;
             }
-            if (!health || !health->isDead) {
+            // The boss's dying sweep kills without the health: the enemy's own death counts as well.
+            if (!enemy->hasDied() && (!health || !health->isDead)) {
                 ++_alive;
                 continue;
             }

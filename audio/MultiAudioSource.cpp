@@ -119,6 +119,12 @@ void MultiAudioSource::Start() {
         sphere->radius(_maxDistance);
         sceneObject()->layer(_soundLayer);
     }
+    // A source set to play on start sounds from its first frame (a static loop waits for something in its range);
+    // any other sleeps until it is played.
+    if (_playOnStart && !_static) {
+        Play();
+        return;
+    }
     enabled(false);
 }
 

@@ -26,8 +26,11 @@
 #include "game/GameSession.h"
 #include "game/LevelManager.h"
 #include "game/LevelMetadata.h"
+#include "game/ScoreController.h"
 #include "player/ActorHealth.h"
 #include "player/ActorSound.h"
+#include "player/DeathInfo.h"
+#include "player/Player.h"
 #include "player/Weapon.h"
 #include "rendering/DissolveMaterialEffect.h"
 
@@ -104,7 +107,7 @@ void Enemy::CreateExplosions() {
             ObjectTracker::TrackedInstantiate(t, at, t->transform()->rotation());
 }
 
-void Enemy::OnDeath() {
+void Enemy::OnDeath(const DeathInfo& info) {
     CreateExplosions();
     if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->DissolveOut();
     if (_destroyObjectOnDeath) {
@@ -113,6 +116,13 @@ void Enemy::OnDeath() {
             if (Engine::SceneObject* object = self.get()) ObjectTracker::TrackedDestroy(object);
         }));
     }
+    const bool firstDeath = !_hasDied;
+    _hasDied = true;
+    // A player's actor and its player share the object.
+    const Actor* killer = info.killer.get();
+    const Player* player = killer ? killer->GetComponent<Player>() : nullptr;
+    if (firstDeath && player)
+        if (ScoreController* scores = ScoreController::instance()) scores->ScoreEnemyKill(player->playerInfo);
     if (EnemySpawner* spawner = spawnedFrom.get()) {
         spawner->OnSpawnedEnemyDeath();
         return;
@@ -175,6 +185,7 @@ Engine::Enumerator Enemy::DissolveEnemyIn(Engine::SceneObject* rootObject) {
 }
 
 void Enemy::OnRestartLevel() {
+    _hasDied = false;
     ResetDifficultyVariables();
     // A restarted level brings the enemy back whole, not dissolved away.
     if (DissolveEffect* dissolve = GetComponent<DissolveEffect>()) dissolve->Reset();

@@ -1,5 +1,6 @@
 // Enemy: the actor of an enemy: it arms its weapon and scales its rate of fire by the difficulty, and on death it
-// explodes, leaves the level, tells its spawner, and on Nightmare comes back where it started.
+// explodes, leaves the level, scores for the player who killed it, tells its spawner, and on Nightmare comes back
+// where it started.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 
 class EnemySpawner;
 class Weapon;
+struct DeathInfo;
 
 namespace Engine {
 class SceneObject;
@@ -45,8 +47,12 @@ public:
     // material its own shader back. Uses nothing of an enemy: the boss runs it over what its teleporters bring in.
     static Engine::Enumerator DissolveEnemyIn(Engine::SceneObject* root);
 
-    void OnDeath();
+    // Whoever sent the death (the enemy's health, the final boss's dying sweep), a killer that is a player scores the
+    // kill; only the first death of a life scores.
+    void OnDeath(const DeathInfo& info);
     void OnRestartLevel();
+    // Whether this life has had its death, also one its health never saw (the boss's sweep leaves the health alone).
+    bool hasDied() const { return _hasDied; }
 
     static const Engine::TypeInfo& Type();
 
@@ -58,6 +64,9 @@ private:
     void Respawn();
 
     float _startRateOfFire = -1;
+    // This life has had its death: one sent again to a body that stays (a turret, a walker, the boss's repeated
+    // sweep) scores nothing more. A restart, a respawn or a reused copy begins a new life.
+    bool _hasDied = false;
     Engine::Vector3 _startingPosition{0, 0, 0};
     Engine::Quaternion _startingRotation = Engine::QuaternionIdentity;
 };

@@ -153,7 +153,6 @@ void ServerBoss::Init() {
     Engine::SceneObject* holder = Engine::SceneObject::Create(RoutineHolderName);
     holder->transform()->SetParent(transform(), false);
     _routineHolder = holder->AddComponent<RoutineRunner>();
-    _faceRoutine = {};
     stateMachine.state(State::Inactive);
     _currentDamageState = _startDamageStage;
     if (!_disabled) _currentStageDetails = _stageDetails[static_cast<std::size_t>(_startDamageStage)];
@@ -385,7 +384,7 @@ void ServerBoss::OnStateEnter(State, State newState) {
             _idleTimer.Reset();
             if (RoutineRunner* holder = _routineHolder.get()) {
                 Engine::Ref<ServerBoss> self = this;
-                _faceRoutine = holder->StartCoroutine(RoutineUtils::AfterSeconds(FaceOpenDelay, [self] {
+                holder->StartCoroutine(RoutineUtils::AfterSeconds(FaceOpenDelay, [self] {
                     if (ServerBoss* boss = self.get()) boss->TurnOnFace();
                 }));
             }
@@ -393,11 +392,8 @@ void ServerBoss::OnStateEnter(State, State newState) {
         case State::Spawning:
             EnableForcefield(true);
             _vulnerable = false;
+            // A face opening still pending from an Active phase shorter than its delay goes ahead during the wave.
             ShowFace(false);
-            // A face opening still pending from a short Active phase would open it during the wave.
-            if (RoutineRunner* holder = _routineHolder.get(); holder && !_faceRoutine.isDone())
-                holder->StopCoroutine(_faceRoutine);
-            _faceRoutine = {};
             break;
         case State::Dying:
             EnableForcefield(false);

@@ -197,7 +197,6 @@ private:
     bool _hasIllumination = false;
     // Without stages the boss cannot be fought: it stays asleep and takes no hits.
     bool _disabled = false;
-    Engine::Coroutine _faceRoutine;
 };
 
 template <class T>

@@ -133,9 +133,9 @@ const char* Player::MultiKillKey(int count) {
 MultiAudioSource* Player::actorAudioSource() const { return sceneObject()->GetComponent<MultiAudioSource>(); }
 
 void Player::OnKilledActor(Actor* actor) {
+    // The kill itself is scored by the enemy's death, which every death reaches; this counts the combos.
     if (!dynamic_cast<Enemy*>(actor)) return;
     ScoreController* scores = ScoreController::instance();
-    if (scores && playerInfo) scores->ScoreEnemyKill(playerInfo);
     const float comboKillTime = scores ? scores->comboKillTime : DefaultComboKillTime;
     const float multiKillTime = scores ? scores->multiKillTime : DefaultMultiKillTime;
 

@@ -132,6 +132,27 @@ TEST_F(MultiAudioTest, ASourceSleepsAfterStartAndSoundsWhileItPlaysOrItsTimeRuns
     EXPECT_FALSE(source->isPlaying());
 }
 
+// A loop set to play on start hums from its first frame and keeps going; switched off it falls silent, and switched
+// on again it sounds again.
+TEST_F(MultiAudioTest, ASourceSetToPlayOnStartSoundsFromItsFirstFrame) {
+    Engine::SceneObject* object = Engine::SceneObject::Create("Forcefield");
+    object->SetActive(false);
+    auto* hum = object->AddComponent<MultiAudioSource>();
+    hum->_clip = Clip("Hum", 1);
+    hum->_loop = true;
+    hum->_playOnStart = true;
+    object->SetActive(true);
+    Step();
+    EXPECT_TRUE(hum->enabled());
+    EXPECT_TRUE(hum->isPlaying());
+    Step(120);
+    EXPECT_TRUE(hum->isPlaying()) << "a loop outlasts its clip";
+    hum->enabled(false);
+    EXPECT_FALSE(hum->isPlaying());
+    hum->enabled(true);
+    EXPECT_TRUE(hum->isPlaying());
+}
+
 TEST_F(MultiAudioTest, VolumesCarryTheMenusAdjustmentAndTheEffectLevelOnce) {
     Levels(1, 0.5f);
     Engine::AudioClip* clip = Clip("Hum", 1);

@@ -185,13 +185,19 @@ TEST_F(ServerBossTest, AStageOfNoHealthReadsAsSpent) {
     EXPECT_NEAR(boss->healthBarPercentage(), 0.5f, 1e-5f);
 }
 
-TEST_F(ServerBossTest, AFaceStillPendingFromAShortActivePhaseDoesNotOpenDuringTheWave) {
+// An Active phase of 1 s: the face opening it set up still comes 2 s after Active began, in the Spawning phase
+// that followed, while the boss takes no hits.
+TEST_F(ServerBossTest, AFaceStillPendingFromAShortActivePhaseOpensDuringTheWave) {
     ServerBoss* boss = MakeBoss({10}, [](ServerBoss& b) { b._stageDetails[0].idleRotationTime = 1; });
     WakeToActive(boss);
-    ASSERT_TRUE(Reach(boss, BS::Spawning, 1.2f));
-    Step(90);  // past 2 s after Active began
-    EXPECT_EQ(boss->state(), BS::Spawning);
+    const float spawning = SecondsUntil([boss] { return boss->state() == BS::Spawning; }, 1.2f);
+    ASSERT_GT(spawning, 0);
     EXPECT_FALSE(boss->isFaceShowing());
+    const float opened = SecondsUntil([boss] { return boss->isFaceShowing(); }, 2);
+    ASSERT_GT(opened, 0) << "the pending opening was dropped";
+    EXPECT_NEAR(spawning + opened, ServerBoss::FaceOpenDelay, 2.0f / 60);
+    EXPECT_EQ(boss->state(), BS::Spawning);
+    EXPECT_FALSE(boss->vulnerable());
 }
 
 TEST_F(ServerBossTest, TheFirstSpawningPhaseWaitsForTheSpinUpAndTwoSecondsMore) {

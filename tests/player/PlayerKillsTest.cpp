@@ -25,6 +25,7 @@
 #include "hud/HUD.h"
 #include "hud/Language.h"
 #include "player/CameraController.h"
+#include "player/DeathInfo.h"
 #include "player/Pickup.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -141,7 +142,7 @@ TEST_F(PlayerKillsTest, ACombosTierIsReachedOnTheTenthKillAndLapsesAfterFiveQuie
 
     const auto score = Score();
     ASSERT_NE(score, nullptr);
-    EXPECT_EQ(score->enemiesKilled, 12);
+    EXPECT_EQ(score->enemiesKilled, 0) << "the kill itself is scored by the enemy's death, not by the combo";
     EXPECT_EQ(score->maxCombo, 11);
     EXPECT_EQ(score->numberOfCombos, 10);  // kills 2 to 11 grew a combo
 }
@@ -237,21 +238,38 @@ TEST_F(PlayerKillsTest, KillingAPlayerOrNothingLeavesTheCountsAlone) {
     EXPECT_EQ(hero.player->comboCounter, 10);
     EXPECT_EQ(hero.player->multiKillCounter, 10);
     EXPECT_EQ(hero.player->damageMultiplier, 2);
-    EXPECT_EQ(Score()->enemiesKilled, 10);
+    EXPECT_EQ(Score()->numberOfCombos, 9);  // kills 2 to 10
 }
 
-TEST_F(PlayerKillsTest, AnEnemyKilledThroughItsHealthCountsForItsKiller) {
+// The health's death reaches both the enemy and its killer's combo, and the kill counts once; a death sent again
+// to a body that stays (the boss's sweep passing over it) adds nothing until a restart begins a new life, and a
+// killer that is no player scores nothing.
+TEST_F(PlayerKillsTest, AnEnemysDeathCountsOnceALifeForAPlayerKiller) {
     Engine::SceneObject* object = Engine::SceneObject::Create("Shot enemy");
     object->SetActive(false);
     auto* shot = object->AddComponent<Enemy>();
+    shot->_destroyObjectOnDeath = false;
     auto* health = object->AddComponent<ActorHealth>();
     object->SetActive(true);
     Step();
     health->InflictDamage(Hit(hero.living.actor, 1000));
     ASSERT_TRUE(health->isDead);
-    static_cast<void>(shot);
     EXPECT_EQ(hero.player->comboCounter, 1);
     EXPECT_EQ(Score()->enemiesKilled, 1);
+
+    object->SendMessage("OnDeath", DeathInfo(hero.living.actor, -1));
+    EXPECT_EQ(Score()->enemiesKilled, 1) << "one life, one kill";
+    object->SendMessage("OnRestartLevel");
+    object->SendMessage("OnDeath", DeathInfo(hero.living.actor, -1));
+    EXPECT_EQ(Score()->enemiesKilled, 2) << "a new life scores again";
+
+    object->SendMessage("OnRestartLevel");
+    Options notAPlayer;
+    notAPlayer.player = false;
+    Living other = Make("Not a player", notAPlayer);
+    object->SendMessage("OnDeath", DeathInfo(other.actor, -1));
+    object->SendMessage("OnDeath", DeathInfo(nullptr, -1));
+    EXPECT_EQ(Score()->enemiesKilled, 2);
 }
 
 TEST_F(PlayerKillsTest, TheComboDataIsResetAtDeathResurrectionRestartAndSceneLoad) {
