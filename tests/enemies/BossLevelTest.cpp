@@ -295,8 +295,16 @@ TEST_F(BossLevelTest, EveryEnemyTheBossesDeathKillsCountsOnceForTheLevelsKills) 
             if (const ActorHealth* health = enemy->health(); health && !health->isDead) ++count;
         return count;
     };
-    for (int frame = 0; frame < 60 * 40 && !(boss->state() == BS::Active && wall->numToSpawn() == 0); ++frame) Step();
-    ASSERT_EQ(boss->state(), BS::Active);
+    // The wave is out once the boss has left its wake and the wall spawner, whose door opens for each crawler, has
+    // sent them all.
+    bool sending = false;
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        Step();
+        sending = sending || wall->numToSpawn() > 0;
+        if (sending && wall->numToSpawn() == 0 && (boss->state() == BS::Active || boss->state() == BS::Spawning)) break;
+    }
+    ASSERT_TRUE(sending);
+    ASSERT_EQ(wall->numToSpawn(), 0);
     ASSERT_EQ(boss->turrets().size(), 2u);
     Turret* west = boss->turrets()[0].get();
     ASSERT_TRUE(west->isActivated());

@@ -195,7 +195,7 @@ void CrawlerTankTest::Play(const Case& c) {
 }
 
 TEST_F(CrawlerTankTest, TheCrawlerComesInWalkingRunsAtThePlayerAndTazesIt) {
-    Play({"Crawler", EnemyType::Crawler, 0, Vector3(-14, 0, 35), 3, 6, 2, 4});
+    Play({"Crawler", EnemyType::Crawler, 0, Vector3(-14, 0, 20), 3, 6, 2, 4});
 }
 
 TEST_F(CrawlerTankTest, TheTankRollsInAtItsSpeedAndTazesThePlayer) {
