@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ActCensus.h"
 #include "app/BakeJob.h"
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
@@ -81,8 +82,8 @@ void ReportGoingToBackground() {
     });
 }
 
-// One line per game component type with the components of it the run made, then a summary; printed whatever the
-// log level, for the census of the game's roads (tools/census).
+// One line per game component type with the components of it the run made, then a summary, then the census of
+// acts; printed whatever the log level, for the census of the game's roads (tools/roads, tools/census-check).
 void PrintCensus() {
     const std::vector<const Engine::TypeInfo*> types = GameComponentTypes();
     std::size_t made = 0;
@@ -92,7 +93,7 @@ void PrintCensus() {
         std::printf("census: %s %llu\n", type->name().c_str(), static_cast<unsigned long long>(count));
     }
     std::printf("census: %zu of %zu game component types made\n", made, types.size());
-    std::fflush(stdout);
+    ActCensus::Print(stdout);
 }
 
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
@@ -165,6 +166,7 @@ int Runner::Run(const RunnerOptions& options) {
         std::setvbuf(logFile.get(), nullptr, _IOLBF, 0);  // whole lines, as they come, for a reader following it
     }
     RegisterGameTypes();
+    if (options.census) ActCensus::Start(options.assetsFolder);
 
     Engine::Debug::SetMinimumLevel(options.logLevel);
     RunLog log(logFile ? logFile.get() : stderr);

@@ -26,7 +26,7 @@ struct RunnerOptions {
     bool host = false;      // deathmatch: this process creates the room and starts the match
     int players = 2;        // deathmatch host: the processes in the room before the match starts
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
-    bool census = false;    // print, at the end, how many components of each game type the run made
+    bool census = false;    // print, at the end, the components of each game type the run made and its acts
     bool expansionMissing = false;  // boot: the device lacks the expansion content, so the start-up waits
     bool releaseBuild = false;      // the game runs as a non-development build: no development-only paths
     // The device family the game runs on, as the engine reports it: android (the default), ios or desktop.

@@ -8,6 +8,7 @@
 #include "audio/MultiSoundBank.h"
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Census.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -67,6 +68,12 @@ Engine::Vector3 MultiAudioManager::ConvertWorldToAudioPosition(const Engine::Vec
 
 void MultiAudioManager::PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume,
                                     float pitch, float maxDistance, float delay) {
+    if (Engine::Census::countingActs() && clip) Engine::Census::CountActOfCaller("sound", clip->name());
+    PlayClipAt(clip, worldPosition, volume, pitch, maxDistance, delay);
+}
+
+void MultiAudioManager::PlayClipAt(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume,
+                                   float pitch, float maxDistance, float delay) {
     TovikSoundManager* sounds = TovikSoundManager::instance();
     if (!sounds) return;
     const Engine::Vector3 heardAt = ConvertWorldToAudioPosition(worldPosition);
@@ -77,9 +84,10 @@ void MultiAudioManager::PlayOneShot(Engine::AudioClip* clip, const Engine::Vecto
 
 void MultiAudioManager::PlayOneShot(const MultiSoundBank& bank, const Engine::Vector3& worldPosition, float maxDistance,
                                     float delay) {
+    if (Engine::Census::countingActs()) Engine::Census::CountActOfCaller("sound", bank.sceneObject()->name());
     Engine::AudioClip* clip = bank.GetClip();
     if (!clip) return;
-    PlayOneShot(clip, worldPosition, bank.volume, bank.GetPitch(), maxDistance, delay);
+    PlayClipAt(clip, worldPosition, bank.volume, bank.GetPitch(), maxDistance, delay);
 }
 
 void MultiAudioManager::RegisterListener(MultiAudioListener* listener) { _audioListeners.push_back(listener); }

@@ -49,4 +49,9 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    // A one-shot of the clip, whether asked for alone or picked from a bank (the census of acts counts the ask).
+    void PlayClipAt(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume, float pitch,
+                    float maxDistance, float delay);
 };

@@ -7,6 +7,7 @@
 #include "audio/MultiAudioManager.h"
 #include "audio/MultiSoundBank.h"
 #include "audio/TovikSoundManager.h"
+#include "engine/core/Census.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
@@ -200,6 +201,7 @@ void MultiAudioSource::ApplyPlayingVolume() {
 }
 
 void MultiAudioSource::Play() {
+    if (Engine::Census::countingActs() && _clip) Engine::Census::CountActOf("sound", sceneObject(), _clip->name());
     if (!enabled()) enabled(true);
     Engine::AudioSource* source = _audioSource.get();
     UpdatePosition();
@@ -222,6 +224,11 @@ void MultiAudioSource::Pause() {
 }
 
 void MultiAudioSource::PlayOneShot(Engine::AudioClip* oneShot, float volumeScale) {
+    if (Engine::Census::countingActs() && oneShot) Engine::Census::CountActOf("sound", sceneObject(), oneShot->name());
+    PlayClipOnce(oneShot, volumeScale);
+}
+
+void MultiAudioSource::PlayClipOnce(Engine::AudioClip* oneShot, float volumeScale) {
     if (!_audioSource.get()) return;
     if (!enabled()) enabled(true);
     UpdatePosition();
@@ -233,11 +240,12 @@ void MultiAudioSource::PlayOneShot(Engine::AudioClip* oneShot, float volumeScale
 }
 
 void MultiAudioSource::PlayOneShot(const MultiSoundBank& bank) {
+    if (Engine::Census::countingActs()) Engine::Census::CountActOf("sound", sceneObject(), bank.sceneObject()->name());
     Engine::AudioClip* picked = bank.GetClip();
     if (!picked) return;
     pitch(bank.GetPitch());
     // The source's volume already carries the adjustment and the effect level; the bank adds only its own volume.
-    PlayOneShot(picked, bank.volume);
+    PlayClipOnce(picked, bank.volume);
 }
 
 void MultiAudioSource::TriggerEntered() {

@@ -78,6 +78,8 @@ protected:
     void OnTriggerExit(Engine::Collider* other) override;
 
 private:
+    // A one-shot of the clip, whether asked for alone or picked from a bank (the census of acts counts the ask).
+    void PlayClipOnce(Engine::AudioClip* oneShot, float volumeScale);
     // Volume x adjustment x the effect level: what every start of a sound sets.
     void ApplyPlayingVolume();
     void TriggerEntered();

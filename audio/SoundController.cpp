@@ -5,6 +5,7 @@
 
 #include "audio/MusicEvent.h"
 #include "audio/SFXEvent.h"
+#include "engine/core/Census.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/TypeInfo.h"
@@ -52,6 +53,7 @@ SoundLibrary* SoundController::MergedLibrary() {
 }
 
 int SoundController::FireEvent(const std::string& eventName, int id) {
+    if (Engine::Census::countingActs()) Engine::Census::CountActOfCaller("sound", eventName);
     SoundController* controller = instance();
     if (!controller) return id;
     SoundEvent* event = controller->FindEvent(eventName);

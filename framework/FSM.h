@@ -5,8 +5,10 @@
 #include <map>
 #include <type_traits>
 
+#include "engine/core/Census.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Delegate.h"
+#include "engine/core/EnumInfo.h"
 #include "engine/core/Event.h"
 
 // A plain object held by value in its owner. The owner stores one routine factory per state in onStateUpdate and
@@ -46,6 +48,7 @@ public:
         const TState old = state();
         onStateExit.Invoke(old, value);
         _state = AsInt(value);
+        if (Engine::Census::countingActs()) CountState();
         onStateEnter.Invoke(old, value);
     }
 
@@ -57,6 +60,16 @@ public:
 
 private:
     static constexpr std::int32_t AsInt(TState value) { return static_cast<std::int32_t>(value); }
+
+    // The census of acts hears the state entered, under the machine's owner: the object whose methods the state
+    // factories are, as every owner installs its own (a machine with none yet is nobody's and is not counted).
+    void CountState() const {
+        for (const auto& [key, factory] : onStateUpdate)
+            if (const Engine::Object* owner = factory.targetObject()) {
+                Engine::Census::StateEntered(owner, Engine::EnumInfo::Of<TState>(), _state);
+                return;
+            }
+    }
 
     // The factory stored for the state, or null when it has no entry.
     UpdateDelegate FactoryOf(TState value) const {
@@ -73,6 +86,8 @@ Engine::Enumerator FSM<TState>::UpdateRoutine() {
     UpdateDelegate updater;
     Engine::Enumerator iterator;
     bool continuing = false;  // the last step handed on a routine of lastState made by updater
+    // The state the machine starts in is entered once as well, for the census of acts.
+    if (Engine::Census::countingActs()) CountState();
     while (true) {
         if (continuing) {
             // A routine is advanced only while its state and its factory last; otherwise it is dropped unfinished.

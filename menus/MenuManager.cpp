@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/MultiAudioManager.h"
+#include "engine/core/Census.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -154,6 +155,8 @@ Menu* MenuManager::beingBroughtInMenu() const { return _beingBroughtInMenu.get()
 void MenuManager::SetCurrentMenu(Menu* menu) {
     Menu* old = _currentMenu.get();
     _currentMenu = menu;
+    if (old != menu && menu && Engine::Census::countingActs())
+        Engine::Census::CountAct("menu", "-", menu->sceneObject()->name());
     if (old != menu && menuChanged) menuChanged(*this, old, menu);
 }
 

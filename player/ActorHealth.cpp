@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Census.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -109,6 +110,10 @@ void ActorHealth::ReduceHealth(DamageInfo& info) {
         info.damageAmount *= lastActorHurtBy == actor() ? factors.playerDamageSelfMultiplier
                                                         : factors.playerDamageReceivedMultiplier;
     }
+    // The census of acts: the hit points a player lost, under the actor that attacked.
+    if (Engine::Census::countingActs() && IsPlayer(actor()) && info.attackingActor)
+        Engine::Census::CountActOf("damage", info.attackingActor->sceneObject(), "-",
+                                   std::min(info.damageAmount, health));
     health -= info.damageAmount;
     lastWeaponIndexHurtBy = info.weaponIndex;
     if (health > 0) return;

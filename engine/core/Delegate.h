@@ -66,6 +66,9 @@ public:
         return !_targetIsObject || Object::Resolve(_targetHandle) != nullptr;
     }
 
+    // The engine object whose method this calls, while it lives; null for anything else.
+    Object* targetObject() const { return _targetIsObject ? Object::Resolve(_targetHandle) : nullptr; }
+
     bool operator==(const Delegate& other) const {
         if (_kind != other._kind) return false;
         switch (_kind) {

@@ -398,6 +398,7 @@ void DeepenShared(const ValueType& type, void* value, int depth) {
 SceneObject* World::Instantiate(const SceneObject* original, const Vector3* position, const Quaternion* rotation,
                                 Transform* parent, bool worldPositionStays) {
     FAIL_IF_V(!original, nullptr, "Instantiate: the original is null");
+    if (Census::countingActs()) Census::TemplateCopied(*original);
     std::vector<SceneObject*> sources;
     CollectSubtree(const_cast<SceneObject*>(original), sources);
 

@@ -125,6 +125,9 @@ public:
     void Shutdown();
     bool isShuttingDown() const { return _shuttingDown; }
 
+    // The object whose component's code runs now (the innermost frame call, message or routine), or null.
+    SceneObject* executingObject() const { return _executing ? _executing->owner : nullptr; }
+
     // Runs game code of a component, so destruction asked of its object waits for the call to return and an
     // escaping exception is logged rather than tearing the frame down.
     // What runs is kept as a chain of frames on the C++ stack, innermost first. The outer frame is restored from a

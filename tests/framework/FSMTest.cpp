@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Census.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -402,4 +403,27 @@ TEST_F(FSMTest, TheDriverStopsWithItsOwnersObjectAndNeverStepsAgain) {
         EXPECT_EQ(Trace(), (Lines{"1 make A1", "2 A1.0", "2 exit A>B", "2 enter A>B"}))
             << "no new routine is made and reactivation does not bring the driver back";
     }
+}
+
+// The census of acts hears each state a machine enters, the first one when its driver starts, under the owner the
+// state factories belong to; a machine no owner has installed factories on is nobody's and is not counted.
+TEST_F(FSMTest, TheCensusOfActsHearsEachStateEnteredUnderTheMachinesOwner) {
+    Engine::RegisterType<Owner>();
+    static std::vector<std::string> heard;
+    heard.clear();
+    Engine::Census::StartActs([](const SceneObject& object) { return object.name(); },
+                              [](const Engine::Object& owner, const Engine::EnumInfo*, std::int64_t state) {
+                                  const auto* component = dynamic_cast<const Engine::Component*>(&owner);
+                                  heard.push_back(component->sceneObject()->name() + " " +
+                                                  Name(static_cast<State>(state)));
+                              });
+    Owner* owner = SceneObject::Create("owner")->AddComponent<Owner>();
+    Machine unowned{State::A};
+    Step(1);
+    owner->stateMachine.state(State::C);
+    owner->stateMachine.state(State::C);  // no change
+    unowned.state(State::B);
+    Engine::Census::StopActs();
+    owner->stateMachine.state(State::B);  // not counted: the census is off
+    EXPECT_EQ(heard, (std::vector<std::string>{"owner A", "owner C"}));
 }
