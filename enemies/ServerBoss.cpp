@@ -22,6 +22,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -295,7 +296,8 @@ void ServerBoss::InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) {
     } else if (damageInfo->hitColider.get() != hitBox) {
         return;
     }
-    ProcessDamage(hitPosition, damageInfo->damageAmount);
+    // The hit's effects are the boss's own, though the shot that lands calls in from the shooter's code.
+    Engine::World::Get().Call(this, [&] { ProcessDamage(hitPosition, damageInfo->damageAmount); });
 }
 
 void ServerBoss::ProcessDamage(const Vector3& position, float damage) {
