@@ -272,6 +272,7 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (spawner->activated() && spawner->numToSpawn() > 0) return false;
         return true;
     }
+    if (wait.what == "exposed") return OpenBoss().has_value();
     if (wait.what == "beaten") return BossBeaten();
     if (wait.what == "title") return Engine::SceneManager::GetActiveScene().name() == TitleScene && TitleMenu::hasInstance();
     if (wait.what == "revived") {
@@ -1235,6 +1236,8 @@ private:
             // The boss's dying sweep kills without the health: the enemy's own death counts as well.
             if (!enemy->hasDied() && (!health || !health->isDead)) {
                 ++_alive;
+                // One that has come back (on Nightmare the dead do) counts again at its next death.
+                _killed.erase(enemy->GetInstanceID());
                 continue;
             }
             if (!_killed.insert(enemy->GetInstanceID()).second) continue;

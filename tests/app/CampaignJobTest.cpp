@@ -160,8 +160,8 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          // the boss woken, its three stages shot through while it is open, its death
                          "pickup ArenaPistolAmmo taken", "the boss is WakingUp", "the boss is Spawning",
                          "the boss is Active", "hit the boss: stage 1", "the boss's stage 1 is gone",
-                         "hit the boss: stage 2", "the boss's stage 2 is gone", "hit the boss: stage 3",
-                         "the boss is Dying", "music Music_Boss_Escape_Start", "E1M3: the boss is beaten",
+                         "hit the boss: stage 2", "the boss's stage 2 is gone", "the boss is Dying",
+                         "the boss's stage 3 is gone", "music Music_Boss_Escape_Start", "E1M3: the boss is beaten",
                          // the countdown's alarm opens the escape door; the switch, the exit, the title
                          "E1M3: the alarm goes off, as the enemies hear it", "door EscapeDoor opens",
                          "E1M3: the locked door opens", "E1M3: the end switch is pressed", "E1M3: the level ends",
@@ -471,8 +471,11 @@ TEST_F(CampaignJobTest, ALevelLeftWithoutItsStepsFailsTheRoadThoughTheGoalIsReac
 
     std::string text = RoadThroughE1M1();
     ASSERT_FALSE(text.empty());
-    // E1M2's exit leads into the cutscene and on into E1M3 with no screen to press through.
-    text += "1000 wait open EntranceDoor\n1001 aim at LevelExit\n1001 device axis pad1 lefty 1\n";
+    // E1M2's exit leads into the cutscene and on into E1M3 with no screen to press through; there the player stops on
+    // the mark the door cinematic leaves it on, short of the volume that wakes the boss, whose waves would kill a
+    // player that does not fight.
+    text += "1000 wait open EntranceDoor\n1001 aim at LevelExit\n1001 device axis pad1 lefty 1\n"
+            "1002 wait near EndOfIntro\n1003 device axis pad1 lefty 0\n";
     RunnerOptions options;
     options.inputFile = Script(text).string();
     options.job = "campaign";

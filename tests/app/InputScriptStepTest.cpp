@@ -171,6 +171,7 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 down now", "down takes nothing"},
         {"2 aim buddy now", "aim takes"},
         {"2 wait revived now", "wait takes"},
+        {"2 wait exposed now", "wait takes"},
         {"2 wait beaten now", "wait takes"},
         {"2 wait title now", "wait takes"},
         {"2 aim boss now", "aim takes"},
