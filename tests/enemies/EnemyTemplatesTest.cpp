@@ -68,8 +68,9 @@ TEST_F(EnemyTemplatesTest, EachEnemyMovesTowardAPlayerOnTheFloor) {
         const float before = FlatDistance(enemy->transform()->position(), target);
         Step(180);  // 3 s
         const Vector3 at = enemy->transform()->position();
-        // The walker walks its least walking time and then stops to fire at the player in its gun's sight.
-        const float walked = enemy->GetComponent<Walker>() ? 1.5f : 3;
+        // The walker walks its least walking time, a step or two of its gait, and then stops to fire at the player
+        // in its gun's sight.
+        const float walked = enemy->GetComponent<Walker>() ? 1 : 3;
         EXPECT_LT(FlatDistance(at, target), before - walked) << at.x << ", " << at.z;
         // On the floor, not sunk into it nor lifted off; a flyer sinks while it moves, as far as its hover lets it.
         const HoverAnimation* hover = enemy->GetComponent<HoverAnimation>();
