@@ -155,7 +155,7 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
                          // the corridor's cracked wall shot down and the secret behind it found
                          "wall SecretWall broken", "secret 1 found behind SecretWall", "pickup ShotgunShells taken", "E1M2: the level ends", "the player's score: ",
                          "the next level loads: E1C1", "the next level loads: E1M3",
-                         "E1M3 is played with the player in it: 2 enemies, 5 spawners, 2 pickups, 0 secrets, a boss, an "
+                         "E1M3 is played with the player in it: 2 enemies, 5 spawners, 4 pickups, 0 secrets, a boss, an "
                          "end switch, a locked door, an exit",
                          // the boss woken, its three stages shot through while it is open, its death
                          "pickup ArenaPistolAmmo taken", "the boss is WakingUp", "the boss is Spawning",
@@ -258,7 +258,10 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
     EXPECT_EQ(third["level"], "E1M3");
     EXPECT_EQ(third["finished"], true);
     EXPECT_GE(third["kills"].get<int>(), 3) << "the first turret and the waves' first enemies";
-    EXPECT_EQ(third["items"], 2);
+    // The rounds and shells in the doorway at least; the arena's two health packs are taken only by a player hurt by
+    // then.
+    EXPECT_GE(third["items"].get<int>(), 2);
+    EXPECT_EQ(third["itemsInLevel"], 4);
     EXPECT_EQ(second["secrets"], 1) << "E1M2's secret, found and counted";
 }
 
