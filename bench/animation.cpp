@@ -180,7 +180,7 @@ void TreeTicksByHand(benchmark::State& state) {
 }
 BENCHMARK(TreeTicksByHand)->Unit(benchmark::kMicrosecond);
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+const std::filesystem::path Assets = std::filesystem::path(GAME_ASSETS_FOLDER);
 
 // The player template's body ("Model": clip player, graph, variables, skeleton), copied alone; the graph is ticked
 // whether or not the body is seen, as a bot's is.

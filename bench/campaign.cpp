@@ -1,4 +1,4 @@
-// The campaign road on the simulated clock: E1M1, E1M2 and the boss level E1M3 played by the road script from the
+// The campaign road on the simulated clock: the tutorial, E1M1, E1M2 and the boss level E1M3 played by the road script from the
 // first frame of play to the episode's end, in simulated seconds per wall second with the process's peak resident memory, and the cost of one
 // frame of the level in play.
 #include <benchmark/benchmark.h>
@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,23 +19,30 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PublisherKit.h"
 #include "registration/RegisterGameTypes.h"
 
 namespace {
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+const std::filesystem::path Assets = std::filesystem::path(GAME_ASSETS_FOLDER);
 
-// The engine as the runner starts it, brought to the first frame of E1M1's play; the timeline goes nowhere.
+// The engine as the runner starts it, brought to the first frame of the road's play (the tutorial, E1M0); the
+// timeline goes nowhere.
 class Road {
 public:
-    Road() : _sink(std::fopen("/dev/null", "w")) {
+    // `level` empty: a new game's first level, where the road starts.
+    explicit Road(std::string level = {}) : _sink(std::fopen("/dev/null", "w")), _data(FreshDataFolder()) {
         RegisterGameTypes();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineSettings settings;
         settings.assetsFolder = Assets;
-        settings.dataFolder = std::filesystem::temp_directory_path() / "bench-campaign";
+        settings.dataFolder = _data;  // a fresh folder: a saved game would change the title's way into the road
         Engine::EngineLoop::Initialize(settings);
-        ready = CampaignJob::ReachFirstLevel(1200, _sink);
+        // As the runner's device: the advert between two levels ends by itself, so the continue button comes.
+        Engine::PublisherKit::current()->completeAdvertsAfter(1);
+        CampaignJob::Start start;
+        start.level = std::move(level);
+        ready = CampaignJob::ReachFirstLevel(1200, _sink, start);
         std::string error;
         script = InputScript::Load(Assets / "campaign-road.txt", error);
         ready = ready && script;
@@ -42,6 +50,8 @@ public:
     ~Road() {
         Engine::EngineLoop::Shutdown();
         if (_sink) std::fclose(_sink);
+        std::error_code error;
+        std::filesystem::remove_all(_data, error);
     }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
@@ -51,7 +61,13 @@ public:
     std::optional<InputScript> script;
 
 private:
+    static std::filesystem::path FreshDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-campaign-XXXXXX").string();
+        return ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    }
+
     std::FILE* _sink;
+    std::filesystem::path _data;
 };
 
 // The process's peak resident memory so far, in MiB.
@@ -61,16 +77,16 @@ double PeakResidentMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// The whole road per iteration: E1M1's play with its death and restart, its end, the elevator and the screens,
+// The whole road per iteration: the tutorial, E1M1's play with its death and restart, its end, the elevator and the screens,
 // E1M2's play to its end, and E1M3's boss fight, escape and exit back to the title. The rate counter is simulated seconds per wall second; the goal is at
 // least 100. peak_rss_mib is the process's peak resident memory after the road.
-void BM_CampaignRoadE1M1ThroughE1M3(benchmark::State& state) {
+void BM_CampaignRoadFromTheTutorial(benchmark::State& state) {
     double simulated = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto road = std::make_unique<Road>();
         if (!road->ready) {
-            state.SkipWithError("the road did not reach E1M1's play");
+            state.SkipWithError("the road did not reach the tutorial's play");
             break;
         }
         const float start = Engine::Time::time();
@@ -88,11 +104,11 @@ void BM_CampaignRoadE1M1ThroughE1M3(benchmark::State& state) {
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["peak_rss_mib"] = PeakResidentMiB();
 }
-BENCHMARK(BM_CampaignRoadE1M1ThroughE1M3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampaignRoadFromTheTutorial)->Unit(benchmark::kMillisecond);
 
 // One frame of E1M1 in play, the player standing at the spawn point with every level object awake.
 void BM_E1M1FrameInPlay(benchmark::State& state) {
-    Road road;
+    Road road("E1M1");
     if (!road.ready) {
         state.SkipWithError("the road did not reach E1M1's play");
         return;

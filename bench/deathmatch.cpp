@@ -2,6 +2,8 @@
 // wall second, and its resident memory at simulated minute 30 against minute 1 with the frag limit out of reach.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,12 @@ long ResidentKiB() {
     return resident * 4;
 }
 
+// Kibibytes the allocator hands out now: unlike the resident size, the same for the same run of the simulation.
+long HeapInUseKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
 // A fresh engine with a match of four brains that never reaches its frag limit.
 struct Match {
     Match() {
@@ -39,7 +47,8 @@ struct Match {
         Engine::EngineLoop::Initialize(settings);
         DeathmatchJob::Settings match;
         match.autoBots = true;
-        match.fragLimit = 1'000'000;
+        match.seed = 1;  // the same match each run, so the memory it holds is the same
+        match.fragLimit = 1000;  // the most the map menu's item shows; four bots score far fewer in half an hour
         ready = DeathmatchJob::SetUpMatch(DeathmatchJob::RoomServiceChoice::Offline, match);
     }
     ~Match() {
@@ -95,12 +104,13 @@ void BM_MatchMemoryOverHalfAnHour(benchmark::State& state) {
             return;
         }
         Match::RunSeconds(60);
-        const long minute1 = ResidentKiB();
+        const long minute1 = ResidentKiB(), heap1 = HeapInUseKiB();
         Match::RunSeconds(29 * 60);
-        const long minute30 = ResidentKiB();
+        const long minute30 = ResidentKiB(), heap30 = HeapInUseKiB();
         state.counters["rss_minute1_KiB"] = static_cast<double>(minute1);
         state.counters["rss_minute30_KiB"] = static_cast<double>(minute30);
         state.counters["growth_KiB"] = static_cast<double>(minute30 - minute1);
+        state.counters["heap_growth_KiB"] = static_cast<double>(heap30 - heap1);
         if (minute30 - minute1 > 1024) state.SkipWithError("resident memory grew by more than 1 MB");
     }
 }

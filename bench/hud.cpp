@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+const std::filesystem::path Assets = std::filesystem::path(GAME_ASSETS_FOLDER);
 
 std::string KillLine(int n) {
     return "RGBA(1.000, 0.922, 0.016, 1.000)Player " + std::to_string(n % 4 + 1) +

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+const std::filesystem::path Assets = std::filesystem::path(GAME_ASSETS_FOLDER);
 
 void BM_LanguageGetPresentKey(benchmark::State& state) {
     Bench::GameEngine engine;

@@ -21,7 +21,7 @@ struct PlayedLevel {
         RegisterGameTypes();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineSettings settings;
-        settings.assetsFolder = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+        settings.assetsFolder = std::filesystem::path(GAME_ASSETS_FOLDER);
         Engine::EngineLoop::Initialize(settings);
         Engine::SceneManager::LoadScene("E1M1");
         for (int i = 0; i < 2; ++i) Engine::EngineLoop::RunFrame();

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::filesystem::path SourceAssets() { return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets"; }
+std::filesystem::path SourceAssets() { return std::filesystem::path(GAME_ASSETS_FOLDER); }
 
 struct Engine_ {
     Engine_() {

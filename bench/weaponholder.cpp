@@ -30,7 +30,7 @@ namespace {
 
 // The engine with the project's own assets, where the player and weapon templates are.
 struct Engine_ : Bench::GameEngine {
-    Engine_() { Engine::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets"); }
+    Engine_() { Engine::Resources::SetRoot(std::filesystem::path(GAME_ASSETS_FOLDER)); }
 };
 
 Engine::SceneObject* Box(const char* name, Engine::Vector3 position, Engine::Vector3 size, int layer) {
@@ -53,9 +53,11 @@ void BuildLevel() {
 }
 
 // Four players from the template, each its own local player holding its rifle (automatic, inventory index 2).
+// Empty when the template or its rifle is missing.
 std::vector<PlayerBot*> SpawnPlayers() {
     std::vector<PlayerBot*> bots;
     Engine::SceneObject* playerTemplate = Engine::SceneFile::LoadTemplate("Players/Player");
+    if (!playerTemplate) return bots;
     for (int p = 0; p < 4; ++p) {
         Engine::SceneObject* object = Engine::Instantiate(
             playerTemplate, Engine::Vector3{static_cast<float>(p) - 1.5f, 0, 0}, Engine::QuaternionIdentity);
@@ -66,7 +68,8 @@ std::vector<PlayerBot*> SpawnPlayers() {
         record->playerObject = object;
         object->SendMessage("OnObjectSpawned", record, Engine::SendMessageOptions::DontRequireReceiver);
         PlayerInventory* inventory = object->GetComponent<PlayerInventory>();
-        Weapon* rifle = inventory->GetWeaponFromIndex(2);
+        Weapon* rifle = inventory ? inventory->GetWeaponFromIndex(2) : nullptr;
+        if (!rifle) return {};
         inventory->UnlockWeapon(rifle);
         inventory->SetAmmoCount(rifle, 1 << 30);
         object->GetComponent<PlayerWeapon>()->EquipWeapon(rifle);
@@ -79,6 +82,10 @@ void Frame(benchmark::State& state, bool firing) {
     GameTime::deltaTime();
     BuildLevel();
     std::vector<PlayerBot*> bots = SpawnPlayers();
+    if (bots.empty()) {
+        state.SkipWithError("the player template or its rifle did not load");
+        return;
+    }
     for (int i = 0; i < 60; ++i)
         Engine::EngineLoop::RunFrame();  // the draw and the first-activation lock
     for (PlayerBot* bot : bots)
