@@ -14,6 +14,7 @@
 
 #include "app/CampaignJob.h"
 #include "app/InputScript.h"
+#include "bench/MemoryGrowth.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -30,8 +31,8 @@ const std::filesystem::path Assets = std::filesystem::path(GAME_ASSETS_FOLDER);
 // timeline goes nowhere.
 class Road {
 public:
-    // `level` empty: a new game's first level, where the road starts.
-    explicit Road(std::string level = {}) : _sink(std::fopen("/dev/null", "w")), _data(FreshDataFolder()) {
+    // `level` empty: a new game's first level, where the road starts; 2 local players: the road in co-op.
+    explicit Road(std::string level = {}, int localPlayers = 1) : _sink(std::fopen("/dev/null", "w")), _data(FreshDataFolder()) {
         RegisterGameTypes();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineSettings settings;
@@ -42,6 +43,7 @@ public:
         Engine::PublisherKit::current()->completeAdvertsAfter(1);
         CampaignJob::Start start;
         start.level = std::move(level);
+        start.localPlayers = localPlayers;
         ready = CampaignJob::ReachFirstLevel(1200, _sink, start);
         std::string error;
         script = InputScript::Load(Assets / "campaign-road.txt", error);
@@ -105,6 +107,31 @@ void BM_CampaignRoadFromTheTutorial(benchmark::State& state) {
     state.counters["peak_rss_mib"] = PeakResidentMiB();
 }
 BENCHMARK(BM_CampaignRoadFromTheTutorial)->Unit(benchmark::kMillisecond);
+
+// What the road holds at its end (back at the title) against a minute into it, alone and in co-op
+// (Bench::CheckGrowth's goal).
+void BM_CampaignRoadMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Road road({}, static_cast<int>(state.range(0)));
+        if (!road.ready) {
+            state.SkipWithError("the road did not reach the tutorial's play");
+            return;
+        }
+        Bench::LeakWhenAsked();
+        auto minute1 = std::make_shared<std::optional<Bench::MemorySample>>();
+        const float start = Engine::Time::time();
+        Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::EndOfFrame, [minute1, start] {
+            if (!*minute1 && Engine::Time::time() - start >= 60.0f) *minute1 = Bench::MemorySample::Now();
+        });
+        if (CampaignJob::PlayRoad(*road.script, road.sink()) != 0 || !*minute1) {
+            state.SkipWithError("the road broke");
+            return;
+        }
+        // The road goes from the tutorial through three levels and the credits: the heap is judged.
+        Bench::CheckGrowth(state, **minute1, Bench::MemorySample::Now(), Bench::Judge::Heap);
+    }
+}
+BENCHMARK(BM_CampaignRoadMemory)->ArgName("players")->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One frame of E1M1 in play, the player standing at the spawn point with every level object awake.
 void BM_E1M1FrameInPlay(benchmark::State& state) {

@@ -1,14 +1,13 @@
 // The bot deathmatch's costs: the four-bot match (every player driven by its bot brain) in simulated seconds per
-// wall second, and its resident memory at simulated minute 30 against minute 1 with the frag limit out of reach.
+// wall second, and its memory at simulated minute 30 against minute 1 with the frag limit out of reach.
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/DeathmatchJob.h"
 #include "app/RunnerOptions.h"
+#include "bench/MemoryGrowth.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "registration/RegisterGameTypes.h"
@@ -19,22 +18,6 @@
 namespace {
 
 constexpr int FramesPerSecond = 60;
-
-// Kibibytes of resident memory, from the kernel's page counts.
-long ResidentKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * 4;
-}
-
-// Kibibytes the allocator hands out now: unlike the resident size, the same for the same run of the simulation.
-long HeapInUseKiB() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
-}
 
 // A fresh engine with a match of four brains that never reaches its frag limit.
 struct Match {
@@ -95,7 +78,7 @@ void BM_BotThreatScan(benchmark::State& state) {
 }
 BENCHMARK(BM_BotThreatScan);
 
-// Resident memory after simulated minute 1 and minute 30 of the same match; the goal is growth within 1 MB.
+// What the match holds at simulated minute 30 against minute 1 of the same match (Bench::CheckGrowth's goal).
 void BM_MatchMemoryOverHalfAnHour(benchmark::State& state) {
     for (auto _ : state) {
         Match match;
@@ -103,15 +86,11 @@ void BM_MatchMemoryOverHalfAnHour(benchmark::State& state) {
             state.SkipWithError("the match did not start");
             return;
         }
+        Bench::LeakWhenAsked();
         Match::RunSeconds(60);
-        const long minute1 = ResidentKiB(), heap1 = HeapInUseKiB();
+        const Bench::MemorySample minute1 = Bench::MemorySample::Now();
         Match::RunSeconds(29 * 60);
-        const long minute30 = ResidentKiB(), heap30 = HeapInUseKiB();
-        state.counters["rss_minute1_KiB"] = static_cast<double>(minute1);
-        state.counters["rss_minute30_KiB"] = static_cast<double>(minute30);
-        state.counters["growth_KiB"] = static_cast<double>(minute30 - minute1);
-        state.counters["heap_growth_KiB"] = static_cast<double>(heap30 - heap1);
-        if (minute30 - minute1 > 1024) state.SkipWithError("resident memory grew by more than 1 MB");
+        Bench::CheckGrowth(state, minute1, Bench::MemorySample::Now());
     }
 }
 BENCHMARK(BM_MatchMemoryOverHalfAnHour)->Iterations(1)->Unit(benchmark::kSecond);

@@ -21,13 +21,22 @@ void Renderer::sharedMaterial(Material* value) {
 Material* Renderer::OwnCopy(std::size_t index) {
     Material* current = sharedMaterials[index].get();
     if (!current) return nullptr;
-    const bool owned = std::any_of(_ownMaterials.begin(), _ownMaterials.end(),
-                                   [current](const std::unique_ptr<Material>& m) { return m.get() == current; });
-    if (owned) return current;
+    for (const OwnMaterial& own : _ownMaterials)
+        if (own.copy.get() == current) return current;
+    // A slot given back its shared material (a swap that restores what it found) gets a fresh copy of it in the
+    // object it had before, so a renderer holds one copy per material it copied, however often it swaps.
+    for (OwnMaterial& own : _ownMaterials)
+        if (own.source == current && !std::any_of(sharedMaterials.begin(), sharedMaterials.end(),
+                                                  [&own](const auto& slot) { return slot.get() == own.copy.get(); })) {
+            own.copy->CopyPropertiesFromMaterial(*current);
+            own.copy->name(current->name() + " (Instance)");
+            sharedMaterials[index] = own.copy.get();
+            return own.copy.get();
+        }
     auto copy = std::make_unique<Material>(*current);
     copy->name(current->name() + " (Instance)");
     Material* made = copy.get();
-    _ownMaterials.push_back(std::move(copy));
+    _ownMaterials.push_back({current, std::move(copy)});
     sharedMaterials[index] = made;
     return made;
 }

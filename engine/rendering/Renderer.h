@@ -62,7 +62,12 @@ private:
     std::vector<RenderBehaviour*> _willRender;
 
     bool _isVisible = true;
-    std::vector<std::unique_ptr<Material>> _ownMaterials;
+    // The own copies, each beside the material it was last copied from.
+    struct OwnMaterial {
+        const Material* source = nullptr;
+        std::unique_ptr<Material> copy;
+    };
+    std::vector<OwnMaterial> _ownMaterials;
 };
 
 // A renderer of a fixed mesh.

@@ -63,6 +63,35 @@ TEST_F(RendererTest, OwnMaterialIsACopyMadeOnceAndSharedOnesStayUntouched) {
     EXPECT_EQ(kept, nullptr);
 }
 
+// A respawning body swaps in an effect's material and gives its shared one back every life, and then takes its own
+// copy again: the copy is made afresh from the shared material, in the object it had, however many lives pass.
+TEST_F(RendererTest, AnOwnCopyTakenAgainAfterASwapBackIsMadeAfreshInTheSameObject) {
+    Material shared, effect;
+    shared.name("Skin");
+    shared.color({1, 0, 0, 1});
+    auto* body = SceneObject::Create("Body")->AddComponent<Engine::SkinnedMeshRenderer>();
+    body->sharedMaterial(&shared);
+    Material* first = body->material();
+    Engine::Ref<Material> kept = first;
+    for (int life = 0; life < 100; ++life) {
+        body->material()->color({0, 0, 1, 1});
+        body->sharedMaterial(&effect);
+        body->sharedMaterial(&shared);
+        Material* again = body->material();
+        ASSERT_EQ(again, first) << "life " << life;
+        EXPECT_EQ(again->color().b, 0) << "the copy starts from the shared material, not the last life's changes";
+        EXPECT_EQ(again->name(), "Skin (Instance)");
+    }
+    EXPECT_EQ(shared.color().b, 0);
+    // A second slot copying the same material while the first still shows its copy gets one of its own.
+    body->sharedMaterials.emplace_back(&shared);
+    const std::vector<Material*> both = body->materials();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], first);
+    EXPECT_NE(both[1], first);
+    EXPECT_NE(kept, nullptr);
+}
+
 TEST_F(RendererTest, WithoutMaterialsThereIsNoOwnCopy) {
     auto* renderer = SceneObject::Create("Bare")->AddComponent<Engine::Renderer>();
     EXPECT_EQ(renderer->material(), nullptr);
