@@ -79,7 +79,6 @@ void OnRequest(AT_StateMachine* root, AT_State* from, AT_State* to, float time, 
 PlayerModel MakePlayer(const Clips& clips, int numFramesBetweenUpdates) {
     Engine::SceneObject* model = Engine::SceneObject::Create("Player");
     auto* player = model->AddComponent<Engine::Animation>();
-    player->sampleLogLimit = 0;
     for (const auto& clip : clips.all) player->AddClip(clip.get());
     Engine::Transform* parent = model->transform();
     Engine::Transform* hips = nullptr;
@@ -190,7 +189,6 @@ AnimationTree* CopyShippedBody(const Engine::SceneObject* body) {
     if (!tree) return nullptr;
     tree->_renderer = nullptr;
     tree->enabled(false);
-    if (auto* clips = copy->GetComponent<Engine::Animation>()) clips->sampleLogLimit = 0;
     return tree;
 }
 

@@ -97,7 +97,7 @@ public:
     std::vector<Ref<AnimationClip>> clips;
     bool playAutomatically = true;  // play the default clip when the component goes live
     bool automaticPlayback = true;  // advance and sample in Update
-    int sampleLogLimit = 256;       // snapshots kept (the oldest go first); the count runs on
+    int sampleLogLimit = 0;  // snapshots kept (the oldest go first), for a test or a debug tool; the count runs on
 
     // Adds a state playing the clip under the name (the clip's own name when empty); replaces one of that name.
     void AddClip(AnimationClip* clip, std::string name = {});

@@ -17,6 +17,7 @@ void AnimationTest::SetUp() {
     Engine::TypeInfo::Register(MessageProbe::Type());
     model = Engine::SceneObject::Create("Model");
     player = model->AddComponent<Engine::Animation>();
+    player->sampleLogLimit = 256;  // the tests read what each sample wrote
     player->automaticPlayback = false;
     hips = Bone("Hips", model->transform());
     spine = Bone("Spine", hips);

@@ -35,6 +35,7 @@ protected:
         EngineTest::SetUp();
         model = Engine::SceneObject::Create("Model");
         player = model->AddComponent<Engine::Animation>();
+        player->sampleLogLimit = 256;  // the tests read what each sample wrote
         player->automaticPlayback = false;
         hips = Child("Hips", model->transform());
         spine = Child("Spine", hips);
