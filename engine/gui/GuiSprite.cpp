@@ -72,6 +72,7 @@ void GuiSprite::SetMaterial(Material* value) {
 
 const TypeInfo& GuiSprite::Type() {
     static const auto info = TypeInfo::Define<GuiSprite, Behaviour>("GuiSprite")
+                                 .Enum<ScreenAnchor>()
                                  .Field("_width", &GuiSprite::_width)
                                  .Field("_height", &GuiSprite::_height)
                                  .Field("_anchor", &GuiSprite::_anchor)
