@@ -32,6 +32,7 @@
 #include "hud/Language.h"
 #include "hud/LocalizedText.h"
 #include "hud/PulseText.h"
+#include "hud/ScreenAnchor.h"
 #include "input/Gamepad.h"
 #include "input/TouchScreenInput.h"
 #include "menus/Menu.h"
@@ -177,6 +178,11 @@ void HUD::Start() {
         const float width = topLeft->GetWidth("  ");
         if (width > 0) _singleSpaceWidth = width;
     }
+    // The HUD camera shows only its player's part of the screen. An anchor maps its screen point through its
+    // camera's own viewport, so it lands inside that part with no further shift; placing them all here, once the
+    // camera controller has given the camera its viewport and the HUD its place, makes that hold whatever order
+    // the HUD's objects start in.
+    if (Engine::Camera* camera = hudCamera()) PlaceScreenAnchors(transform(), camera);
     if (const Engine::GuiText* health = _healthText.get()) _originalHealthTextColor = health->color;
     _healthColour = _originalHealthTextColor;
     if (Engine::Camera* camera = hudCamera()) camera->useOcclusionCulling = false;
@@ -184,6 +190,16 @@ void HUD::Start() {
 }
 
 Engine::Camera* HUD::hudCamera() const { return GetComponentInChildren<Engine::Camera>(true); }
+
+void HUD::PlaceScreenAnchors(Engine::Transform* at, Engine::Camera* camera) const {
+    if (!at) return;
+    if (ScreenAnchor* anchor = at->GetComponent<ScreenAnchor>()) {
+        // An anchor of the HUD left without a camera would follow the main camera, the whole screen's.
+        if (!anchor->targetCamera) anchor->targetCamera = camera;
+        anchor->PositionAnchor();
+    }
+    for (int i = 0; i < at->childCount(); ++i) PlaceScreenAnchors(at->GetChild(i), camera);
+}
 
 void HUD::PassPlayerIndexToTouchControls() const {
     if (TouchScreenInput* touch = touchScreenInput.get()) touch->playerIndex = playerIndex;

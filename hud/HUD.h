@@ -210,6 +210,8 @@ protected:
 
 private:
     void PassPlayerIndexToTouchControls() const;
+    // Places every screen anchor under the transform, depth first, on the HUD camera's viewport.
+    void PlaceScreenAnchors(Engine::Transform* at, Engine::Camera* camera) const;
     void UpdatePlayer(Player& own);
     void UpdateHealth(const Player& own);
     void UpdateAmmo(const Player& own);

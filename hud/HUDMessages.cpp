@@ -137,7 +137,10 @@ void HUD::ShowGenericMessage(std::string message, std::vector<Engine::Ref<Engine
         icon->transform()->localRotation(Engine::AngleAxis(IconTurn, Engine::Vector3Up));
         const float size = topLeft ? topLeft->characterSize : 1;
         icon->transform()->localPosition({0, size / IconRaise, 0});
-        if (Engine::GuiSprite* sprite = icon->GetComponent<Engine::GuiSprite>(); sprite && topLeft) {
+        Engine::GuiSprite* sprite = icon->GetComponent<Engine::GuiSprite>();
+        // Turned about, the middle of its right edge at the marker's room: the icon covers the room along the line.
+        if (sprite) sprite->SetAnchor(Engine::ScreenAnchor::MiddleRight);
+        if (sprite && topLeft) {
             const float span = topLeft->LineSpan();
             if (sprite->height() > 0 && span > 0) {
                 const float factor = span / sprite->height() * IconLineShare;

@@ -3,6 +3,7 @@
 #include "hud/Language.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/World.h"
+#include "framework/DebugUtils.h"
 #include "hud/LocalizedAsset.h"
 #include "hud/StringExtensions.h"
 #include "hud/XMLParser.h"
@@ -21,6 +23,27 @@ constexpr std::string_view Unlocalised = "#!";
 
 std::string SheetPath(std::string_view code, int sheet) {
     return std::string(Language::SheetFolder) + std::string(code) + "_" + std::to_string(sheet);
+}
+
+// One character as UTF-8.
+std::string Utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -148,6 +171,7 @@ void Language::EnsureInitialised() {
 }
 
 void Language::Initialise() {
+    LocalizedAsset::ForgetFirstTextures();
     for (std::string_view name : LanguageCodeNames)
         if (HasLanguageFile(name, 0)) _availableLanguages.emplace_back(name);
     // The probe only asks whether each sheet 0 exists and loads none, so there is nothing to unload after it.
@@ -209,8 +233,8 @@ void Language::ReadSheet(std::string_view path, const std::string& contents, She
 }
 
 void Language::AddStringToSet(std::string_view line, std::set<char32_t>& characters) {
-    Engine::Debug::Log("length: " + std::to_string(line.size()));
     // UTF-8 read by hand: a malformed byte counts as itself, so no text reads past its end.
+    std::vector<char32_t> read;
     for (std::size_t i = 0; i < line.size();) {
         const auto lead = static_cast<unsigned char>(line[i]);
         const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
@@ -224,13 +248,17 @@ void Language::AddStringToSet(std::string_view line, std::set<char32_t>& charact
             character = (character << 6) | (next & 0x3F);
         }
         if (!valid) {
-            character = lead;
-            characters.insert(character);
+            read.push_back(lead);
             ++i;
             continue;
         }
-        characters.insert(character);
+        read.push_back(character);
         i += length;
+    }
+    DebugUtils::Log("length: ", read.size());
+    for (char32_t character : read) {
+        DebugUtils::Log(Utf8(character));
+        characters.insert(character);
     }
 }
 
@@ -241,23 +269,7 @@ std::string Language::UniqueCharacters(bool upperCase) {
         for (const auto& [number, sheet] : *_sheets)
             for (const auto& [key, text] : sheet) AddStringToSet(upperCase ? UpperAscii(text) : text, characters);
     std::string all;
-    for (char32_t c : characters) {
-        if (c < 0x80) {
-            all += static_cast<char>(c);
-        } else if (c < 0x800) {
-            all += static_cast<char>(0xC0 | (c >> 6));
-            all += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            all += static_cast<char>(0xE0 | (c >> 12));
-            all += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            all += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            all += static_cast<char>(0xF0 | (c >> 18));
-            all += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            all += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            all += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : characters) all += Utf8(c);
     Engine::Debug::Log("Total Unique Characters: " + std::to_string(characters.size()));
     Engine::Debug::Log(all);
     return all;

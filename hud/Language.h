@@ -55,6 +55,8 @@ public:
     // logged with their count and returned as one text, in code-point order.
     static std::string GetUniqueCharacters();
     static std::string GetUniqueCharactersWithLower();
+    // Adds each character of the line to the set, logging "length: " + the line's length in characters and then
+    // each character, one a line, in development builds.
     static void AddStringToSet(std::string_view line, std::set<char32_t>& characters);
 
     // Puts one key's text into a loaded sheet, as loading a language does (the store initialises first).

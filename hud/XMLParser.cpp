@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "framework/DebugUtils.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ XMLNode::Value XMLNode::GetObject(std::string_view path) const {
     while (start <= path.size()) {
         std::size_t end = path.find('>', start);
         if (end == std::string_view::npos) end = path.size();
+        // A text has no keys: a path that runs on past one ends on that text.
+        if (std::holds_alternative<const std::string*>(current)) {
+            DebugUtils::Log("xml path search truncated. Wanted: ", path, " got: ", walked);
+            return current;
+        }
         const std::string_view segment = path.substr(start, end - start);
         Value next;
         if (const auto* node = std::get_if<const XMLNode*>(&current)) {
@@ -52,7 +58,7 @@ XMLNode::Value XMLNode::GetObject(std::string_view path) const {
                 next = (**list)[index].get();
         }
         if (std::holds_alternative<std::monostate>(next)) {
-            Engine::Debug::Log("xml path search truncated. Wanted: " + std::string(path) + " got: " + walked);
+            DebugUtils::Log("xml path search truncated. Wanted: ", path, " got: ", walked);
             return {};
         }
         walked += ">";

@@ -37,9 +37,9 @@ public:
     const std::map<std::string, XMLNodeList, std::less<>>& childLists() const { return _children; }
 
     // The value at a path of segments separated by ">": after a node a segment is one of its keys, after a list a
-    // decimal index into it ("entries>0>entry>3>@name"). A path that leaves the tree (a missing key, an index out of
-    // range, a segment after a text) logs "xml path search truncated. Wanted: " + path + " got: " + the segments
-    // walked, and gives nothing.
+    // decimal index into it ("entries>0>entry>3>@name"). A path that runs on past a text ends there and gives that
+    // text; one that leaves the tree (a missing key, an index out of range) gives nothing. Both log "xml path search
+    // truncated. Wanted: " + path + " got: " + the segments walked, in development builds.
     Value GetObject(std::string_view path) const;
     // The same, when the value is of that kind; a value of another kind is logged and gives null.
     const XMLNodeList* GetNodeList(std::string_view path) const;

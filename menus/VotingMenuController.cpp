@@ -28,6 +28,7 @@
 #include "menus/MenuElement.h"
 #include "menus/MenuHeading.h"
 #include "menus/MenuManager.h"
+#include "menus/MultiplayMenuController.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerVotingSystem.h"
 #include "player/PlayerColours.h"
@@ -392,11 +393,15 @@ void VotingMenuController::TakeTheWayOut() {
         if (GameStarter* starter = manager->GetComponentInChildren<GameStarter>(true)) starter->LoadTitleScreen(false);
         return;
     }
-    // In the lobby the screen was opened from the online menu, which its back-link names.
-    const Menu* voting = manager->votingMenu.get();
-    Menu* online = voting ? voting->linkedFromMenu.get() : nullptr;
-    if (online) manager->Show(online, {MenuManager::MenuChangeOption::DoNotRecordHistory});
-    else manager->Hide();
+    // In the front end the player goes back to the multiplayer controller's online menu, whichever screen led here.
+    const MultiplayMenuController* multiplayer = manager->multiplayerMenuController.get();
+    Menu* online = multiplayer ? multiplayer->MultiMenu() : nullptr;
+    if (!online) {
+        DebugUtils::LogError("VotingMenuController: no online menu to go back to");
+        manager->Hide();
+        return;
+    }
+    manager->Show(online, {MenuManager::MenuChangeOption::DoNotRecordHistory});
 }
 
 void VotingMenuController::OnMultiplayerDisconnected(Multiplayer::Error error) {

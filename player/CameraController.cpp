@@ -41,11 +41,6 @@ Engine::Camera* CameraOf(const HUD* hud) {
     return hud ? hud->sceneObject()->GetComponentInChildren<Engine::Camera>(true) : nullptr;
 }
 
-// Shows a HUD: its camera draws again.
-void ShowHUD(HUD* hud) {
-    if (Engine::Camera* camera = CameraOf(hud)) camera->enabled(true);
-}
-
 void ParkUnder(Engine::Transform* moved, Engine::Transform* parent) {
     moved->SetParent(parent, true);
     moved->localPosition(Engine::Vector3(0, 0, 0));
@@ -149,7 +144,8 @@ void CameraController::SetPlayerCamera(int index, Engine::Transform* eye) {
     ParkUnder(camera->transform(), eye);
     camera->sceneObject()->SetActive(true);
     if (CameraFOV* fov = camera->GetComponent<CameraFOV>()) fov->Apply();
-    if (index < static_cast<int>(playerHUDs.size())) ShowHUD(playerHUDs[static_cast<std::size_t>(index)].get());
+    if (index < static_cast<int>(playerHUDs.size()))
+        if (HUD* hud = playerHUDs[static_cast<std::size_t>(index)].get()) hud->Show();
     if (Engine::Camera* mainCamera = _mainCamera.get()) mainCamera->sceneObject()->SetActive(false);
 }
 

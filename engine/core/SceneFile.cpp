@@ -68,6 +68,15 @@ bool PointAt(SceneObject& target, void* storage, const ValueType& type) {
     return false;
 }
 
+// Points the reference at the object's first component of exactly that registered type.
+bool PointAtComponent(SceneObject& target, std::string_view typeName, void* storage, const ValueType& type) {
+    for (Component* component : target.components()) {
+        const TypeInfo* info = component ? TypeInfo::Of(*component) : nullptr;
+        if (info && info->name() == typeName) return type.setObject(storage, component);
+    }
+    return false;
+}
+
 std::map<std::string, Ref<SceneObject>, std::less<>>& TemplateCache() {
     static std::map<std::string, Ref<SceneObject>, std::less<>> cache;
     return cache;
@@ -124,6 +133,15 @@ public:
                     return Fail(reference.where, "names the object \"" + Detail::Excerpt(object->get<std::string>()) +
                                                      "\", which the file does not hold"),
                            false;
+                if (const auto component = reference.value.find("component"); component != reference.value.end()) {
+                    if (!PointAtComponent(*target, component->get<std::string>(), reference.storage, *reference.type))
+                        return Fail(reference.where, "names the component \"" +
+                                                         Detail::Excerpt(component->get<std::string>()) + "\" of \"" +
+                                                         Detail::Excerpt(object->get<std::string>()) +
+                                                         "\", which the object lacks or the field cannot hold"),
+                               false;
+                    continue;
+                }
                 if (!PointAt(*target, reference.storage, *reference.type))
                     return Fail(reference.where, "names the object \"" + Detail::Excerpt(object->get<std::string>()) +
                                                      "\", which has nothing of the type the field holds"),
@@ -239,7 +257,10 @@ private:
         bool bad = false;
         JsonRecordReader reader(
             _file, [&](const Json& reference, void* storage, const ValueType& refType, const std::string& field) {
-                const bool objectForm = reference.is_object() && reference.size() == 1 &&
+                // {"object": path}, or {"object": path, "component": type} for one component of that object.
+                const bool namesComponent = reference.is_object() && reference.size() == 2 &&
+                                            reference.contains("component") && reference.at("component").is_string();
+                const bool objectForm = reference.is_object() && (reference.size() == 1 || namesComponent) &&
                                         reference.contains("object") && reference.at("object").is_string();
                 const bool assetForm = reference.is_string() ||
                                        (reference.is_object() && reference.size() == 1 &&

@@ -14,6 +14,40 @@ void GuiSprite::SetSize(float width, float height) {
     _height = std::max(0.0f, height);
 }
 
+Rect GuiSprite::localRect() const {
+    float x = -_width * 0.5f;  // the middle column
+    float y = -_height * 0.5f;  // the middle row
+    switch (_anchor) {
+        case ScreenAnchor::UpperLeft:
+        case ScreenAnchor::MiddleLeft:
+        case ScreenAnchor::BottomLeft:
+            x = 0;
+            break;
+        case ScreenAnchor::UpperRight:
+        case ScreenAnchor::MiddleRight:
+        case ScreenAnchor::BottomRight:
+            x = -_width;
+            break;
+        default:
+            break;
+    }
+    switch (_anchor) {
+        case ScreenAnchor::UpperLeft:
+        case ScreenAnchor::UpperCenter:
+        case ScreenAnchor::UpperRight:
+            y = -_height;
+            break;
+        case ScreenAnchor::BottomLeft:
+        case ScreenAnchor::BottomCenter:
+        case ScreenAnchor::BottomRight:
+            y = 0;
+            break;
+        default:
+            break;
+    }
+    return Rect{x, y, _width, _height};
+}
+
 void GuiSprite::Hide(bool hide) {
     _hidden = hide;
     if (Renderer* r = renderer()) r->enabled(!hide);
@@ -38,8 +72,10 @@ void GuiSprite::SetMaterial(Material* value) {
 
 const TypeInfo& GuiSprite::Type() {
     static const auto info = TypeInfo::Define<GuiSprite, Behaviour>("GuiSprite")
+                                 .Enum<ScreenAnchor>()
                                  .Field("_width", &GuiSprite::_width)
                                  .Field("_height", &GuiSprite::_height)
+                                 .Field("_anchor", &GuiSprite::_anchor)
                                  .Field("_hidden", &GuiSprite::_hidden)
                                  .Field("_color", &GuiSprite::_color)
                                  .Field("_uvRect", &GuiSprite::_uvRect);

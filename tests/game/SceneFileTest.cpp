@@ -131,6 +131,10 @@ TEST_F(SceneFileTest, ABadFileIsOneErrorAndNothingOfItIsLoaded) {
          R"({"objects":[{"name":"Keep","children":[{"name":"Menu","components":[
               {"type":"MenuManager","loadingMenu":{"object":"Keep/Nowhere"}}]}]}]})",
          "object \"Keep/Menu\", component MenuManager, field \"loadingMenu\" names the object \"Keep/Nowhere\""},
+        {"named component the object lacks",
+         R"({"objects":[{"name":"Keep","components":[{"type":"Door"}]},{"name":"Picture","components":[
+              {"type":"LocalizedAsset","localizeTarget":{"object":"Keep","component":"GuiSprite"}}]}]})",
+         "names the component \"GuiSprite\" of \"Keep\""},
         {"unknown field", R"({"objects":[{"name":"Keep","components":[{"type":"Door","isLokced":true}]}]})",
          "has no field \"isLokced\""},
         {"unknown key", R"({"objects":[{"name":"Keep","postion":{"x":1}}]})", "unknown key \"postion\""},

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Renderer.h"
 #include "enemies/ServerBoss.h"
@@ -25,6 +27,7 @@
 #include "hud/HUD.h"
 #include "hud/Language.h"
 #include "hud/NavigationArrow.h"
+#include "hud/ScreenAnchor.h"
 #include "input/Gamepad.h"
 #include "input/IGamepadBackend.h"
 #include "player/PlayerControls.h"
@@ -39,6 +42,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
 #include "player/Weapon.h"
+#include "services/SafeAreaAdjuster.h"
 #include "tests/game/CampaignRoadFixture.h"
 
 namespace {
@@ -447,3 +451,102 @@ TEST_F(HudInPlayTest, TheCentreLineReadsTheReviveHintWhileARevivalIsPossible) {
 }
 
 }  // namespace
+
+// In split screen each HUD camera sees its player's half of the screen, and every anchored piece of each HUD sits at
+// its point of that half (a corner, an edge's middle or the centre, then its offset in pixels): the anchors place
+// through their camera's own viewport, so the HUD's start adds no shift of its own for the viewport's offset.
+TEST_F(HudInPlayTest, InSplitScreenEachHudsAnchoredPiecesSitInThatPlayersHalfOfTheScreen) {
+    StartCampaign(true);
+    ASSERT_NE(HudOf(1), nullptr);
+    const float width = static_cast<float>(Engine::Screen::width());
+    const float height = static_cast<float>(Engine::Screen::height());
+    std::vector<Engine::Rect> halves;
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE("player " + std::to_string(index + 1));
+        HUD* hud = HudOf(index);
+        const Engine::Camera* camera = hud->GetComponentInChildren<Engine::Camera>(true);
+        ASSERT_NE(camera, nullptr);
+        const Engine::Rect half = camera->rect();
+        EXPECT_FLOAT_EQ(half.width * half.height, 0.5f) << "half of the screen";
+        halves.push_back(half);
+        // The pixel points an anchor may stand on in this half: its corners, its edges' middles and its centre (to
+        // half a pixel: the face's idle animation moves it a little).
+        const auto onGrid = [&](float value, float start, float size, float screen) {
+            for (const float f : {0.0f, 0.5f, 1.0f})
+                if (std::fabs(value - (start + f * size) * screen) < 0.5f) return true;
+            return false;
+        };
+        int placed = 0;
+        for (const ScreenAnchor* anchor : hud->GetComponentsInChildren<ScreenAnchor>(false)) {
+            SCOPED_TRACE(anchor->sceneObject()->name());
+            ASSERT_EQ(anchor->targetCamera.get(), camera) << "every piece of the HUD follows the HUD's own camera";
+            const Engine::Vector3 seen = camera->WorldToScreenPoint(anchor->transform()->position());
+            const float x = seen.x - anchor->offset.x, y = seen.y - anchor->offset.y;
+            EXPECT_TRUE(onGrid(x, half.x, half.width, width)) << x << " in " << half.x * width << " to "
+                                                              << (half.x + half.width) * width;
+            EXPECT_TRUE(onGrid(y, half.y, half.height, height)) << y << " in " << half.y * height << " to "
+                                                                << (half.y + half.height) * height;
+            EXPECT_NEAR(seen.z, anchor->offset.z, 0.01f);
+            ++placed;
+        }
+        EXPECT_GE(placed, 10) << "the template's anchored pieces";
+    }
+    EXPECT_FALSE(halves[0] == halves[1]) << "each player has a half of its own";
+}
+
+// The camera controller shows a player's HUD when it puts the player's camera on the player: the HUD camera and the
+// groups a hidden HUD took away come back.
+TEST_F(HudInPlayTest, ThePlayersCameraBringsBackItsHiddenHudAndItsGroups) {
+    StartCampaign(false);
+    HUD* hud = HudOf(0);
+    const Engine::Camera* camera = hud->GetComponentInChildren<Engine::Camera>(true);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_FALSE(hud->_toHideOnScores.empty());
+    ASSERT_FALSE(hud->_toHideOnDeath.empty());
+    hud->Hide();
+    ASSERT_FALSE(camera->enabled());
+    ASSERT_FALSE(Active(hud->_toHideOnScores) || Active(hud->_toHideOnDeath));
+    // What the player asks of the camera controller when it takes its camera (at each spawn).
+    CameraController::instance()->SetPlayerCamera(0, LocalPlayer(0)->eye());
+    EXPECT_TRUE(camera->enabled());
+    EXPECT_TRUE(Active(hud->_toHideOnScores));
+    EXPECT_TRUE(Active(hud->_toHideOnDeath));
+}
+
+// A top-left message's icon is turned about and anchored at the middle of its right edge, so it starts where the
+// marker's room starts and covers the room along the line, centred on its own height.
+TEST_F(HudInPlayTest, AMessagesIconCoversItsMarkersRoomAlongTheLine) {
+    StartMatch(1);
+    Player* player = LocalPlayer(0);
+    HUD* hud = HudOf(0);
+    std::vector<Pickup*> pickups = Engine::FindObjectsOfType<Pickup>();
+    const auto health = std::find_if(pickups.begin(), pickups.end(),
+                                     [](const Pickup* p) { return p->_rewardType == Pickup::RewardType::Health; });
+    ASSERT_NE(health, pickups.end());
+    player->actorHealth->health = 50;
+    (*health)->OnPickedUp(player);
+    const HUD::GenericMessage& line = hud->genericMessages().back();
+    ASSERT_EQ(line.icons.size(), 1u);
+    Engine::SceneObject* icon = line.icons[0].get();
+    const Engine::GuiSprite* sprite = icon->GetComponent<Engine::GuiSprite>();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->anchor(), Engine::ScreenAnchor::MiddleRight);
+    EXPECT_EQ(hud->_healthIcon->anchor(), Engine::ScreenAnchor::MiddleCenter) << "the HUD's own icon keeps its anchor";
+
+    // In the text's own frame, where the line runs along +x.
+    const Engine::Transform* text = hud->_topLeftMessages->transform();
+    const auto along = [&](float x, float y) {
+        return text->InverseTransformPoint(icon->transform()->TransformPoint({x, y, 0}));
+    };
+    const Engine::Rect rect = sprite->localRect();
+    const Engine::Vector3 at = text->InverseTransformPoint(icon->transform()->position());
+    const Engine::Vector3 lineEnd = text->InverseTransformPoint(
+        hud->_topLeftMessages->GetInsertionPointWorldPosition(static_cast<int>(hud->_topLeftMessages->text().size())));
+    ASSERT_GT(lineEnd.x, at.x) << "the amount follows the icon's room";
+    const float left = std::min(along(rect.xMin(), 0).x, along(rect.xMax(), 0).x);
+    const float right = std::max(along(rect.xMin(), 0).x, along(rect.xMax(), 0).x);
+    EXPECT_NEAR(left, at.x, 1e-3f) << "the icon starts at its room";
+    EXPECT_NEAR(right - left, sprite->width(), 1e-3f);
+    EXPECT_LE(right, lineEnd.x);
+    EXPECT_NEAR(along(0, rect.yMin()).y + along(0, rect.yMax()).y, 2 * at.y, 1e-3f) << "centred on its height";
+}

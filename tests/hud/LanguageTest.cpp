@@ -5,9 +5,11 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TextAsset.h"
@@ -171,6 +173,26 @@ TEST_F(LanguageTest, SwitchingLoadsAnotherLanguageOrFailsKeepingTheLoadedOne) {
     EXPECT_EQ(Language::Get(1, "MORE"), "MISSING SHEET: 1") << "a switch replaces every sheet";
     EXPECT_EQ(Language::GetLanguageEnum("zz"), LanguageCode::EN);
     EXPECT_TRUE(log.Contains("ERORR: There is no language: [ZZ]", LogLevel::Error));
+}
+
+TEST_F(LanguageTest, AddingALineToASetLogsItsLengthAndEachCharacterInDevelopmentBuildsOnly) {
+    // "A", a two-byte "n" with a tilde, a three-byte euro sign, a stray continuation byte (which counts as the
+    // character of its value), "A" again.
+    const std::string line = "A\xC3\xB1\xE2\x82\xAC\x80" "A";
+    const std::vector<std::string> logged = {"length: 5", "A", "\xC3\xB1", "\xE2\x82\xAC", "\xC2\x80", "A"};
+    for (const bool development : {true, false}) {
+        SCOPED_TRACE(development ? "development build" : "release build");
+        Engine::Application::isDevelopmentBuild(development);
+        Engine::LogCapture capture;
+        std::set<char32_t> characters{U'z'};
+        Language::AddStringToSet(line, characters);
+        EXPECT_EQ(characters, (std::set<char32_t>{U'A', U'z', 0xF1, 0x20AC, 0x80}));
+        std::vector<std::string> lines;
+        for (const Engine::LogEntry& entry : capture.entries())
+            if (entry.level == LogLevel::Log) lines.push_back(entry.text);
+        EXPECT_EQ(lines, development ? logged : std::vector<std::string>{});
+    }
+    Engine::Application::isDevelopmentBuild(true);
 }
 
 TEST_F(LanguageTest, MalformedSheetsKeepWhatCanBeRead) {

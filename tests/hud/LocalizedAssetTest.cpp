@@ -1,19 +1,23 @@
 // Localised pictures: which kinds of target follow a language switch, what a target of another kind or none logs,
-// and a picture with no version in the language staying as it is, on a small in-memory resource tree.
+// and a picture with no version in the language staying as it is, on a small in-memory resource tree; and the
+// intro's title card, whose shared material takes each language's picture and gives the first one back.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
 #include "engine/testing/EngineTest.h"
 #include "hud/Language.h"
 #include "hud/LocalizedAsset.h"
+#include "tests/game/GameFlowTest.h"
 
 namespace {
 
@@ -88,6 +92,50 @@ TEST_F(LocalizedAssetTest, SpritesAndMeshRenderersFollowEverySwitchAndOtherKinds
         EXPECT_EQ(mesh->sharedMaterial(), Flag("EN"));
     }
     EXPECT_EQ(log().Count(LogLevel::Error), errorsWhenWoken + 4 * 3) << "each load logs the three again";
+}
+
+class TitleCardTest : public GameFlowTest {
+protected:
+    void TearDown() override {
+        Language::Reset();
+        GameFlowTest::TearDown();
+    }
+    static Engine::SceneObject* MakeCard() {
+        Engine::SceneObject* card = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Cutscenes/Intro_TitleCard"));
+        return card;
+    }
+};
+
+TEST_F(TitleCardTest, TheTitleCardsSharedMaterialTakesEachLanguagesPictureAndGivesTheFirstOneBack) {
+    ASSERT_EQ(Language::CurrentLanguage(), LanguageCode::EN);
+    auto* material = Resources::Load<Material>("Cutscenes/TitleCard");
+    ASSERT_NE(material, nullptr);
+    Engine::Texture* drawn = material->mainTexture();
+    auto* french = Resources::Load<Engine::Texture>("Languages/Assets/FR/TitleCardPicture");
+    ASSERT_TRUE(drawn && french && drawn != french);
+    ASSERT_FALSE(Resources::Exists("Languages/Assets/EN/TitleCardPicture")) << "the picture as drawn is the English";
+
+    Engine::SceneObject* card = MakeCard();
+    ASSERT_NE(card, nullptr);
+    Engine::Transform* logo = card->transform()->Find("Logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->GetComponent<Engine::MeshRenderer>()->sharedMaterial(), material);
+    EXPECT_EQ(material->mainTexture(), drawn);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::FR));
+        EXPECT_EQ(material->mainTexture(), french);
+        ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::EN));
+        EXPECT_EQ(material->mainTexture(), drawn) << "English has no picture of its own: the first one comes back";
+    }
+
+    // A card made while French is on wakes French and still finds the first picture again.
+    ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::FR));
+    Engine::Object::DestroyImmediate(card);
+    ASSERT_NE(MakeCard(), nullptr);
+    EXPECT_EQ(material->mainTexture(), french);
+    ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::EN));
+    EXPECT_EQ(material->mainTexture(), drawn);
+    EXPECT_EQ(log().Count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(XMLParserTest, DeepAndHugeInputsAreCutOffSafely) {
     EXPECT_TRUE(log.Contains("XMLParser: refused", LogLevel::Error));
 }
 
-TEST(XMLParserTest, PathsWalkKeysAndIndicesAndEndInNothingPastTheTree) {
+TEST(XMLParserTest, PathsWalkKeysAndIndicesEndOnATextTheyRunPastAndInNothingPastTheTree) {
     const XMLNode root =
         XMLParser().Parse("<entries><entry name=\"A\">one</entry><entry name=\"B\">two</entry></entries>");
     EXPECT_EQ(*root.GetValue("entries>0>entry>1>@name"), "B");
@@ -137,8 +137,24 @@ TEST(XMLParserTest, PathsWalkKeysAndIndicesAndEndInNothingPastTheTree) {
         const char* path;
         const char* walked;
     };
+    // A path that runs on past a text ends on that text.
+    const Miss pastTexts[] = {
+        {"entries>0>entry>0>_text>more", ">entries>0>entry>0>_text"},
+        {"entries>0>entry>1>@name>0>deeper", ">entries>0>entry>1>@name"},
+    };
+    for (const Miss& m : pastTexts) {
+        LogCapture log;
+        const XMLNode::Value value = root.GetObject(m.path);
+        const std::string* const* text = std::get_if<const std::string*>(&value);
+        ASSERT_NE(text, nullptr) << m.path;
+        EXPECT_EQ(**text, std::string(m.path).find("@name") != std::string::npos ? "B" : "one") << m.path;
+        EXPECT_TRUE(log.Contains(std::string("xml path search truncated. Wanted: ") + m.path + " got: " + m.walked,
+                                 LogLevel::Log))
+            << m.path;
+    }
+    EXPECT_EQ(*root.GetValue("entries>0>entry>0>_text>more"), "one");
+
     const Miss misses[] = {
-        {"entries>0>entry>0>_text>more", ">entries>0>entry>0>_text"},  // past a text
         {"entries>0>entry>2>@name", ">entries>0>entry"},               // index out of range
         {"entries>0>entry>-1", ">entries>0>entry"},
         {"entries>0>entry>1x", ">entries>0>entry"},

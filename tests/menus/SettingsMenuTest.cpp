@@ -3,11 +3,14 @@
 // once in 0.2 s of real time, and a second local player edits its own record without the first player's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/core/Time.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
@@ -164,3 +167,66 @@ TEST_F(SettingsMenuTest, TheControlsPlaceTheTouchButtonsAndRestoreTheirDefaults)
 }
 
 }  // namespace
+
+// Split screen runs a quality level below the stored one, so the quality row, which shows and sets the stored
+// level, is left out of the settings menu while two local players play; with one it is there for player 1.
+TEST_F(SettingsMenuTest, TheQualityRowIsLeftOutInSplitScreenAndItsNeighboursCloseUp) {
+    Settle();
+    for (const int players : {1, 2}) {
+        SCOPED_TRACE(std::to_string(players) + " local players");
+        GameSession::instance()->numLocalPlayers = players;
+        MenuManagerFactory::instance()->RegenerateMenuManagers(-1);
+        Step(3);
+        for (int index = 0; index < players; ++index) {
+            SCOPED_TRACE("player " + std::to_string(index + 1));
+            SettingsMenuController* settings = Settings(index);
+            ASSERT_NE(settings, nullptr);
+            Manager(index)->Show(settings->_settingsMenu.get());
+            Settle();
+            ASSERT_EQ(Manager(index)->currentMenu(), settings->_settingsMenu.get());
+            std::vector<std::string> names;
+            for (const MenuElement* item : settings->_settingsMenu->SortedMenuElements())
+                names.push_back(item->sceneObject()->name());
+            EXPECT_EQ(std::count(names.begin(), names.end(), "Quality"), players == 1 ? 1 : 0);
+            EXPECT_EQ(settings->_qualityElement->sceneObject()->activeSelf(), players == 1);
+            if (index == 0) {
+                const MenuElement* below = settings->_autoAim->GetSelectableElementInDirection(MenuDirection::Down);
+                ASSERT_NE(below, nullptr);
+                EXPECT_EQ(below->sceneObject()->name(), players == 1 ? "Quality" : "Brightness");
+            }
+            Manager(index)->Hide();
+            Settle();
+        }
+    }
+}
+
+// Leaving the settings menu takes its items away from the bottom up, one every 0.03 s of real time.
+TEST_F(SettingsMenuTest, LeavingTheSettingsTakesTheItemsAwayFromTheBottomUp) {
+    Settle();
+    SettingsMenuController* settings = Settings(0);
+    ASSERT_NE(settings, nullptr);
+    SettingsItem(0)->OnPressedIndirectly();
+    Settle();
+    Menu* menu = settings->_settingsMenu.get();
+    ASSERT_EQ(Manager(0)->currentMenu(), menu);
+    const std::vector<MenuElementBase*> pieces = menu->orderedMenuElements();
+    ASSERT_GE(pieces.size(), 3u);
+    for (const MenuElementBase* piece : pieces) ASSERT_TRUE(piece->BroughtIn) << piece->sceneObject()->name();
+
+    menu->PerformBackAction();
+    const float start = Engine::Time::realtimeSinceStartup();
+    std::vector<float> goneAt(pieces.size(), -1);
+    for (int frame = 0; frame < 120; ++frame) {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (goneAt[i] < 0 && !pieces[i]->BroughtIn) goneAt[i] = Engine::Time::realtimeSinceStartup() - start;
+        Step();
+    }
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i]->sceneObject()->name());
+        ASSERT_GE(goneAt[i], 0) << "every item was taken away";
+        EXPECT_GT(goneAt[i], goneAt[i + 1]) << "an item goes after the one below it";
+    }
+    EXPECT_GE(goneAt.front() - goneAt.back(), 0.03f * static_cast<float>(pieces.size() - 1) - 0.001f);
+    Settle();
+    EXPECT_EQ(Manager(0)->currentMenu(), Manager(0)->pauseMenu.get());
+}

@@ -10,12 +10,15 @@
 #include "engine/input/GamepadDevices.h"
 #include "engine/gui/GuiText.h"
 #include "game/LevelMetadata.h"
+#include "menus/DialogController.h"
 #include "menus/MapStringValueControl.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/MultiplayMenuController.h"
 #include "menus/TitleMenu.h"
+#include "menus/VotingMenuController.h"
 #include "services/Orvane.h"
 #include "tests/game/GameFlowTest.h"
 
@@ -156,4 +159,34 @@ TEST_F(TitleMenusTest, TheMapChoiceRangesOverTheMapsAndNeverReadsPastThem) {
     map->intValue(4);
     EXPECT_EQ(name->text(), metadata->multiplayerMaps[1]->displayName()) << "no map 4: the choice stays shown";
     EXPECT_TRUE(log().Contains("MapStringValueControl: map 4 is not among the 2 maps"));
+}
+
+// Leaving the voting screen in the front end (Disconnect, then OK) goes back to the multiplayer controller's online
+// menu, whichever screen the room was made from, and records no history on the way.
+TEST_F(TitleMenusTest, LeavingTheVotingScreenOutsideALevelReturnsToTheOnlineMenu) {
+    LoadTitle();
+    MultiplayMenuController* multiplayer = manager->multiplayerMenuController.get();
+    ASSERT_NE(multiplayer, nullptr) << "the title's controller serves player 1's manager";
+    Menu* online = MenuNamed("OnlineMenu");
+    Menu* createRoom = MenuNamed("CreateRoomMenu");
+    ASSERT_TRUE(online && createRoom);
+    ASSERT_EQ(multiplayer->MultiMenu(), online);
+    manager->Show(online);
+    Settle();
+    manager->Show(createRoom);
+    Settle();
+    multiplayer->ShowVotingMenu();
+    Settle();
+    Menu* voting = manager->votingMenu.get();
+    ASSERT_EQ(manager->currentMenu(), voting);
+    ASSERT_EQ(voting->linkedFromMenu.get(), createRoom) << "the room was made on the create-room screen";
+    const Menu* onlineBackLink = online->linkedFromMenu.get();
+
+    manager->votingMenuController->DisconnectPressed();
+    Settle();
+    ASSERT_NE(manager->dialogController.get(), nullptr);
+    manager->dialogController->OkPressed();
+    Settle();
+    EXPECT_EQ(manager->currentMenu(), online);
+    EXPECT_EQ(online->linkedFromMenu.get(), onlineBackLink) << "the way back is not recorded";
 }
