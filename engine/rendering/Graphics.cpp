@@ -23,6 +23,7 @@
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/Shader.h"
 #include "engine/rendering/Texture.h"
+#include "engine/rendering/Visibility.h"
 
 namespace Engine {
 
@@ -185,12 +186,15 @@ void LogRender(const Camera* camera, const RenderTexture* target, int drawn, con
     RenderLog::Add(std::move(entry));
 }
 
-void RenderCamera(Camera* camera, bool withShader, const std::string& tag) {
+// A camera of the frame's render (`framePass`) also tells the visibility pass what it sees, once its pre-cull hooks
+// have had their say; a render asked for by hand does not.
+void RenderCamera(Camera* camera, bool withShader, const std::string& tag, bool framePass = false) {
     Camera* const previous = RenderHookCache::current;
     RenderTexture* const previousActive = RenderTexture::active();
     RenderHookCache::current = camera;
 
     CameraHooks(camera, RenderBehaviour::PreCull, [](RenderBehaviour* b) { b->OnPreCull(); });
+    if (framePass) Visibility::Cull(*camera);
     const int drawn = WillRenderPass(camera);
     CameraHooks(camera, RenderBehaviour::PreRender, [](RenderBehaviour* b) { b->OnPreRender(); });
 
@@ -289,11 +293,13 @@ void Graphics::RenderFrame() {
     cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const std::vector<Camera*> order = cameras;  // a camera's hooks may make or free cameras
+    Visibility::Begin();
     for (Camera* camera : order) {
         Ref<Camera> alive(camera);
         if (!alive || !camera->isActiveAndEnabled()) continue;
-        RenderCamera(camera, false, {});
+        RenderCamera(camera, false, {}, true);
     }
+    Visibility::End();
 }
 
 void Camera::Render() { RenderCamera(this, false, {}); }
@@ -342,6 +348,7 @@ void Renderer::OnDisable() {
     }
     _liveSlot = NotLive;
     _willRender.clear();
+    _isVisible = false;  // no camera draws a disabled renderer
     ++RenderHookCache::epoch;
 }
 

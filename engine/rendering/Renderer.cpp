@@ -2,6 +2,7 @@
 #include "engine/rendering/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -51,14 +52,14 @@ std::vector<Material*> Renderer::materials() {
 }
 
 Bounds Renderer::bounds() const {
-    const Transform* t = sceneObject()->transform();
-    const Vector3 low = localBounds.min(), high = localBounds.max();
-    Bounds world(t->TransformPoint(localBounds.center), Vector3(0));
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
-                            (corner & 4) ? high.z : low.z);
-        world.Encapsulate(t->TransformPoint(local));
-    }
+    // The box's centre moved by the object's matrix, and its half-sizes spread over the world's axes by the matrix's
+    // absolute values: the same box as one drawn around the eight moved corners, for one walk up the hierarchy.
+    const Matrix4x4 m = sceneObject()->transform()->localToWorldMatrix();
+    const Vector3 e = localBounds.extents;
+    Bounds world;
+    world.center = Vector3(m * Vector4(localBounds.center, 1.0f));
+    for (int axis = 0; axis < 3; ++axis)
+        world.extents[axis] = std::abs(m[0][axis]) * e.x + std::abs(m[1][axis]) * e.y + std::abs(m[2][axis]) * e.z;
     return world;
 }
 

@@ -32,7 +32,9 @@ public:
     // Own copies of every material, made as for material().
     std::vector<Material*> materials();
 
-    // Headless, nothing is drawn: visibility is whatever the game or a test last set, true at first.
+    // Whether an enabled camera saw it at the last frame's render: its layer in the camera's culling mask and its
+    // world bounds within the camera's view (see Visibility). True until the first render; false while disabled.
+    // A write holds until the next render.
     bool isVisible() const { return _isVisible; }
     void isVisible(bool value) { _isVisible = value; }
 
@@ -54,6 +56,7 @@ protected:
 
 private:
     friend struct RenderHookCache;
+    friend class Visibility;
     Material* OwnCopy(std::size_t index);
 
     static constexpr std::uint32_t NotLive = ~std::uint32_t{0};
@@ -62,6 +65,10 @@ private:
     std::vector<RenderBehaviour*> _willRender;
 
     bool _isVisible = true;
+    // The visibility pass's marks: the last pass that saw this renderer, and the last that took its world bounds.
+    std::uint32_t _seenPass = 0;
+    std::uint32_t _boundsPass = 0;
+    Bounds _passBounds;
     // The own copies, each beside the material it was last copied from.
     struct OwnMaterial {
         const Material* source = nullptr;

@@ -7,6 +7,7 @@
 
 #include "animation/AT_ControlVariables.h"
 #include "animation/AT_StateMachine.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderer.h"
 #include "framework/GameTime.h"
 #include "framework/SteppedUpdateManager.h"
@@ -152,32 +153,46 @@ TEST_F(AnimationTreeTest, TheSteppedUpdateTicksAtItsSpacingWithTheGameTimeGather
 // The tree ticks only while its model is seen: a renderer that no camera sees, one switched off and one on an
 // inactive object all stop the tick (and the poses), and the time they skip is lost.
 TEST_F(AnimationTreeTest, AModelNobodySeesStopsTheTickAndTheTimeIsLost) {
+    // The body stands 5 m in front of a camera; each case takes it out of that camera's sight and brings it back.
     struct Case {
         const char* name;
-        void (*hide)(Engine::Renderer&);
-        void (*show)(Engine::Renderer&);
+        void (*hide)(Engine::Renderer&, Engine::Camera&);
+        void (*show)(Engine::Renderer&, Engine::Camera&);
     };
     const Case cases[] = {
-        {"not seen by any camera", [](Engine::Renderer& r) { r.isVisible(false); },
-         [](Engine::Renderer& r) { r.isVisible(true); }},
-        {"switched off", [](Engine::Renderer& r) { r.enabled(false); }, [](Engine::Renderer& r) { r.enabled(true); }},
-        {"on an inactive object", [](Engine::Renderer& r) { r.sceneObject()->SetActive(false); },
-         [](Engine::Renderer& r) { r.sceneObject()->SetActive(true); }},
+        {"behind the camera", [](Engine::Renderer& r, Engine::Camera&) { r.transform()->position({0, 0, -5}); },
+         [](Engine::Renderer& r, Engine::Camera&) { r.transform()->position({0, 0, 5}); }},
+        {"on a layer the camera culls", [](Engine::Renderer&, Engine::Camera& c) { c.cullingMask = ~(1u << 9); },
+         [](Engine::Renderer&, Engine::Camera& c) { c.cullingMask = ~0u; }},
+        {"its camera switched off", [](Engine::Renderer&, Engine::Camera& c) { c.enabled(false); },
+         [](Engine::Renderer&, Engine::Camera& c) { c.enabled(true); }},
+        {"switched off", [](Engine::Renderer& r, Engine::Camera&) { r.enabled(false); },
+         [](Engine::Renderer& r, Engine::Camera&) { r.enabled(true); }},
+        {"on an inactive object", [](Engine::Renderer& r, Engine::Camera&) { r.sceneObject()->SetActive(false); },
+         [](Engine::Renderer& r, Engine::Camera&) { r.sceneObject()->SetActive(true); }},
     };
     Engine::SceneObject::Create("Stepped")->AddComponent<Stepped::SteppedUpdateManager>();
+    auto* camera = Engine::SceneObject::Create("Camera")->AddComponent<Engine::Camera>();
     auto* root = Make<RecordingRoot>("Root", nullptr);
     tree->Root(root);
     GameTime::timeScale(1);
     tree->enabled(true);
     for (const Case& c : cases) {
-        auto* renderer = Engine::SceneObject::Create("Body")->AddComponent<Engine::SkinnedMeshRenderer>();
+        Engine::SceneObject* body = Engine::SceneObject::Create("Body");
+        body->layer(9);
+        body->transform()->position({0, 0, 5});
+        auto* renderer = body->AddComponent<Engine::SkinnedMeshRenderer>();
         tree->_renderer = renderer;
         Step(1);
-        c.hide(*renderer);
+        ASSERT_TRUE(renderer->isVisible()) << c.name;
+        c.hide(*renderer, *camera);
+        Step(1);  // the frame's render finds the body unseen
         root->steps.clear();
         Step(3);
         EXPECT_TRUE(root->steps.empty()) << c.name;
-        c.show(*renderer);
+        c.show(*renderer, *camera);
+        Step(1);  // seen again at this frame's render
+        root->steps.clear();
         Step(1);
         ASSERT_EQ(root->steps.size(), 2u) << c.name;
         EXPECT_NEAR(root->steps.back(), 1 / 60.0f, 1e-6f) << c.name << ": only the time since the skipped calls";
@@ -185,6 +200,7 @@ TEST_F(AnimationTreeTest, AModelNobodySeesStopsTheTickAndTheTimeIsLost) {
 
     // Without a renderer the tree ticks whether or not anything sees the model.
     tree->_renderer = nullptr;
+    camera->enabled(false);
     root->steps.clear();
     Step(2);
     EXPECT_EQ(root->steps.size(), 4u);

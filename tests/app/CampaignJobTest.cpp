@@ -414,6 +414,20 @@ TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     EXPECT_EQ(printed.find("the player died"), std::string::npos);
 }
 
+// The same walk by touch alone, no pad attached: the floating stick walks, the fire button shoots each trooper, the
+// pause button brings the pause menu (its music) and the back key closes it before the walk goes on to the door.
+TEST_F(CampaignJobTest, TheTouchWalkFightsByTheFireButtonPausesAndEndsAtTheExitDoor) {
+    RunnerOptions options;
+    options.inputFile = (Assets / "touch-walk.txt").string();
+    options.level = "E1M1";
+    ASSERT_EQ(Run(options), 0) << printed;
+    EXPECT_TRUE(InOrder({"door LockedDoor opens", "shot 1", "kill 1: Trooper", "kill 3: Trooper",
+                         "music Music_Game_FadeIntoMenu", "music Music_Game_FadeOutOfMenu", "door ExitDoor opens",
+                         "the walk ended"}))
+        << printed;
+    EXPECT_EQ(printed.find("the player died"), std::string::npos);
+}
+
 TEST_F(CampaignJobTest, AWaitThatIsNeverMetFailsTheRunAfterFourMinutes) {
     EXPECT_EQ(Run(Script("1 goal scene E1M2\n1 device attach pad1 Wireless Controller\n2 wait open NoSuchDoor\n"
                          "3 device button pad1 action1 down\n")),

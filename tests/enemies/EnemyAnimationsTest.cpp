@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Material.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderer.h"
 #include "player/DamageInfo.h"
 
@@ -207,21 +208,23 @@ TEST_F(HoverAnimationTest, TheFlyerSinksWhileItMovesWithinItsLimit) {
 }
 
 TEST_F(HoverAnimationTest, AnUnseenFlyerLevelsOnceAndStopsTilting) {
+    // A camera 5 m back sees the check at the origin; the check moved behind the camera is out of its sight.
+    Engine::SceneObject::Create("Camera")->AddComponent<Engine::Camera>()->transform()->position({0, 0, -5});
     auto* check = Engine::SceneObject::Create("Check")->AddComponent<Engine::MeshRenderer>();
     hover->_visibilityCheck = check;
     mover->enabled(false);
     mover->velocity = Vector3(0, 0, 5);
     Step(30);
     ASSERT_GT(Engine::Angle(model->localRotation(), Engine::QuaternionIdentity), 1.0f);
-    check->isVisible(false);
-    Step(1);
+    check->transform()->position({0, 0, -10});
+    Step(2);  // the next render finds it unseen; the frame after reads it
     EXPECT_FALSE(hover->wasVisible());
     EXPECT_NEAR(Engine::Angle(model->localRotation(), Engine::QuaternionIdentity), 0.0f, 1e-3f);
     // Nothing tilts it while unseen, not even a set rotation is touched.
     model->localRotation(Engine::Euler(0, 30, 0));
     Step(30);
     EXPECT_NEAR(Engine::Angle(model->localRotation(), Engine::Euler(0, 30, 0)), 0.0f, 1e-3f);
-    check->isVisible(true);
+    check->transform()->position({0, 0, 0});
     Step(30);
     EXPECT_TRUE(hover->wasVisible());
     EXPECT_GT(Engine::Angle(model->localRotation(), Engine::Euler(0, 30, 0)), 1.0f);

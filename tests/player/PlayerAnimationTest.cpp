@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/testing/EngineTest.h"
 #include "framework/GameTime.h"
@@ -113,6 +114,8 @@ protected:
         record->player = player;
         player->playerInfo = record;
         tree->_renderer = bodyRenderer;
+        // A camera 5 m in front of the body, looking at it: a body nobody sees holds its tree still.
+        SceneObject::Create("Watcher")->AddComponent<Engine::Camera>()->transform()->position({0, 0, -5});
         object->SetActive(true);
         Step();  // the set-up
     }

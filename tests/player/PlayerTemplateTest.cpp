@@ -78,7 +78,13 @@ protected:
 
     // The local players of the session's mode, copies of "Players/Player" spawned for their records as the
     // participant registry does.
+    // A lone player's own camera leaves its body out, and a body nobody sees holds its graph still: a camera 4 m
+    // ahead of the origin looks back at the spawned bodies, as another player's view would.
     void Spawn(GameSession::GameMode mode, const std::vector<Vector3>& positions) {
+        Engine::SceneObject* watcher = Engine::SceneObject::Create("Watcher");
+        watcher->AddComponent<Engine::Camera>();
+        watcher->transform()->position({0, 1, 4});
+        watcher->transform()->rotation(Engine::Euler(0, 180, 0));
         SpawnFromTemplate(*session, mode, positions, manager, players);
     }
 

@@ -1,0 +1,129 @@
+// Which renderers the cameras see, as the frame's render works it out: a camera's frustum and culling mask against
+// each renderer's world bounds, any of several cameras (split screen) enough, and nothing seen without a camera.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/Frustum.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/Visibility.h"
+#include "engine/testing/EngineTest.h"
+
+using Engine::SceneObject;
+using Engine::Vector3;
+
+namespace {
+
+class VisibilityTest : public Engine::Testing::EngineTest {
+protected:
+    // A camera at the origin looking along +Z: 60 degrees high on the 16:9 screen, 0.3 m to 100 m.
+    static Engine::Camera* MakeCamera(const char* name) {
+        auto* camera = SceneObject::Create(name)->AddComponent<Engine::Camera>();
+        camera->farClipPlane = 100;
+        return camera;
+    }
+    static Engine::Renderer* MakeBox(const Vector3& at, const Vector3& size, int layer = 0) {
+        SceneObject* object = SceneObject::Create("Box");
+        object->layer(layer);
+        object->transform()->position(at);
+        auto* renderer = object->AddComponent<Engine::MeshRenderer>();
+        renderer->localBounds = Engine::Bounds({0, 0, 0}, size);
+        return renderer;
+    }
+};
+
+}  // namespace
+
+TEST_F(VisibilityTest, ARendererIsSeenWhenItsBoundsMeetTheViewOnALayerTheCameraDraws) {
+    // At 10 m the view reaches 5.77 m up and 10.26 m to each side.
+    struct Case {
+        const char* name;
+        Vector3 at;
+        Vector3 size;
+        int layer;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 10}, {1, 1, 1}, 0, true},
+        {"behind the camera", {0, 0, -10}, {1, 1, 1}, 0, false},
+        {"closer than the near plane", {0, 0, 0.1f}, {0.1f, 0.1f, 0.1f}, 0, false},
+        {"past the far plane", {0, 0, 101}, {1, 1, 1}, 0, false},
+        {"off to the right", {12, 0, 10}, {1, 1, 1}, 0, false},
+        {"its middle off to the right, its side in view", {11, 0, 10}, {2, 2, 2}, 0, true},
+        {"above the view", {0, 7, 10}, {1, 1, 1}, 0, false},
+        {"a box around the camera", {0, 0, 0}, {4, 4, 4}, 0, true},
+        {"a point in view", {1, 1, 10}, {0, 0, 0}, 0, true},
+        {"straight ahead on a culled layer", {0, 0, 10}, {1, 1, 1}, 9, false},
+    };
+    Engine::Camera* camera = MakeCamera("Camera");
+    camera->cullingMask = ~(1u << 9);
+    std::vector<Engine::Renderer*> renderers;
+    for (const Case& c : cases) renderers.push_back(MakeBox(c.at, c.size, c.layer));
+    Step();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(renderers[i]->isVisible(), cases[i].seen) << cases[i].name;
+}
+
+TEST_F(VisibilityTest, AnyEnabledCameraIsEnoughAndTheAnswerFollowsTheCamerasFrameByFrame) {
+    // Split screen: the left half looks ahead, the right half looks back.
+    Engine::Camera* ahead = MakeCamera("Ahead");
+    ahead->rect({0, 0, 0.5f, 1});
+    Engine::Camera* back = MakeCamera("Back");
+    back->rect({0.5f, 0, 0.5f, 1});
+    back->transform()->rotation(Engine::Euler(0, 180, 0));
+    Engine::Renderer* front = MakeBox({0, 0, 10}, {1, 1, 1});
+    Engine::Renderer* rear = MakeBox({0, 0, -10}, {1, 1, 1});
+    Step();
+    EXPECT_TRUE(front->isVisible());
+    EXPECT_TRUE(rear->isVisible());
+
+    back->enabled(false);
+    Step();
+    EXPECT_TRUE(front->isVisible());
+    EXPECT_FALSE(rear->isVisible()) << "a disabled camera sees nothing";
+
+    ahead->transform()->rotation(Engine::Euler(0, 180, 0));
+    Step();
+    EXPECT_FALSE(front->isVisible());
+    EXPECT_TRUE(rear->isVisible()) << "the turned camera sees what is behind";
+
+    ahead->rect({0, 0, 0, 1});
+    Step();
+    EXPECT_FALSE(rear->isVisible()) << "a camera with an empty viewport draws nothing";
+
+    ahead->rect({0, 0, 1, 1});
+    rear->enabled(false);
+    EXPECT_FALSE(rear->isVisible()) << "no camera draws a disabled renderer";
+    rear->enabled(true);
+    Step();
+    EXPECT_TRUE(rear->isVisible());
+
+    SceneObject::DestroyImmediate(ahead->sceneObject());
+    SceneObject::DestroyImmediate(back->sceneObject());
+    Step();
+    EXPECT_FALSE(front->isVisible());
+    EXPECT_FALSE(rear->isVisible()) << "without a camera nothing is seen";
+}
+
+TEST_F(VisibilityTest, AnOrthographicViewSeesItsBoxAndAPassByHandSeesWhatItsCamerasSee) {
+    Engine::Camera* hud = MakeCamera("Hud");
+    hud->orthographic = true;
+    hud->orthographicSize = 1;
+    hud->nearClipPlane = -10;
+    hud->farClipPlane = 10;
+    hud->enabled(false);  // the pass below is made by hand
+    Engine::Renderer* inside = MakeBox({1.5f, 0.9f, 0}, {0.1f, 0.1f, 0.1f});
+    Engine::Renderer* outside = MakeBox({1.9f, 0, 0}, {0.1f, 0.1f, 0.1f});  // the view is 1.78 wide each side
+    Engine::Renderer* behind = MakeBox({0, 0, -11}, {0.1f, 0.1f, 0.1f});
+    Engine::Visibility::Update({hud});
+    EXPECT_TRUE(inside->isVisible());
+    EXPECT_FALSE(outside->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+
+    const Engine::Frustum frustum = Engine::Frustum::FromMatrix(hud->projectionMatrix() * hud->worldToCameraMatrix());
+    EXPECT_TRUE(frustum.Intersects(Engine::Bounds({-1.7f, -0.95f, 9.9f}, {0, 0, 0})));
+    EXPECT_FALSE(frustum.Intersects(Engine::Bounds({0, 1.1f, 0}, {0.1f, 0.1f, 0.1f})));
+}
