@@ -2,13 +2,15 @@
 // dialog after 15 s of real time and not before, an invitation that never answers too; each disconnection error
 // shows its dialog and every OK returns to the online menu; no internet stops a named room before it starts; a
 // room code reaches the room in capitals; the host's start button shows only with a second player and a vote; and
-// an invitation from the service reaches the session cleaned.
+// an invitation from the service reaches the session cleaned; an invitation followed during a cutscene skips it.
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "game/CutsceneController.h"
 #include "menus/DialogController.h"
 #include "menus/Menu.h"
 #include "menus/MultiplayMenuController.h"
@@ -218,6 +220,27 @@ TEST_F(OnlineFlowTest, AnInvitationFromTheServiceReachesTheSessionCleanedAndJoin
     Step(3);
     ASSERT_TRUE(Engine::RoomService::client().currentRoom().has_value());
     EXPECT_EQ(Engine::RoomService::client().currentRoom()->name, "ROOM");
+}
+
+// The game's own intro cutscene plays over the title when the invitation is followed: the cutscene ends after its
+// skip's short delay.
+TEST_F(OnlineFlowTest, FollowingAnInvitationSkipsARunningCutscene) {
+    Engine::SceneManager::LoadScene("Intro", Engine::LoadSceneMode::Additive);
+    CutsceneController* cutscene = nullptr;
+    for (int frame = 0; frame < 60 && !(cutscene && cutscene->running()); ++frame) {
+        Step();
+        cutscene = CutsceneController::instance();
+    }
+    ASSERT_NE(cutscene, nullptr);
+    ASSERT_TRUE(cutscene->running());
+    const int finished = cutscene->finishCount();
+    StepSeconds(CutsceneController::SkipDelay + 0.1f);
+    ASSERT_TRUE(cutscene->running()) << "the intro's first shot lasts longer than a skip";
+
+    controller->JoinInvitedGame();
+    StepSeconds(CutsceneController::SkipDelay + 0.1f);
+    EXPECT_FALSE(cutscene->running());
+    EXPECT_EQ(cutscene->finishCount(), finished + 1);
 }
 
 }  // namespace
