@@ -440,6 +440,16 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                 std::printf("deathmatch: frame %d: in room %s\n", Engine::Time::frameCount(), settings.roomName.c_str());
                 std::fflush(stdout);
             }
+            if (!started && inRoom && settings.host && settings.players < 2) {
+                // A room of one cannot start from its voting screen, whose start button waits for a second player:
+                // a test's lone host starts straight from the title's starter.
+                if (GameStarter* starter = TitleStarter()) {
+                    starter->StartNewMultiplayerGame(GameSession::Connectivity::Online,
+                                                     GameSession::GameMode::Multiplayer, settings.mode, 1, 0,
+                                                     settings.fragLimit, *metadata->GetMultiplayerDetails(settings.map));
+                    started = true;
+                }
+            }
             if (started) {
                 if (GameSession* session = GameSession::instance()) {
                     // The bot brains take over from the pad once the room's vote is over.

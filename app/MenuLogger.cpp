@@ -21,6 +21,7 @@ std::FILE*& MenuLogger::printed() {
 
 void MenuLogger::Follow() {
     shown().clear();
+    printed() = nullptr;  // a run prints its menu lines only when its job asks again
     Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::LateUpdate, [] { Check(); });
 }
 

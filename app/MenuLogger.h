@@ -9,7 +9,7 @@
 
 class MenuLogger {
 public:
-    // Follows the menus every frame of the running engine (its hooks go with it).
+    // Follows the menus every frame of the running engine (its hooks go with it); the lines go to the log only.
     static void Follow();
     // What player `playerIndex`'s menus show now, as the lines write it.
     static std::string Describe(int playerIndex);
