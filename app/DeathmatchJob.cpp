@@ -426,7 +426,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             }
             started = online->Frame();
             if (!online->lost().empty()) {
-                if (!settings.relayAddress.empty() && !Engine::RoomService::client().IsConnected())
+                if (!settings.relayAddress.empty() && !online->serviceAnswered())
                     std::printf("deathmatch: the relay at %s does not answer\n", settings.relayAddress.c_str());
                 std::printf("deathmatch: the room %s could not be %s: %s\n", settings.roomName.c_str(),
                             settings.host ? "created" : "joined", online->lost().c_str());

@@ -78,6 +78,7 @@ int DeathmatchJobOnlineRoad::WantedPosition(bool& optionsComplete) const {
 
 bool DeathmatchJobOnlineRoad::Frame() {
     if (!_lost.empty()) return false;
+    if (Engine::RoomService::client().IsConnected()) _serviceAnswered = true;
     if (!_attached) {
         _pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
         _attached = true;

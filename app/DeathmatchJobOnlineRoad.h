@@ -30,6 +30,8 @@ public:
     const std::string& lost() const { return _lost; }
     // Whether this peer is inside its room, and the players there now, for the report of a room that never filled.
     bool inRoom() const;
+    // Whether the room service has answered at all while the road went: its client connected once.
+    bool serviceAnswered() const { return _serviceAnswered; }
     std::string PlayersPresent() const;
 
     // The cause a failure dialog of the online menus names, as a line says it.
@@ -50,5 +52,6 @@ private:
     int _startsPressed = 0;   // the host's Start presses: one for the mode poll, one for the map poll
     int _voteFrame = -1;      // the frame of the last vote pressed
     bool _started = false;    // the match has begun to load
+    bool _serviceAnswered = false;
     std::string _lost;
 };
