@@ -508,16 +508,18 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     }
     if (networked && !started && online) {
         // The room never got as far as its match: say who was there.
+        const std::vector<std::string> present = DeathmatchJobOnlineRoad::PlayersPresent();
+        std::string names;
+        for (const std::string& name : present) names.append(names.empty() ? "" : ", ").append(name);
         if (!inRoom)
             std::printf("deathmatch: the room %s was not reached in %d s\n", settings.roomName.c_str(),
                         settings.waitWallSeconds);
         else if (settings.host)
             std::printf("deathmatch: the room %s gathered %zu of %d players in %d s: %s\n", settings.roomName.c_str(),
-                        Multiplayer::players().size(), settings.players, settings.waitWallSeconds,
-                        online->PlayersPresent().c_str());
+                        present.size(), settings.players, settings.waitWallSeconds, names.c_str());
         else
             std::printf("deathmatch: the host of room %s did not start the match in %d s; in the room: %s\n",
-                        settings.roomName.c_str(), settings.waitWallSeconds, online->PlayersPresent().c_str());
+                        settings.roomName.c_str(), settings.waitWallSeconds, names.c_str());
     }
     std::printf("deathmatch: the match never started playing (last scene %s)\n", ActiveScene().c_str());
     return false;

@@ -9,6 +9,7 @@
 #include "engine/gui/GuiTextField.h"
 #include "engine/network/RoomService.h"
 #include "game/GameStarter.h"
+#include "game/NameSanitizer.h"
 #include "menus/DialogController.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
@@ -43,13 +44,12 @@ std::string DeathmatchJobOnlineRoad::DialogCause(const std::string& key, const s
     return "the menus showed " + key;
 }
 
-bool DeathmatchJobOnlineRoad::inRoom() const { return Multiplayer::isConnected(); }
-
-std::string DeathmatchJobOnlineRoad::PlayersPresent() const {
-    std::string names;
-    for (const auto& player : Multiplayer::players())
-        if (player) names += (names.empty() ? "" : ", ") + player->name;
-    return names.empty() ? "nobody" : names;
+std::vector<std::string> DeathmatchJobOnlineRoad::PlayersPresent() {
+    // The room's members as the room service lists them: a client knows them before the host's session does.
+    std::vector<std::string> names;
+    if (const auto room = Engine::RoomService::client().currentRoom())
+        for (const Engine::RoomMember& member : room->members) names.push_back(NameSanitizer::Sanitize(member.nickname));
+    return names;
 }
 
 void DeathmatchJobOnlineRoad::Press(Button button) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/input/GamepadDevices.h"
 
@@ -28,11 +29,10 @@ public:
     void Leave();
     // Why the road cannot go on, in one line: a failure the menus showed, or a screen without the item it needs.
     const std::string& lost() const { return _lost; }
-    // Whether this peer is inside its room, and the players there now, for the report of a room that never filled.
-    bool inRoom() const;
     // Whether the room service has answered at all while the road went: its client connected once.
     bool serviceAnswered() const { return _serviceAnswered; }
-    std::string PlayersPresent() const;
+    // The names of the room's members now, cleaned of markup, for the report of a room that never filled.
+    static std::vector<std::string> PlayersPresent();
 
     // The cause a failure dialog of the online menus names, as a line says it.
     static std::string DialogCause(const std::string& dialogKey, const std::string& roomCode);
