@@ -518,8 +518,8 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             std::printf("deathmatch: the room %s gathered %zu of %d players in %d s: %s\n", settings.roomName.c_str(),
                         present.size(), settings.players, settings.waitWallSeconds, names.c_str());
         else
-            std::printf("deathmatch: the host of room %s did not start the match in %d s; in the room: %s\n",
-                        settings.roomName.c_str(), settings.waitWallSeconds, names.c_str());
+            std::printf("deathmatch: the host of room %s did not start the match in %d s\n", settings.roomName.c_str(),
+                        settings.waitWallSeconds);
     }
     std::printf("deathmatch: the match never started playing (last scene %s)\n", ActiveScene().c_str());
     return false;
