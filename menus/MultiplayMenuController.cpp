@@ -875,7 +875,8 @@ void MultiplayMenuController::BeginMPGame() {
 void MultiplayMenuController::OnMultiplayerConnected() { DebugUtils::Log("Multiplayer is now connected!"); }
 
 void MultiplayMenuController::OnMultiplayerPlayerWaitingToJoin(std::shared_ptr<MultiplayerPlayer> player) {
-    // A session these menus did not set up (the runner's own room) joins its match in the level, not here.
+    // A session these menus did not set up (one made through the backend directly) joins its match in the level,
+    // not here.
     if (!_sessionFromMenus || !player || player != Multiplayer::player()) return;
     if (Multiplayer::isHost()) {
         Multiplayer::RequestJoin();
