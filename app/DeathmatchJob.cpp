@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/DeathmatchJobOnlineRoad.h"
 #include "app/HudLog.h"
+#include "app/MenuLogger.h"
 #include "app/RunResults.h"
 #include "app/ScoreLog.h"
 #include "app/StopSignal.h"
@@ -33,6 +35,7 @@
 #include "engine/network/RoomService.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameController.h"
+#include "game/GameModeMetadata.h"
 #include "game/GameSession.h"
 #include "game/GameStarter.h"
 #include "game/LevelMetadata.h"
@@ -338,14 +341,6 @@ void RunFrame() {
     Pace().Frame();
 }
 
-// The title's own room backend, on its persistent network object, made the session's backend as the online menu
-// makes it; none when the title lacks it.
-EngineMultiplayerBackend* TitleRoomBackend() {
-    EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
-    if (backend) Multiplayer::SwitchBackend(backend);
-    return backend;
-}
-
 // The name given on the command line, as the customise menu passes a new name on: the save, the local participant
 // and the room service's nickname (the backend read the stored name as the title came up).
 void UsePlayerName(const std::string& name) {
@@ -362,21 +357,18 @@ int MapIndex(const LevelMetadata& metadata, const std::string& map) {
     return -1;
 }
 
-// A networked peer starts its match straight from the title's starter once its room is ready, unless the title's
-// online flow has already started it (a client that joined a host already in its match).
-void StartNetworked(const DeathmatchJob::Settings& settings, const LevelMetadata::MultiplayerLevelDetails& map) {
-    GameStarter* starter = TitleStarter();
-    const GameSession* session = GameSession::instance();
-    if (starter->isLoading) {
-        std::printf("deathmatch: frame %d: the online flow is starting the host's match\n", Engine::Time::frameCount());
-        return;
-    }
-    std::printf("deathmatch: frame %d: %s, 0 bots and %zu peers on %s to %d frags%s\n", Engine::Time::frameCount(),
-                RunnerOptions::ModeName(settings.mode), Multiplayer::players().size(), settings.map.c_str(),
-                settings.fragLimit,
-                session && session->autoEnableBots ? ", the local player driven by its bot brain" : "");
-    starter->StartNewMultiplayerGame(GameSession::Connectivity::Online, GameSession::GameMode::Multiplayer,
-                                     settings.mode, 1, 0, settings.fragLimit, map);
+// The mode's place among the modes the mode poll offers; 0 when it is not one.
+int ModeIndex(GameSessionTypes::MultiplayerMode mode) {
+    const GameModeMetadata* modes = GameModeMetadata::instance();
+    for (std::size_t i = 0; modes && i < modes->gameModes.size(); ++i)
+        if (modes->gameModes[i].mode == mode) return static_cast<int>(i);
+    return 0;
+}
+
+// Whether the active scene is a multiplayer map: where the room's vote took the match.
+bool InMultiplayerMap() {
+    const LevelMetadata* metadata = LevelMetadata::instance();
+    return metadata && metadata->GetMultiplayerDetails(ActiveScene()) != nullptr;
 }
 
 }  // namespace
@@ -400,52 +392,78 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     // The game's own start-up: the start-up check, the boot component's scene, then the title.
     Engine::SceneManager::LoadScene(BootScene);
     bool started = false;
-    std::optional<MenuRoad> road;  // offline: the way to the match through the title's menus
-    EngineMultiplayerBackend* backend = nullptr;
-    int titleFrames = 0;  // frames with the title up, before the room is asked for
+    std::optional<MenuRoad> road;                  // offline: the way to the match through the title's menus
+    std::optional<DeathmatchJobOnlineRoad> online;  // networked: the way through the online menus and the vote
+    int titleFrames = 0;  // frames with the title up, before the online road sets out
     bool inRoom = false;
     for (int frame = 0;
          (networked ? !Pace().PastWall(settings.waitWallSeconds) : frame < SetUpFrames) && !StopSignal::requested();
          ++frame) {
         RunFrame();
         if (networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
-            if (!backend) {
+            const LevelMetadata* metadata = LevelMetadata::instance();
+            if (!metadata || !metadata->GetMultiplayerDetails(settings.map)) {
+                std::printf("deathmatch: the level metadata has no multiplayer map %s\n", settings.map.c_str());
+                return false;
+            }
+            if (!online) {
                 // The save manager reads the stored settings as it starts, the frame after the title comes up;
                 // the name is set after that, as the settings menu would.
                 if (++titleFrames < 2) continue;
-                if (!settings.name.empty()) UsePlayerName(settings.name);
-                backend = TitleRoomBackend();
+                EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
                 if (!backend) {
                     std::printf("deathmatch: the title has no room backend\n");
                     return false;
                 }
+                if (!settings.name.empty()) UsePlayerName(settings.name);
                 backend->OnDisconnectedEvent += &OnBackendDisconnected;
-                if (settings.host) backend->CreateNamedRoom(settings.roomName);
-                else backend->JoinNamedRoom(settings.roomName);
-                std::printf("deathmatch: frame %d: %s room %s\n", Engine::Time::frameCount(),
+                online.emplace(DeathmatchJobOnlineRoad::Settings{settings.roomName, settings.host, settings.players,
+                                                                 ModeIndex(settings.mode),
+                                                                 MapIndex(*metadata, settings.map)});
+                std::printf("deathmatch: frame %d: %s room %s through the online menus\n", Engine::Time::frameCount(),
                             settings.host ? "creating" : "joining", settings.roomName.c_str());
                 continue;
             }
-            if (Multiplayer::connectionState() == Multiplayer::ConnectionState::Disconnected &&
-                frame > 10 * FramesPerSecond) {
-                if (!settings.relayAddress.empty() && !Engine::RoomService::client().IsConnected())
+            started = online->Frame();
+            if (!online->lost().empty()) {
+                if (!settings.relayAddress.empty() && !online->serviceAnswered())
                     std::printf("deathmatch: the relay at %s does not answer\n", settings.relayAddress.c_str());
-                std::printf("deathmatch: the room %s could not be %s\n", settings.roomName.c_str(),
-                            settings.host ? "created" : "joined");
+                std::printf("deathmatch: the room %s could not be %s: %s\n", settings.roomName.c_str(),
+                            settings.host ? "created" : "joined", online->lost().c_str());
                 return false;
             }
-            if (!Multiplayer::isConnected()) continue;
-            if (!inRoom) {
-                inRoom = true;  // a client may join once the host says so
+            if (!inRoom && Multiplayer::isConnected()) {
+                inRoom = true;
                 // Every process starts from the same seed, so the peers would draw the same view ids for their
                 // players and each would refuse the others' creations; each peer draws its own sequence instead.
                 if (const auto self = Multiplayer::player()) Engine::Random::InitState(PeerSeed(self->playerIndex));
                 std::printf("deathmatch: frame %d: in room %s\n", Engine::Time::frameCount(), settings.roomName.c_str());
                 std::fflush(stdout);
             }
-            if (settings.host && static_cast<int>(Multiplayer::players().size()) < settings.players) continue;
+            if (!started && inRoom && settings.host && settings.players < 2) {
+                // A room of one cannot start from its voting screen, whose start button waits for a second player:
+                // a test's lone host starts straight from the title's starter.
+                if (GameStarter* starter = TitleStarter()) {
+                    starter->StartNewMultiplayerGame(GameSession::Connectivity::Online,
+                                                     GameSession::GameMode::Multiplayer, settings.mode, 1, 0,
+                                                     settings.fragLimit, *metadata->GetMultiplayerDetails(settings.map));
+                    started = true;
+                }
+            }
+            if (started) {
+                if (GameSession* session = GameSession::instance()) {
+                    // The bot brains take over from the pad once the room's vote is over.
+                    session->autoEnableBots = settings.autoBots && Engine::Application::isDevelopmentBuild();
+                    if (settings.roomFragLimit > 0) session->fragLimit = settings.roomFragLimit;
+                    std::printf("deathmatch: frame %d: the room's vote started %s on %s to %d frags with %zu peers%s\n",
+                                Engine::Time::frameCount(), RunnerOptions::ModeName(session->multiplayerMode),
+                                session->votedMap().c_str(), session->fragLimit, Multiplayer::players().size(),
+                                session->autoEnableBots ? ", the local player driven by its bot brain" : "");
+                }
+            }
+            continue;
         }
-        if (!started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
+        if (!networked && !started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             const LevelMetadata* metadata = LevelMetadata::instance();
             const auto details = metadata ? metadata->GetMultiplayerDetails(settings.map) : nullptr;
             GameSession* session = GameSession::instance();
@@ -455,28 +473,26 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
             }
             if (!TitleStarter() || !session) continue;  // the title's menus and session come up over a few frames
             session->autoEnableBots = settings.autoBots && Engine::Application::isDevelopmentBuild();
-            if (networked) {
-                StartNetworked(settings, *details);
-                started = true;
-            } else {
-                if (!road) road.emplace(settings, MapIndex(*metadata, settings.map));
-                started = road->Frame();
-                if (!road->lost().empty()) {
-                    std::printf("deathmatch: the way through the menus is lost: %s\n", road->lost().c_str());
-                    return false;
-                }
-                if (started)
-                    std::printf("deathmatch: frame %d: %s, %d bots on %s to %d frags, started through the menus%s\n",
-                                Engine::Time::frameCount(), RunnerOptions::ModeName(settings.mode), settings.numBots,
-                                settings.map.c_str(), settings.fragLimit,
-                                session->autoEnableBots ? ", the local player driven by its bot brain" : "");
+            if (!road) road.emplace(settings, MapIndex(*metadata, settings.map));
+            started = road->Frame();
+            if (!road->lost().empty()) {
+                std::printf("deathmatch: the way through the menus is lost: %s\n", road->lost().c_str());
+                return false;
             }
+            if (started)
+                std::printf("deathmatch: frame %d: %s, %d bots on %s to %d frags, started through the menus%s\n",
+                            Engine::Time::frameCount(), RunnerOptions::ModeName(settings.mode), settings.numBots,
+                            settings.map.c_str(), settings.fragLimit,
+                            session->autoEnableBots ? ", the local player driven by its bot brain" : "");
         } else if (road && !started) {
             road->Frame();
         }
         if (road && started) road->Frame();  // lets the last press go
-        if (started && ActiveScene() == settings.map && IsPlaying()) {
+        if (online && started) online->Frame();
+        const bool inMatchScene = networked ? InMultiplayerMap() : ActiveScene() == settings.map;
+        if (started && inMatchScene && IsPlaying()) {
             if (road) road->Leave();
+            if (online) online->Leave();
             if (!settings.autoBots) Gamepad::RegisterBackend(std::make_shared<ScriptedPad>());
             WatchPlayers(settings.autoBots);
             Seen().wasPlaying = true;
@@ -486,9 +502,24 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                             settings.map.c_str(), RunnerOptions::ModeName(session->multiplayerMode), session->numBots,
                             session->fragLimit);
             else
-                std::printf("deathmatch: frame %d: playing %s\n", Engine::Time::frameCount(), settings.map.c_str());
+                std::printf("deathmatch: frame %d: playing %s\n", Engine::Time::frameCount(), ActiveScene().c_str());
             return true;
         }
+    }
+    if (networked && !started && online) {
+        // The room never got as far as its match: say who was there.
+        const std::vector<std::string> present = DeathmatchJobOnlineRoad::PlayersPresent();
+        std::string names;
+        for (const std::string& name : present) names.append(names.empty() ? "" : ", ").append(name);
+        if (!inRoom)
+            std::printf("deathmatch: the room %s was not reached in %d s\n", settings.roomName.c_str(),
+                        settings.waitWallSeconds);
+        else if (settings.host)
+            std::printf("deathmatch: the room %s gathered %zu of %d players in %d s: %s\n", settings.roomName.c_str(),
+                        present.size(), settings.players, settings.waitWallSeconds, names.c_str());
+        else
+            std::printf("deathmatch: the host of room %s did not start the match in %d s\n", settings.roomName.c_str(),
+                        settings.waitWallSeconds);
     }
     std::printf("deathmatch: the match never started playing (last scene %s)\n", ActiveScene().c_str());
     return false;
@@ -674,6 +705,9 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     settings.leaveAfter = options.leaveAfter;
     if (options.relayRoomService) settings.relayAddress = "127.0.0.1:" + std::to_string(options.relayPort);
     const bool networked = !options.roomName.empty();
+    if (networked) settings.roomFragLimit = options.fragLimit;
+    // A networked peer shows the screens it passes on its way to the match with its results.
+    if (networked) MenuLogger::PrintTo(stdout);
     // A run that ends writes its results, a failed one too, so a script never reads an earlier run's file.
     auto writeResults = [&](const Result& result, bool passed) {
         if (options.resultsFile.empty()) return true;
@@ -687,6 +721,12 @@ int DeathmatchJob::Run(const RunnerOptions& options) {
     if (!SetUpMatch(networked ? RoomServiceChoice::Room : RoomServiceChoice::Offline, settings)) {
         writeResults(Result{}, false);
         return 1;
+    }
+    // A networked match is what the room voted, to the room's frag limit.
+    if (const GameSession* session = GameSession::instance(); networked && session) {
+        settings.map = ActiveScene();
+        settings.mode = session->multiplayerMode;
+        settings.fragLimit = session->fragLimit;
     }
     Result result = PlayMatch(settings);
     if (result.serviceLost)

@@ -36,6 +36,7 @@ public:
         float leaveAfter = 0;            // networked: seconds of play after which this peer leaves; 0: never
         int waitWallSeconds = 60;        // networked: the wall time the room and the match's start may take
         std::string relayAddress;        // networked over the relay: its host:port, named when it does not answer
+        int roomFragLimit = 0;           // networked: the runner's frag limit in place of the room's; 0 keeps it
     };
 
     // One row of the score table beside what the witnesses saw of that player.
@@ -75,8 +76,8 @@ public:
         bool Consistent() const;
     };
 
-    // Boots, starts the match through the title's game starter with the room service chosen, and runs until the
-    // match is Playing. False (with a line printed) when it does not get there. The engine is running.
+    // Boots, reaches the match through the title's menus by pad (offline the bot match's, networked the online
+    // menus and the room's vote) with the room service chosen, and runs until the match is Playing. False (with a line printed) when it does not get there. The engine is running.
     static bool SetUpMatch(RoomServiceChoice service, const Settings& settings);
     // Plays a match set up by SetUpMatch until it leaves Playing or the time runs out.
     static Result PlayMatch(const Settings& settings);

@@ -14,8 +14,14 @@ std::map<int, std::string>& MenuLogger::shown() {
     return last;
 }
 
+std::FILE*& MenuLogger::printed() {
+    static std::FILE* results = nullptr;
+    return results;
+}
+
 void MenuLogger::Follow() {
     shown().clear();
+    printed() = nullptr;  // a run prints its menu lines only when its job asks again
     Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::LateUpdate, [] { Check(); });
 }
 
@@ -38,7 +44,11 @@ void MenuLogger::Check() {
         if (!served && found == shown().end()) continue;
         const std::string now = served ? Describe(player) : "none";
         const std::string before = found == shown().end() ? "none" : found->second;
-        if (now != before) Engine::Debug::Log("menu: " + before + " -> " + now);
+        if (now != before) {
+            const std::string line = "menu: " + before + " -> " + now;
+            Engine::Debug::Log(line);
+            if (std::FILE* results = printed()) std::fprintf(results, "%s\n", line.c_str());
+        }
         if (served) shown()[player] = now;
         else shown().erase(player);
     }

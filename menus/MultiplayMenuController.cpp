@@ -10,13 +10,16 @@
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GuiControl.h"
 #include "engine/network/RoomService.h"
 #include "framework/DebugUtils.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/RoutineUtils.h"
 #include "framework/SaveGameManager.h"
 #include "framework/Starter.h"
+#include "game/CutsceneController.h"
 #include "game/GameController.h"
 #include "game/GameStarter.h"
 #include "game/NameSanitizer.h"
@@ -293,11 +296,29 @@ void MultiplayMenuController::Awake() {
     // there.
     if (MenuManager* manager = menuManager(); manager && !manager->multiplayerMenuController)
         manager->multiplayerMenuController = this;
+    BindStartButton();
+}
+
+void MultiplayMenuController::BindStartButton() {
+    // The host's start button sits on the voting screen of the menu manager's template, which cannot name this
+    // scene's controller: the controller takes the button and points it at itself.
+    if (_startGameButton) return;
+    MenuManager* manager = menuManager();
+    Menu* voting = manager ? manager->votingMenu.get() : nullptr;
+    Engine::Transform* start = voting ? voting->sceneObject()->transform()->Find(StartButtonName) : nullptr;
+    MenuElement* element = start ? start->sceneObject()->GetComponent<MenuElement>() : nullptr;
+    if (!element) return;
+    _startGameButton = element;
+    if (Engine::GuiControl* button = start->sceneObject()->GetComponent<Engine::GuiControl>()) {
+        button->scriptWithMethodToInvoke = Engine::Ref<Engine::Behaviour>(this);
+        button->methodToInvoke = "BeginMPGame";
+    }
 }
 
 void MultiplayMenuController::Start() {
     if (MenuManager* manager = menuManager(); manager && !manager->multiplayerMenuController)
         manager->multiplayerMenuController = this;
+    BindStartButton();
     for (MenuElement* slider : {_customizeMenu.primarySliderElement.get(), _customizeMenu.secondarySliderElement.get(),
                                 _customizeMenu.illuminationSliderElement.get()})
         if (slider) slider->onValueChanged += {this, &C::ColourSliderChanged};
@@ -329,6 +350,11 @@ void MultiplayMenuController::OnEnable() {
 }
 
 void MultiplayMenuController::OnDisable() {
+    // The voting screen outlives the title's menus: its start button goes with the controller that answers it.
+    if (MenuElement* start = _startGameButton.get()) {
+        start->sceneObject()->SetActive(false);
+        _startEnabled = false;
+    }
     if (GameSession* session = GameSession::instance(); session && _sessionListenerAttached) {
         session->OnSessionDetailsReceived -= {this, &C::OnSessionDetailsReceived};
         _sessionListenerAttached = false;
@@ -782,6 +808,8 @@ void MultiplayMenuController::JoinInvitedGame() {
         session->inviteStatus(GameSession::InviteStatus::None);
         room = session->awaitingInviteId();
     }
+    // An invitation accepted during a cutscene leaves it: the player is on the way to a room.
+    if (CutsceneController* cutscene = CutsceneController::instance()) cutscene->SkipCutscene();
     OnlineSettings();
     ShowWaitingDialog("UI_MULTIPLAYER_CONNECTING");
     // An invitation the service never answers would leave this dialog up for good: it waits as long as any room
@@ -847,7 +875,8 @@ void MultiplayMenuController::BeginMPGame() {
 void MultiplayMenuController::OnMultiplayerConnected() { DebugUtils::Log("Multiplayer is now connected!"); }
 
 void MultiplayMenuController::OnMultiplayerPlayerWaitingToJoin(std::shared_ptr<MultiplayerPlayer> player) {
-    // A session these menus did not set up (the runner's own room) joins its match in the level, not here.
+    // A session these menus did not set up (one made through the backend directly) joins its match in the level,
+    // not here.
     if (!_sessionFromMenus || !player || player != Multiplayer::player()) return;
     if (Multiplayer::isHost()) {
         Multiplayer::RequestJoin();

@@ -94,6 +94,8 @@ public:
     };
 
     static constexpr const char* RoomNamePlayerPref = "MP_ROOM_NAME";
+    // The voting screen's child that is the host's start button.
+    static constexpr const char* StartButtonName = "Start";
     static constexpr float ConnectionSearchTimeout = 15;  // seconds of real time
     static constexpr float JoinGameDelay = 0.4f;          // seconds of real time before a listed room is joined
     // The screen height below which split screen is too cramped to offer.
@@ -212,6 +214,7 @@ protected:
     void Update() override;
 
 private:
+    void BindStartButton();
     void ShowMenu(Menu* menu);
     void ShowOnlineMenu();
     void OnlineSettings();

@@ -1,17 +1,25 @@
 // The title's online flow over the in-process room service: a room search that finds no room ends on the time-out
 // dialog after 15 s of real time and not before, an invitation that never answers too; each disconnection error
 // shows its dialog and every OK returns to the online menu; no internet stops a named room before it starts; a
-// room code reaches the room in capitals; the host's start button shows only with a second player and a vote; and
-// an invitation from the service reaches the session cleaned.
+// room code reaches the room in capitals; the host's start button shows only with a second player and a vote, and
+// its press on the voting screen ends the poll; an invitation from the service reaches the session cleaned; and an
+// invitation followed during a cutscene skips it.
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "game/CutsceneController.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gui/GuiControl.h"
 #include "menus/DialogController.h"
 #include "menus/Menu.h"
+#include "menus/MenuElement.h"
 #include "menus/MultiplayMenuController.h"
+#include "multiplayer/MultiplayerVotingSystem.h"
 #include "tests/multiplayer/RoomMatchFixture.h"
 
 namespace Testing {
@@ -180,6 +188,33 @@ TEST_F(OnlineFlowTest, TheStartButtonStaysOffOnAHostWithCompanyButNoVote) {
     EXPECT_FALSE(controller->startEnabled());
 }
 
+// The voting screen's start button, from the menu manager's own template, is the title controller's: hidden until a
+// second player is in and has a vote to count, then shown, and its press ends the mode poll, so the map poll opens.
+TEST_F(OnlineFlowTest, TheVotingScreensStartButtonShowsWithAVoteAndItsPressEndsThePoll) {
+    MenuElement* start = controller->_startGameButton.get();
+    ASSERT_NE(start, nullptr) << "the controller takes the voting screen's start button";
+    ASSERT_EQ(start->sceneObject()->transform()->parent(), menus->votingMenu->sceneObject()->transform());
+    HostWith({"Second"});
+    controller->ShowVotingMenu();
+    Step(2);
+    MultiplayerVotingSystem* voting = MultiplayerVotingSystem::instance();
+    ASSERT_NE(voting, nullptr) << "the title holds the room's voting system";
+    ASSERT_TRUE(voting->pollIsOpen());
+    ASSERT_FALSE(voting->isMapPoll());
+    EXPECT_FALSE(start->sceneObject()->activeSelf()) << "no vote yet";
+
+    voting->CastVote(0);
+    Step();
+    EXPECT_TRUE(start->sceneObject()->activeSelf());
+    Engine::GuiControl* button = start->sceneObject()->GetComponent<Engine::GuiControl>();
+    ASSERT_NE(button, nullptr);
+    button->Tap();
+    EXPECT_TRUE(voting->isMapPoll()) << "the mode poll ended and the map poll began";
+    EXPECT_TRUE(voting->pollIsOpen());
+    Step();
+    EXPECT_FALSE(start->sceneObject()->activeSelf()) << "the map poll has no vote yet";
+}
+
 TEST_F(OnlineFlowTest, TheStartButtonNeverShowsOnAClient) {
     JoinScriptedHost({"Third"});
     ASSERT_GE(Multiplayer::players().size(), 2u);
@@ -218,6 +253,27 @@ TEST_F(OnlineFlowTest, AnInvitationFromTheServiceReachesTheSessionCleanedAndJoin
     Step(3);
     ASSERT_TRUE(Engine::RoomService::client().currentRoom().has_value());
     EXPECT_EQ(Engine::RoomService::client().currentRoom()->name, "ROOM");
+}
+
+// The game's own intro cutscene plays over the title when the invitation is followed: the cutscene ends after its
+// skip's short delay.
+TEST_F(OnlineFlowTest, FollowingAnInvitationSkipsARunningCutscene) {
+    Engine::SceneManager::LoadScene("Intro", Engine::LoadSceneMode::Additive);
+    CutsceneController* cutscene = nullptr;
+    for (int frame = 0; frame < 60 && !(cutscene && cutscene->running()); ++frame) {
+        Step();
+        cutscene = CutsceneController::instance();
+    }
+    ASSERT_NE(cutscene, nullptr);
+    ASSERT_TRUE(cutscene->running());
+    const int finished = cutscene->finishCount();
+    StepSeconds(CutsceneController::SkipDelay + 0.1f);
+    ASSERT_TRUE(cutscene->running()) << "the intro's first shot lasts longer than a skip";
+
+    controller->JoinInvitedGame();
+    StepSeconds(CutsceneController::SkipDelay + 0.1f);
+    EXPECT_FALSE(cutscene->running());
+    EXPECT_EQ(cutscene->finishCount(), finished + 1);
 }
 
 }  // namespace

@@ -138,8 +138,12 @@ TEST_F(NetworkedMatchTest, TwoProcessesJoinOneRoomAndPlayTogetherUntilTheyLeave)
     const int hostStatus = host.Wait(deadline);
     EXPECT_EQ(hostStatus, 0) << host.Output();
     EXPECT_EQ(clientStatus, 0) << client.Output();
-    EXPECT_NE(host.LineWith("2 peers on MP01"), "") << "the host started once both were in its room";
-    EXPECT_NE(client.LineWith("2 peers on MP01"), "") << "the client is in the same room";
+    EXPECT_NE(host.LineWith("menu: CreateRoomMenu/Go -> "), "") << "the host made its room through the menus";
+    EXPECT_NE(client.LineWith("menu: JoinRoomMenu/Go -> "), "") << "the client joined it through the menus";
+    EXPECT_NE(host.LineWith("started deathmatch on MP01 to 15 frags with 2 peers"), "")
+        << "the host started the room's vote once both were in its room\n" << host.Output();
+    EXPECT_NE(client.LineWith("started deathmatch on MP01 to 15 frags with 2 peers"), "")
+        << "the client is in the same room";
     EXPECT_NE(host.LineWith("playing MP01"), "") << "the host reached the match's play";
     EXPECT_NE(client.LineWith("playing MP01"), "") << "the client reached the match's play";
     EXPECT_NE(host.LineWith("left the match on purpose"), "");
