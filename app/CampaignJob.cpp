@@ -58,6 +58,7 @@
 #include "game/MusicManager.h"
 #include "game/ScoreController.h"
 #include "game/SecretDoor.h"
+#include "menus/Menu.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
@@ -297,6 +298,12 @@ bool WaitIsMet(const InputScript::Wait& wait) {
         const Player* player = LocalPlayer();
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
         return controller && controller->state() == GameController::State::Playing && health && !health->isDead;
+    }
+    if (wait.what == "paused") {
+        // The game's own pause over the level: the first player's pause menu is the menu it shows.
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        return manager && manager->pauseMenu && manager->currentMenu() == manager->pauseMenu.get();
     }
     if (wait.what == "results" || wait.what == "continue") {
         const MenuManagerFactory* factory = MenuManagerFactory::instance();

@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Device.h"
 
 namespace {
 
@@ -278,6 +279,11 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             if (w.size() != 3 || !ToPlatform(w[2], platform))
                 return fail("platform takes android, ios, mac, windows or linux");
             queue = [platform](Context&) { Engine::Application::platform(platform); };
+        } else if (command == "activity") {
+            // The platform sends the game to the background and brings it back, as the home key and the task list do.
+            if (w.size() != 3 || (w[2] != "back" && w[2] != "front")) return fail("activity takes back or front");
+            if (w[2] == "back") queue = [](Context&) { Engine::PlayerActivity::MoveToBack(); };
+            else queue = [](Context&) { Engine::PlayerActivity::ReturnToFront(); };
         } else if (command == "model") {
             std::string model = w.Rest(2);
             queue = [model](Context&) { Input::deviceModel(model); };
@@ -324,11 +330,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             const bool open = (wait.what == "open" || wait.what == "near") && IsSceneName(wait.name);
             const bool bare = (wait.what == "unseen" || wait.what == "playing" || wait.what == "revived" ||
                                wait.what == "reach" || wait.what == "results" || wait.what == "continue" ||
-                               wait.what == "exposed" || wait.what == "beaten" || wait.what == "title") &&
+                               wait.what == "exposed" || wait.what == "beaten" || wait.what == "title" ||
+                               wait.what == "paused") &&
                               w.size() == 3;
             if (!clear && !open && !bare)
                 return fail("wait takes clear, unseen, playing, reach, revived, results, continue, exposed, beaten, title, "
-                            "open and a door's name, or near and an object's name");
+                            "paused, open and a door's name, or near and an object's name");
             queue = [wait](Context& c) {
                 c.waiting = true;
                 c.wait = wait;

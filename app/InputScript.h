@@ -28,7 +28,8 @@ public:
     // What a "wait" line waits for: "clear" (no living enemy in the level), "unseen" (no living enemy in the
     // player's sight), "playing" (the level in play with the local player alive), "reach" (the first local player
     // can revive its downed partner, or none is downed), "revived" (no local player downed), "results" or "continue" (the end-of-level screen or its continue button showing), "beaten" (the
-    // level's boss has died), "title" (the title's menus are up after a campaign's end), "open"
+    // level's boss has died), "title" (the title's menus are up after a campaign's end), "paused" (the first
+    // player's pause menu is shown over the level), "open"
     // with a door's name, or "near" with a scene object's name (the player within a metre of it on the floor
     // plane).
     struct Wait {

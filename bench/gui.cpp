@@ -1,11 +1,15 @@
-// GuiText layout of a 200-character line carrying colour tags as the HUD messages write them, and a line break; and
-// the same line in words, wrapped to a menu's width.
+// GuiText layout of a 200-character line carrying colour tags as the HUD messages write them, and a line break; the
+// same line in words, wrapped to a menu's width; and the dialog box's scroll list's frame over a long wrapped line.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/BenchSetUp.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/gui/GuiFont.h"
+#include "engine/gui/GuiScrollList.h"
 #include "engine/gui/GuiText.h"
 
 namespace {
@@ -70,6 +74,38 @@ void BM_GuiTextLayout200TaggedWrapped(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_GuiTextLayout200TaggedWrapped);
+
+// One frame of the dialog box's scroll list over an 800-character line wrapped to 900 units (the text's layout
+// cached, as between two typed characters): the column laid out again, then the caret taken into the list's space
+// and tested against its view.
+void BM_GuiScrollListFrameOverLongLine(benchmark::State& state) {
+    Bench::GameEngine engine;
+    Engine::GuiFont font;
+    FillFont(font);
+    Engine::SceneObject* listObject = Engine::SceneObject::Create("Scroll List");
+    auto* list = listObject->AddComponent<Engine::GuiScrollList>();
+    list->viewableWidth = 900;
+    list->viewableHeight = 80;
+    Engine::SceneObject* textObject = Engine::SceneObject::Create("Dialog Text");
+    textObject->transform()->SetParent(listObject->transform(), false);
+    auto* text = textObject->AddComponent<Engine::GuiText>();
+    text->font = &font;
+    text->maxWidth = 900;
+    std::string line;
+    while (line.size() < 800) line += "every room past the hall is held ";
+    text->Text(line);
+    list->items.push_back(textObject->transform());
+    list->ScrollListTo(0.5f);
+    const int last = static_cast<int>(line.size()) - 1;
+    for (auto _ : state) {
+        list->PositionItems();
+        const Engine::Vector3 caret =
+            listObject->transform()->InverseTransformPoint(text->GetInsertionPointWorldPosition(last));
+        const Engine::Rect view = list->viewRect();
+        benchmark::DoNotOptimize(caret.y >= view.yMin() && caret.y <= view.yMax());
+    }
+}
+BENCHMARK(BM_GuiScrollListFrameOverLongLine);
 
 }  // namespace
 

@@ -3,9 +3,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiScrollList.h"
 #include "engine/input/Input.h"
 #include "framework/Routine.h"
 #include "hud/TypingText.h"
@@ -23,6 +25,7 @@ const Engine::TypeInfo& DialogSystem::Type() {
     static const auto info = Engine::TypeInfo::Define<DialogSystem, Engine::Behaviour>("DialogSystem")
         .Field("_panel", &DialogSystem::_panel)
         .Field("_text", &DialogSystem::_text)
+        .Field("_scrollList", &DialogSystem::_scrollList)
         .Field("_openingSound", &DialogSystem::_openingSound)
         .Field("_finishedSound", &DialogSystem::_finishedSound)
         .Field("_waitingForInputObject", &DialogSystem::_waitingForInputObject)
@@ -48,6 +51,17 @@ bool DialogSystem::isTransitioning() const {
 
 void DialogSystem::ShowWaitingMarker(bool shown) {
     if (Engine::SceneObject* marker = _waitingForInputObject.get()) marker->SetActive(shown);
+}
+
+void DialogSystem::FollowCaret(const TypingText& typing) {
+    Engine::GuiScrollList* list = _scrollList.get();
+    if (!list) return;
+    const Engine::Vector3 caret = list->transform()->InverseTransformPoint(typing.currentCaretPosition());
+    const Engine::Rect view = list->viewRect();
+    const bool inside = caret.x >= view.xMin() && caret.x <= view.xMax() && caret.y >= view.yMin() &&
+                        caret.y <= view.yMax();
+    // One whole list length a second of game time.
+    if (!inside) list->ScrollListTo(list->scrollPosition() + Engine::Time::deltaTime());
 }
 
 void DialogSystem::SetTextNow(const std::string& text) {
@@ -109,6 +123,8 @@ Engine::Enumerator DialogSystem::SaySequence(std::string message, bool allowInpu
     while (isTransitioning()) co_yield nullptr;
 
     if (TypingText* typing = _text.get()) typing->Type(message);
+    // A new line starts at the top of the list.
+    if (Engine::GuiScrollList* list = _scrollList.get()) list->ScrollListTo(0);
     _currentLine = message;
     if (lineShown) lineShown(*this, message);
     bool skip = false;
@@ -123,6 +139,7 @@ Engine::Enumerator DialogSystem::SaySequence(std::string message, bool allowInpu
             skip = GetSkipInput();
             if (skip) typing->Skip();
         }
+        FollowCaret(*typing);
         co_yield nullptr;
     }
     if (!allowInput) co_return;

@@ -16,6 +16,7 @@ class TypingText;
 namespace Engine {
 class AudioSource;
 class GuiPanel;
+class GuiScrollList;
 class SceneObject;
 class TypeInfo;
 }  // namespace Engine
@@ -27,6 +28,7 @@ public:
 
     Engine::Ref<Engine::GuiPanel> _panel;
     Engine::Ref<TypingText> _text;
+    Engine::Ref<Engine::GuiScrollList> _scrollList;  // holds the text; follows the caret down a long line
     Engine::Ref<Engine::AudioSource> _openingSound;   // played as the box opens and again as it closes
     Engine::Ref<Engine::AudioSource> _finishedSound;  // played when a line waits for the player's press
     Engine::Ref<Engine::SceneObject> _waitingForInputObject;  // the waiting marker; may be absent
@@ -65,6 +67,8 @@ private:
     Engine::Enumerator SaySequence(std::string message, bool allowInput);
     Engine::Enumerator SayOneOffSequence(std::string message, bool allowInput);
     void ShowWaitingMarker(bool shown);
+    // Scrolls on by the frame's step while the caret stands outside the list's view.
+    void FollowCaret(const TypingText& typing);
 
     bool _isOpen = false;
     std::string _currentLine;

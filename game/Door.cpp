@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/Collider.h"
+#include "engine/rendering/OcclusionPortal.h"
 #include "framework/LayerPresets.h"
 #include "framework/TriggerTracker.h"
 #include "framework/DebugUtils.h"
@@ -29,11 +30,13 @@ const Engine::TypeInfo& Door::Type() {
 void Door::Awake() {
     _startedLocked = isLocked;
     _animation = sceneObject()->GetComponent<Engine::Animation>();
+    _occlusionPortal = sceneObject()->GetComponent<Engine::OcclusionPortal>();
     _audioSource = sceneObject()->GetComponent<MultiAudioSource>();
     _openTimer = Framework::GameTimer(_minOpenTime);
 }
 
 void Door::Start() {
+    if (Engine::OcclusionPortal* portal = _occlusionPortal.get()) portal->open = false;
     _isOpen = false;
     _blockedNode = LevelNodeBlocks::ClosestNode(transform()->position());
     if (isLocked) BlockNode(true);
@@ -115,6 +118,8 @@ void Door::OnTriggerStay(Engine::Collider*) {
 }
 
 void Door::Update() {
+    // What lies behind the doorway is seen while the door stands open or moves.
+    if (Engine::OcclusionPortal* portal = _occlusionPortal.get()) portal->open = _isOpen || AnimationPlaying();
     // The node follows the door: closed while it is locked and shut, whoever locked or shut it (the alarm opens
     // it, a script may lock it and shut it again behind the players), open otherwise.
     if (const bool shut = isLocked && !_isOpen; shut != _nodeClosed) BlockNode(shut);

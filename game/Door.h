@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/rendering/OcclusionPortal.h"
 #include "framework/GameTimer.h"
 #include "game/LevelNodeBlocks.h"
 
@@ -43,6 +44,7 @@ public:
     void OnRestartLevel();
 
     const LevelNodeBlocks::Node& blockedNode() const { return _blockedNode; }
+    Engine::OcclusionPortal* occlusionPortal() const { return _occlusionPortal.get(); }
 
     static const Engine::TypeInfo& Type();
 
@@ -63,6 +65,7 @@ private:
     bool _isOpen = false;
     bool _startedLocked = false;  // the scene's isLocked, which a restart puts back
     Engine::Ref<Engine::Animation> _animation;
+    Engine::Ref<Engine::OcclusionPortal> _occlusionPortal;  // on the door's own object; a door may have none
     Engine::Ref<MultiAudioSource> _audioSource;
     Framework::GameTimer _openTimer{3};
     LevelNodeBlocks::Node _blockedNode;

@@ -12,12 +12,14 @@
 #include "framework/ObjectTracker.h"
 #include "framework/Routine.h"
 #include "framework/SaveGameManager.h"
+#include "game/GameSession.h"
 #include "menus/DialogController.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
 #include "multiplayer/Multiplayer.h"
 #include "player/PlayerManager.h"
+#include "rendering/QualityController.h"
 
 namespace {
 
@@ -238,11 +240,18 @@ Engine::Enumerator GameStarter::LoadRoutine(std::string levelName) {
 void GameStarter::ClearLevel() {
     Routine::KillAllRoutines();
     Engine::SceneManager::LoadScene(TransitionScene);
+    // The quality controller sits on LevelCommon: taken before the destroy hides it, used while it still exists
+    // (the object goes at the end of the frame).
+    QualityController* quality = QualityController::instance();
     if (Engine::SceneObject* levelCommon = Engine::SceneObject::FindWithTag(LevelCommonTag))
         Engine::Object::Destroy(levelCommon);
     // What the tracker made lives under the persistent holder and would outlast the level.
     ObjectTracker::Clear();
-    // The quality level is reset here once the quality controller exists.
+    // Split screen draws every view, so it runs a quality level lower.
+    if (quality) {
+        const GameSession* session = GameSession::instance();
+        quality->SetToDefaultQuality(session && session->numLocalPlayers >= 2 ? -1 : 0);
+    }
 }
 
 void GameStarter::LoadTitleScreen(bool shouldCheckForLostSaveProgress) {

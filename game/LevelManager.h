@@ -60,7 +60,7 @@ public:
     Engine::Enumerator EnterLevelRoutine(bool isRestartingLevel);
     Engine::Enumerator ExitLevelRoutine();
     Engine::Enumerator RepositionPlayersRoutine();
-    // The shaft's texture animation is set here once the rendering's texture animation exists.
+    // Scrolls the elevator shaft's walls at the speed (0 stops them).
     void SetElevatorMovement(float speed);
     void ShakeAllPlayers(float intensity, float duration);
 

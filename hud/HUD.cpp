@@ -228,9 +228,8 @@ Player* HUD::FindTargetPlayer() {
         if (!other || other == own) continue;
         const ActorHealth* health = other->actorHealth.get();
         if (!health || health->isDead) continue;
-        const Engine::Vector3 target = other->eyePosition();
-        if (Engine::Angle(forward, target - eye) > TargetConeDegrees) continue;
-        if (!PlayerUtils::IsVisible(eye, target)) continue;
+        if (!PlayerUtils::InViewCone(eye, forward, TargetConeDegrees, *other)) continue;
+        if (!PlayerUtils::IsVisible(eye, *other)) continue;
         const float distance = Engine::Magnitude(other->transform()->position() - own->transform()->position());
         if (nearest && distance >= nearestDistance) continue;  // the first found keeps a tie
         nearest = other;

@@ -1,6 +1,7 @@
 // The player cameras and HUDs, their split-screen viewports and projections, and the transition camera.
 #include "player/CameraController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "game/GameSession.h"
 #include "hud/HUD.h"
 #include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 #include "player/CameraFOV.h"
 
 namespace {
@@ -45,6 +47,10 @@ void ParkUnder(Engine::Transform* moved, Engine::Transform* parent) {
     moved->SetParent(parent, true);
     moved->localPosition(Engine::Vector3(0, 0, 0));
     moved->localRotation(Engine::QuaternionIdentity);
+}
+
+void EachMenuManager(const std::function<void(MenuManager&)>& action) {
+    if (const MenuManagerFactory* factory = MenuManagerFactory::instance()) factory->ForEachMenuManager(action);
 }
 
 int LocalPlayerCount() {
@@ -188,9 +194,11 @@ void CameraController::ShowPlayerCameras() {
 void CameraController::UpdateTransitionPosition() { StartCoroutine(ShotChangeRoutine(), "ShotChangeRoutine"); }
 
 Engine::Enumerator CameraController::ShotChangeRoutine() {
-    // The menu managers' black fades go here, around the change, once the menus offer them.
+    // The cut happens under black: every view fades out, the camera moves, every view fades back.
+    EachMenuManager([](MenuManager& manager) { manager.FadeInBlack(ShotFadeSeconds); });
     co_yield Engine::WaitForSeconds(ShotFadeSeconds);
     FindTransitionPosition();
+    EachMenuManager([](MenuManager& manager) { manager.FadeOutBlack(ShotFadeSeconds); });
 }
 
 void CameraController::Update() {

@@ -17,7 +17,8 @@ struct PlayerColours {
     // saturation and brightness are full.
     static PlayerColours CreateFromHues(int primaryHue, int secondaryHue, int illuminationHue);
 
-    // Hue, saturation and value in 0 to 1 to an opaque colour; a hue of 1 is red again.
+    // Hue, saturation and value in 0 to 1 to a colour; a hue of 1 is red again. Alpha is always 1: every colour of
+    // a suit is opaque, so no caller passes one.
     static Engine::Color HsvToColour(float hue, float saturation, float value);
 
     friend bool operator==(const PlayerColours&, const PlayerColours&) = default;

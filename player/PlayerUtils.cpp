@@ -36,6 +36,26 @@ bool PlayerUtils::IsVisible(const Engine::Vector3& eyePosition, const Engine::Ve
                                      static_cast<std::uint32_t>(LayerPresets::WorldMask()));
 }
 
+Engine::Vector3 PlayerUtils::GetPlayerPosition(const Player& target) { return target.eyePosition(); }
+
+bool PlayerUtils::IsVisible(const Engine::Vector3& eyePosition, const Player& target) {
+    return IsVisible(eyePosition, GetPlayerPosition(target));
+}
+
+bool PlayerUtils::IsVisible(const Engine::Vector3& eyePosition, const Engine::SceneObject& target) {
+    return IsVisible(eyePosition, target.transform()->position());
+}
+
+bool PlayerUtils::InViewCone(const Engine::Vector3& eyePosition, const Engine::Vector3& lookVector, float coneAngle,
+                             const Engine::Vector3& target) {
+    return Engine::Angle(target - eyePosition, lookVector) < coneAngle;
+}
+
+bool PlayerUtils::InViewCone(const Engine::Vector3& eyePosition, const Engine::Vector3& lookVector, float coneAngle,
+                             const Player& target) {
+    return InViewCone(eyePosition, lookVector, coneAngle, GetPlayerPosition(target));
+}
+
 bool PlayerUtils::IsVisibleToPlayers(const Engine::Vector3& point) {
     bool seen = false;
     ForEachLivingEye([&](const Engine::Vector3& eye) { return seen = IsVisible(eye, point); });

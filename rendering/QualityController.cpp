@@ -25,8 +25,13 @@ void QualityController::Awake() {
     SingletonBehaviour::Awake();
     if (instance() != this) return;
     Engine::Screen::sleepTimeout(Engine::Screen::NeverSleep);
-    _nativeScreenWidth = std::max(Engine::Screen::width(), Engine::Screen::height());
-    _nativeScreenHeight = std::min(Engine::Screen::width(), Engine::Screen::height());
+    // The first controller of the run sees the device's own screen; later levels' controllers would see the size
+    // an earlier level reduced it to, so the native size is kept from the first one.
+    if (!_nativeScreenRecorded) {
+        _nativeScreenRecorded = true;
+        _nativeScreenWidth = std::max(Engine::Screen::width(), Engine::Screen::height());
+        _nativeScreenHeight = std::min(Engine::Screen::width(), Engine::Screen::height());
+    }
     DebugUtils::Log("Graphics device ID:", Engine::SystemInfo::graphicsDeviceID());
     DebugUtils::Log("Graphics device name:", Engine::SystemInfo::graphicsDeviceName());
     DebugUtils::Log("Graphics device vendor ID:", Engine::SystemInfo::graphicsDeviceVendorID());
@@ -129,6 +134,12 @@ const Engine::TypeInfo& QualityController::CustomSettings::Type() {
                                  .Field("drawDistance", &CustomSettings::drawDistance)
                                  .Field("enableFog", &CustomSettings::enableFog);
     return info;
+}
+
+void QualityController::ForgetNativeScreen() {
+    _nativeScreenRecorded = false;
+    _nativeScreenWidth = 0;
+    _nativeScreenHeight = 0;
 }
 
 const Engine::TypeInfo& QualityController::Type() {

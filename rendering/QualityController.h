@@ -27,8 +27,11 @@ public:
     // The current level's record; unset while the table is empty (readers then leave draw distance and fog alone).
     const std::optional<CustomSettings>& customSettings() const { return _current; }
 
+    // The device's screen sides (larger first) as the run's first controller found them when it woke.
     static int nativeScreenWidth() { return _nativeScreenWidth; }
     static int nativeScreenHeight() { return _nativeScreenHeight; }
+    // A new engine is a new run: its first controller records the screen again.
+    static void ForgetNativeScreen();
 
     // Re-picks the level; only when it changed, applies the updates and tells every object.
     void SetToDefaultQuality(int qualityOffset);
@@ -60,4 +63,5 @@ private:
     std::optional<CustomSettings> _current;
     static inline int _nativeScreenWidth = 0;
     static inline int _nativeScreenHeight = 0;
+    static inline bool _nativeScreenRecorded = false;
 };

@@ -2,6 +2,7 @@
 // decals, dissolves, texture animation, level of detail, mesh joining, lighting and small upkeep components.
 #include "rendering/RenderingTypes.h"
 
+#include "engine/core/EngineLoop.h"
 #include "engine/core/TypeInfo.h"
 #include "rendering/ApplyAmbientToSH2.h"
 #include "rendering/BlobShadow.h"
@@ -35,6 +36,11 @@
 #include "rendering/TransitionCamera.h"
 
 void RegisterRenderingGameTypes() {
+    static bool resetAdded = false;
+    if (!resetAdded) {
+        resetAdded = true;
+        Engine::EngineLoop::AddReset([] { QualityController::ForgetNativeScreen(); });
+    }
     Engine::RegisterType<QualityController>();
     Engine::RegisterType<ShaderLOD>();
     Engine::RegisterType<RequiresQuality>();

@@ -9,6 +9,7 @@
 #include "engine/gui/GuiControl.h"
 #include "engine/gui/GuiFont.h"
 #include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiScrollList.h"
 #include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
@@ -30,6 +31,7 @@ void RegisterGuiToolkitTypes() {
     RegisterType<FlatSprite>();
     RegisterType<GuiText>();
     RegisterType<GuiPanel>();
+    RegisterType<GuiScrollList>();
     RegisterType<UIManager>();
     RegisterType<GuiFont>();
     TypeInfo::RegisterEnum(DescribeEnum(ScreenAnchor{}));

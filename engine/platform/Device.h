@@ -39,9 +39,17 @@ public:
     // Raised on each request, after it was recorded.
     static Event<>& movedToBackground();
 
+    // The platform's own moves: the task goes to the back (as "moveTaskToBack(true)" does) and the player brings it
+    // to the front again. At the start of the next frame every active scene object hears "OnApplicationPause",
+    // true for the move to the back and false for the return, in the order they happened. A return while the game
+    // is in front changes nothing; a move to the back while it is there is counted and raised but pauses nothing.
+    static void MoveToBack();
+    static void ReturnToFront();
+
 private:
     friend void StartPlatform(World& world);
     static void Install();
+    static void DeliverPauses();
 };
 
 // The platform area's start: the activity in its static field, the content mounted each frame while it is due.

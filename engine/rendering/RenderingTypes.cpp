@@ -15,6 +15,7 @@
 #include "engine/rendering/Light.h"
 #include "engine/rendering/LightProbes.h"
 #include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/OcclusionPortal.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Mesh.h"
@@ -48,6 +49,7 @@ void RegisterRenderingTypes() {
     RegisterType<Shader>();
     RegisterType<RenderBehaviour>();
     RegisterType<Skybox>();
+    RegisterType<OcclusionPortal>();
     RegisterType<FlareLayer>();
 }
 

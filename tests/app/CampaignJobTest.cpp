@@ -401,7 +401,8 @@ TEST_F(CampaignJobTest, ACampaignStartedAtALevelWritesThatLevelAndTheChoicesMade
 // rooms, where nobody stands in its way.
 TEST_F(CampaignJobTest, TheWalkFightsEveryTrooperAndEndsAtTheExitDoorFacingIt) {
     ASSERT_EQ(Run(Assets / "walk-to-exit.txt"), 0) << printed;
-    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "door LockedDoor opens", "door ExitDoor opens", "the walk ended"}))
+    EXPECT_TRUE(InOrder({"reached Playing in E1M0", "game: sent to the background", "door LockedDoor opens",
+                         "door ExitDoor opens", "the walk ended"}))
         << printed;
     EXPECT_EQ(printed.find("kill 1"), std::string::npos) << printed;
     RunnerOptions options;

@@ -148,7 +148,7 @@ TEST_F(InputScriptStepTest, AimedFirePullsOnlyWhileTheAimHasATarget) {
     EXPECT_EQ(Trigger(), 1) << "a fresh pull at once";
 }
 
-TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirLine) {
+TEST_F(InputScriptStepTest, AimFireWaitAndActivityLinesThatDoNotReadAreRefusedWithTheirLine) {
     const struct {
         const char* line;
         const char* reason;
@@ -178,6 +178,10 @@ TEST_F(InputScriptStepTest, AimFireAndWaitLinesThatDoNotReadAreRefusedWithTheirL
         {"2 fire pad1 aimed now", "fire takes"},
         {"2 follow", "follow takes"},
         {"2 follow pad9", "'pad9' is not attached"},
+        {"2 wait paused now", "wait takes"},
+        {"2 activity", "activity takes back or front"},
+        {"2 activity home", "activity takes back or front"},
+        {"2 activity back now", "activity takes back or front"},
     };
     for (const auto& c : cases) {
         std::string error;

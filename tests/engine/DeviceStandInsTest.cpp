@@ -13,6 +13,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/platform/AndroidJava.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/VideoPlayer.h"
 #include "engine/testing/EngineTest.h"
@@ -20,6 +22,20 @@
 namespace {
 
 using Engine::VideoPlayer;
+
+// Records every "OnApplicationPause" it hears, with the frame it came in.
+class PauseListener : public Engine::Behaviour {
+public:
+    void OnApplicationPause(bool paused) {
+        heard.push_back(std::to_string(Engine::Time::frameCount()) + (paused ? " paused" : " resumed"));
+    }
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<PauseListener, Engine::Behaviour>("PauseListener")
+                                     .Message("OnApplicationPause", &PauseListener::OnApplicationPause);
+        return info;
+    }
+    static inline std::vector<std::string> heard;
+};
 
 class DeviceStandInsTest : public Engine::Testing::EngineTest {
 protected:
@@ -143,6 +159,37 @@ TEST_F(DeviceStandInsTest, TheExpansionContentBringsItsMarkerWhenPresent) {
     EXPECT_FALSE(Engine::Resources::Exists(Engine::ExpansionContent::MarkerPath)) << "it mounts with the next frame";
     Step();
     EXPECT_TRUE(Engine::Resources::Exists(Engine::ExpansionContent::MarkerPath));
+}
+
+// The platform's move to the back and the return reach every object as "OnApplicationPause" at the start of the
+// next frame, true then false, once each; the activity's own "moveTaskToBack" is the same move.
+TEST_F(DeviceStandInsTest, TheTaskGoingToTheBackAndReturningPausesAndResumesEveryObjectOnce) {
+    Engine::RegisterType<PauseListener>();
+    PauseListener::heard.clear();
+    Engine::SceneObject::Create("Listener")->AddComponent<PauseListener>();
+    Step(2);  // frame 2 has run
+    Engine::PlayerActivity::ReturnToFront();  // already in front: nothing
+    Engine::PlayerActivity::MoveToBack();
+    Engine::PlayerActivity::MoveToBack();  // counted, but it is there already
+    EXPECT_TRUE(Engine::PlayerActivity::inBackground());
+    EXPECT_EQ(Engine::PlayerActivity::backgroundRequests(), 2);
+    EXPECT_TRUE(PauseListener::heard.empty()) << "heard with the next frame";
+    Step();
+    Engine::PlayerActivity::ReturnToFront();
+    EXPECT_FALSE(Engine::PlayerActivity::inBackground());
+    Step(3);
+    EXPECT_EQ(PauseListener::heard, (std::vector<std::string>{"3 paused", "4 resumed"}));
+
+    // Back and front within one frame: both, in their order.
+    PauseListener::heard.clear();
+    const Engine::AndroidJavaClass player(Engine::PlayerActivity::ClassName);
+    const auto activity =
+        player.GetStatic<std::shared_ptr<Engine::AndroidJavaObject>>(Engine::PlayerActivity::CurrentActivityField);
+    ASSERT_NE(activity, nullptr);
+    EXPECT_TRUE(activity->Call<bool>("moveTaskToBack", true));
+    Engine::PlayerActivity::ReturnToFront();
+    Step();
+    EXPECT_EQ(PauseListener::heard, (std::vector<std::string>{"7 paused", "7 resumed"}));
 }
 
 }  // namespace

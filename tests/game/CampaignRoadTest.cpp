@@ -7,6 +7,7 @@
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Screen.h"
 #include "engine/rendering/Camera.h"
 
 #include "framework/GameTime.h"
@@ -23,6 +24,7 @@
 #include "player/ActorHealth.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "rendering/QualityController.h"
 #include "tests/game/CampaignRoadFixture.h"
 
 namespace {
@@ -278,6 +280,31 @@ TEST_F(CampaignRoadTest, ThePlayClockStopsWhileTheGameIsPaused) {
     GameTime::Pause(false);
     Step(60);
     EXPECT_NEAR(level->GameTimeSinceLevelStart(), before + 1.0f, 0.05f);
+}
+
+// Each level brings its own quality controller; the device's screen is the one the first of them saw, however far
+// a level reduced it, and a split-screen load runs a level lower while the level clears.
+TEST_F(CampaignRoadTest, TheNativeScreenHoldsAcrossLevelLoadsAndSplitScreenClearsALevelLower) {
+    ASSERT_EQ(Engine::Screen::width(), 1920);
+    ASSERT_EQ(Engine::Screen::height(), 1080);
+    struct Load {
+        const char* level;
+        bool coop;
+        const char* clearedAt;  // the resolution the clearing sets, when it changes the level
+    } loads[] = {{"E1M0", false, nullptr}, {"E1M1", false, nullptr}, {"E1M2", true, "New screen res: 1440x810"}};
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.level);
+        log().Clear();
+        StartNewGameAt(load.level, load.coop);
+        ASSERT_TRUE(StepUntil(State::Playing, load.level, 900));
+        EXPECT_EQ(QualityController::nativeScreenWidth(), 1920);
+        EXPECT_EQ(QualityController::nativeScreenHeight(), 1080);
+        // The level's own start picks the stored setting again: 720 lines from the native screen.
+        EXPECT_EQ(Engine::Screen::width(), 1280);
+        EXPECT_EQ(Engine::Screen::height(), 720);
+        if (load.clearedAt) EXPECT_EQ(LinesContaining(load.clearedAt, Engine::LogLevel::Log), 1);
+        EXPECT_EQ(LinesContaining("New screen res: 960x540", Engine::LogLevel::Log), 0);
+    }
 }
 
 }  // namespace

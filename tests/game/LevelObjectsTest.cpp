@@ -20,6 +20,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/rendering/Material.h"
+#include "engine/rendering/OcclusionPortal.h"
 #include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
 #include "framework/LayerPresets.h"
@@ -224,16 +225,30 @@ TEST_F(LevelObjectsTest, SceneDoorsSlideTheirLeavesByTheirClipFilesAndShutOnceTh
     ASSERT_NE(animation->GetClip(Door::OpenClip), nullptr) << "the clip comes from its file";
     EXPECT_FLOAT_EQ(animation->GetClip(Door::OpenClip)->length, 1);
 
+    // Every door of the level carries an occlusion portal, shut while the door is.
+    for (Door* each : Engine::FindObjectsOfType<Door>()) {
+        SCOPED_TRACE(each->sceneObject()->name());
+        ASSERT_NE(each->occlusionPortal(), nullptr);
+        EXPECT_EQ(each->occlusionPortal()->open, each->isOpen());
+    }
+    const Engine::OcclusionPortal* portal = door->occlusionPortal();
+    ASSERT_NE(portal, nullptr);
+    EXPECT_FALSE(portal->open);
+
     door->Open(false);
     Seconds(0.5f);
     EXPECT_NEAR(leaf->localPosition().y, 1.5f, 0.1f) << "half way up";
+    EXPECT_TRUE(portal->open);
     Seconds(1);
     EXPECT_FLOAT_EQ(leaf->localPosition().y, 3) << "the leaf holds at the top after its clip";
     EXPECT_TRUE(door->isOpen());
     Seconds(2);
     EXPECT_FALSE(door->isOpen()) << "3 s after it opened, with nobody inside, it shuts";
+    Step();
+    EXPECT_TRUE(portal->open) << "open while the leaf comes down";
     Seconds(1.1f);
     EXPECT_FLOAT_EQ(leaf->localPosition().y, 0) << "and the leaf is down again";
+    EXPECT_FALSE(portal->open);
 }
 
 TEST_F(LevelObjectsTest, AShotStopsAtAShutDoorsLeafAndPassesThroughAnOpenDoorsVolume) {

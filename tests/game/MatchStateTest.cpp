@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/Device.h"
 #include "framework/SaveGameManager.h"
 #include "game/Door.h"
 #include "game/EndOfLevelController.h"
@@ -233,12 +234,13 @@ TEST_F(MatchStateTest, GoingToTheBackgroundOpensThePauseMenuOfEveryPlayerWithout
     MenuManager* first = Manager(0);
     MenuManager* second = Manager(1);
     first->Show(first->scoreMenu.get(), {MenuManager::MenuChangeOption::DoNotFadeInBlur});
-    Engine::SceneObject::SendMessageToAll("OnApplicationPause", true);
+    Engine::PlayerActivity::MoveToBack();  // the phone's home key: the platform pauses the game
     Step(40);  // the pause menu comes over a blurred still
     EXPECT_EQ(first->currentMenu(), first->scoreMenu.get()) << "a player in a menu keeps it";
     EXPECT_EQ(second->currentMenu(), second->pauseMenu.get());
     second->Hide();
-    Engine::SceneObject::SendMessageToAll("OnApplicationPause", false);
+    Engine::PlayerActivity::ReturnToFront();
+    Step();
     EXPECT_FALSE(second->isOpen()) << "coming back does nothing";
 }
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneFile.h"
 #include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiScrollList.h"
 #include "engine/gui/GuiText.h"
 #include "engine/input/GamepadDevices.h"
 #include "framework/Routine.h"
@@ -280,6 +281,41 @@ TEST_F(DialogBoxTest, ASceneLoadKillsTheLine) {
     Engine::SceneManager::LoadScene("Transition");
     Step(2);
     EXPECT_TRUE(line.isDone());
+}
+
+// A line longer than the box scrolls down after the caret as it types, so its last words come into view; the next
+// line starts at the top again.
+TEST_F(DialogBoxTest, ALineLongerThanTheBoxScrollsAfterItsCaretAndTheNextStartsAtTheTop) {
+    Engine::GuiScrollList* list = box->_scrollList.get();
+    ASSERT_NE(list, nullptr) << "the template's box holds its text in a scroll list";
+    const Engine::Rect view = list->viewRect();
+    auto caretInView = [&] {
+        const Engine::Vector3 caret = list->transform()->InverseTransformPoint(box->_text->currentCaretPosition());
+        return caret.y >= view.yMin() && caret.y <= view.yMax();
+    };
+    std::string longLine;
+    for (int i = 0; i < 12; ++i) longLine += "Every room past the hall is held by troopers; take the left door. ";
+    box->Say(longLine, Character::Agent);
+    ASSERT_GE(FramesUntil([&] { return Typing(); }), 0);
+    const Engine::GuiText* text = box->_text->sceneObject()->GetComponent<Engine::GuiText>();
+    ASSERT_NE(text, nullptr);
+    int framesOutOfView = 0;
+    while (Typing()) {
+        Step();
+        framesOutOfView += !caretInView();
+        ASSERT_LT(framesOutOfView, 60) << "the list keeps up with the caret";
+    }
+    Step(2);
+    EXPECT_GT(text->lineCount(), 4) << "the line wraps to the box's width";
+    EXPECT_GT(list->contentHeight(), list->viewableHeight);
+    EXPECT_GT(list->scrollPosition(), 0.5f);
+    EXPECT_TRUE(caretInView()) << "the line's end is in view";
+
+    box->Say("A short line", Character::Agent);
+    ASSERT_GE(FramesUntil([&] { return box->currentLine() == "A short line"; }), 0);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 0);
+    Step(2);
+    EXPECT_TRUE(caretInView());
 }
 
 class TutorialTest : public CampaignRoadTest {
