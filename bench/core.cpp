@@ -1,6 +1,6 @@
 // The engine core's costs: a frame of updating behaviours, of behaviours that override no frame call, messages (to
 // one receiver with the argument kinds the game sends, resolved once or by name, to ten and to two hundred), copying
-// a template, finding a component by type.
+// a template, finding a component by type on an object and over the world.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/EngineTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageName.h"
 #include "engine/core/SceneObject.h"
@@ -102,6 +103,7 @@ public:
 
 struct Engine_ {
     Engine_() {
+        Engine::RegisterTypes();  // the engine's own, the transform among them, as the game registers them
         Engine::RegisterType<Spinner>();
         Engine::RegisterType<Holder>();
         Engine::RegisterType<Part>();
@@ -289,6 +291,34 @@ void GetComponentMiss(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(o->GetComponent<Absent>());
 }
 BENCHMARK(GetComponentMiss);
+
+// FindObjectsOfType of a type two objects hold in a world of 2,000 objects of eight components each (about the
+// size of a level in play), beside the walk over every component of the world it replaced.
+void FindObjectsOfTwoInALevel(benchmark::State& state) {
+    Engine_ engine;
+    for (int i = 0; i < 2000; ++i) {
+        Engine::SceneObject* o = ObjectOfEightComponents();
+        if (i % 1000 != 0) Engine::Object::DestroyImmediate(o->GetComponent<Wanted>());
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::FindObjectsOfType<Wanted>());
+    state.counters["found"] = static_cast<double>(Engine::FindObjectsOfType<Wanted>().size());
+}
+BENCHMARK(FindObjectsOfTwoInALevel);
+
+void WalkOverEveryComponentOfALevel(benchmark::State& state) {
+    Engine_ engine;
+    for (int i = 0; i < 2000; ++i) {
+        Engine::SceneObject* o = ObjectOfEightComponents();
+        if (i % 1000 != 0) Engine::Object::DestroyImmediate(o->GetComponent<Wanted>());
+    }
+    for (auto _ : state) {
+        std::vector<Wanted*> found;
+        for (Engine::Component* c : Engine::AllSceneComponents(false))
+            if (auto* w = dynamic_cast<Wanted*>(c)) found.push_back(w);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(WalkOverEveryComponentOfALevel);
 
 void DynamicCastWalkHit(benchmark::State& state) {
     Engine_ engine;

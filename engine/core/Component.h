@@ -104,6 +104,9 @@ private:
     mutable const TypeInfo* _typeInfo = nullptr;
     mutable unsigned _typeVersion = ~0u;
     mutable unsigned _typeTree = 0;
+    // Its place in the world's list of components of its own type (World::ComponentsInTypeRange).
+    const TypeInfo* _byTypeKey = nullptr;
+    std::uint32_t _byTypeSlot = ~std::uint32_t{0};
 };
 
 }  // namespace Engine

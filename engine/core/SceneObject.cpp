@@ -212,6 +212,11 @@ std::vector<Component*> AllSceneComponents(bool includeInactive) {
     return found;
 }
 
+std::vector<Component*> SceneComponentsInTypeRange(Detail::TypeRange range, bool includeInactive) {
+    if (!World::current()) return {};
+    return World::Get().ComponentsInTypeRange(range, includeInactive);
+}
+
 SceneObject* Instantiate(const SceneObject* original) {
     FAIL_IF_V(!World::current(), nullptr, "Instantiate called with no engine running");
     return World::Get().Instantiate(original, nullptr, nullptr, nullptr, false);

@@ -54,6 +54,8 @@ public:
             _range = Cache::range;
         }
     }
+    // The type tree's numbers of T and its descendants; empty when T is not answered by the tree.
+    TypeRange range() const { return _range; }
     T* operator()(Component* c) const {
         if constexpr (TreeLookUp<T>) {
             if (_range.count)
@@ -289,12 +291,17 @@ T* Instantiate(const T* original, const Vector3& position, const Quaternion& rot
 // components of inactive objects only when asked.
 std::vector<Component*> AllSceneComponents(bool includeInactive);
 
-// Every component of the type (base types included) on active objects of the loaded scenes.
+// The components of the loaded scenes whose own type is in the type tree's range (every one when the range is
+// empty, and those of unregistered types), in AllSceneComponents's order; in proportion to their number.
+std::vector<Component*> SceneComponentsInTypeRange(Detail::TypeRange range, bool includeInactive);
+
+// Every component of the type (base types included) on active objects of the loaded scenes, in creation order of
+// their objects. Costs in proportion to the components of the type (and of unregistered types), not to the world.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     const Detail::ComponentMatch<T> match;
     std::vector<T*> found;
-    for (Component* c : AllSceneComponents(includeInactive))
+    for (Component* c : SceneComponentsInTypeRange(match.range(), includeInactive))
         if (auto* t = match(c)) found.push_back(t);
     return found;
 }

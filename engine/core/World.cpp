@@ -64,6 +64,7 @@ SceneObject* World::CreateObject(std::string name, int scene) {
     transform->_sceneObject = raw;
     raw->_transform = transform.get();
     raw->_components.push_back(transform.get());
+    ListByType(transform.get());
     raw->_owned.push_back(std::move(transform));
     raw->_slot = _objects.size();
     _objects.push_back(std::move(object));
@@ -93,6 +94,58 @@ void World::RemoveBehaviour(Behaviour* b) {
     _dirty = true;
 }
 
+void World::ListByType(Component* component) {
+    ByType& entry = _byType[component->typeInfo()];
+    component->_byTypeKey = component->typeInfo();
+    component->_byTypeSlot = static_cast<std::uint32_t>(entry.list.size());
+    entry.list.push_back(component);
+}
+
+void World::UnlistByType(Component* component) {
+    const auto found = _byType.find(component->_byTypeKey);
+    if (found == _byType.end()) return;
+    auto& list = found->second.list;
+    if (component->_byTypeSlot < list.size() && list[component->_byTypeSlot] == component) {
+        list[component->_byTypeSlot] = nullptr;
+        found->second.holes = true;
+    }
+    component->_byTypeSlot = ~std::uint32_t{0};
+}
+
+std::vector<Component*> World::ComponentsInTypeRange(Detail::TypeRange range, bool includeInactive) {
+    struct Found {
+        std::size_t object;
+        std::size_t place;
+        Component* component;
+    };
+    std::vector<Found> found;
+    for (auto& [info, entry] : _byType) {
+        // A type the tree does not number is matched by dynamic_cast, so its components are always looked at.
+        if (range.count && info)
+            if (const unsigned index = info->treeIndex(); index && index - range.first >= range.count) continue;
+        if (entry.holes) {
+            auto& list = entry.list;
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            for (std::size_t i = 0; i < list.size(); ++i) list[i]->_byTypeSlot = static_cast<std::uint32_t>(i);
+            entry.holes = false;
+        }
+        for (Component* c : entry.list) {
+            SceneObject* o = c->_sceneObject;
+            if (!o || o->isTemplate() || (!includeInactive && !o->activeInHierarchy())) continue;
+            const auto& parts = o->_components;
+            found.push_back({o->_slot, static_cast<std::size_t>(std::find(parts.begin(), parts.end(), c) - parts.begin()), c});
+        }
+    }
+    // Objects in creation order (their slots keep it, holes and all), each one's components in its own order.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.object != b.object ? a.object < b.object : a.place < b.place;
+    });
+    std::vector<Component*> components;
+    components.reserve(found.size());
+    for (const Found& f : found) components.push_back(f.component);
+    return components;
+}
+
 void World::MarkGoing(SceneObject* object) {
     object->_destroyRequested = true;
     for (Component* c : object->_components) c->_destroyRequested = true;
@@ -102,6 +155,7 @@ void World::OnComponentAttached(Component* component) {
     // A part added to a going object is going too.
     if (component->sceneObject()->isDestroyed()) component->_destroyRequested = true;
     Census::Count(*component);
+    ListByType(component);
     if (auto* b = ComponentCast<Behaviour>(component)) AddBehaviour(b);
     SceneObject* owner = component->sceneObject();
     if (!owner->activeInHierarchy()) return;
@@ -271,8 +325,10 @@ void World::Free(SceneObject* object) {
     std::vector<SceneObject*> subtree;
     CollectSubtree(object, subtree);
     for (SceneObject* x : subtree)
-        for (Component* c : x->_components)
+        for (Component* c : x->_components) {
+            UnlistByType(c);
             if (auto* b = ComponentCast<Behaviour>(c)) RemoveBehaviour(b);
+        }
     // Children first, so no freed object is reached through a parent.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* x = *it;
@@ -292,6 +348,7 @@ void World::RealDestroy(Component* component) {
     auto& list = owner->_components;
     list.erase(std::remove(list.begin(), list.end(), component), list.end());
     owner->ForgetReceivers();
+    UnlistByType(component);
     if (auto* b = ComponentCast<Behaviour>(component)) RemoveBehaviour(b);
     auto& owned = owner->_owned;
     owned.erase(std::remove_if(owned.begin(), owned.end(), [component](const auto& p) { return p.get() == component; }),
@@ -442,6 +499,7 @@ SceneObject* World::Instantiate(const SceneObject* original, const Vector3* posi
             component->_typeVersion = c->_typeVersion;
             copy->_components.push_back(component);
             copy->_owned.emplace_back(component);
+            ListByType(component);
             copies.map[c] = component;
             made.emplace_back(component, c);
             Census::Count(*component);
@@ -795,6 +853,7 @@ void World::Shutdown() {
     _scheduler->StopEverything();
     _objects.clear();
     ++_frees;
+    _byType.clear();
     _behaviours.clear();
     for (auto& list : _callLists) list.clear();
 }

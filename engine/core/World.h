@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Argument.h"
@@ -99,6 +100,10 @@ public:
     SceneObject* Instantiate(const SceneObject* original, const Vector3* position, const Quaternion* rotation,
                              Transform* parent, bool worldPositionStays);
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return _objects; }
+    // The components of scene objects (templates left out; inactive objects only when asked) whose own type's
+    // number lies in the range, and every component of an unregistered type; every component when the range is
+    // empty. In AllSceneComponents's order. Costs in proportion to the components of those types, not to the world.
+    std::vector<Component*> ComponentsInTypeRange(Detail::TypeRange range, bool includeInactive);
 
     // Activation: brings each component of the object's subtree in line with its active and enabled state.
     void RefreshSubtree(SceneObject* root);
@@ -201,6 +206,15 @@ private:
     std::unique_ptr<Scheduler> _scheduler;
     std::vector<std::unique_ptr<SceneObject>> _objects;  // creation order; null where destroyed until compacted
     std::vector<Behaviour*> _behaviours;                 // creation order; null where destroyed until compacted
+    // Every live component by its own type's table (null: unregistered), null where removed until the list is
+    // next read; for look-ups by type.
+    struct ByType {
+        std::vector<Component*> list;
+        bool holes = false;
+    };
+    std::unordered_map<const TypeInfo*, ByType> _byType;
+    void ListByType(Component* component);
+    void UnlistByType(Component* component);
     // Per frame call (FixedUpdate, Update, LateUpdate): the behaviours whose type overrides it, as above.
     std::vector<Behaviour*> _callLists[3];
     std::vector<Ref<Behaviour>> _startQueue;

@@ -314,3 +314,53 @@ TEST_F(ComponentLookupTest, TreeNumbersNestEachTypesDescendants) {
     EXPECT_FALSE(gun.IsA(carbine));
     EXPECT_FALSE(scope.IsA(gun));
 }
+
+// The look-up over the world answers from lists kept by type: it must give what a walk over every object with
+// dynamic_cast gives, in the same order, however the world was built and torn down.
+template <class T>
+std::vector<T*> WalkWorld(bool includeInactive) {
+    std::vector<T*> found;
+    for (Engine::Component* c : Engine::AllSceneComponents(includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+    return found;
+}
+
+TEST_F(ComponentLookupTest, TheWorldsLookUpByTypeGivesWhatAWalkOverEveryObjectGives) {
+    SceneObject* early = SceneObject::Create("early");
+    early->AddComponent<Rifle>();
+    SceneObject* armoury = SceneObject::Create("armoury");
+    armoury->AddComponent<Sidearm>();
+    auto* doomedRifle = armoury->AddComponent<Rifle>();
+    armoury->AddComponent<Scope>();
+    SceneObject* shelf = SceneObject::Create("shelf");
+    shelf->transform()->SetParent(armoury->transform());
+    shelf->AddComponent<Carbine>();
+    SceneObject* locker = SceneObject::Create("locker");
+    locker->AddComponent<Carbine>();
+    locker->SetActive(false);
+    SceneObject* crate = SceneObject::CreateTemplate("crate");
+    crate->AddComponent<Rifle>();
+    crate->AddComponent<Scope>();
+    SceneObject* doomed = SceneObject::Create("doomed");
+    doomed->AddComponent<Rifle>();
+    SceneObject* copy = Engine::Instantiate(crate);
+    early->AddComponent<Carbine>();  // made last, on the first object: found with that object, before the others
+    Engine::Object::DestroyImmediate(doomedRifle);
+    Engine::Object::DestroyImmediate(doomed);
+    armoury->AddComponent<Scope>();
+    ASSERT_NE(copy, nullptr);
+
+    for (const bool inactive : {false, true}) {
+        SCOPED_TRACE(inactive ? "inactive objects too" : "active objects");
+        EXPECT_EQ(Engine::FindObjectsOfType<Gun>(inactive), WalkWorld<Gun>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Rifle>(inactive), WalkWorld<Rifle>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Carbine>(inactive), WalkWorld<Carbine>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Aimable>(inactive), WalkWorld<Aimable>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Scope>(inactive), WalkWorld<Scope>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Engine::Behaviour>(inactive), WalkWorld<Engine::Behaviour>(inactive));
+        EXPECT_EQ(Engine::FindObjectsOfType<Engine::Transform>(inactive), WalkWorld<Engine::Transform>(inactive));
+        EXPECT_TRUE(Engine::FindObjectsOfType<Gauge>(inactive).empty());
+    }
+    EXPECT_EQ(Engine::FindObjectsOfType<Rifle>().size(), 4u) << "early's rifle and carbine, the shelf's carbine, the copy's rifle";
+    EXPECT_EQ(Engine::FindObjectOfType<Rifle>(), early->GetComponent<Rifle>());
+}
