@@ -321,13 +321,17 @@ int& ScriptedDeaths() {
     return deaths;
 }
 
+// Whether the session's enemies come back: on Nightmare the dead return and spawners refill without end.
+bool EnemiesComeBack() {
+    const GameSession* session = GameSession::instance();
+    return session && session->difficulty == GameSession::Difficulty::Nightmare;
+}
+
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
-    // On Nightmare the dead come back and spawners refill without end, so a level is never clear for long: there
-    // the fight ends, as a player's would, once no enemy is left in sight.
-    const GameSession* session = GameSession::instance();
-    const bool nightmare = session && session->difficulty == GameSession::Difficulty::Nightmare;
-    if (wait.what == "clear" && !nightmare) {
+    // Where the enemies come back a level is never clear for long: there the fight ends, as a player's would, once
+    // no enemy is left in sight.
+    if (wait.what == "clear" && !EnemiesComeBack()) {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
         // A spawner that has seen a player sends the rest of its batch, one at a time, however long that takes.
@@ -612,8 +616,7 @@ public:
                 _achievements.LevelFinished(level->scene, level->scoredKills.value_or(0), level->itemsFound.value_or(0),
                                             level->secretsFound.value_or(0));
                 level->survivors = Survivors();
-                const GameSession* session = GameSession::instance();
-                level->enemiesComeBack = session && session->difficulty == GameSession::Difficulty::Nightmare;
+                level->enemiesComeBack = EnemiesComeBack();
                 level->carried = Carried();
             }
         }
