@@ -27,6 +27,7 @@
 #include "app/TitleRoad.h"
 #include "enemies/AINodeMap.h"
 #include "enemies/Enemy.h"
+#include "enemies/EnemyAI.h"
 #include "enemies/EnemySpawner.h"
 #include "enemies/EnemyWorld.h"
 #include "enemies/ServerBoss.h"
@@ -178,15 +179,77 @@ Engine::Vector3 BodyCentre(const Enemy& enemy) {
     return enemy.transform()->position();
 }
 
+// Whether the enemy is still arriving: coming out of its spawner or teleporter. A hit on it then only starts its
+// arrival over, so a player waits until it is out.
+bool IsArriving(const Enemy& enemy) {
+    const EnemyAI* brain = enemy.GetComponent<EnemyAI>();
+    return brain && brain->stateMachine.state() == EnemyAI::State::Deploying;
+}
+
+// Which enemies a sight search takes in: every living one, or only those that have arrived and been in the fight a
+// while (the scripted aim's).
+enum class Arrivals { Counted, LeftAlone };
+
+// How long the scripted aim leaves an enemy alone once it is out of its arrival, as a player lets a newcomer come
+// and show what it does before shooting it: NewcomerFrames, then for a brain's enemy until its first strike (its aim
+// and shot, or a melee strike) is over, but never more than its most (one that never gets to strike is shot all the
+// same). A gunner's first shot comes soon; an enemy with a melee weapon alone must first come across the arena.
+constexpr int NewcomerFrames = 2 * FramesPerSecond;
+constexpr int GunnerNewcomerMostFrames = 4 * FramesPerSecond;
+constexpr int BrawlerNewcomerMostFrames = 8 * FramesPerSecond;
+
+// Whether the enemy's brain is in a strike (see NewcomerFrames), or nothing when it has no brain (the walker and the
+// turret fire whenever they see their target).
+std::optional<bool> IsStriking(const Enemy& enemy) {
+    const EnemyAI* brain = enemy.GetComponent<EnemyAI>();
+    if (!brain) return std::nullopt;
+    const EnemyAI::State state = brain->stateMachine.state();
+    return state == EnemyAI::State::Aiming || state == EnemyAI::State::Attacking ||
+           state == EnemyAI::State::MeleeAttacking;
+}
+
+// Whether the scripted aim still leaves the enemy alone (see NewcomerFrames). What each enemy has done since it was
+// first found out of its arrival is kept per scene.
+bool IsNewcomer(const Enemy& enemy) {
+    struct Newcomer {
+        int readySince = 0;   // the frame it was first found out of its arrival
+        bool struck = false;  // seen in its first strike
+        bool done = false;    // that strike is over, or its time is up
+    };
+    static std::string scene;
+    static int lastFrame = -1;
+    static std::map<int, Newcomer> newcomers;  // by instance id
+    const int now = Engine::Time::frameCount();
+    std::string active = Engine::SceneManager::GetActiveScene().name();
+    if (active != scene || now < lastFrame) {
+        newcomers.clear();
+        scene = std::move(active);
+    }
+    lastFrame = now;
+    if (IsArriving(enemy)) {
+        newcomers.erase(enemy.GetInstanceID());
+        return true;
+    }
+    Newcomer& newcomer = newcomers.try_emplace(enemy.GetInstanceID(), Newcomer{now}).first->second;
+    if (newcomer.done) return false;
+    const std::optional<bool> striking = IsStriking(enemy);
+    newcomer.struck = newcomer.struck || striking.value_or(true);
+    const int since = now - newcomer.readySince;
+    const EnemyAI* brain = enemy.GetComponent<EnemyAI>();
+    const int most = !brain ? NewcomerFrames : enemy.weapon ? GunnerNewcomerMostFrames : BrawlerNewcomerMostFrames;
+    newcomer.done = since >= most || (since >= NewcomerFrames && newcomer.struck && !striking.value_or(false));
+    return !newcomer.done;
+}
+
 // The nearest living enemy whose body a ray from `from` reaches before the level, a door or a prop: the direction
 // toward its body, or nothing when none is in sight.
-std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from) {
+std::optional<Engine::Vector3> NearestEnemyInSight(const Engine::Vector3& from, Arrivals arrivals = Arrivals::Counted) {
     const auto mask = static_cast<std::uint32_t>(LayerPresets::MonsterMask() | LayerPresets::WorldMask() |
                                                  LayerPresets::DoorMask() | LayerPresets::PropMask());
     float nearest = Engine::Infinity;
     Engine::Vector3 aim{};
     for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
-        if (!IsAlive(*enemy)) continue;
+        if (!IsAlive(*enemy) || (arrivals == Arrivals::LeftAlone && IsNewcomer(*enemy))) continue;
         const Engine::Vector3 point = BodyCentre(*enemy);
         const float distance = Engine::Magnitude(point - from);
         if (distance < 0.01f || distance >= nearest) continue;
@@ -259,13 +322,17 @@ int& ScriptedDeaths() {
     return deaths;
 }
 
+// Whether the session's enemies come back: on Nightmare the dead return and spawners refill without end.
+bool EnemiesComeBack() {
+    const GameSession* session = GameSession::instance();
+    return session && session->difficulty == GameSession::Difficulty::Nightmare;
+}
+
 // What a script's "wait" line waits for, in the level as it stands.
 bool WaitIsMet(const InputScript::Wait& wait) {
-    // On Nightmare the dead come back and spawners refill without end, so a level is never clear for long: there
-    // the fight ends, as a player's would, once no enemy is left in sight.
-    const GameSession* session = GameSession::instance();
-    const bool nightmare = session && session->difficulty == GameSession::Difficulty::Nightmare;
-    if (wait.what == "clear" && !nightmare) {
+    // Where the enemies come back a level is never clear for long: there the fight ends, as a player's would, once
+    // no enemy is left in sight.
+    if (wait.what == "clear" && !EnemiesComeBack()) {
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>())
             if (IsAlive(*enemy)) return false;
         // A spawner that has seen a player sends the rest of its batch, one at a time, however long that takes.
@@ -556,8 +623,7 @@ public:
                 _achievements.LevelFinished(level->scene, level->scoredKills.value_or(0), level->itemsFound.value_or(0),
                                             level->secretsFound.value_or(0));
                 level->survivors = Survivors();
-                const GameSession* session = GameSession::instance();
-                level->enemiesComeBack = session && session->difficulty == GameSession::Difficulty::Nightmare;
+                level->enemiesComeBack = EnemiesComeBack();
                 level->carried = Carried();
             }
         }
@@ -1414,13 +1480,13 @@ bool CampaignJob::Aim(Player& player, std::string_view target) {
     const Engine::Vector3 from = weapon ? weapon->transform()->position() : player.eyePosition();
     std::optional<Engine::Vector3> direction;
     if (target == InputScript::EnemyTarget) {
-        direction = NearestEnemyInSight(from);
+        direction = NearestEnemyInSight(from, Arrivals::LeftAlone);
     } else if (target == InputScript::BossTarget) {
         // The boss while it is open, its hits counting only then; what it sends in between.
         if (const std::optional<Engine::Vector3> boss = OpenBoss(); boss && Engine::Magnitude(*boss - from) > 0.01f)
             direction = Engine::Normalize(*boss - from);
         else
-            direction = NearestEnemyInSight(from);
+            direction = NearestEnemyInSight(from, Arrivals::LeftAlone);
     } else if (target == InputScript::BuddyTarget) {
         // The other local player's body, a metre above its feet.
         const PlayerManager* players = PlayerManager::instance();

@@ -12,6 +12,7 @@
 #include "enemies/EnemyMovement.h"
 #include "enemies/EnemyWorld.h"
 #include "engine/animation/Animation.h"
+#include "engine/core/Census.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -100,7 +101,12 @@ void Walker::LateUpdate() {
     const bool moving = anyToeUp || Engine::Angle(h, _lastHipForward) > HipMovedAngle;
     if (MultiAudioSource* loop = _movementAudioSource.get()) {
         if (moving && !loop->isPlaying()) {
-            if (const MultiSoundBank* bank = _movementSoundbank.get()) loop->clip(bank->GetClip());
+            if (const MultiSoundBank* bank = _movementSoundbank.get()) {
+                // The census of acts hears the bank as well as the clip the loop plays from it.
+                if (Engine::Census::countingActs())
+                    Engine::Census::CountActOf("sound", sceneObject(), bank->sceneObject()->name());
+                loop->clip(bank->GetClip());
+            }
             loop->loop(true);
             loop->Play();
         } else if (!moving && loop->isPlaying()) {

@@ -764,17 +764,28 @@ TEST_F(RoadInProcessTest, TheScriptedAimTurnsToTheNearestTrooperInSightAndNotThr
     CampaignJob::Aim(*player, InputScript::EnemyTarget);
     EXPECT_LT(Engine::Distance(player->transform()->forward(), before), 1e-4f);
 
-    // Past the door, facing back the way it came: the aim turns to the nearer trooper, whose body the held
-    // weapon's ray then meets.
+    // Past the door, facing back the way it came: the troopers are newcomers there, left alone a while as a player
+    // lets them show what they do, so the look stays; four seconds on, the aim turns to the nearer trooper, whose
+    // body the held weapon's ray then meets.
     player->transform()->position({0, 0.08f, 17});
     player->transform()->rotation(Engine::Euler(0, 180, 0));
     Step(1);
+    const Engine::Vector3 facing = player->transform()->forward();
+    CampaignJob::Aim(*player, InputScript::EnemyTarget);
+    EXPECT_LT(Engine::Distance(player->transform()->forward(), facing), 1e-4f) << "a trooper just met is left alone";
+    Step(4 * 60);
     CampaignJob::Aim(*player, InputScript::EnemyTarget);
     const Engine::Transform* weapon = player->currentWeapon->transform();
     Engine::RaycastHit hit;
     ASSERT_TRUE(Engine::Physics::Raycast(weapon->position(), weapon->forward(), hit, 50));
     ASSERT_NE(hit.sceneObject(), nullptr);
-    EXPECT_EQ(hit.sceneObject()->name(), "TrooperWest");
+    const Engine::SceneObject* west = Engine::SceneObject::Find("TrooperWest");
+    const Engine::SceneObject* east = Engine::SceneObject::Find("TrooperEast");
+    ASSERT_TRUE(west && east);
+    const auto away = [&](const Engine::SceneObject* trooper) {
+        return Engine::Distance(trooper->transform()->position(), weapon->position());
+    };
+    EXPECT_EQ(hit.sceneObject()->name(), away(west) < away(east) ? "TrooperWest" : "TrooperEast");
 
     // At a named object: the exit door ahead.
     CampaignJob::Aim(*player, "ExitDoor");
