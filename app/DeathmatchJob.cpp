@@ -443,7 +443,8 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
                 std::printf("deathmatch: frame %d: in room %s\n", Engine::Time::frameCount(), settings.roomName.c_str());
                 std::fflush(stdout);
             }
-            if (settings.host && static_cast<int>(Multiplayer::players().size()) < settings.players) continue;
+            // Only members that spoke the game's protocol count: a silent one is removed by the host in time.
+            if (settings.host && backend->greetedPlayers() < settings.players) continue;
         }
         if (!started && ActiveScene() == TitleScene && TitleMenu::hasInstance()) {
             const LevelMetadata* metadata = LevelMetadata::instance();

@@ -74,6 +74,7 @@ void EngineMultiplayerBackend::OnDestroy() {
 
 void EngineMultiplayerBackend::Update() {
     _client->Service();
+    if (isHost()) RemoveSilentMembers();
     if (_connectionState == Multiplayer::ConnectionState::Connecting && !_client->IsMasterClient() &&
         Now() > _initialConnectionAttemptTime + ConnectTimeout)
         DisconnectionCleanup(Multiplayer::Error::FailedToConnect);

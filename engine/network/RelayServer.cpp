@@ -179,13 +179,15 @@ struct RelayServer::Impl {
     }
     // Greeted connections that only keep the link alive.
     void CloseIdle() {
-        if (settings.idleMs == 0) return;
-        const Clock::time_point late = Clock::now() - std::chrono::milliseconds(settings.idleMs);
-        std::vector<ENetPeer*> idle;
-        for (const auto& [peer, c] : connections)
-            if (c.greeted && c.heardAt <= late) idle.push_back(peer);
-        for (ENetPeer* peer : idle)
-            Drop(peer, "sent no message for " + std::to_string(settings.idleMs) + " ms",
+        const Clock::time_point now = Clock::now();
+        std::vector<std::pair<ENetPeer*, std::uint32_t>> idle;
+        for (const auto& [peer, c] : connections) {
+            const std::uint32_t limit = c.room ? settings.idleInRoomMs : settings.idleMs;
+            if (c.greeted && limit > 0 && c.heardAt <= now - std::chrono::milliseconds(limit))
+                idle.emplace_back(peer, limit);
+        }
+        for (const auto& [peer, limit] : idle)
+            Drop(peer, "sent no message for " + std::to_string(limit) + " ms",
                  DisconnectCause::DisconnectByServerLogic);
     }
     // Connections for which the relay holds more than a member may: a connection that does not read its answers.

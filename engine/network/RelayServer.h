@@ -42,10 +42,11 @@ struct RelaySettings {
     // Connections from one address: a four-process match on one machine fits several times over, and one address
     // cannot take every slot. 0: no limit.
     int maxConnectionsPerAddress = 16;
-    // A greeted connection that sends no message this long is dropped: keeping the link alive holds no slot. A
-    // player's game in a room raises events every frame; the online menus ask for the room list while shown.
-    // 0: never.
+    // A greeted connection outside any room that sends no message this long is dropped: keeping the link alive
+    // holds no slot. In a room the limit is longer: a host may wait alone for its friends a while, and a game in
+    // play raises events every frame. 0: never.
     std::uint32_t idleMs = 60000;
+    std::uint32_t idleInRoomMs = 300000;
     // Receives every line the relay logs, without a time stamp; none writes them to stderr, each stamped with the
     // UTC time.
     std::function<void(const std::string&)> log;

@@ -611,6 +611,21 @@ TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
     ASSERT_EQ(host.record.events.size(), 1u);
 }
 
+// In a room the idle limit is the longer one: a host waiting alone for its friends stays past the lobby's limit, and
+// goes once silent past the room's.
+TEST_F(RelayServerTest, ARoomsMemberMayWaitLongerThanTheLobbysIdleLimit) {
+    Engine::RelaySettings settings;
+    settings.idleMs = 200;
+    settings.idleInRoomMs = 1500;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    const auto waited = std::chrono::steady_clock::now();
+    relay->PumpUntil([&] { return std::chrono::steady_clock::now() - waited > std::chrono::milliseconds(600); });
+    EXPECT_TRUE(host.client->InRoom()) << "past the lobby's limit, within the room's";
+    ASSERT_TRUE(relay->PumpUntil([&] { return !host.client->IsConnected(); }));
+    EXPECT_TRUE(relay->LogContains("sent no message for 1500 ms"));
+}
+
 TEST_F(RelayServerTest, LossDropsOnlyTheSetShareOfUnreliableEvents) {
     Engine::RelaySettings settings;
     settings.unreliableDropRate = 0.2f;
