@@ -145,6 +145,7 @@ private:
     void OnErrorInfo(const std::string& text) override;
     void OnRoomListUpdate(const std::vector<Engine::RoomInfo>& rooms) override;
     void OnInvitation(const std::string& invitationId) override;
+    void OnInvitationFrom(const std::string& invitationId, const std::string& inviter) override;
 
     Engine::RoomClient* _client = nullptr;
     EngineMatchmaker* _matchmaker = nullptr;

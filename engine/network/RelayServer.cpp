@@ -494,7 +494,8 @@ struct RelayServer::Impl {
     // Every other greeted connection of the nickname hears the invitation; the inviter hears when there is none.
     void Handle(ENetPeer* peer, const RelayWire::Invite& m) {
         if (!Afford(peer, "invitations")) return;
-        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Invitation{m.room}});
+        const auto bytes = RelayWire::Encode(
+            RelayWire::RelayMessage{RelayWire::Invitation{m.room, connections.at(peer).nickname}});
         bool reached = false;
         for (const auto& [other, c] : connections) {
             if (other == peer || !c.greeted || c.nickname.empty() || c.nickname != m.nickname) continue;

@@ -103,6 +103,11 @@ public:
     virtual void OnRoomListUpdate(const std::vector<RoomInfo>& /*rooms*/) {}
     // A friend invites this player into a room (the platform's friends service); the id names the room.
     virtual void OnInvitation(const std::string& /*invitationId*/) {}
+    // The same, with the inviter's nickname as the service knows it; services call this one, which by default
+    // passes the room on alone.
+    virtual void OnInvitationFrom(const std::string& invitationId, const std::string& /*inviter*/) {
+        OnInvitation(invitationId);
+    }
 };
 
 // One peer's client of the service. Requests answer false when refused at once; their outcome arrives later as a

@@ -545,6 +545,7 @@ TEST_F(RelayServerTest, ANicknameIsHeldByOneConnectionAndItsInvitationsReachOnly
     bob.client->SendInvitation("alice", "ROOM");
     Pump();
     EXPECT_EQ(alice.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(alice.record.inviters, (Strings{"bob"})) << "the invitation names its inviter";
     EXPECT_EQ(thief.Last<Wire::Invitation>(), nullptr) << "the thief hears no invitation of the name";
 
     thief.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));

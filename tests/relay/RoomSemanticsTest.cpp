@@ -397,6 +397,8 @@ TEST_P(RoomSemanticsTest, AnInvitationReachesThePlayerOfTheNameAndNobodyElse) {
     backend->Pump();
     EXPECT_EQ(ann.record.calls, (Strings{"OnInvitation ROOM"}));
     EXPECT_EQ(cat.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(ann.record.inviters, (Strings{"host"})) << "each names its inviter";
+    EXPECT_EQ(cat.record.inviters, (Strings{"host"}));
     EXPECT_TRUE(bob.record.calls.empty());
     EXPECT_TRUE(host.record.calls.empty()) << "a reached invitation answers nothing";
 
