@@ -103,7 +103,8 @@ void WebRequest::Advance() {
         std::uint64_t checksum = 0;
         if (load->_bytes.size() > AssetBundle::MaxBytes) {
             Debug::LogError("AssetBundle: the downloaded bundle is " + std::to_string(load->_bytes.size()) +
-                            " bytes, more than the " + std::to_string(AssetBundle::MaxBytes) + " one may be; not loaded");
+                            " bytes, more than the " + std::to_string(AssetBundle::MaxBytes) +
+                            " one may be; not loaded");
         } else if (!AssetBundle::Parse(load->_bytes, name, checksum, json)) {
             Debug::LogError("AssetBundle: the downloaded bytes hold no scene bundle");
         } else if (SceneManager::Exists(name) && !state.downloaded.contains(name)) {

@@ -191,6 +191,18 @@ TEST_F(NetworkedMatchTest, AMatchWhoseRelayIsKilledEndsOnEveryProcessWithinItsBo
     }
 }
 
+// A networked process given a name that is not UTF-8 refuses it in words before anything runs, exits 2 and leaves
+// no results file (it once aborted when writing them).
+TEST_F(NetworkedMatchTest, ANameThatIsNotUtf8IsRefusedInWordsWithoutAResultsFile) {
+    const int port = StartRelay({});
+    ASSERT_NE(port, 0) << "the relay program did not start";
+    const auto results = _folder / "results.json";
+    Child& game = StartGame(0, port, {"--host", "--name", "\xFF\xFE", "--results", results.string()});
+    EXPECT_EQ(game.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(30)), 2) << game.Output();
+    EXPECT_NE(game.LineWith("--name takes text in UTF-8"), "") << game.Output();
+    EXPECT_FALSE(std::filesystem::exists(results));
+}
+
 // A connection that joins the host's room and never speaks the game's protocol counts for nothing: the host starts
 // with the players that greeted (here two honest clients for --players 3), and removes the silent one at the greeting
 // deadline, naming it in its log.
