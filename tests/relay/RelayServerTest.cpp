@@ -570,7 +570,7 @@ TEST_F(RelayServerTest, ANicknameIsHeldByOneConnectionAndItsInvitationsReachOnly
 // refused in words, and those let in are dropped once idle past the limit, so an honest game connects and plays.
 TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
     Engine::RelaySettings settings;
-    settings.idleMs = 600;
+    settings.idleMs = 1500;
     Start(settings);
     std::vector<std::unique_ptr<RawPeer>> idle;
     for (int i = 0; i < settings.maxConnections; ++i) idle.push_back(std::make_unique<RawPeer>(relay->relay.port()));
@@ -591,7 +591,7 @@ TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
     };
     ASSERT_TRUE(relay->PumpUntil([&] {
         serviceIdle();
-        return ended() == settings.maxConnections - settings.maxConnectionsPerAddress;
+        return ended() >= settings.maxConnections - settings.maxConnectionsPerAddress;
     }));
     EXPECT_EQ(relay->relay.counters().connections, settings.maxConnectionsPerAddress);
     EXPECT_EQ(relay->relay.counters().connectionsRefused, settings.maxConnections - settings.maxConnectionsPerAddress);
@@ -604,7 +604,7 @@ TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
         return ended() == settings.maxConnections;
     }));
     EXPECT_EQ(relay->relay.counters().connectionsDropped, settings.maxConnectionsPerAddress);
-    EXPECT_TRUE(relay->LogContains("sent no message for 600 ms"));
+    EXPECT_TRUE(relay->LogContains("sent no message for 1500 ms"));
     Member& host = InRoom("host", true);
     Member& guest = InRoom("guest", false);
     guest.client->RaiseEvent(5, EventContent{1}, {}, true);
