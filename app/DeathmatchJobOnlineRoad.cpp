@@ -16,6 +16,7 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/MultiplayMenuController.h"
+#include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerVotingSystem.h"
@@ -28,6 +29,12 @@ constexpr int VoteRetryFrames = 480;
 MenuManager* PlayerZeroMenus() {
     const MenuManagerFactory* factory = MenuManagerFactory::instance();
     return factory ? factory->GetMenuManager(0) : nullptr;
+}
+
+// The room's members that spoke the game's protocol: a silent one is removed by the host in time, and never counts.
+int GreetedPlayers() {
+    const EngineMultiplayerBackend* backend = Engine::FindObjectOfType<EngineMultiplayerBackend>();
+    return backend ? backend->greetedPlayers() : static_cast<int>(Multiplayer::players().size());
 }
 
 }  // namespace
@@ -147,7 +154,7 @@ bool DeathmatchJobOnlineRoad::Frame() {
             if (_voteFrame >= 0 && frame - _voteFrame < VoteRetryFrames) return false;
             target = "Option" + std::to_string(position);
         } else if (_settings.host && _startsPressed == (voting->isMapPoll() ? 1 : 0) &&
-                   static_cast<int>(Multiplayer::players().size()) >= _settings.players && voting->allVotesCasted()) {
+                   GreetedPlayers() >= _settings.players && voting->allVotesCasted()) {
             target = MultiplayMenuController::StartButtonName;
             if (!item(target)) return false;  // the button shows the frame after the votes are in
         } else {

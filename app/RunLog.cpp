@@ -1,13 +1,14 @@
 // The run's log sink.
 #include "app/RunLog.h"
 
+#include <cerrno>
+
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Time.h"
 
 RunLog::RunLog(std::FILE* out)
-    : _out(out), _folder([out](const std::string& line) {
-          std::fputs(line.c_str(), out);
-          std::fputc('\n', out);
+    : _out(out), _folder([this](const std::string& line) {
+          if (std::fputs(line.c_str(), _out) == EOF || std::fputc('\n', _out) == EOF) Failed();
       }) {
     Engine::Debug::SetSink([this](const Engine::LogEntry& entry) { _folder.Add(Now(), entry.level, entry.text); });
 }
@@ -23,7 +24,11 @@ void RunLog::Close() {
     _open = false;
     _folder.Flush(Now());
     Engine::Debug::SetSink(nullptr);
-    std::fflush(_out);
+    if (std::fflush(_out) == EOF || std::ferror(_out)) Failed();
+}
+
+void RunLog::Failed() {
+    if (_writeError == 0) _writeError = errno != 0 ? errno : EIO;
 }
 
 LogStamp RunLog::Now() { return {Engine::Time::frameCount(), Engine::Time::time()}; }

@@ -19,11 +19,17 @@ public:
     // Writes the counts still pending, then gives the engine back its own sink.
     void Close();
 
+    // The first write to `out` that failed (its errno), or 0: a full disk must not pass for an empty log.
+    int writeError() const { return _writeError; }
+
     // The engine's frame and game time now.
     static LogStamp Now();
 
 private:
+    void Failed();
+
     std::FILE* _out;
+    int _writeError = 0;
     LogFolder _folder;
     bool _open = true;
 };

@@ -26,6 +26,12 @@ Json Head(const char* job, bool passed) {
     return document;
 }
 
+// A text that is not valid UTF-8 (a name from the command line or a peer that nothing repaired) is written with
+// U+FFFD in place of its bad bytes: the results are always written, never thrown away.
+std::string Dump(const Json& document) {
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
 
 std::string RunResults::ToJson(const Match& match, bool passed) {
@@ -44,7 +50,7 @@ std::string RunResults::ToJson(const Match& match, bool passed) {
                            {"kills", player.kills},
                            {"local", player.local}});
     document["players"] = std::move(players);
-    return document.dump(2) + "\n";
+    return Dump(document);
 }
 
 std::string RunResults::ToJson(const Campaign& campaign, bool passed) {
@@ -63,7 +69,7 @@ std::string RunResults::ToJson(const Campaign& campaign, bool passed) {
                           {"secretsInLevel", level.secretsInLevel},
                           {"seconds", Seconds(level.seconds)}});
     document["levels"] = std::move(levels);
-    return document.dump(2) + "\n";
+    return Dump(document);
 }
 
 bool RunResults::WriteAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {

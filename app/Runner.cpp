@@ -105,6 +105,14 @@ void EndRun(const RunnerOptions& options, RunLog& log) {
     if (options.census) PrintCensus();
 }
 
+// A log file that could not be written (a full disk) is reported on standard error, and the run fails.
+int LogResult(const RunnerOptions& options, const RunLog& log, int result) {
+    if (options.logFile.empty() || log.writeError() == 0) return result;
+    std::fprintf(stderr, "game: the log file %s could not be written: %s\n", options.logFile.c_str(),
+                 std::strerror(log.writeError()));
+    return result == 0 ? 1 : result;
+}
+
 // A run that a signal stopped says so after its results, and exits as the shell reports that signal.
 int StopResult(int result) {
     if (!StopSignal::requested()) return result;
@@ -203,7 +211,7 @@ int Runner::Run(const RunnerOptions& options) {
                            : options.job == "launcher" ? LauncherJob::Run(options)
                                                        : CampaignJob::Run(options);
         EndRun(options, log);
-        return StopResult(result);
+        return StopResult(LogResult(options, log, result));
     }
     const bool boot = options.job == "boot";
     Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
@@ -232,5 +240,5 @@ int Runner::Run(const RunnerOptions& options) {
     EndRun(options, log);
     std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
                 seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());
-    return StopResult(titleUp ? 0 : 1);
+    return StopResult(LogResult(options, log, titleUp ? 0 : 1));
 }

@@ -391,6 +391,10 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
         } else if (arg == "--name") {
             if (!value(options.name)) return std::nullopt;
             // The name is shown to every peer: one the game would have to change to show is refused as given.
+            if (!NameSanitizer::IsValidUtf8(options.name)) {
+                error = "--name takes text in UTF-8, and the name given holds bytes that are not UTF-8";
+                return std::nullopt;
+            }
             if (options.name.empty() || NameSanitizer::Sanitize(options.name) != options.name) {
                 error = "--name takes 1 to " + std::to_string(NameSanitizer::MaxLength) +
                         " bytes of text without markup or control characters";

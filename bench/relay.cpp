@@ -1,5 +1,6 @@
-// The room relay's costs: one event message encoded and read back, and the round trip of a player's sync record from
-// one client through the relay (in a thread of its own) to another and back, on loopback.
+// The room relay's costs: one event message encoded and read back, the round trip of a player's sync record from
+// one client through the relay (in a thread of its own) to another and back, on loopback, and an idle service pass
+// over every connection.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -102,5 +103,45 @@ void BM_RelayRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RelayRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+// One service pass of a relay holding 64 greeted connections with nothing to read: the per-pass checks of every
+// connection (greeting deadline, idle limits, held bytes) and ENet's own service, as the relay runs between
+// packets.
+void BM_RelayIdlePassWithEveryConnection(benchmark::State& state) {
+    Engine::RelaySettings settings;
+    settings.log = [](const std::string&) {};
+    settings.maxConnectionsPerAddress = 0;  // every bench connection comes from loopback
+    Engine::RelayServer relay(settings);
+    std::string error;
+    if (!relay.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine::RelayClientSettings clientSettings;
+    clientSettings.port = relay.port();
+    std::vector<std::unique_ptr<Engine::RelayRoomClient>> clients;
+    for (int i = 0; i < settings.maxConnections; ++i) {
+        clients.push_back(std::make_unique<Engine::RelayRoomClient>(clientSettings));
+        clients.back()->SetNickname("bench" + std::to_string(i));
+        clients.back()->ConnectUsingSettings();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto allConnected = [&] {
+        for (const auto& c : clients)
+            if (!c->IsConnected()) return false;
+        return true;
+    };
+    while (!allConnected() && std::chrono::steady_clock::now() < deadline) {
+        relay.Service(1);
+        for (auto& c : clients) c->Service();
+    }
+    if (!allConnected()) {
+        state.SkipWithError("the clients did not connect");
+        return;
+    }
+    for (auto _ : state) relay.Service(0);
+    state.counters["connections"] = relay.counters().connections;
+}
+BENCHMARK(BM_RelayIdlePassWithEveryConnection)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

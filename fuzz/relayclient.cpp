@@ -56,6 +56,10 @@ public:
         Check(rooms.size() <= Wire::MaxListedRooms);
     }
     void OnInvitation(const std::string& room) override { Check(room.size() <= Wire::MaxNameBytes); }
+    void OnInvitationFrom(const std::string& room, const std::string& inviter) override {
+        Check(inviter.size() <= Wire::MaxNameBytes);
+        OnInvitation(room);
+    }
 
 private:
     Engine::RelayRoomClient& _client;

@@ -62,6 +62,9 @@ public:
     void inviteStatus(InviteStatus value) { _inviteStatus = value; }
     const std::string& awaitingInviteId() const { return _awaitingInviteId; }
     void awaitingInviteId(std::string value) { _awaitingInviteId = std::move(value); }
+    // Who sent the awaited invitation, as the room service names them, cleaned for showing; empty when unknown.
+    const std::string& awaitingInviter() const { return _awaitingInviter; }
+    void awaitingInviter(std::string value) { _awaitingInviter = std::move(value); }
     // Set by the host's declaration that every participant is ready.
     bool allPlayersReady() const { return _allPlayersReady; }
 
@@ -156,6 +159,7 @@ private:
     std::string _votedMap;
     InviteStatus _inviteStatus = InviteStatus::None;
     std::string _awaitingInviteId;
+    std::string _awaitingInviter;
     std::set<int> _readyPlayers;  // participant indexes, 0 to 31
     Engine::Ref<MultiplayerView> _multiplayerView;
     // Colours received from other peers, by participant record.

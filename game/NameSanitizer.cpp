@@ -53,6 +53,52 @@ std::string RemoveMarkupOnce(std::string_view text) {
     return out;
 }
 
+// The length of the well-formed UTF-8 sequence starting at `at` (overlong forms, surrogates and code points past
+// U+10FFFF are not well formed), or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// Each byte that starts no well-formed sequence becomes U+FFFD, so every later step (and every JSON writer) sees
+// valid UTF-8.
+std::string RepairUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = Utf8Length(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Cuts at most MaxLength bytes without leaving half of a UTF-8 sequence at the end.
 void Cap(std::string& text) {
     if (text.size() <= NameSanitizer::MaxLength) return;
@@ -63,8 +109,17 @@ void Cap(std::string& text) {
 
 }  // namespace
 
+bool NameSanitizer::IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8Length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string NameSanitizer::Sanitize(std::string_view name) {
-    std::string text(name);
+    std::string text = RepairUtf8(name);
     for (;;) {
         std::string cleaner = RemoveMarkupOnce(text);
         if (cleaner == text) break;

@@ -9,8 +9,10 @@ class NameSanitizer {
 public:
     static constexpr std::size_t MaxLength = 32;  // bytes, never cutting a character in two
 
-    // Removes the shown texts' markup (colour tags "RGBA(...)", "[br]", "[ICON]", placeholders such as
-    // "<PLAYER>", a leading "#!") and control characters, then caps the length. Markup that removing other markup
-    // brings together is removed as well.
+    // Replaces each byte that is not part of well-formed UTF-8 with U+FFFD, removes the shown texts' markup (colour
+    // tags "RGBA(...)", "[br]", "[ICON]", placeholders such as "<PLAYER>", a leading "#!") and control characters,
+    // then caps the length. Markup that removing other markup brings together is removed as well.
     static std::string Sanitize(std::string_view name);
+    // True when every byte belongs to a well-formed UTF-8 sequence.
+    static bool IsValidUtf8(std::string_view text);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/DataAsset.h"
+#include "engine/core/JsonRecordReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
@@ -125,7 +126,8 @@ LanguageCode Language::GetLanguageEnum(std::string_view code) {
     const std::string upper = UpperAscii(code);
     for (std::size_t i = 0; i < LanguageCodeNames.size(); ++i)
         if (LanguageCodeNames[i] == upper) return static_cast<LanguageCode>(i);
-    Engine::Debug::LogError("ERORR: There is no language: [" + upper + "]");
+    // The code comes from a file or a setting: only its start is quoted.
+    Engine::Debug::LogError("ERORR: There is no language: [" + Engine::Detail::Excerpt(upper) + "]");
     return _currentLanguage;
 }
 

@@ -74,6 +74,7 @@ void EngineMultiplayerBackend::OnDestroy() {
 
 void EngineMultiplayerBackend::Update() {
     _client->Service();
+    if (isHost()) RemoveSilentMembers();
     if (_connectionState == Multiplayer::ConnectionState::Connecting && !_client->IsMasterClient() &&
         Now() > _initialConnectionAttemptTime + ConnectTimeout)
         DisconnectionCleanup(Multiplayer::Error::FailedToConnect);
@@ -298,7 +299,21 @@ void EngineMultiplayerBackend::OnInvitation(const std::string& invitationId) {
         LogDropped(1, "an invitation without a room or a session to take it");
         return;
     }
+    const bool waiting = session->inviteStatus() != GameSession::InviteStatus::InviteAccepted;
     session->OnMultiplayerInvited(room);
+    if (waiting) session->awaitingInviter({});
+}
+
+// The inviter comes from the service, which gives each nickname to one connection at a time; it is cleaned for
+// showing, kept with the invitation and logged.
+void EngineMultiplayerBackend::OnInvitationFrom(const std::string& invitationId, const std::string& inviter) {
+    GameSession* session = GameSession::instance();
+    const bool waiting = session && session->inviteStatus() != GameSession::InviteStatus::InviteAccepted;
+    OnInvitation(invitationId);
+    if (!waiting || session->awaitingInviteId() != NameSanitizer::Sanitize(invitationId)) return;
+    session->awaitingInviter(NameSanitizer::Sanitize(inviter));
+    const std::string& by = session->awaitingInviter();
+    MultiplayerLog::Log("Invited to room ", session->awaitingInviteId(), " by ", by.empty() ? "an unnamed player" : by);
 }
 
 std::vector<std::string> EngineMultiplayerBackend::DebugOverlayLines() {

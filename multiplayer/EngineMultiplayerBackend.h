@@ -27,7 +27,15 @@ public:
     struct PlayerMetaData {
         Engine::RoomMember networkPlayer;
         std::shared_ptr<MultiplayerPlayer> multiplayerPlayer;
+        // On the host: when the member entered the room (real time), and whether it has spoken the game's protocol
+        // since (a data packet or a join request).
+        float enteredAt = 0;
+        bool greeted = false;
     };
+    // A room member that has not spoken the game's protocol this long (real seconds) after entering is removed from
+    // the session by the host: a connection that joined the room and keeps silent holds no player's place. An
+    // honest peer sends its colours within a few frames of its index.
+    static constexpr float GreetingDeadline = 10;
 
     // The byte codes of the backend's custom events; 3 is unused.
     enum class MsgId : std::uint8_t {
@@ -74,6 +82,9 @@ public:
     bool connectedToMaster() const { return _connectedToMaster; }
 
     const std::vector<PlayerMetaData>& roster() const { return _playerMetaData; }
+    // The session's players that have spoken the game's protocol: this peer, the host's entries that greeted, and
+    // every entry the host announced.
+    int greetedPlayers() const;
     const std::string& currentRoomName() const { return _currentRoomName; }
     bool reconnecting() const { return _reconnecting; }
 
@@ -113,6 +124,8 @@ private:
     Engine::Enumerator ConnectionRoutine();
     // Drops hosts' and members' entries the room no longer holds.
     void ReconcileRoster();
+    // On the host: removes members that did not greet within the deadline, saying who.
+    void RemoveSilentMembers();
     void RaiseTo(MsgId code, const Engine::EventContent& content, const Engine::EventReceivers& receivers);
     // One line per kind of drop per second of real time, so a hostile stream cannot flood the log.
     void LogDropped(int kind, const std::string& text);
@@ -132,6 +145,7 @@ private:
     void OnErrorInfo(const std::string& text) override;
     void OnRoomListUpdate(const std::vector<Engine::RoomInfo>& rooms) override;
     void OnInvitation(const std::string& invitationId) override;
+    void OnInvitationFrom(const std::string& invitationId, const std::string& inviter) override;
 
     Engine::RoomClient* _client = nullptr;
     EngineMatchmaker* _matchmaker = nullptr;

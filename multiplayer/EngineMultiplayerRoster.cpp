@@ -131,7 +131,7 @@ void EngineMultiplayerBackend::OnPlayerEnteredRoom(const Engine::RoomMember& mem
     record->state = State::Connecting;
     SortPlayers();
     RaiseTo(MsgId::PlayerAllocated, std::vector<std::int32_t>{index}, newcomer);
-    _playerMetaData.push_back({member, record});
+    _playerMetaData.push_back({member, record, Engine::Time::realtimeSinceStartup(), false});
     BroadcastAddPlayer(_playerMetaData.back());
 }
 
@@ -182,7 +182,7 @@ void EngineMultiplayerBackend::OnPlayerAdded(const std::vector<std::string>& rec
     player->name = NameSanitizer::Sanitize(record[1]);
     player->playerIndex = *index;
     player->state = static_cast<State>(*state);
-    _playerMetaData.push_back({*member, player});
+    _playerMetaData.push_back({*member, player, Engine::Time::realtimeSinceStartup(), true});
     SortPlayers();
     if (_connectionState != Multiplayer::ConnectionState::Connected) return;
     if (player->state == State::Connected)
@@ -306,6 +306,30 @@ void EngineMultiplayerBackend::OnMasterClientSwitched(const Engine::RoomMember& 
     ReconcileRoster();
 }
 
+int EngineMultiplayerBackend::greetedPlayers() const {
+    int count = LocalPlayer() ? 1 : 0;
+    for (const auto& entry : _playerMetaData)
+        if (entry.greeted) ++count;
+    return count;
+}
+
+void EngineMultiplayerBackend::RemoveSilentMembers() {
+    const float late = Engine::Time::realtimeSinceStartup() - GreetingDeadline;
+    std::vector<PlayerMetaData> silent;
+    for (const auto& entry : _playerMetaData)
+        if (!entry.greeted && entry.enteredAt <= late) silent.push_back(entry);
+    for (const PlayerMetaData& entry : silent) {
+        MultiplayerLog::LogWarning("Removed actor ", entry.networkPlayer.actorNumber, " (",
+                                   NameSanitizer::Sanitize(entry.networkPlayer.nickname),
+                                   ") from the session: it did not speak the game's protocol within ",
+                                   static_cast<int>(GreetingDeadline), " s of entering the room; ", greetedPlayers(),
+                                   " players remain");
+        const int index = entry.multiplayerPlayer->playerIndex;
+        OnPlayerLeft(index);
+        RaiseTo(MsgId::PlayerLeft, std::int32_t{index}, Engine::EventReceivers::Others());
+    }
+}
+
 void EngineMultiplayerBackend::Send(std::uint32_t targetPlayersMask, std::span<const std::uint8_t> bytes,
                                     bool reliable) {
     if (targetPlayersMask == 0) return;
@@ -380,11 +404,12 @@ void EngineMultiplayerBackend::OnEvent(std::uint8_t code, const Engine::EventCon
                 LogDropped(BadContent, "Data packet that is not bytes" + from + " dropped");
                 return;
             }
-            const PlayerMetaData* entry = GetPlayerMetaDataOfActor(senderActor);
+            PlayerMetaData* entry = GetPlayerMetaDataOfActor(senderActor);
             if (!entry) {
                 LogDropped(UnknownMember, "Data packet" + from + ", who is not in the session, dropped");
                 return;
             }
+            entry->greeted = true;
             _bytesReceived += static_cast<std::int32_t>(bytes->size());
             const PlayerPtr sender = entry->multiplayerPlayer;
             PacketReceivedEvent.Invoke(*bytes, sender);
@@ -402,12 +427,13 @@ void EngineMultiplayerBackend::OnEvent(std::uint8_t code, const Engine::EventCon
             }
             const auto index = single("Join request");
             if (!index) return;
-            const PlayerMetaData* entry = GetPlayerMetaDataOfActor(senderActor);
+            PlayerMetaData* entry = GetPlayerMetaDataOfActor(senderActor);
             if (!entry || entry->multiplayerPlayer->playerIndex != *index) {
                 LogDropped(BadSender, "Join request for index " + std::to_string(*index) + from +
                                           ", who does not hold it, dropped");
                 return;
             }
+            entry->greeted = true;
             OnPlayerJoined(*index);
             return;
         }

@@ -36,6 +36,12 @@ const char* Usage() {
            "  --max-events N        a member raising more events a second is dropped (default 5000; 0: no limit)\n"
            "  --max-waiting N       a member whose events held for the others pass N bytes is dropped\n"
            "                        (default 2097152; 0: no limit)\n"
+           "  --max-requests N      a member making more room requests a second is dropped (default 20;\n"
+           "                        0: no limit)\n"
+           "  --per-address N       connections one address may hold (default 16; 0: no limit)\n"
+           "  --idle-ms N           a greeted connection in no room that sends nothing this long is dropped\n"
+           "                        (default 60000; 0: never)\n"
+           "  --idle-in-room-ms N   the same for a room's member (default 300000; 0: never)\n"
            "  --seconds N           stops by itself after N seconds (default: runs until interrupted)\n"
            "  --help                this text\n";
 }
@@ -61,7 +67,8 @@ int main(int argc, char** argv) {
         }
         static const char* const known[] = {"--port",        "--timeout-ms", "--drop-unreliable", "--batch-ms",
                                             "--seed",        "--seconds",    "--greeting-ms",     "--max-events",
-                                            "--max-waiting"};
+                                            "--max-waiting", "--max-requests", "--per-address", "--idle-ms",
+                                            "--idle-in-room-ms"};
         if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
             return refuse("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return refuse(arg + " needs a value");
@@ -84,6 +91,14 @@ int main(int argc, char** argv) {
             ok = ParseNumber(v, settings.maxEventsPerSecond) && settings.maxEventsPerSecond >= 0;
         } else if (arg == "--max-waiting") {
             ok = ParseNumber(v, settings.maxWaitingBytes);
+        } else if (arg == "--max-requests") {
+            ok = ParseNumber(v, settings.maxRoomRequestsPerSecond) && settings.maxRoomRequestsPerSecond >= 0;
+        } else if (arg == "--per-address") {
+            ok = ParseNumber(v, settings.maxConnectionsPerAddress) && settings.maxConnectionsPerAddress >= 0;
+        } else if (arg == "--idle-ms") {
+            ok = ParseNumber(v, settings.idleMs);
+        } else if (arg == "--idle-in-room-ms") {
+            ok = ParseNumber(v, settings.idleInRoomMs);
         } else if (arg == "--seconds") {
             ok = ParseNumber(v, seconds) && seconds > 0;
         }

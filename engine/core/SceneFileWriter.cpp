@@ -352,6 +352,10 @@ std::string IndentUnit(std::string_view text) {
     return "  ";
 }
 
+// A value's compact text; a text that is not valid UTF-8 is written with U+FFFD in place of its bad bytes rather
+// than throwing.
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // A value on one line as the files are written by hand: `{"x": 1, "y": 0}`, `[1, 2]`.
 void PrintOneLine(const Json& value, std::string& out) {
     if (value.is_object()) {
@@ -360,7 +364,7 @@ void PrintOneLine(const Json& value, std::string& out) {
         for (const auto& [key, member] : value.items()) {
             if (!first) out += ", ";
             first = false;
-            out += Json(key).dump() + ": ";
+            out += Dump(Json(key)) + ": ";
             PrintOneLine(member, out);
         }
         out += '}';
@@ -374,7 +378,7 @@ void PrintOneLine(const Json& value, std::string& out) {
         }
         out += ']';
     } else {
-        out += value.dump();
+        out += Dump(value);
     }
 }
 
@@ -384,7 +388,7 @@ std::string Format(const Json& value, const Layout& layout) {
     if (value.is_array() && !value.empty() && (value.front().is_object() || value.front().is_null())) {
         std::string out = "[" + layout.newline;
         for (std::size_t i = 0; i < value.size(); ++i) {
-            out += layout.elementIndent + value[i].dump();
+            out += layout.elementIndent + Dump(value[i]);
             if (i + 1 < value.size()) out += ',';
             out += layout.newline;
         }
@@ -487,7 +491,7 @@ bool SceneFileWriter::WriteFields(std::string_view sceneName, std::string_view o
         } else {
             layout.keyIndent = spans.LineIndent(members.back().keyBegin);
             layout.elementIndent = layout.keyIndent + unit;
-            appended += (entryOnLines ? "," + newline + layout.keyIndent : std::string(", ")) + Json(name).dump() +
+            appended += (entryOnLines ? "," + newline + layout.keyIndent : std::string(", ")) + Dump(Json(name)) +
                         ": " + Format(value, layout);
         }
     }

@@ -105,7 +105,7 @@ public:
         for (const auto& client : _service._clients) {
             // As the platform's invitations do, one reaches its player connected or not.
             if (client.get() == this || client->_lost || client->_nickname != nickname) continue;
-            _service.Invite(*client, roomName);
+            _service.Invite(*client, roomName, _nickname);
             reached = true;
         }
         if (!reached) Queue([text = NoPlayerNamed(nickname)](RoomCallbacks& c) { c.OnErrorInfo(text); }, false);
@@ -333,10 +333,10 @@ void InProcessRoomService::Drop(RoomClient& client, int cause) {
     c.Queue([cause](RoomCallbacks& cb) { cb.OnDisconnected(cause); }, false);
 }
 
-void InProcessRoomService::Invite(RoomClient& client, const std::string& roomName) {
+void InProcessRoomService::Invite(RoomClient& client, const std::string& roomName, const std::string& inviter) {
     auto& c = static_cast<InProcessRoomClient&>(client);
     if (c._lost) return;
-    c.Queue([roomName](RoomCallbacks& cb) { cb.OnInvitation(roomName); }, false);
+    c.Queue([roomName, inviter](RoomCallbacks& cb) { cb.OnInvitationFrom(roomName, inviter); }, false);
 }
 
 void InProcessRoomService::FailNextConnect(RoomClient& client, int cause) {

@@ -72,7 +72,7 @@ public:
     void ResumeApplication();
     // A friend's invitation into the room reaches the client, connected or not, with its next pump; nothing checks
     // that the room exists, as the platform's invitations may outlive their rooms.
-    void Invite(RoomClient& client, const std::string& roomName);
+    void Invite(RoomClient& client, const std::string& roomName, const std::string& inviter = {});
     bool applicationPaused() const { return _paused; }
 
     // Every room, in creation order. Clients connected outside a room hear the listed ones whenever a room opens

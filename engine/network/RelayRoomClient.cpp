@@ -341,7 +341,7 @@ void RelayRoomClient::Handle(RelayWire::RelayMessage& message) {
                 Queue([rooms](RoomCallbacks& c) { c.OnRoomListUpdate(*rooms); }, false);
             } else if constexpr (std::is_same_v<T, RelayWire::Invitation>) {
                 std::string room = m.room;
-                Queue([room](RoomCallbacks& c) { c.OnInvitation(room); }, false);
+                Queue([room, inviter = m.inviter](RoomCallbacks& c) { c.OnInvitationFrom(room, inviter); }, false);
             }
         },
         message);

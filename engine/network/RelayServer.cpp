@@ -58,13 +58,19 @@ struct RelayServer::Impl {
     struct Connection {
         std::uint64_t id = 0;
         std::string address;
+        enet_uint32 host = 0;  // the address without its port, for the per-address limit
         Clock::time_point openedAt;
+        Clock::time_point heardAt;  // the last message it sent
         bool greeted = false;
         // The member's event budget: refilled at the settings' rate, a second's worth at most.
         double eventBudget = 0;
         Clock::time_point budgetAt;
         std::uint64_t eventsRaised = 0;
-        // Bytes of this member's events the relay holds for the others.
+        // The member's room-request budget, refilled as the event budget is.
+        double requestBudget = 0;
+        Clock::time_point requestsAt;
+        std::uint64_t requestsMade = 0;
+        // Bytes of this member's events the relay holds for the others, and of the relay's own answers to it.
         std::size_t waitingBytes = 0;
         std::string nickname;
         Room* room = nullptr;
@@ -171,20 +177,70 @@ struct RelayServer::Impl {
             Drop(peer, "no greeting within " + std::to_string(settings.greetingMs) + " ms",
                  DisconnectCause::ServerTimeout);
     }
+    // Greeted connections that only keep the link alive.
+    void CloseIdle() {
+        const Clock::time_point now = Clock::now();
+        std::vector<std::pair<ENetPeer*, std::uint32_t>> idle;
+        for (const auto& [peer, c] : connections) {
+            const std::uint32_t limit = c.room ? settings.idleInRoomMs : settings.idleMs;
+            if (c.greeted && limit > 0 && c.heardAt <= now - std::chrono::milliseconds(limit))
+                idle.emplace_back(peer, limit);
+        }
+        for (const auto& [peer, limit] : idle)
+            Drop(peer, "sent no message for " + std::to_string(limit) + " ms",
+                 DisconnectCause::DisconnectByServerLogic);
+    }
+    // Connections for which the relay holds more than a member may: a connection that does not read its answers.
+    void CloseOverHeld() {
+        if (settings.maxWaitingBytes == 0) return;
+        std::vector<ENetPeer*> over;
+        for (const auto& [peer, c] : connections)
+            if (c.waitingBytes > settings.maxWaitingBytes) over.push_back(peer);
+        for (ENetPeer* peer : over) DropOverHeld(peer);
+    }
+    void DropOverHeld(ENetPeer* peer) {
+        const auto found = connections.find(peer);
+        if (found == connections.end()) return;
+        Drop(peer,
+             std::to_string(found->second.waitingBytes) +
+                 " bytes of its events and answers wait at the relay, more than the " +
+                 std::to_string(settings.maxWaitingBytes) + " allowed",
+             DisconnectCause::DisconnectByOperationLimit);
+    }
+    // Takes one from a budget refilled at the rate, a second's worth at most; false when it has none left.
+    static bool Take(double& budget, Clock::time_point& at, int perSecond) {
+        if (perSecond <= 0) return true;
+        const Clock::time_point now = Clock::now();
+        const double rate = perSecond;
+        budget = std::min(rate, budget + rate * std::chrono::duration<double>(now - at).count());
+        at = now;
+        if (budget < 1) return false;
+        budget -= 1;
+        return true;
+    }
     // Takes one event from the member's budget; false when it has none left.
     bool Spend(Connection& c) {
         ++c.eventsRaised;
-        if (settings.maxEventsPerSecond <= 0) return true;
-        const Clock::time_point now = Clock::now();
-        const double rate = settings.maxEventsPerSecond;
-        c.eventBudget =
-            std::min(rate, c.eventBudget + rate * std::chrono::duration<double>(now - c.budgetAt).count());
-        c.budgetAt = now;
-        if (c.eventBudget < 1) return false;
-        c.eventBudget -= 1;
-        return true;
+        return Take(c.eventBudget, c.budgetAt, settings.maxEventsPerSecond);
     }
-    void Refused(ENetPeer* peer) {
+    // A room request spends from the event budget, as every message does, and from the room-request budget; a
+    // member over either is dropped.
+    bool AffordRequest(ENetPeer* peer) {
+        Connection& c = connections.at(peer);
+        ++c.requestsMade;
+        if (!Spend(c)) {
+            Drop(peer, "sent more than " + std::to_string(settings.maxEventsPerSecond) + " messages a second",
+                 DisconnectCause::DisconnectByOperationLimit);
+            return false;
+        }
+        if (Take(c.requestBudget, c.requestsAt, settings.maxRoomRequestsPerSecond)) return true;
+        Drop(peer,
+             "made more than " + std::to_string(settings.maxRoomRequestsPerSecond) + " room requests a second (" +
+                 std::to_string(c.requestsMade) + " in all)",
+             DisconnectCause::DisconnectByOperationLimit);
+        return false;
+    }
+    void Refused(ENetPeer* peer, const std::string& why) {
         ++counters.connectionsRefused;
         const Clock::time_point now = Clock::now();
         if (now - refusalSecond >= std::chrono::seconds(1)) {
@@ -196,8 +252,7 @@ struct RelayServer::Impl {
             return;
         }
         ++refusalsLogged;
-        std::string line = "refused a connection from " + AddressOf(peer) + ": all " +
-                           std::to_string(settings.maxConnections) + " slots are taken";
+        std::string line = "refused a connection from " + AddressOf(peer) + ": " + why;
         if (refusalsUnlogged > 0) line += " (" + std::to_string(refusalsUnlogged) + " more refused unlogged before it)";
         refusalsUnlogged = 0;
         Log(line);
@@ -236,11 +291,13 @@ struct RelayServer::Impl {
         }
         ++counters.packetsSent;
     }
-    // Gathers the message for the peer; `from` is the connection whose event it carries (0 for the relay's own).
+    // Gathers the message for the peer; `from` is the connection whose event it carries (0 for the relay's own,
+    // which count against the peer that receives them).
     void Send(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable, std::uint64_t from = 0) {
         auto found = connections.find(peer);
         if (found == connections.end() || bytes.empty()) return;
         Connection& c = found->second;
+        if (from == 0) from = c.id;
         RelayWire::PacketBuilder& out = reliable ? c.reliableOut : c.unreliableOut;
         Shares& shares = reliable ? c.reliableShares : c.unreliableShares;
         if (!reliable && out.empty()) c.unreliableDue = UnreliableDue();
@@ -360,13 +417,30 @@ struct RelayServer::Impl {
             return;
         }
         c.greeted = true;
-        c.nickname = m.nickname;
         c.eventBudget = settings.maxEventsPerSecond;
         c.budgetAt = Clock::now();
+        c.requestBudget = settings.maxRoomRequestsPerSecond;
+        c.requestsAt = c.budgetAt;
         Send(peer, RelayWire::Welcome{settings.region});
+        TakeNickname(peer, m.nickname);
     }
-    void Handle(ENetPeer* peer, const RelayWire::SetNickname& m) { connections.at(peer).nickname = m.nickname; }
+    void Handle(ENetPeer* peer, const RelayWire::SetNickname& m) {
+        if (!AffordRequest(peer)) return;
+        TakeNickname(peer, m.nickname);
+    }
+    // A nickname another greeted connection holds is refused in words; the connection keeps the one it had.
+    void TakeNickname(ENetPeer* peer, const std::string& nickname) {
+        Connection& c = connections.at(peer);
+        if (nickname == c.nickname) return;
+        for (const auto& [other, o] : connections) {
+            if (other == peer || !o.greeted || o.nickname.empty() || o.nickname != nickname) continue;
+            Log(Describe(c) + " asked for the nickname another connection holds");
+            return Send(peer, RelayWire::ErrorInfo{NameTaken(nickname)});
+        }
+        c.nickname = nickname;
+    }
     void Handle(ENetPeer* peer, const RelayWire::CreateRoom& m) {
+        if (!AffordRequest(peer)) return;
         if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
         if (FindRoom(m.name))
             return Fail(peer, RelayWire::FailureKind::CreateRoom, RoomError::RoomNameTaken, "A game with this name exists");
@@ -380,6 +454,7 @@ struct RelayServer::Impl {
         BroadcastRoomList();
     }
     void Handle(ENetPeer* peer, const RelayWire::JoinRoom& m) {
+        if (!AffordRequest(peer)) return;
         if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
         Room* room = FindRoom(m.name);
         if (!room)
@@ -392,6 +467,7 @@ struct RelayServer::Impl {
             Enter(peer, *room, false);
     }
     void Handle(ENetPeer* peer, const RelayWire::JoinRandomRoom&) {
+        if (!AffordRequest(peer)) return;
         if (connections.at(peer).room) return Refuse(peer, "a room request from a connection already in a room");
         for (auto& room : rooms) {
             if (room.info.isVisible && room.info.isOpen &&
@@ -418,10 +494,11 @@ struct RelayServer::Impl {
     // Every other greeted connection of the nickname hears the invitation; the inviter hears when there is none.
     void Handle(ENetPeer* peer, const RelayWire::Invite& m) {
         if (!Afford(peer, "invitations")) return;
-        const auto bytes = RelayWire::Encode(RelayWire::RelayMessage{RelayWire::Invitation{m.room}});
+        const auto bytes = RelayWire::Encode(
+            RelayWire::RelayMessage{RelayWire::Invitation{m.room, connections.at(peer).nickname}});
         bool reached = false;
         for (const auto& [other, c] : connections) {
-            if (other == peer || !c.greeted || c.nickname != m.nickname) continue;
+            if (other == peer || !c.greeted || c.nickname.empty() || c.nickname != m.nickname) continue;
             Send(other, bytes, true);
             reached = true;
         }
@@ -505,6 +582,7 @@ struct RelayServer::Impl {
                 Refuse(peer, "a message before the greeting");
                 continue;
             }
+            connections.at(peer).heardAt = Clock::now();
             std::visit(
                 [&](const auto& m) {
                     using T = std::decay_t<decltype(m)>;
@@ -514,6 +592,10 @@ struct RelayServer::Impl {
                         Handle(peer, m);
                 },
                 message);
+            // What the message made the relay hold for the connection itself: answers it does not read.
+            if (const auto found = connections.find(peer); found != connections.end() && settings.maxWaitingBytes > 0 &&
+                                                           found->second.waitingBytes > settings.maxWaitingBytes)
+                return DropOverHeld(peer);
         }
     }
 
@@ -521,14 +603,25 @@ struct RelayServer::Impl {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 if (static_cast<int>(connections.size()) >= settings.maxConnections) {
-                    Refused(event.peer);
+                    Refused(event.peer, "all " + std::to_string(settings.maxConnections) + " slots are taken");
+                    enet_peer_disconnect_now(event.peer, DisconnectCause::MaxUsersReached);
+                    break;
+                }
+                if (settings.maxConnectionsPerAddress > 0 &&
+                    std::count_if(connections.begin(), connections.end(), [&](const auto& entry) {
+                        return entry.second.host == event.peer->address.host;
+                    }) >= settings.maxConnectionsPerAddress) {
+                    Refused(event.peer, "its address holds all " + std::to_string(settings.maxConnectionsPerAddress) +
+                                            " of the slots one address may");
                     enet_peer_disconnect_now(event.peer, DisconnectCause::MaxUsersReached);
                     break;
                 }
                 Connection& c = connections[event.peer];
+                c.host = event.peer->address.host;
                 c.id = nextConnection++;
                 c.address = AddressOf(event.peer);
                 c.openedAt = Clock::now();
+                c.heardAt = c.openedAt;
                 byId[c.id] = event.peer;
                 Log("connection " + std::to_string(c.id) + " opened from " + c.address + " (" +
                     std::to_string(connections.size()) + " of " + std::to_string(settings.maxConnections) +
@@ -611,7 +704,9 @@ void RelayServer::Service(int timeoutMs) {
         wait = 0;
     }
     _impl->CloseSilent();
+    _impl->CloseIdle();
     _impl->SendGathered();
+    _impl->CloseOverHeld();
     enet_host_flush(_impl->host);
     _impl->Collect();
 }

@@ -31,9 +31,22 @@ struct RelaySettings {
     std::uint32_t greetingMs = 5000;
     // Per member: events raised a second, with a second's worth allowed in a burst...
     int maxEventsPerSecond = 5000;
-    // ...and bytes of its events the relay holds, queued for the others or sent but not yet acknowledged. A member
-    // over either is dropped with the reason logged, so one member cannot swamp its room or the relay's memory.
+    // Every message a member sends spends one from this budget. Room requests (a nickname, creating or joining a
+    // room) spend from a smaller one as well: a player makes a few a minute, and each costs the relay an answer or a
+    // room list to every connection in the lobby.
+    int maxRoomRequestsPerSecond = 20;
+    // ...and bytes of its events the relay holds, queued for the others or sent but not yet acknowledged, with the
+    // relay's own answers to it. A member over any limit is dropped with the reason logged, so one member cannot
+    // swamp its room or the relay's memory: held bytes are at most this per connection.
     std::size_t maxWaitingBytes = 2u << 20;
+    // Connections from one address: a four-process match on one machine fits several times over, and one address
+    // cannot take every slot. 0: no limit.
+    int maxConnectionsPerAddress = 16;
+    // A greeted connection outside any room that sends no message this long is dropped: keeping the link alive
+    // holds no slot. In a room the limit is longer: a host may wait alone for its friends a while, and a game in
+    // play raises events every frame. 0: never.
+    std::uint32_t idleMs = 60000;
+    std::uint32_t idleInRoomMs = 300000;
     // Receives every line the relay logs, without a time stamp; none writes them to stderr, each stamped with the
     // UTC time.
     std::function<void(const std::string&)> log;
@@ -46,8 +59,10 @@ struct RelaySettings {
 // sender-receiver pair keeps its order; unreliable ones go out unsequenced. Input that does not decode, is oversized,
 // comes before the greeting or names a room or a sender that is not the connection's own is dropped and logged.
 // What one service pass has for a connection goes out as one packet per channel (a batch when it is several
-// messages), so the events of one frame to one member share ENet's headers. Every connection opened, closed, refused
-// (all slots taken) or dropped (no greeting in time, over a member's limits) is logged with its address.
+// messages), so the events of one frame to one member share ENet's headers. A nickname is held by one greeted
+// connection at a time: a connection asking for one another holds is refused in words and keeps the name it had.
+// Every connection opened, closed, refused (all slots taken, or all its address's) or dropped (no greeting in time,
+// idle, over a member's limits) is logged with its address.
 class RelayServer {
 public:
     explicit RelayServer(RelaySettings settings = {});
@@ -68,8 +83,8 @@ public:
         int connections = 0;       // open connections
         int rooms = 0;             // open rooms
         int dropped = 0;           // messages refused
-        int connectionsRefused = 0;  // connections turned away with every slot taken
-        int connectionsDropped = 0;  // connections closed by the relay: no greeting in time, over a limit
+        int connectionsRefused = 0;  // connections turned away: every slot taken, or their address's
+        int connectionsDropped = 0;  // connections closed by the relay: no greeting in time, idle, over a limit
         int eventsForwarded = 0;   // event copies sent on
         int unreliableLost = 0;    // unreliable copies dropped by the loss setting
         int packetsSent = 0;       // packets handed to ENet: each carries one message or a batch of them

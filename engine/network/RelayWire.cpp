@@ -437,8 +437,12 @@ std::optional<RelayMessage> ReadRelayBody(Reader& r, std::uint8_t kind) {
             for (std::size_t i = 0; i < count && r.ok(); ++i) m.rooms.push_back(r.Room());
             return m;
         }
-        case KindInvitation:
-            return Invitation{r.Text(MaxNameBytes)};
+        case KindInvitation: {
+            Invitation m;
+            m.room = r.Text(MaxNameBytes);
+            m.inviter = r.Text(MaxNameBytes);
+            return m;
+        }
         default:
             return std::nullopt;
     }
@@ -595,6 +599,7 @@ std::vector<std::uint8_t> Encode(const RelayMessage& message) {
             } else if constexpr (std::is_same_v<T, Invitation>) {
                 w.U8(KindInvitation);
                 w.Text(m.room, MaxNameBytes);
+                w.Text(m.inviter, MaxNameBytes);
             }
         },
         message);

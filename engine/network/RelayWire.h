@@ -15,7 +15,8 @@
 namespace Engine::RelayWire {
 
 // 3: both ends compress their datagrams. 4: room listings on request, and invitations between connected players.
-constexpr std::uint8_t ProtocolVersion = 4;
+// 5: an invitation names its inviter.
+constexpr std::uint8_t ProtocolVersion = 5;
 // No message, whatever it carries, is longer than this; a longer one is never read.
 constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr std::size_t MaxNameBytes = 64;       // room names and nicknames
@@ -104,9 +105,11 @@ struct ErrorInfo {
 struct RoomList {
     std::vector<RoomInfo> rooms;
 };
-// Another player invites this one into the room.
+// Another player invites this one into the room: the inviter is the nickname the relay knows for the inviting
+// connection, which no other connection holds.
 struct Invitation {
     std::string room;
+    std::string inviter;
 };
 using RelayMessage = std::variant<Welcome, RoomCreated, JoinedRoom, OperationFailed, MemberUpdate, Event, ErrorInfo,
                                   RoomList, Invitation>;

@@ -28,6 +28,10 @@ constexpr std::int16_t RoomDoesNotExist = 32758;
 inline std::string NoPlayerNamed(const std::string& nickname) {
     return "No player is named " + nickname;
 }
+// The relay's answer to a connection asking for a nickname another one holds.
+inline std::string NameTaken(const std::string& nickname) {
+    return "The name " + nickname + " is taken by another player";
+}
 
 // Why a client was disconnected. 0, 5 and 13 are orderly; 1 to 4 and 6 to 12 are failures; the service may report
 // values above 13 that it does not name.
@@ -99,6 +103,11 @@ public:
     virtual void OnRoomListUpdate(const std::vector<RoomInfo>& /*rooms*/) {}
     // A friend invites this player into a room (the platform's friends service); the id names the room.
     virtual void OnInvitation(const std::string& /*invitationId*/) {}
+    // The same, with the inviter's nickname as the service knows it; services call this one, which by default
+    // passes the room on alone.
+    virtual void OnInvitationFrom(const std::string& invitationId, const std::string& /*inviter*/) {
+        OnInvitation(invitationId);
+    }
 };
 
 // One peer's client of the service. Requests answer false when refused at once; their outcome arrives later as a

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "engine/core/EngineLoop.h"
+#include "engine/core/JsonRecordReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
@@ -31,6 +33,7 @@ struct WebState {
     std::vector<std::shared_ptr<WebRequest>> running;
     std::vector<std::shared_ptr<AssetBundle::Load>> loads;
     std::vector<std::shared_ptr<AssetBundle>> cache;
+    std::set<std::string, std::less<>> downloaded;  // scenes a bundle registered in this run
     int loadsStarted = 0;
 };
 
@@ -98,14 +101,23 @@ void WebRequest::Advance() {
     for (const auto& load : loads) {
         std::string name, json;
         std::uint64_t checksum = 0;
-        if (AssetBundle::Parse(load->_bytes, name, checksum, json)) {
+        if (load->_bytes.size() > AssetBundle::MaxBytes) {
+            Debug::LogError("AssetBundle: the downloaded bundle is " + std::to_string(load->_bytes.size()) +
+                            " bytes, more than the " + std::to_string(AssetBundle::MaxBytes) +
+                            " one may be; not loaded");
+        } else if (!AssetBundle::Parse(load->_bytes, name, checksum, json)) {
+            Debug::LogError("AssetBundle: the downloaded bytes hold no scene bundle");
+        } else if (SceneManager::Exists(name) && !state.downloaded.contains(name)) {
+            // The game's own scene (a file or a registered one) always wins: a download never stands in for it.
+            Debug::LogError("AssetBundle: the downloaded scene " + Detail::Excerpt(name) +
+                            " has the name of one of the game's own scenes; not loaded");
+        } else {
+            state.downloaded.insert(name);
             auto bundle = std::make_shared<AssetBundle>();
             bundle->_sceneName = name;
             SceneManager::Register(name, [json, name] { SceneFile::BuildFromText(json, "bundle " + name); });
             state.cache.push_back(bundle);
             load->_bundle = bundle;
-        } else {
-            Debug::LogError("AssetBundle: the downloaded bytes hold no scene bundle");
         }
         load->_bytes.clear();
         load->Complete();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/SceneFile.h"
 
 namespace Engine {
 
@@ -52,6 +53,10 @@ private:
 // 16 hex digits) and the scene file's JSON text.
 class AssetBundle {
 public:
+    // The most bytes a bundle may be: a scene file's own cap and room for the header lines. A bigger one, or one
+    // whose scene has the name of one of the game's own scenes, is refused with the reason logged.
+    static constexpr std::size_t MaxBytes = SceneFile::MaxFileBytes + 4096;
+
     const std::string& sceneName() const { return _sceneName; }
 
     // FNV-1a 64 of the bytes: what a bundle's third line holds for its scene text.

@@ -193,6 +193,17 @@ TEST_F(RunnerOutputTest, TheLogGoesToStandardErrorOrTheLogFileAndTheResultsToSta
     EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing ran";
 }
 
+// A log file that opens but takes no line (a full disk: /dev/full refuses every write) is reported on standard
+// error once the run ends, and the run fails, rather than passing with an empty log.
+TEST_F(RunnerOutputTest, ALogFileOnAFullDiskIsReportedAndTheRunFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(Run({"--job", "lifecycle", "--frames", "3", "--assets", Assets.string(), "--log-file", "/dev/full"}), 1);
+    EXPECT_NE(err.find("game: the log file /dev/full could not be written: No space left on device"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(out.find("ran 3 frames"), std::string::npos) << "the results still come: " << out;
+}
+
 }  // namespace
 
 // The device family chosen on the command line is the one the engine reports, so the publisher kit made for it is

@@ -227,6 +227,10 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
          "--name takes 1 to 32 bytes of text without markup or control characters"},
         {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", std::string(33, 'n')},
          "--name takes 1 to 32 bytes"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "\xFF\xFE"},
+         "--name takes text in UTF-8, and the name given holds bytes that are not UTF-8"},
+        {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "ok\xC3"},
+         "--name takes text in UTF-8"},
     };
     for (const Refused& c : refused) {
         testing::internal::CaptureStdout();

@@ -193,6 +193,38 @@ TEST_F(DebugLauncherTest, ADamagedOrFailedDownloadEndsTheLoadingViewWithoutLoadi
     EXPECT_TRUE(DebugMenu::loadedNetworkScenes().empty());
 }
 
+// A download named like one of the game's own scenes never replaces it, and one larger than a scene may be is
+// never loaded; both are refused in the log, and the game's scene still loads from its file. A second download of
+// a downloaded scene does replace the first.
+TEST_F(DebugLauncherTest, ADownloadNeverReplacesAShippedSceneNorPassesTheSizeCap) {
+    // A scene text past the cap: padding after the object, so it is otherwise a fine scene.
+    std::string huge = RoomJson;
+    huge.append(Engine::AssetBundle::MaxBytes, ' ');
+    const auto shipped = Engine::AssetBundle::LoadFromMemoryAsync(Engine::AssetBundle::Make("MP01", RoomJson));
+    const auto oversized = Engine::AssetBundle::LoadFromMemoryAsync(Engine::AssetBundle::Make("Room_2", huge));
+    Step(2);
+    ASSERT_TRUE(shipped->isDone() && oversized->isDone());
+    EXPECT_EQ(shipped->bundle(), nullptr);
+    EXPECT_EQ(oversized->bundle(), nullptr);
+    EXPECT_TRUE(log().Contains("the downloaded scene MP01 has the name of one of the game's own scenes; not loaded",
+                               LogLevel::Error));
+    EXPECT_TRUE(log().Contains("bytes, more than the " + std::to_string(Engine::AssetBundle::MaxBytes) +
+                                   " one may be; not loaded",
+                               LogLevel::Error));
+    EXPECT_EQ(Engine::AssetBundle::cachedBundles(), 0);
+    EXPECT_FALSE(Engine::SceneManager::Exists("Room_2"));
+    Engine::SceneManager::LoadScene("MP01");
+    Step(2);
+    EXPECT_EQ(Scene(), "MP01");
+    EXPECT_EQ(Engine::SceneObject::Find("Room Floor"), nullptr) << "the shipped MP01, not the download";
+
+    const auto first = Engine::AssetBundle::LoadFromMemoryAsync(Engine::AssetBundle::Make("Room_2", RoomJson));
+    const auto again = Engine::AssetBundle::LoadFromMemoryAsync(Engine::AssetBundle::Make("Room_2", RoomJson));
+    Step(2);
+    EXPECT_NE(first->bundle(), nullptr);
+    EXPECT_NE(again->bundle(), nullptr) << "a downloaded scene may be downloaded anew";
+}
+
 TEST_F(DebugLauncherTest, ALocalSceneStartsFromItsButton) {
     LoadLauncher();
     GUI::Click("MainMenu");

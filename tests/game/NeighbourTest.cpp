@@ -45,6 +45,35 @@ TEST(NameSanitizer, CapsTheLengthWithoutSplittingACharacter) {
     EXPECT_EQ(shown, std::string(31, 'a'));
 }
 
+// Bytes that are not well-formed UTF-8 would make a JSON writer throw: each becomes U+FFFD, and valid text stays.
+TEST(NameSanitizer, RepairsInvalidUtf8WithReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        std::string raw;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\xFF\xFE", R + R},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},             // two bytes
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},  // three and four
+        {"ab\xC3", "ab" + R},                       // a sequence cut short at the end
+        {"\xC3(", R + "("},                         // a lead byte without its continuation
+        {"\x80x", R + "x"},                         // a lone continuation byte
+        {"\xC0\xAF", R + R},                        // an overlong slash
+        {"\xED\xA0\x80", R + R + R},                // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},         // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(NameSanitizer::Sanitize(c.raw), c.shown);
+    }
+    // Many bad bytes grow threefold; the cap still holds and cuts no replacement character in two.
+    const std::string shown = NameSanitizer::Sanitize(std::string(40, '\xFF'));
+    EXPECT_LE(shown.size(), NameSanitizer::MaxLength);
+    EXPECT_EQ(shown.size() % 3, 0u);
+    EXPECT_EQ(NameSanitizer::Sanitize(shown), shown);
+}
+
 TEST(PlayerColours, HuesTurnIntoOpaqueColours) {
     struct Case {
         float hue, saturation, value;

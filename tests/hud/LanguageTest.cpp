@@ -195,6 +195,16 @@ TEST_F(LanguageTest, AddingALineToASetLogsItsLengthAndEachCharacterInDevelopment
     Engine::Application::isDevelopmentBuild(true);
 }
 
+// A code of any length is quoted by its start only, so one line of the log stays one short line.
+TEST_F(LanguageTest, AnUnknownLongCodeIsQuotedByItsStart) {
+    Engine::LogCapture log;
+    Language::GetLanguageEnum(std::string(3000, 'q'));
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    const std::string& line = log.entries().back().text;
+    EXPECT_EQ(line.rfind("ERORR: There is no language: [QQQQ", 0), 0u) << line;
+    EXPECT_LE(line.size(), std::string("ERORR: There is no language: [...]").size() + 40) << line;
+}
+
 TEST_F(LanguageTest, MalformedSheetsKeepWhatCanBeRead) {
     Add("Languages/EN_0", "<entries><entry name=\"A\">a</entry><entry>no key</entry><entry name=\"B\">b</entry>"
                           "</entries></entries><entry name=\"C\">c</entry>");

@@ -302,5 +302,33 @@ TEST_F(RosterTest, PeerNamesLoseTheirMarkup) {
     EXPECT_EQ(backend->roster()[0].multiplayerPlayer->name, "Eve");
 }
 
+// A peer's name that is not UTF-8 reaches the roster repaired, so the results and every other writer see valid text.
+TEST_F(RosterTest, PeerNamesThatAreNotUtf8AreRepaired) {
+    Host();
+    Joined("\xFF\xFE" "Eve", "ROOM");
+    Step(1);
+    ASSERT_EQ(backend->roster().size(), 1u);
+    EXPECT_EQ(backend->roster()[0].multiplayerPlayer->name, "\xEF\xBF\xBD\xEF\xBF\xBD" "Eve");
+}
+
+// A member that enters and never speaks the game's protocol is removed by the host at the greeting deadline, named
+// in the log; one that sends its first data packet in time stays.
+TEST_F(RosterTest, TheHostRemovesAMemberThatNeverGreets) {
+    Host();
+    auto& silent = Joined("Quiet", "ROOM");
+    auto& talker = Joined("Talker", "ROOM");
+    Step(2);
+    ASSERT_EQ(backend->roster().size(), 2u);
+    EXPECT_EQ(backend->greetedPlayers(), 1) << "the host alone has spoken";
+    talker.Send(Code(Msg::DataPacket), std::vector<std::uint8_t>{1, 2, 3});
+    Step(2);
+    EXPECT_EQ(backend->greetedPlayers(), 2);
+    StepSeconds(EngineMultiplayerBackend::GreetingDeadline + 1);
+    ASSERT_EQ(backend->roster().size(), 1u);
+    EXPECT_EQ(backend->roster()[0].multiplayerPlayer->name, "Talker");
+    EXPECT_TRUE(log().Contains("Removed actor 2 (Quiet) from the session"));
+    (void)silent;
+}
+
 }  // namespace
 }  // namespace Testing

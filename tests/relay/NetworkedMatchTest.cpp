@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/RunnerOptions.h"
+#include "engine/network/RelayRoomClient.h"
 
 extern char** environ;
 
@@ -40,8 +42,18 @@ public:
     }
     ~Child() { Kill(); }
     bool running() const { return _pid > 0; }
+    // True once it has ended; its status is kept for Wait.
+    bool Ended() {
+        if (_pid <= 0) return true;
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) != _pid) return false;
+        _pid = -1;
+        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
     // The exit status once it ends before the deadline, else -1 after killing it.
     int Wait(std::chrono::steady_clock::time_point deadline) {
+        if (_pid <= 0) return _status;
         while (_pid > 0) {
             int status = 0;
             const pid_t done = waitpid(_pid, &status, WNOHANG);
@@ -82,6 +94,7 @@ private:
         _pid = -1;
     }
     pid_t _pid = -1;
+    int _status = -1;
     std::filesystem::path _log;
 };
 
@@ -180,6 +193,59 @@ TEST_F(NetworkedMatchTest, AMatchWhoseRelayIsKilledEndsOnEveryProcessWithinItsBo
         EXPECT_NE(game->LineWith("final table"), "") << "the results so far";
         EXPECT_NE(game->LineWith("the room service was lost after"), "") << game->Output();
     }
+}
+
+// A networked process given a name that is not UTF-8 refuses it in words before anything runs, exits 2 and leaves
+// no results file (it once aborted when writing them).
+TEST_F(NetworkedMatchTest, ANameThatIsNotUtf8IsRefusedInWordsWithoutAResultsFile) {
+    const int port = StartRelay({});
+    ASSERT_NE(port, 0) << "the relay program did not start";
+    const auto results = _folder / "results.json";
+    Child& game = StartGame(0, port, {"--host", "--name", "\xFF\xFE", "--results", results.string()});
+    EXPECT_EQ(game.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(30)), 2) << game.Output();
+    EXPECT_NE(game.LineWith("--name takes text in UTF-8"), "") << game.Output();
+    EXPECT_FALSE(std::filesystem::exists(results));
+}
+
+// A connection that joins the host's room and never speaks the game's protocol counts for nothing: the host starts
+// with the players that greeted (here two honest clients for --players 3), and removes the silent one at the greeting
+// deadline, naming it in its log.
+TEST_F(NetworkedMatchTest, ASilentMemberIsRemovedByTheHostAndTheMatchStartsWithThoseWhoGreeted) {
+    const int port = StartRelay({});
+    ASSERT_NE(port, 0) << "the relay program did not start";
+    Child& host = StartGame(0, port, {"--host", "--players", "3", "--leave-after", "14", "--name", "Host"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (host.running() && host.LineWith("in room").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(host.LineWith("in room"), "") << host.Output();
+
+    Engine::RelayClientSettings relay;
+    relay.port = static_cast<std::uint16_t>(port);
+    Engine::RelayRoomClient silent(relay);
+    silent.SetNickname("Silent");
+    silent.ConnectUsingSettings();
+    const auto serviceUntil = [&](const std::function<bool()>& done, std::chrono::steady_clock::time_point until) {
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            silent.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    ASSERT_TRUE(serviceUntil([&] { return silent.IsConnected(); }, deadline));
+    silent.JoinRoom("T" + std::to_string(getpid()));
+    ASSERT_TRUE(serviceUntil([&] { return silent.InRoom(); }, deadline));
+
+    Child& first = StartGame(1, port, {"--leave-after", "12", "--name", "First"});
+    Child& second = StartGame(2, port, {"--leave-after", "12", "--name", "Second"});
+    // The silent member keeps its connection alive throughout, as a hostile one would.
+    serviceUntil([&] { return host.Ended() && first.Ended() && second.Ended(); }, deadline);
+    const int hostStatus = host.Wait(deadline);
+    EXPECT_EQ(hostStatus, 0) << host.Output();
+    EXPECT_EQ(first.Wait(deadline), 0) << first.Output();
+    EXPECT_EQ(second.Wait(deadline), 0) << second.Output();
+    EXPECT_NE(host.LineWith("playing MP01"), "") << host.Output();
+    EXPECT_NE(host.LineWith("Removed actor 2 (Silent) from the session"), "") << host.Output();
+    EXPECT_NE(first.LineWith("playing MP01"), "") << first.Output();
 }
 
 TEST(NetworkedMatchOptionsTest, TheRoomHostPlayersAndLeavingComeFromTheCommandLine) {

@@ -148,6 +148,7 @@ TEST_F(OnlineFlowRelayTest, AnInvitationThroughTheRelayIsDeclinedByBackAndFollow
 
     ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
     ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; })) << "the title never asked";
+    EXPECT_EQ(GameSession::instance()->awaitingInviter(), "Friend") << "the invitation names who sent it";
     dialog->BackPressed();
     Until([&] { return false; }, 1);
     EXPECT_FALSE(Game().InRoom()) << "a declined invitation joins nothing";

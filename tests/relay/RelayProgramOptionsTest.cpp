@@ -67,6 +67,9 @@ TEST(RelayProgramOptionsTest, EveryWrongArgumentIsRefusedWithItsReasonAndTheUsag
         {{"--batch-ms", "1001"}, "--batch-ms does not take '1001'"},
         {{"--seed", "-1"}, "--seed does not take '-1'"},
         {{"--seconds", "0"}, "--seconds does not take '0'"},
+        {{"--max-requests", "-1"}, "--max-requests does not take '-1'"},
+        {{"--per-address", "many"}, "--per-address does not take 'many'"},
+        {{"--idle-ms", "-5"}, "--idle-ms does not take '-5'"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunRelay(c.arguments);
@@ -83,7 +86,8 @@ TEST(RelayProgramOptionsTest, HelpPrintsTheUsageAndGoodArgumentsStartTheRelay) {
     EXPECT_EQ(help.output.rfind("Usage: relay [options]", 0), 0u) << help.output;
 
     const Outcome run = RunRelay({"--port", "0", "--timeout-ms", "2000", "--drop-unreliable", "0.5", "--batch-ms",
-                                  "10", "--seed", "3", "--seconds", "0.2"});
+                                  "10", "--seed", "3", "--max-requests", "5", "--per-address", "4", "--idle-ms",
+                                  "1000", "--seconds", "0.2"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("relay listening on 127.0.0.1:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("relay stopped: "), std::string::npos) << run.output;

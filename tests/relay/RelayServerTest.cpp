@@ -16,6 +16,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RoomBackends.h"
@@ -40,9 +41,12 @@ using RelayTesting::Strings;
 // A connection to the relay that sends whatever bytes a test gives it, as a hostile client would.
 class RawPeer {
 public:
-    explicit RawPeer(std::uint16_t port) {
+    // `from`: the loopback address it sends from, so a test can stand for a machine of its own.
+    explicit RawPeer(std::uint16_t port, const char* from = nullptr) {
         enet_initialize();
-        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress local{};
+        if (from) enet_address_set_host_ip(&local, from);
+        host = enet_host_create(from ? &local : nullptr, 1, 2, 0, 0);
         enet_host_compress_with_range_coder(host);  // the relay's datagrams come compressed
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
@@ -458,6 +462,169 @@ TEST_F(RelayServerTest, AMemberWhoseEventsPileUpAtTheRelayIsDropped) {
     EXPECT_EQ(flooder.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
     EXPECT_TRUE(relay->LogContains("bytes of its events wait at the relay, more than the 65536 allowed"));
     EXPECT_TRUE(host.client->InRoom());
+}
+
+// Room requests spend from a budget of their own, whatever the request: a connection flooding them without reading
+// a single answer is dropped at the limit, and an honest game beside it creates and joins its room and plays.
+TEST_F(RelayServerTest, AFloodOfRoomRequestsIsDroppedAndAGameBesideItPlays) {
+    struct Flood {
+        const char* name;
+        Wire::ClientMessage request;
+    };
+    const Flood floods[] = {
+        {"joining any room", Wire::JoinRandomRoom{}},
+        {"joining a missing room", Wire::JoinRoom{"NONE"}},
+        {"creating a room", Wire::CreateRoom{"FLOOD", {}}},
+        {"renaming", Wire::SetNickname{"again"}},
+    };
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        Start({});
+        Member& host = InRoom("host", true);
+        RawPeer& flooder = Raw();
+        Greet(flooder);
+        const auto bytes = Wire::Encode(flood.request);
+        // Four thousand requests in well under a second; the flooder reads nothing meanwhile.
+        for (int i = 0; i < 4000; ++i) {
+            flooder.Send(bytes);
+            if (i % 200 == 199) relay->Pump();
+        }
+        Member& guest = InRoom("guest", false);
+        Pump();
+        EXPECT_EQ(flooder.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
+        EXPECT_TRUE(relay->LogContains("made more than 20 room requests a second"));
+        EXPECT_EQ(relay->relay.counters().connectionsDropped, 1);
+        host.record.Clear();
+        guest.client->RaiseEvent(5, EventContent{1}, {}, true);
+        relay->Pump();
+        ASSERT_EQ(host.record.events.size(), 1u);
+        EXPECT_EQ(host.record.events[0].sender, guest.client->localMember().actorNumber);
+    }
+}
+
+// What the relay answers a connection counts against it as its events do: one asking for room lists within its
+// budget but never reading them is dropped once the unread answers pass the limit.
+TEST_F(RelayServerTest, AConnectionThatNeverReadsItsAnswersIsDroppedAtTheHeldLimit) {
+    Engine::RelaySettings settings;
+    settings.maxEventsPerSecond = 0;
+    settings.maxWaitingBytes = 16 * 1024;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    RawPeer& asker = Raw();
+    Greet(asker);
+    const auto bytes = Wire::Encode(Wire::ClientMessage{Wire::ListRooms{}});
+    for (int i = 0; i < 3000; ++i) {
+        asker.Send(bytes);
+        if (i % 100 == 99) relay->Pump();
+    }
+    Pump();
+    EXPECT_EQ(asker.disconnectCause, Engine::DisconnectCause::DisconnectByOperationLimit);
+    EXPECT_TRUE(relay->LogContains("events and answers wait at the relay, more than the 16384 allowed"));
+    EXPECT_TRUE(host.client->InRoom());
+}
+
+// A nickname belongs to one connection at a time: a greeting or a rename asking for a held one is refused in words,
+// invitations to it reach only its holder, and one room's members never share a name. A freed name can be taken.
+TEST_F(RelayServerTest, ANicknameIsHeldByOneConnectionAndItsInvitationsReachOnlyIt) {
+    Member& alice = InRoom("alice", true);
+    Member& bob = InRoom("bob", false);
+    RawPeer& thief = Raw();
+    thief.Send(Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "alice"}}));
+    Pump();
+    ASSERT_NE(thief.Last<Wire::Welcome>(), nullptr) << "the greeting itself stands";
+    ASSERT_NE(thief.Last<Wire::ErrorInfo>(), nullptr);
+    EXPECT_EQ(thief.Last<Wire::ErrorInfo>()->text, Engine::NameTaken("alice"));
+    thief.Send(Wire::Encode(Wire::ClientMessage{Wire::SetNickname{"mallory"}}));
+    thief.Send(Wire::Encode(Wire::ClientMessage{Wire::SetNickname{"alice"}}));
+    Pump();
+    EXPECT_EQ(std::count_if(thief.received.begin(), thief.received.end(),
+                            [](const auto& m) { return std::holds_alternative<Wire::ErrorInfo>(m); }),
+              2);
+
+    alice.record.Clear();
+    bob.client->SendInvitation("alice", "ROOM");
+    Pump();
+    EXPECT_EQ(alice.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(alice.record.inviters, (Strings{"bob"})) << "the invitation names its inviter";
+    EXPECT_EQ(thief.Last<Wire::Invitation>(), nullptr) << "the thief hears no invitation of the name";
+
+    thief.Send(Wire::Encode(Wire::ClientMessage{Wire::JoinRoom{"ROOM"}}));
+    Pump();
+    const auto* joined = thief.Last<Wire::JoinedRoom>();
+    ASSERT_NE(joined, nullptr);
+    Strings names;
+    for (const auto& member : joined->room.members) names.push_back(member.nickname);
+    EXPECT_EQ(names, (Strings{"alice", "bob", "mallory"}));
+
+    alice.client->Disconnect();
+    Pump();
+    thief.received.clear();
+    thief.Send(Wire::Encode(Wire::ClientMessage{Wire::SetNickname{"alice"}}));
+    bob.client->SendInvitation("alice", "ROOM");
+    Pump();
+    EXPECT_EQ(thief.Last<Wire::ErrorInfo>(), nullptr);
+    EXPECT_NE(thief.Last<Wire::Invitation>(), nullptr) << "the name was free to take";
+}
+
+// Greeted connections that only keep the link alive: one address holds at most its share of the slots, the rest are
+// refused in words, and those let in are dropped once idle past the limit, so an honest game connects and plays.
+TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
+    Engine::RelaySettings settings;
+    settings.idleMs = 1500;
+    Start(settings);
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < settings.maxConnections; ++i) idle.push_back(std::make_unique<RawPeer>(relay->relay.port()));
+    // Each greets once connected, then only answers the relay's pings.
+    std::vector<bool> greeted(idle.size(), false);
+    const auto serviceIdle = [&] {
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            idle[i]->Service();
+            if (idle[i]->connected && !greeted[i]) {
+                idle[i]->Send(Wire::Encode(
+                    Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "idle" + std::to_string(i)}}));
+                greeted[i] = true;
+            }
+        }
+    };
+    const auto ended = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& p) { return p->disconnectCause >= 0; });
+    };
+    ASSERT_TRUE(relay->PumpUntil([&] {
+        serviceIdle();
+        return ended() >= settings.maxConnections - settings.maxConnectionsPerAddress;
+    }));
+    EXPECT_EQ(relay->relay.counters().connections, settings.maxConnectionsPerAddress);
+    EXPECT_EQ(relay->relay.counters().connectionsRefused, settings.maxConnections - settings.maxConnectionsPerAddress);
+    EXPECT_TRUE(relay->LogContains("its address holds all 16 of the slots one address may"));
+    for (const auto& peer : idle)
+        if (peer->disconnectCause >= 0) EXPECT_EQ(peer->disconnectCause, Engine::DisconnectCause::MaxUsersReached);
+
+    ASSERT_TRUE(relay->PumpUntil([&] {
+        serviceIdle();
+        return ended() == settings.maxConnections;
+    }));
+    EXPECT_EQ(relay->relay.counters().connectionsDropped, settings.maxConnectionsPerAddress);
+    EXPECT_TRUE(relay->LogContains("sent no message for 1500 ms"));
+    Member& host = InRoom("host", true);
+    Member& guest = InRoom("guest", false);
+    guest.client->RaiseEvent(5, EventContent{1}, {}, true);
+    relay->Pump();
+    ASSERT_EQ(host.record.events.size(), 1u);
+}
+
+// In a room the idle limit is the longer one: a host waiting alone for its friends stays past the lobby's limit, and
+// goes once silent past the room's.
+TEST_F(RelayServerTest, ARoomsMemberMayWaitLongerThanTheLobbysIdleLimit) {
+    Engine::RelaySettings settings;
+    settings.idleMs = 200;
+    settings.idleInRoomMs = 1500;
+    Start(settings);
+    Member& host = InRoom("host", true);
+    const auto waited = std::chrono::steady_clock::now();
+    relay->PumpUntil([&] { return std::chrono::steady_clock::now() - waited > std::chrono::milliseconds(600); });
+    EXPECT_TRUE(host.client->InRoom()) << "past the lobby's limit, within the room's";
+    ASSERT_TRUE(relay->PumpUntil([&] { return !host.client->IsConnected(); }));
+    EXPECT_TRUE(relay->LogContains("sent no message for 1500 ms"));
 }
 
 TEST_F(RelayServerTest, LossDropsOnlyTheSetShareOfUnreliableEvents) {
@@ -899,6 +1066,133 @@ TEST(RelayProgramTest, TwoClientsJoinOneRoomThroughTheRelayProgramAndExchangeASy
     }
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(closed, 2);
+}
+
+// A process's peak resident memory in kB, as the kernel counts it; 0 when it cannot be read.
+long PeakKilobytes(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!status) return 0;
+    long peak = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
+// The relay program under a flood of room requests, 4,000 a second from connections of another address that never
+// read an answer and connect anew every quarter second, while honest games beside it connect, create and join their room, exchange an
+// event and leave: every honest game finishes, and the relay's peak memory stays within a small bound. The peak and
+// the games' durations are printed for the record.
+TEST(RelayProgramTest, AFloodOfRoomRequestsLeavesHonestGamesPlayingAndTheRelaysMemoryBounded) {
+    RelayProcess process({});
+    ASSERT_GT(process.pid, 0);
+    ASSERT_NE(process.port, 0);
+    const long peakBefore = PeakKilobytes(process.pid);
+    // The relay logs every connection: its lines are read as they come, so a full pipe never stalls it.
+    std::vector<std::string> logged;
+    std::thread reader([&] {
+        char line[512];
+        while (std::fgets(line, sizeof line, process.output)) logged.push_back(line);
+    });
+    const auto stopReading = [&] {
+        if (!reader.joinable()) return;
+        kill(process.pid, SIGTERM);
+        reader.join();
+    };
+    struct StopsReading {
+        std::function<void()> stop;
+        ~StopsReading() { stop(); }
+    } stopsReading{stopReading};
+    const auto request = Wire::Encode(Wire::ClientMessage{Wire::JoinRandomRoom{}});
+    const auto hello = Wire::Encode(Wire::ClientMessage{Wire::Hello{Wire::ProtocolVersion, "flood"}});
+    struct Flooder {
+        std::unique_ptr<RawPeer> peer;
+        std::chrono::steady_clock::time_point since;
+        bool greeted = false;
+    };
+    std::vector<Flooder> flooders(4);
+    const auto floodStart = std::chrono::steady_clock::now();
+    long long sent = 0;
+    const auto flood = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        for (Flooder& f : flooders) {
+            if (!f.peer || now - f.since > std::chrono::milliseconds(250)) {
+                f.peer = std::make_unique<RawPeer>(process.port, "127.0.0.2");
+                f.since = now;
+                f.greeted = false;
+            }
+            // It services its connection only until it opens: after that it reads nothing.
+            if (!f.peer->connected) f.peer->Service();
+            if (f.peer->connected && !f.greeted) {
+                f.peer->Send(hello);
+                f.greeted = true;
+            }
+        }
+        const long long due =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - floodStart).count() * 4;
+        for (; sent < due; ++sent) {
+            Flooder& f = flooders[static_cast<std::size_t>(sent) % flooders.size()];
+            if (f.greeted) f.peer->Send(request);
+        }
+    };
+
+    std::vector<double> took;
+    // Games one after another for three seconds of flood, eight at least.
+    for (int game = 0; game < 8 || std::chrono::steady_clock::now() - floodStart < std::chrono::seconds(3); ++game) {
+        SCOPED_TRACE(game);
+        const auto began = std::chrono::steady_clock::now();
+        Engine::RelayClientSettings s;
+        s.port = process.port;
+        Engine::RelayRoomClient host(s), guest(s);
+        Recorder hostCalls, guestCalls;
+        host.SetCallbacks(&hostCalls);
+        guest.SetCallbacks(&guestCalls);
+        host.SetNickname("host" + std::to_string(game));
+        guest.SetNickname("guest" + std::to_string(game));
+        const auto until = [&](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                flood();
+                host.Service();
+                guest.Service();
+                usleep(250);
+            }
+            return done();
+        };
+        host.ConnectUsingSettings();
+        guest.ConnectUsingSettings();
+        ASSERT_TRUE(until([&] { return host.IsConnected() && guest.IsConnected(); }));
+        const std::string room = "G" + std::to_string(game);
+        // A named room, as the game creates for a game among friends: unlisted, so random joins never land in it.
+        host.CreateRoom(room, {.maxPlayers = 4, .isVisible = false, .isOpen = true});
+        ASSERT_TRUE(until([&] { return host.InRoom(); }));
+        guest.JoinRoom(room);
+        ASSERT_TRUE(until([&] { return guest.InRoom(); }));
+        guest.RaiseEvent(5, EventContent{game}, EventReceivers::Actors({1}), true);
+        ASSERT_TRUE(until([&] { return !hostCalls.events.empty(); }));
+        EXPECT_EQ(hostCalls.events[0].sender, guest.localMember().actorNumber);
+        took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        host.Disconnect();
+        guest.Disconnect();
+    }
+    const double floodSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - floodStart).count();
+    const long peak = PeakKilobytes(process.pid);
+    flooders.clear();
+    stopReading();
+    std::string last;
+    process.Stop(last);
+    std::sort(took.begin(), took.end());
+    std::printf("relay under a flood of %lld room requests in %.1f s: peak memory %ld kB (%ld kB before the flood); "
+                "%zu honest games took %.0f to %.0f ms (median %.0f ms)\n",
+                sent, floodSeconds, peak, peakBefore, took.size(), took.front(), took.back(), took[took.size() / 2]);
+    // Each connection may hold 2 MiB at most, and flooders are dropped long before that.
+    EXPECT_LT(peak, 64 * 1024) << "kB";
+    int droppedFlooders = 0;
+    for (const std::string& line : logged)
+        if (line.find("made more than 20 room requests a second") != std::string::npos) ++droppedFlooders;
+    EXPECT_GT(droppedFlooders, 0);
 }
 
 TEST(RelayRunnerOptionsTest, TheRoomServiceAndTheRelayPortComeFromTheCommandLine) {

@@ -63,7 +63,7 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
         Wire::Event{1, 129, Engine::EventContent{std::vector<std::string>{"", std::string(300, 'a')}}},
         Wire::ErrorInfo{"x"},
         Wire::RoomList{{TwoMemberRoom(), TwoMemberRoom()}},
-        Wire::Invitation{"ABCD"},
+        Wire::Invitation{"ABCD", "Ann"},
     };
     for (const auto& message : relayMessages) {
         SCOPED_TRACE(message.index());
@@ -94,7 +94,9 @@ TEST(RelayWireTest, EveryMessageReadsBackAsItWasWritten) {
     const auto invite = std::get<Wire::Invite>(*Wire::DecodeClient(Wire::Encode(clientMessages[11]), error));
     EXPECT_EQ(invite.nickname, "Ann");
     EXPECT_EQ(invite.room, "ABCD");
-    EXPECT_EQ(std::get<Wire::Invitation>(*Wire::DecodeRelay(Wire::Encode(relayMessages[10]), error)).room, "ABCD");
+    const auto invitation = std::get<Wire::Invitation>(*Wire::DecodeRelay(Wire::Encode(relayMessages[10]), error));
+    EXPECT_EQ(invitation.room, "ABCD");
+    EXPECT_EQ(invitation.inviter, "Ann");
 }
 
 // An invitation's two names are capped like any name: a longer one is never written, and a reader refuses one that
@@ -103,7 +105,8 @@ TEST(RelayWireTest, AnInvitationsNamesKeepToTheNameCap) {
     const std::string tooLong(Wire::MaxNameBytes + 1, 'n');
     EXPECT_TRUE(Wire::Encode(Wire::ClientMessage{Wire::Invite{tooLong, "ROOM"}}).empty());
     EXPECT_TRUE(Wire::Encode(Wire::ClientMessage{Wire::Invite{"Ann", tooLong}}).empty());
-    EXPECT_TRUE(Wire::Encode(Wire::RelayMessage{Wire::Invitation{tooLong}}).empty());
+    EXPECT_TRUE(Wire::Encode(Wire::RelayMessage{Wire::Invitation{tooLong, "Ann"}}).empty());
+    EXPECT_TRUE(Wire::Encode(Wire::RelayMessage{Wire::Invitation{"ROOM", tooLong}}).empty());
 
     Bytes bytes = Wire::Encode(Wire::ClientMessage{Wire::Invite{"Ann", "ROOM"}});
     std::string error;

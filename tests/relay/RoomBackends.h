@@ -29,10 +29,12 @@ public:
     Strings calls;
     std::vector<Received> events;
     std::vector<Engine::RoomInfo> roomList;
+    Strings inviters;  // each invitation's inviter, in order
 
     void Clear() {
         calls.clear();
         events.clear();
+        inviters.clear();
     }
 
     void OnConnectedToMaster() override { calls.push_back("OnConnectedToMaster"); }
@@ -67,6 +69,10 @@ public:
         roomList = rooms;
     }
     void OnInvitation(const std::string& room) override { calls.push_back("OnInvitation " + room); }
+    void OnInvitationFrom(const std::string& room, const std::string& inviter) override {
+        inviters.push_back(inviter);
+        OnInvitation(room);
+    }
 };
 
 // One room service as the tests drive it.

@@ -383,27 +383,31 @@ TEST_P(RoomSemanticsTest, ALostMemberHearsNothingMoreAndTheOthersSeeItLeave) {
     EXPECT_EQ(host.client->currentRoom()->members.size(), 2u);
 }
 
-// Invitations stand in for the platform's friends service: they go by nickname to every other connected player of
-// it, in a room or not, and to nobody else; the room need not exist.
-TEST_P(RoomSemanticsTest, AnInvitationReachesEveryOtherPlayerOfTheNameAndNobodyElse) {
+// Invitations stand in for the platform's friends service: they go by nickname to the connected player of it, in a
+// room or not, and to nobody else; the room need not exist.
+TEST_P(RoomSemanticsTest, AnInvitationReachesThePlayerOfTheNameAndNobodyElse) {
     Member& host = InRoom("host", true);
     Member& ann = Connected("Ann");
-    Member& annInARoom = InRoom("Ann", false);
+    Member& cat = InRoom("Cat", false);
     Member& bob = Connected("Bob");
     ClearCalls();
     EXPECT_TRUE(host.client->SendInvitation("Ann", "ROOM"));
-    EXPECT_TRUE(backend->PumpUntil([&] { return !ann.record.calls.empty() && !annInARoom.record.calls.empty(); }));
+    EXPECT_TRUE(host.client->SendInvitation("Cat", "ROOM"));
+    EXPECT_TRUE(backend->PumpUntil([&] { return !ann.record.calls.empty() && !cat.record.calls.empty(); }));
     backend->Pump();
     EXPECT_EQ(ann.record.calls, (Strings{"OnInvitation ROOM"}));
-    EXPECT_EQ(annInARoom.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(cat.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_EQ(ann.record.inviters, (Strings{"host"})) << "each names its inviter";
+    EXPECT_EQ(cat.record.inviters, (Strings{"host"}));
     EXPECT_TRUE(bob.record.calls.empty());
     EXPECT_TRUE(host.record.calls.empty()) << "a reached invitation answers nothing";
 
-    // Inviting one's own name reaches only the others of it.
+    // Inviting one's own name reaches nobody.
+    ClearCalls();
     EXPECT_TRUE(ann.client->SendInvitation("Ann", "GONE"));
-    backend->Pump();
-    EXPECT_EQ(annInARoom.record.calls.back(), "OnInvitation GONE");
-    EXPECT_EQ(ann.record.calls, (Strings{"OnInvitation ROOM"}));
+    EXPECT_TRUE(backend->PumpUntil([&] { return !ann.record.calls.empty(); }));
+    EXPECT_EQ(ann.record.calls, (Strings{"OnErrorInfo " + Engine::NoPlayerNamed("Ann")}));
+    EXPECT_TRUE(cat.record.calls.empty());
 
     ClearCalls();
     EXPECT_TRUE(bob.client->SendInvitation("Nobody", "ROOM"));
