@@ -25,6 +25,7 @@
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 
 namespace {
 
@@ -64,14 +65,20 @@ MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->Get
 
 }  // namespace
 
-void Pickup::Awake() {
-    _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+void Pickup::Awake() { FindParts(); }
+
+// The view and the dissolve on the pickup's own object. Parts listed after the pickup are not there yet when it
+// wakes, so its start looks again for what is missing.
+void Pickup::FindParts() {
+    if (!_multiplayerView) _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+    if (!_dissolveEffect) _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
     // The pickup is what its view carries between peers, unless the object names another state.
     MultiplayerView* view = _multiplayerView.get();
     if (view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get())) view->observed = this;
 }
 
 void Pickup::Start() {
+    FindParts();
     _respawnTimer = Framework::GameTimer(_respawnTime);
     _temporaryPickupTimer = Framework::GameTimer(_temporaryPickupDuration);
     if (GameSession::isInstakill()) {
@@ -236,9 +243,15 @@ void Pickup::ShowModel(bool shown) {
     if (Engine::SceneObject* model = _model.get()) model->SetActive(shown);
 }
 
+void Pickup::DissolveIn() {
+    if (!IsMultiplayerMatch()) return;
+    if (DissolveEffect* dissolve = _dissolveEffect.get()) dissolve->DissolveIn();
+}
+
 void Pickup::OnPickupRespawn() {
     _canPickup = true;
     ShowModel(true);
+    DissolveIn();
 }
 
 void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
@@ -247,6 +260,7 @@ void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
     if (!buffer.isReading() || buffer.readFailed() || available == _canPickup) return;
     _canPickup = available;
     ShowModel(available);
+    if (available) DissolveIn();
 }
 
 void Pickup::Update() {
