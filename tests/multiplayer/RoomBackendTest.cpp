@@ -1,5 +1,5 @@
 // The room backend's room handling on the in-process service: hosting, joining, its failures and how each ends,
-// matchmaking, reconnection, the connect timer, pause and resume, and the nickname.
+// matchmaking, reconnection, the connect timer, pause and resume, the nickname, and the debug overlay.
 #include <gtest/gtest.h>
 
 #include "RoomFixture.h"
