@@ -65,20 +65,17 @@ MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->Get
 
 }  // namespace
 
-void Pickup::Awake() { FindParts(); }
-
-// The view and the dissolve on the pickup's own object. Parts listed after the pickup are not there yet when it
-// wakes, so its start looks again for what is missing.
-void Pickup::FindParts() {
-    if (!_multiplayerView) _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
-    if (!_dissolveEffect) _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
+void Pickup::Awake() {
+    _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+    _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
     // The pickup is what its view carries between peers, unless the object names another state.
     MultiplayerView* view = _multiplayerView.get();
     if (view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get())) view->observed = this;
 }
 
 void Pickup::Start() {
-    FindParts();
+    // A dissolve listed after the pickup on its object is not there yet when the pickup wakes.
+    if (!_dissolveEffect) _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
     _respawnTimer = Framework::GameTimer(_respawnTime);
     _temporaryPickupTimer = Framework::GameTimer(_temporaryPickupDuration);
     if (GameSession::isInstakill()) {

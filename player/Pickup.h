@@ -77,7 +77,6 @@ protected:
     void OnTriggerEnter(Engine::Collider* other) override;
 
 private:
-    void FindParts();
     void Consume();
     // Plays the clip on the player's positional sound component when both exist.
     static void PlayOn(const Player& player, Engine::AudioClip* clip);

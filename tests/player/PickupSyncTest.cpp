@@ -155,8 +155,7 @@ TEST_F(PickupSyncTest, TheOwnersReturnAfterTheRespawnTimeReachesTheOtherPeer) {
         << "the return reaches the other peer, and an unchanged state is not sent again";
 }
 
-// Each of the map's pickups is shared through its view and returns dissolving in, whatever order its object lists
-// its parts in (the launchers list the view after the pickup).
+// Each of the map's pickups is shared through its view and returns dissolving in.
 TEST_F(PickupSyncTest, EveryPickupOfTheMapIsItsViewsStateAndReturnsDissolvingIn) {
     Host();
     Step(1);
