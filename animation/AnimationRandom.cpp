@@ -58,4 +58,6 @@ void Seed(int seed) {
     Engine::Random::state(shared);
 }
 
+void SeedFromRun(int runSeed) { Seed(runSeed ^ GraphSeed); }
+
 }  // namespace AnimationRandom

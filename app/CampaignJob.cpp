@@ -22,6 +22,7 @@
 #include "app/HudLog.h"
 #include "app/InputScript.h"
 #include "app/RunResults.h"
+#include "app/RunSeed.h"
 #include "app/StopSignal.h"
 #include "app/StoryLog.h"
 #include "app/TitleRoad.h"
@@ -33,7 +34,6 @@
 #include "enemies/ServerBoss.h"
 #include "enemies/Turret.h"
 #include "engine/core/EngineLoop.h"
-#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
@@ -1443,7 +1443,7 @@ bool ThroughTheMenus(const CampaignJob::Start& start) { return start.level.empty
 // then the first scene. False, with a line, when the asset folder holds no scenes.
 bool Boot(const CampaignJob::Start& start, std::FILE* out) {
     Records().Clear();
-    if (start.seed) Engine::Random::InitState(*start.seed);
+    if (start.seed) RunSeed::Apply(*start.seed);
     const std::filesystem::path assets = FindAssets();
     if (assets.empty()) {
         std::fprintf(out, "campaign: the asset folder %s holds no scene files\n", Engine::Resources::root().c_str());

@@ -18,6 +18,7 @@
 #include "app/HudLog.h"
 #include "app/MenuLogger.h"
 #include "app/RunResults.h"
+#include "app/RunSeed.h"
 #include "app/ScoreLog.h"
 #include "app/StopSignal.h"
 #include "engine/core/Application.h"
@@ -383,7 +384,7 @@ bool DeathmatchJob::SetUpMatch(RoomServiceChoice service, const Settings& settin
     Engine::RegisterType<DeathWitness>();
     Seen() = Tally{};
     // Offline, the match is the same for the same seed; a networked peer draws its own from its place in the room.
-    if (!networked && settings.seed) Engine::Random::InitState(*settings.seed);
+    if (!networked && settings.seed) RunSeed::Apply(*settings.seed);
     if (!Engine::SceneFile::Exists(TitleScene) || !Engine::SceneFile::Exists(settings.map)) {
         std::printf("deathmatch: the asset folder %s lacks the title or %s\n", Engine::Resources::root().c_str(),
                     settings.map.c_str());

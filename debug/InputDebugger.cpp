@@ -3,14 +3,12 @@
 
 #include <string>
 
-#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 
 void InputDebugger::Update() {
-    if (!Engine::Application::isDevelopmentBuild()) return;
     for (int code = 0; code < Engine::KeyCodeCount; ++code) {
         const auto key = static_cast<Engine::KeyCode>(code);
         if (Engine::Input::GetKeyDown(key)) Engine::Debug::Log(Engine::KeyName(key) + " was pressed");

@@ -1,5 +1,5 @@
-// InputDebugger: logs every key that goes down, in the order of the key codes. Key names can carry what a player
-// types (names, room codes), so it logs in development builds only.
+// InputDebugger: logs every key that goes down, in the order of the key codes, in every build. Only the debug
+// launcher's scene carries it.
 #pragma once
 
 #include "engine/core/Behaviour.h"

@@ -7,7 +7,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
-void LifetimeTracker::Write(const char* text) const { Engine::Debug::Log(std::string(text) + sceneObject()->name()); }
+void LifetimeTracker::Write(const char* text) const {
+    Engine::Debug::Log(std::string(text) + sceneObject()->name(), this);
+}
 
 void LifetimeTracker::Awake() { Write("LTT Awake "); }
 void LifetimeTracker::Start() { Write("LTT Start "); }

@@ -34,6 +34,8 @@ void MarketingCamera::CopyMainCamera() {
     own->farClipPlane = main->farClipPlane;
     own->cullingMask = main->cullingMask;
     own->orthographic = main->orthographic;
+    own->layerCullDistances = main->layerCullDistances;
+    own->layerCullSpherical = main->layerCullSpherical;
     own->useOcclusionCulling = main->useOcclusionCulling;
 }
 

@@ -36,6 +36,7 @@
 #include "framework/SteppedBehaviour.h"
 #include "framework/SteppedUpdateManager.h"
 #include "framework/TriggerTracker.h"
+#include "framework/UpdateText.h"
 
 namespace Framework {
 
@@ -91,6 +92,7 @@ void RegisterTypes() {
     Engine::RegisterType<CreateTemplateOnAwake>();
     Engine::RegisterType<PlatformSpecific>();
     Engine::RegisterType<GameInfo>();
+    Engine::RegisterType<UpdateText>();
 
     Engine::RegisterType<BuildConfig::Item>();
     Engine::RegisterType<BuildConfig>();

@@ -9,8 +9,10 @@
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GUI.h"
 #include "engine/network/RoomService.h"
 #include "framework/SaveGameManager.h"
 #include "game/GameSession.h"
@@ -53,6 +55,7 @@ void EngineMultiplayerBackend::Awake() {
     _client = &Engine::RoomService::client();
     _client->SetCallbacks(this);
     Engine::RoomService::applicationPause += Engine::Delegate<void(bool)>(this, &EngineMultiplayerBackend::OnApplicationPause);
+    Engine::GUI::AddDrawer(this, [this] { OnGUI(); });
 }
 
 void EngineMultiplayerBackend::Start() {
@@ -70,6 +73,7 @@ void EngineMultiplayerBackend::Start() {
 void EngineMultiplayerBackend::OnDestroy() {
     Engine::RoomService::applicationPause -= Engine::Delegate<void(bool)>(this, &EngineMultiplayerBackend::OnApplicationPause);
     if (_client) _client->SetCallbacks(nullptr);
+    Engine::GUI::RemoveDrawer(this);
 }
 
 void EngineMultiplayerBackend::Update() {
@@ -317,8 +321,8 @@ void EngineMultiplayerBackend::OnInvitationFrom(const std::string& invitationId,
 }
 
 std::vector<std::string> EngineMultiplayerBackend::DebugOverlayLines() {
-    if (!Engine::Application::isDevelopmentBuild() || _connectionState == Multiplayer::ConnectionState::Disconnected)
-        return {};
+    if (_connectionState == Multiplayer::ConnectionState::Disconnected) return {};
+    if (!Engine::Application::isDevelopmentBuild() && !Orvane::CheatMode()) return {};
     if (Now() - _lastSampleTime > 1) {
         _shownBytesSent = _bytesSent;
         _shownBytesReceived = _bytesReceived;
@@ -347,6 +351,15 @@ std::vector<std::string> EngineMultiplayerBackend::DebugOverlayLines() {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+void EngineMultiplayerBackend::OnGUI() {
+    const std::vector<std::string> lines = DebugOverlayLines();
+    if (lines.empty()) return;
+    const auto width = static_cast<float>(Engine::Screen::width());
+    Engine::GUI::BeginArea(Engine::Rect{width - OverlayWidth, 0, OverlayWidth, OverlayHeight});
+    for (const std::string& line : lines) Engine::GUI::LayoutLabel(line);
+    Engine::GUI::EndArea();
 }
 
 const Engine::TypeInfo& EngineMultiplayerBackend::Type() {

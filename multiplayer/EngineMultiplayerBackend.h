@@ -88,9 +88,13 @@ public:
     const std::string& currentRoomName() const { return _currentRoomName; }
     bool reconnecting() const { return _reconnecting; }
 
-    // The debug overlay's lines, as it would draw them this pass; empty when it is not shown (a release build, or
-    // no session). Samples the traffic counters once a second of real time.
+    // The debug overlay's lines, as it would draw them this pass; empty when it is not shown (a release build
+    // outside the publisher kit's cheat mode, or no session). Samples the traffic counters once a second of real
+    // time.
     std::vector<std::string> DebugOverlayLines();
+
+    static constexpr float OverlayWidth = 200;  // pixels, at the right edge of the screen
+    static constexpr float OverlayHeight = 1000;
 
     static const Engine::TypeInfo& Type();
 
@@ -101,6 +105,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The overlay's pass of the immediate-mode GUI: one label a line, top right.
+    void OnGUI();
     void ReportRoomEvent(bool created) const;
     // Room handling.
     void CreateRoom(const std::string& name, bool automatch);

@@ -7,7 +7,9 @@
 #include "engine/core/EnumInfo.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/network/RoomService.h"
+#include "multiplayer/EngineLANMatchmaker.h"
 #include "multiplayer/EngineMatchmaker.h"
+#include "multiplayer/EngineMultiplayerChannel.h"
 #include "multiplayer/EngineMultiplayerBackend.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerBuffer.h"
@@ -15,6 +17,8 @@
 #include "multiplayer/MultiplayerTemplateList.h"
 #include "multiplayer/MultiplayerPlayer.h"
 #include "multiplayer/MultiplayerView.h"
+#include "multiplayer/NetworkGameListing.h"
+#include "multiplayer/NetworkLobbyController.h"
 #include "multiplayer/SyncedRigidbody.h"
 #include "multiplayer/RemoteCallMode.h"
 #include "multiplayer/ViewSyncMode.h"
@@ -27,6 +31,10 @@ void RegisterMultiplayerTypes() {
     Engine::RegisterType<MultiplayerView>();
     Engine::RegisterType<EngineMatchmaker>();
     Engine::RegisterType<EngineMultiplayerBackend>();
+    Engine::RegisterType<EngineMultiplayerChannel>();
+    Engine::RegisterType<EngineLANMatchmaker>();
+    Engine::RegisterType<NetworkLobbyController>();
+    Engine::RegisterType<NetworkGameListing>();
     Engine::RegisterType<MultiplayerObjectManager>();
     Engine::RegisterType<MultiplayerTemplateList>();
     Engine::RegisterType<SyncedRigidbody>();

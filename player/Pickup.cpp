@@ -25,6 +25,7 @@
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
 #include "player/Weapon.h"
+#include "rendering/DissolveMaterialEffect.h"
 
 namespace {
 
@@ -66,12 +67,15 @@ MultiplayerView* ViewOf(const Player& player) { return player.sceneObject()->Get
 
 void Pickup::Awake() {
     _multiplayerView = sceneObject()->GetComponent<MultiplayerView>();
+    _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
     // The pickup is what its view carries between peers, unless the object names another state.
     MultiplayerView* view = _multiplayerView.get();
     if (view && !dynamic_cast<MultiplayerSerializable*>(view->observed.get())) view->observed = this;
 }
 
 void Pickup::Start() {
+    // A dissolve listed after the pickup on its object is not there yet when the pickup wakes.
+    if (!_dissolveEffect) _dissolveEffect = sceneObject()->GetComponent<DissolveEffect>();
     _respawnTimer = Framework::GameTimer(_respawnTime);
     _temporaryPickupTimer = Framework::GameTimer(_temporaryPickupDuration);
     if (GameSession::isInstakill()) {
@@ -236,9 +240,15 @@ void Pickup::ShowModel(bool shown) {
     if (Engine::SceneObject* model = _model.get()) model->SetActive(shown);
 }
 
+void Pickup::DissolveIn() {
+    if (!IsMultiplayerMatch()) return;
+    if (DissolveEffect* dissolve = _dissolveEffect.get()) dissolve->DissolveIn();
+}
+
 void Pickup::OnPickupRespawn() {
     _canPickup = true;
     ShowModel(true);
+    DissolveIn();
 }
 
 void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
@@ -247,6 +257,7 @@ void Pickup::OnSerializeMultiplayerView(MultiplayerBuffer& buffer) {
     if (!buffer.isReading() || buffer.readFailed() || available == _canPickup) return;
     _canPickup = available;
     ShowModel(available);
+    if (available) DissolveIn();
 }
 
 void Pickup::Update() {

@@ -8,6 +8,7 @@
 #include "framework/SingletonBehaviour.h"
 #include "multiplayer/MultiplayerSerializable.h"
 
+class DissolveEffect;
 class MultiplayerBuffer;
 class MultiplayerView;
 class Player;
@@ -54,6 +55,7 @@ public:
     void OnPickedUp(Player* player);
     // Taken by the player that walked in: locally, as the view's owner, or by asking the owner.
     void OnPlayerEntered(Player& player);
+    // Back for the taking: the model shows, and in a multiplayer match it dissolves in.
     void OnPickupRespawn();
     void OnRestartLevel() { OnPickupRespawn(); }
 
@@ -80,12 +82,15 @@ private:
     static void PlayOn(const Player& player, Engine::AudioClip* clip);
     void Remove();
     void ShowModel(bool shown);
+    // A multiplayer pickup's return as the players see it: the dissolve in, when the pickup carries one.
+    void DissolveIn();
     MultiplayerView* view() const;
 
     bool _canPickup = false;
     Framework::GameTimer _respawnTimer{10};
     Framework::GameTimer _temporaryPickupTimer{15};
     Engine::Ref<MultiplayerView> _multiplayerView;
+    Engine::Ref<DissolveEffect> _dissolveEffect;  // on the pickup's object; absent for a pickup that never returns
 };
 
 // The levels' pickup singleton, on each level's common object: no data and no operations of its own.

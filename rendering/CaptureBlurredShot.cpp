@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Graphics.h"
 #include "engine/rendering/GraphicsSettings.h"
@@ -122,6 +123,8 @@ void CaptureBlurredShot::Update() {
     // The previous preview goes when this one replaces it.
     _debugCapture = Capture(list);
     if (Engine::Material* material = renderer->material()) material->mainTexture(_debugCapture.get());
+    // The sprite on the preview shows the whole capture.
+    if (Engine::GuiSprite* sprite = renderer->GetComponent<Engine::GuiSprite>()) sprite->SetUVs({0, 0, 1, 1});
 }
 
 const Engine::TypeInfo& CaptureBlurredShot::Type() {

@@ -54,9 +54,11 @@ void Debug::Log(std::string_view text) { Write(LogLevel::Log, text); }
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
-void Debug::Write(LogLevel level, std::string_view text) {
+void Debug::Log(std::string_view text, const Object* context) { Write(LogLevel::Log, text, context); }
+
+void Debug::Write(LogLevel level, std::string_view text, const Object* context) {
     if (level < MinimumLevel()) return;
-    const LogEntry entry{level, std::string(text)};
+    const LogEntry entry{level, std::string(text), context ? context->handle() : ObjectHandle{}};
     Sink()(entry);
     LogMessages::Deliver(entry);
 }

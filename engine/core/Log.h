@@ -7,6 +7,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Object.h"
+
 namespace Engine {
 
 enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
@@ -14,6 +16,7 @@ enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
 struct LogEntry {
     LogLevel level = LogLevel::Log;
     std::string text;
+    ObjectHandle context;  // the object the line is about; null for none
 };
 
 // Receives every line the engine logs. The default sink writes to stderr.
@@ -24,7 +27,9 @@ public:
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
-    static void Write(LogLevel level, std::string_view text);
+    // With the object the line is about, which a reader of the log can go to.
+    static void Log(std::string_view text, const Object* context);
+    static void Write(LogLevel level, std::string_view text, const Object* context = nullptr);
 
     // Replaces the sink; an empty sink restores the default one.
     static void SetSink(LogSink sink);

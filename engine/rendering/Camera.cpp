@@ -183,6 +183,8 @@ const TypeInfo& Camera::Type() {
                                  .Field("clearFlags", &Camera::clearFlags)
                                  .Field("backgroundColor", &Camera::backgroundColor)
                                  .Field("useOcclusionCulling", &Camera::useOcclusionCulling)
+                                 .Field("layerCullDistances", &Camera::layerCullDistances)
+                                 .Field("layerCullSpherical", &Camera::layerCullSpherical)
                                  .Field("rect", &Camera::_rect)
                                  .Field("targetTexture", &Camera::targetTexture);
     return info;

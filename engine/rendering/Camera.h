@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/math/Rect.h"
@@ -37,6 +38,10 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
     bool useOcclusionCulling = true;
+    // Per layer, the distance beyond which its objects are culled; 0 culls that layer at the far clip plane.
+    std::vector<float> layerCullDistances = std::vector<float>(Layers::Count, 0.0f);
+    // Whether the layer distances are measured from the camera's position (a sphere) rather than along its view.
+    bool layerCullSpherical = false;
     // Where the camera draws; null draws to the screen.
     Ref<RenderTexture> targetTexture;
 

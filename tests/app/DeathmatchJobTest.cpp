@@ -15,10 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "animation/AnimationRandom.h"
 #include "app/DeathmatchJob.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/testing/EngineTest.h"
 #include "game/GameController.h"
@@ -344,6 +346,43 @@ TEST_F(DeathmatchResultsTest, TheSameSeedPlaysTheSameMatchAndAnotherSeedAnother)
     const std::string first = play(5);
     EXPECT_EQ(play(5), first);
     EXPECT_NE(play(6), first);
+}
+
+// The seed reaches the animation graphs' own stream too, mixed so that it draws apart from the game's shared one. The
+// runs are on an asset folder that holds the map but not the title, so each stops right after the job has given out
+// its seed, before any draw.
+TEST_F(DeathmatchResultsTest, TheSeedStartsTheAnimationGraphsOwnStreamApartFromTheSharedOne) {
+    const std::filesystem::path game = RunnerOptions::DefaultAssetsFolder();
+    const std::filesystem::path assets = folder / "assets";
+    std::filesystem::create_directories(assets / "Scenes");
+    std::filesystem::create_directory_symlink(game / "Resources", assets / "Resources");
+    std::filesystem::create_symlink(game / "Scenes" / "MP01.json", assets / "Scenes" / "MP01.json");
+    struct Draws {
+        float graph = 0;
+        float shared = 0;
+    };
+    auto firstDraws = [&](int seed) {
+        RunnerOptions options;
+        options.job = "deathmatch";
+        options.assetsFolder = assets;
+        options.seed = seed;
+        options.logLevel = Engine::LogLevel::Error;
+        options.dataFolder = folder / "data";
+        testing::internal::CaptureStdout();
+        const int code = Runner::Run(options);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(printed.find("lacks the title or MP01"), std::string::npos) << printed;
+        const float graph = AnimationRandom::value();
+        return Draws{graph, Engine::Random::value()};
+    };
+    const Draws first = firstDraws(5);
+    const Draws again = firstDraws(5);
+    const Draws other = firstDraws(6);
+    EXPECT_EQ(again.graph, first.graph) << "one seed, one stream";
+    EXPECT_NE(other.graph, first.graph) << "another seed, another stream";
+    EXPECT_EQ(again.shared, first.shared);
+    EXPECT_NE(first.graph, first.shared) << "the graphs draw apart from the game";
 }
 
 // A match that never starts still writes its results, failed, over an earlier run's file.

@@ -1,6 +1,6 @@
 // The debug launcher scene from its file: the launcher's buttons in drawing order and its cursor's wrap, one press
 // a frame, the player count's clamps, the server's scene list, a download checked before it is loaded and a failed
-// one, and the development-only tools staying silent in a release build.
+// one, and the development-only tools staying silent in a release build while the loggers write.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -244,7 +244,7 @@ TEST_F(DebugLauncherTest, TheDisplayListsThePlatformAndEveryPad) {
     EXPECT_TRUE(pad);
 }
 
-TEST_F(DebugLauncherTest, InAReleaseBuildTheLauncherDisplayAndKeyLoggerStaySilent) {
+TEST_F(DebugLauncherTest, InAReleaseBuildTheLauncherAndDisplayStaySilentWhileTheLoggersWrite) {
     Engine::Application::isDevelopmentBuild(false);
     WebRequest::Answer(ListUrl, "Room_2.scene", 1);
     LoadLauncher();
@@ -252,7 +252,7 @@ TEST_F(DebugLauncherTest, InAReleaseBuildTheLauncherDisplayAndKeyLoggerStaySilen
     Step(2);
     EXPECT_TRUE(GUI::elements().empty()) << "neither the launcher nor the display draws";
     EXPECT_TRUE(WebRequest::requests().empty()) << "no server is asked";
-    EXPECT_FALSE(log().Contains("was pressed"));
+    EXPECT_TRUE(log().Contains("q was pressed", LogLevel::Log)) << "the key logger writes in every build";
     EXPECT_TRUE(log().Contains("LTT Awake Debug Launcher")) << "the lifetime tracker logs in every build";
 }
 
@@ -280,15 +280,22 @@ TEST_F(DebugLauncherTest, TheUiLoggerHearsThePointerOnItsObjectsUiManager) {
     EXPECT_TRUE(log().Contains("Non hit (100.00, 200.00, 0.00):", LogLevel::Warning));
 }
 
-TEST_F(DebugLauncherTest, TheLifetimeTrackerLogsEachLifeEventWithItsObjectsName) {
+// Each line names the tracker itself as the object it is about, so a reader of the log can go to it.
+TEST_F(DebugLauncherTest, TheLifetimeTrackerLogsEachLifeEventWithItsObjectsNameAndItselfAsContext) {
     LoadLauncher();
     Engine::SceneObject* launcher = Engine::SceneObject::Find("Debug Launcher");
+    const LifetimeTracker* tracker = launcher->GetComponent<LifetimeTracker>();
+    ASSERT_NE(tracker, nullptr) << "the launcher's object carries the tracker";
+    const Engine::ObjectHandle self = tracker->handle();
     launcher->SetActive(false);
     Engine::Object::Destroy(launcher);
     Step();
     std::vector<std::string> lines;
-    for (const auto& entry : log().entries())
-        if (entry.text.rfind("LTT ", 0) == 0) lines.push_back(entry.text);
+    for (const auto& entry : log().entries()) {
+        if (entry.text.rfind("LTT ", 0) != 0) continue;
+        lines.push_back(entry.text);
+        EXPECT_TRUE(entry.context == self) << entry.text;
+    }
     EXPECT_EQ(lines, (std::vector<std::string>{"LTT Awake Debug Launcher", "LTT OnEnable Debug Launcher",
                                                "LTT Start Debug Launcher", "LTT OnDisable Debug Launcher",
                                                "LTT OnDestroy Debug Launcher"}));

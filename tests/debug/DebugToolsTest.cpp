@@ -39,6 +39,8 @@ protected:
         main->tag(Engine::Camera::MainCameraTag);
         _main = main->AddComponent<Engine::Camera>();
         _main->fieldOfView = 75;
+        _main->layerCullDistances[9] = 40;  // one layer culled nearer than the far plane
+        _main->layerCullSpherical = true;
         main->transform()->position({1, 2, 3});
         _other = Engine::SceneObject::Create("Weapon Camera")->AddComponent<Engine::Camera>();
         _off = Engine::SceneObject::Create("Off Camera")->AddComponent<Engine::Camera>();
@@ -75,6 +77,9 @@ TEST_F(DebugToolsTest, TwoPressesRestoreTheTimeScaleOfTheFirstAndOnlyTheCamerasI
     EXPECT_FALSE(_main->enabled());
     EXPECT_FALSE(_other->enabled());
     EXPECT_EQ(own->fieldOfView, 75) << "it takes the main camera's settings";
+    EXPECT_EQ(own->layerCullDistances, _main->layerCullDistances) << "and its per-layer cull distances";
+    EXPECT_EQ(own->layerCullDistances[9], 40);
+    EXPECT_TRUE(own->layerCullSpherical);
     EXPECT_EQ(camera->transform()->position(), Engine::Vector3(1, 2, 3));
 
     Engine::Time::timeScale(2);  // changed by something else meanwhile

@@ -1,6 +1,8 @@
-// Build settings: the caller's default, invariant parsing, duplicate keys, and the checked-in configuration.
+// Build settings: the caller's default, invariant parsing, duplicate keys, the checked-in configuration, and the
+// bit-mask annotation of a field.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/testing/EngineTest.h"
+#include "framework/BitMaskAttribute.h"
 #include "framework/BuildConfig.h"
 #include "framework/BuildPrefs.h"
 
@@ -145,6 +148,28 @@ TEST_F(BuildPrefsTest, TheCheckedInConfiguration) {
         EXPECT_TRUE(BuildPrefs::HasKey(key)) << key;
     EXPECT_EQ(log().Count(Engine::LogLevel::Warning), 0);
     EXPECT_EQ(log().Count(Engine::LogLevel::Error), 0);
+}
+
+// The bit-mask annotation rides on an integer field's registration, where an editor looks for it.
+struct MaskedRecord {
+    std::int32_t layers = 0;
+    std::int32_t count = 0;
+    static const Engine::TypeInfo& Type() {
+        static const auto info = Engine::TypeInfo::Define<MaskedRecord>("MaskedRecord")
+                                     .Field("layers", &MaskedRecord::layers, BitMaskAttribute{})
+                                     .Field("count", &MaskedRecord::count);
+        return info;
+    }
+};
+
+TEST(BitMaskAttributeTest, TheAnnotatedFieldCarriesItAndNoOtherDoes) {
+    const Engine::FieldInfo* layers = MaskedRecord::Type().FindField("layers");
+    const Engine::FieldInfo* count = MaskedRecord::Type().FindField("count");
+    ASSERT_NE(layers, nullptr);
+    ASSERT_NE(count, nullptr);
+    EXPECT_NE(layers->FindAttribute(BitMaskAttribute::Name), nullptr);
+    EXPECT_TRUE(layers->isPublic);
+    EXPECT_EQ(count->FindAttribute(BitMaskAttribute::Name), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The small framework and level components the shipped scenes carry, on the scenes as their files hold them: the
 // main menu's persistent object holds the quality level and the stepped update that drives the player's animation
-// tree in a level; each level's common object holds the pickup singleton; E1M2's doors follow the game clock and
-// its exhaust vent keeps blowing while a player stands in it.
+// tree in a level; the older menu's name field takes no input; each level's common object holds the pickup
+// singleton; E1M2's doors follow the game clock and its exhaust vent keeps blowing while a player stands in it.
 #include <gtest/gtest.h>
 
 #include <typeindex>
@@ -13,13 +13,17 @@
 #include "engine/core/Census.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiTextField.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "framework/GameInfo.h"
 #include "framework/GameTime.h"
 #include "framework/SteppedUpdateManager.h"
+#include "framework/UpdateText.h"
+#include "menus/MainMenuController.h"
 #include "player/AutoExploder.h"
 #include "player/Explosion.h"
 #include "player/Pickup.h"
@@ -36,6 +40,25 @@ TEST_F(ShippedPersistentObjectsTest, TheMainMenuHoldsTheQualityLevelLowOnThisDev
     const GameInfo* info = GameInfo::instance();
     ASSERT_NE(info, nullptr) << "the main menu's persistent object holds the game info";
     EXPECT_EQ(info->qualityLevel, QualityLevel::Low);
+}
+
+// The older menu's name field, on the title scene: it shows the stored name, but a tap on it reaches nothing.
+TEST_F(ShippedPersistentObjectsTest, TheOlderMenusNameFieldShowsTheNameAndTakesNoInput) {
+    const auto menus = Engine::FindObjectsOfType<MainMenuController>();
+    ASSERT_EQ(menus.size(), 1u);
+    Engine::GuiTextField* field = menus.front()->_playerName.get();
+    ASSERT_NE(field, nullptr) << "the scene links the field";
+    ASSERT_NE(field->GetComponent<UpdateText>(), nullptr);
+    EXPECT_EQ(field->text(), Engine::PlayerPrefs::GetString(MainMenuController::PlayerNameKey));
+    EXPECT_FALSE(field->text().empty());
+    EXPECT_FALSE(field->controlIsEnabled) << "switched off when it started";
+    int taps = 0;
+    field->AddInputDelegate([&taps](const Engine::PointerEvent&) { ++taps; });
+    field->Tap();
+    EXPECT_EQ(taps, 0);
+    field->controlIsEnabled = true;
+    field->Tap();
+    EXPECT_EQ(taps, 1) << "the same tap reaches a field that takes input";
 }
 
 TEST_F(ShippedPersistentObjectsTest, TheStepUpdateLastsIntoTheLevelAndDrivesThePlayersAnimationTree) {

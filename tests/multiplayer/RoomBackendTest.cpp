@@ -1,9 +1,12 @@
 // The room backend's room handling on the in-process service: hosting, joining, its failures and how each ends,
-// matchmaking, reconnection, the connect timer, pause and resume, and the nickname.
+// matchmaking, reconnection, the connect timer, pause and resume, the nickname, and the debug overlay.
 #include <gtest/gtest.h>
 
 #include "RoomFixture.h"
 #include "engine/core/Application.h"
+#include "engine/core/Screen.h"
+#include "engine/gui/GUI.h"
+#include "engine/platform/PublisherKit.h"
 #include "engine/core/Random.h"
 #include "framework/SaveGameManager.h"
 #include "multiplayer/EngineMatchmaker.h"
@@ -260,6 +263,58 @@ TEST_F(RoomBackendTest, TheOverlayListsTheSessionInDevelopmentBuilds) {
     Engine::Application::isDevelopmentBuild(false);
     EXPECT_TRUE(backend->DebugOverlayLines().empty());
 }
+
+// The overlay as the GUI pass draws it: one label a line in a column at the screen's right edge, in a development
+// build or while the publisher kit reports cheat mode, and only during a session.
+struct OverlayCase {
+    const char* name;
+    bool development;
+    bool cheatMode;
+    bool inRoom;
+    bool drawn;
+};
+
+class RoomOverlayTest : public RoomFixture, public ::testing::WithParamInterface<OverlayCase> {
+protected:
+    // The labels the backend's object drew on the latest pass.
+    static std::vector<Engine::GuiElement> Drawn() {
+        std::vector<Engine::GuiElement> drawn;
+        for (const Engine::GuiElement& e : Engine::GUI::elements())
+            if (e.owner == "Backend" && e.kind == Engine::GuiElement::Kind::Label) drawn.push_back(e);
+        return drawn;
+    }
+};
+
+TEST_P(RoomOverlayTest, TheOverlayIsDrawnAtTheRightEdgeUnderItsCondition) {
+    const OverlayCase& c = GetParam();
+    Engine::Screen::SetResolution(1280, 720);
+    Engine::Application::isDevelopmentBuild(c.development);
+    Engine::Application::platform(Engine::RuntimePlatform::Android);
+    Engine::PublisherKit::current()->cheatMode(c.cheatMode);  // as the device's publisher kit reports it
+    if (c.inRoom) Host();
+    Step(2);
+    const std::vector<Engine::GuiElement> drawn = Drawn();
+    if (!c.drawn) {
+        EXPECT_TRUE(drawn.empty());
+        return;
+    }
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[0].text, "Master");
+    EXPECT_EQ(drawn[1].text, "Connected");
+    EXPECT_EQ(drawn[5].text, "0 : " + local->name + " = Connected[HOST](1)[ME]");
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_FLOAT_EQ(drawn[i].rect.x, 1280 - 200) << drawn[i].text;
+        EXPECT_FLOAT_EQ(drawn[i].rect.width, 200);
+        if (i > 0) EXPECT_GT(drawn[i].rect.y, drawn[i - 1].rect.y) << "one under the other";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RoomOverlayTest,
+                         ::testing::Values(OverlayCase{"Development", true, false, true, true},
+                                           OverlayCase{"ReleaseInCheatMode", false, true, true, true},
+                                           OverlayCase{"Release", false, false, true, false},
+                                           OverlayCase{"DevelopmentWithoutASession", true, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Testing

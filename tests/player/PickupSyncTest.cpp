@@ -1,6 +1,6 @@
 // A multiplayer map's pickup between peers on the in-process room service: its owner's return after the respawn time
 // reaches the other peer through the view's state, and a copy follows its owner's state, hiding and showing its
-// model. The pickup is MP01's own, built from the map's file.
+// model; on either peer the returning model dissolves in. The pickup is MP01's own, built from the map's file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/rendering/Renderer.h"
 #include "game/GameSession.h"
 #include "multiplayer/MultiplayerBuffer.h"
 #include "multiplayer/MultiplayerView.h"
@@ -21,6 +22,7 @@
 #include "player/Pickup.h"
 #include "player/Player.h"
 #include "player/PlayerInventory.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "tests/multiplayer/RoomFixture.h"
 
 namespace Testing {
@@ -38,15 +40,15 @@ protected:
         session->gameMode = GameSession::GameMode::Multiplayer;
     }
 
-    // The map's health pickup, built from MP01's own entry for it.
-    static Pickup* MapPickup() {
+    // One of the map's pickups (by default its health pickup), built from MP01's own entry for it.
+    static Pickup* MapPickup(const std::string& name = "HealthPickup") {
         std::ifstream file(Engine::SceneFile::PathOf("MP01"));
         const nlohmann::json scene = nlohmann::json::parse(file);
         for (const nlohmann::json& object : scene.at("objects")) {
-            if (object.value("name", "") != "HealthPickup") continue;
+            if (object.value("name", "") != name) continue;
             const nlohmann::json one = {{"objects", nlohmann::json::array({object})}};
             if (!Engine::SceneFile::BuildFromText(one.dump(), "Scenes/MP01.json")) return nullptr;
-            Engine::SceneObject* built = Engine::SceneObject::Find("HealthPickup");
+            Engine::SceneObject* built = Engine::SceneObject::Find(name);
             return built ? built->GetComponent<Pickup>() : nullptr;
         }
         return nullptr;
@@ -54,6 +56,15 @@ protected:
 
     static MultiplayerView* ViewOf(const Pickup* pickup) { return pickup->GetComponent<MultiplayerView>(); }
     static bool ModelShown(const Pickup* pickup) { return pickup->_model && pickup->_model->activeSelf(); }
+    // Whether the pickup's model is dissolving in, drawn with the dissolve's copy of its own material.
+    static bool DissolvingIn(const Pickup* pickup) {
+        const DissolveEffect* dissolve = pickup->GetComponent<DissolveEffect>();
+        if (!dissolve || !dissolve->dissolving() || !dissolve->dissolvingIn() || !pickup->_model) return false;
+        const Engine::Renderer* model = pickup->_model->GetComponent<Engine::Renderer>();
+        const std::vector<Engine::Material*> materials = dissolve->GetMaterials();
+        return model && materials.size() == 2 && model->sharedMaterial() == materials[1] &&
+               materials[0] != materials[1];
+    }
 
     // This peer's wounded player, which a health pickup rewards.
     Player* WoundedLocalPlayer() {
@@ -132,11 +143,38 @@ TEST_F(PickupSyncTest, TheOwnersReturnAfterTheRespawnTimeReachesTheOtherPeer) {
     Step(6);
     EXPECT_EQ(StatesSentTo(guest, view->viewID()), (std::vector<bool>{true, false}));
 
-    Seconds(pickup->_respawnTime + 0.5f);
+    Seconds(pickup->_respawnTime - 0.5f);
+    EXPECT_FALSE(DissolvingIn(pickup)) << "nothing to see while it is gone";
+    Seconds(0.55f);
     EXPECT_TRUE(pickup->canPickup()) << "back on its owner's timer";
     EXPECT_TRUE(ModelShown(pickup));
+    EXPECT_TRUE(DissolvingIn(pickup)) << "and it dissolves in";
+    Seconds(1.5f);
+    EXPECT_FALSE(pickup->GetComponent<DissolveEffect>()->dissolving()) << "whole again within a second";
     EXPECT_EQ(StatesSentTo(guest, view->viewID()), (std::vector<bool>{true, false, true}))
         << "the return reaches the other peer, and an unchanged state is not sent again";
+}
+
+// Each of the map's pickups is shared through its view and returns dissolving in.
+TEST_F(PickupSyncTest, EveryPickupOfTheMapIsItsViewsStateAndReturnsDissolvingIn) {
+    Host();
+    Step(1);
+    Player* player = WoundedLocalPlayer();
+    for (const char* name : {"HealthPickup", "LauncherPickupSouth", "LauncherPickupNorth"}) {
+        SCOPED_TRACE(name);
+        Pickup* pickup = MapPickup(name);
+        ASSERT_NE(pickup, nullptr);
+        Step(2);
+        MultiplayerView* view = ViewOf(pickup);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->observed.get(), pickup) << "the view carries the pickup's state";
+        ASSERT_TRUE(view->isMine());
+        pickup->OnPlayerEntered(*player);
+        ASSERT_FALSE(pickup->canPickup()) << "taken";
+        Seconds(pickup->_respawnTime + 0.1f);
+        EXPECT_TRUE(pickup->canPickup()) << "back on its owner's timer";
+        EXPECT_TRUE(DissolvingIn(pickup));
+    }
 }
 
 TEST_F(PickupSyncTest, ACopyFollowsItsOwnersStateAndNobodyElses) {
@@ -164,10 +202,13 @@ TEST_F(PickupSyncTest, ACopyFollowsItsOwnersStateAndNobodyElses) {
     Seconds(copy->_respawnTime + 0.5f);
     EXPECT_FALSE(copy->canPickup()) << "a copy never returns on its own timer";
 
+    EXPECT_FALSE(DissolvingIn(copy));
+
     hoster.Send(Code(Msg::DataPacket), State(id, true), Me());
     Step(2);
     EXPECT_TRUE(copy->canPickup()) << "returned on the owner's peer, so here too";
     EXPECT_TRUE(ModelShown(copy));
+    EXPECT_TRUE(DissolvingIn(copy)) << "the peer's report dissolves it in";
 }
 
 }  // namespace

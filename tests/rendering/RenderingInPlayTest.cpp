@@ -1,10 +1,15 @@
 // The campaign's first level as the game builds it: the level's common object picks the quality level and its draw
-// distance, and every frame of play runs the effect chain on the player's camera.
+// distance, every frame of play runs the effect chain on the player's camera, and the blurred capture's debug
+// preview shows on the menu's backdrop.
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Renderer.h"
 #include "engine/rendering/RenderLog.h"
 #include "engine/rendering/Shader.h"
 #include "framework/SaveGameManager.h"
@@ -14,6 +19,7 @@
 #include "player/Player.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerWeapon.h"
+#include "rendering/CaptureBlurredShot.h"
 #include "rendering/QualityController.h"
 #include "rendering/ScreenEffects.h"
 #include "rendering/ScreenEffectsFallback.h"
@@ -137,4 +143,31 @@ TEST_F(RenderingInPlayTest, BecomingTheMutantFadesInTheMutantVision) {
     StepSeconds(1.2f);
     EXPECT_FLOAT_EQ(Property(chain, "_Mutant"), 1);
     EXPECT_FLOAT_EQ(Property(chain, "_Saturation"), chain->_mutantSaturation);
+}
+
+// A developer who points the menu manager's capture at its backdrop sees a fresh capture of the player's cameras on
+// it every frame, the whole of it, whatever part of its texture the backdrop's sprite showed before.
+TEST_F(RenderingInPlayTest, TheCapturesDebugPreviewShowsTheWholeFreshCaptureOnItsSprite) {
+    StartNewGameAt("E1M1", false, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(GameController::State::Playing, "E1M1"));
+    const auto captures = Engine::FindObjectsOfType<CaptureBlurredShot>();
+    ASSERT_FALSE(captures.empty()) << "the menu manager carries the capture";
+    CaptureBlurredShot* capture = captures.front();
+    Engine::Transform* backdrop = capture->transform()->Find("Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    Engine::Renderer* renderer = backdrop->GetComponent<Engine::Renderer>();
+    Engine::GuiSprite* sprite = backdrop->GetComponent<Engine::GuiSprite>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    sprite->SetUVs({0.25f, 0.25f, 0.5f, 0.5f});
+
+    capture->_debugTargetRenderer = renderer;
+    Step();
+    ASSERT_NE(capture->debugCapture(), nullptr) << "a capture of the first local player";
+    EXPECT_EQ(renderer->material()->mainTexture(), capture->debugCapture().get());
+    EXPECT_EQ(sprite->uvRect(), (Engine::Rect{0, 0, 1, 1}));
+    const Engine::Texture* first = capture->debugCapture().get();
+    Step();
+    EXPECT_NE(capture->debugCapture().get(), first) << "a fresh one each frame";
+    EXPECT_EQ(renderer->material()->mainTexture(), capture->debugCapture().get());
 }
