@@ -27,6 +27,11 @@ struct Pictures {
     std::vector<std::string> written;
 };
 
+std::function<void(const FrameOutput::Picture&)>& Listener() {
+    static std::function<void(const FrameOutput::Picture&)> listener;
+    return listener;
+}
+
 Pictures& State() {
     static Pictures pictures;
     return pictures;
@@ -35,7 +40,7 @@ Pictures& State() {
 void Write(int frame, const std::string& scene) {
     Pictures& p = State();
     int w = 0, h = 0;
-    const std::vector<std::uint8_t> rgb = p.renderer->ReadScreen(w, h);
+    std::vector<std::uint8_t> rgb = p.renderer->ReadScreen(w, h);
     const std::filesystem::path file = p.folder / FrameOutput::FileName(p.job, scene, frame);
     std::string error;
     if (!Engine::PngFile::WriteRgb(file, w, h, rgb, error)) {
@@ -43,6 +48,7 @@ void Write(int frame, const std::string& scene) {
         return;
     }
     p.written.push_back(file.string());
+    if (Listener()) Listener()(FrameOutput::Picture{w, h, std::move(rgb), frame, scene, file.string()});
 }
 
 // After each frame's render: the frame is written when it is one the options chose.
@@ -114,5 +120,7 @@ void FrameOutput::Finish(std::FILE* out) {
     Engine::RenderDevice::Install(nullptr);
     p.renderer.reset();
 }
+
+void FrameOutput::OnPicture(std::function<void(const Picture&)> listener) { Listener() = std::move(listener); }
 
 const std::vector<std::string>& FrameOutput::written() { return State().written; }

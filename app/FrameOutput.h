@@ -2,6 +2,8 @@
 // and writes the chosen frames as PNG files named by job, scene and frame; without it nothing is made.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,19 @@
 
 class FrameOutput {
 public:
+    // A picture as it is written: its pixels (top row first, 3 bytes a pixel), its frame and scene, its file.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgb;
+        int frame = 0;
+        std::string scene;
+        std::string file;
+    };
+    // Called with each picture right after it is written, while the frame's objects still exist (the checks of the
+    // pictures read the engine's data there); null removes it. Stays set across runs.
+    static void OnPicture(std::function<void(const Picture&)> listener);
+
     // Sets the engine's screen size when the options give one, and with --frames-out makes the device and follows
     // the frames. False with the reason when the folder or the device cannot be made. The engine is running.
     static bool Start(const RunnerOptions& options, std::string& error);

@@ -93,10 +93,13 @@ layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 uniform mat4 model;
 uniform mat4 viewProjection;
+uniform vec4 uvRect;
 out vec3 worldPosition;
 out vec3 worldNormal;
+out vec2 uv;
 void main() {
     vec4 world = model * vec4(position, 1.0);
+    uv = uvRect.xy + position.xy * uvRect.zw;
     worldPosition = world.xyz;
     worldNormal = mat3(transpose(inverse(model))) * normal;
     gl_Position = viewProjection * world;
@@ -107,7 +110,10 @@ void main() {
 constexpr const char* LitFragment = R"(#version 330 core
 in vec3 worldPosition;
 in vec3 worldNormal;
+in vec2 uv;
 uniform vec4 color;
+uniform bool textured;
+uniform sampler2D mainTexture;
 uniform bool lit;
 uniform vec3 ambient;
 uniform vec3 cameraPosition;
@@ -117,7 +123,8 @@ uniform vec4 lightColor[8];      // colour times intensity; a: range
 uniform vec4 lightSpot[8];       // xyz: the spot's axis; w: cosine of its half angle, -2 for no cone
 out vec4 fragment;
 void main() {
-    if (!lit || dot(worldNormal, worldNormal) < 1e-8) { fragment = color; return; }
+    vec4 base = textured ? color * texture(mainTexture, uv) : color;
+    if (!lit || dot(worldNormal, worldNormal) < 1e-8) { fragment = base; return; }
     vec3 n = normalize(worldNormal);
     if (dot(n, cameraPosition - worldPosition) < 0.0) n = -n;
     vec3 light = ambient;
@@ -136,7 +143,7 @@ void main() {
         }
         light += lightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
-    fragment = vec4(color.rgb * light, color.a);
+    fragment = vec4(base.rgb * light, base.a);
 }
 )";
 
@@ -272,6 +279,8 @@ struct DrawItem {
     bool lit = true;
     std::uint32_t lightMask = ~0u;
     int layerBit = 0;
+    GLuint texture = 0;  // a sprite's picture: a render texture the device drew
+    Vector4 uvRect{0, 0, 1, 1};
     float distance = 0;  // from the camera, for back-to-front order of transparent draws
 };
 
@@ -517,10 +526,18 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             item.model = model * glm::translate(Matrix4x4{1}, Vector3{-sprite->width() / 2, -sprite->height() / 2, 0}) *
                          glm::scale(Matrix4x4{1}, Vector3{sprite->width(), sprite->height(), 1});
             Color color = sprite->color();
-            if (const Material* material = renderer->sharedMaterial(); material && material->HasProperty(Material::MainColor)) {
+            const Material* material = renderer->sharedMaterial();
+            if (material && material->HasProperty(Material::MainColor)) {
                 const Color own = material->GetColor(Material::MainColor);
                 if (own != Color{0, 0, 0, 0}) color *= own;
             }
+            // A picture the device drew (a captured still) shows; a texture without pixels leaves the colour.
+            if (const auto* picture = material ? dynamic_cast<const RenderTexture*>(material->mainTexture()) : nullptr)
+                if (const auto found = _targets.find(picture->GetInstanceID()); found != _targets.end()) {
+                    item.texture = found->second->color;
+                    const Rect uv = sprite->uvRect();
+                    item.uvRect = Vector4{uv.x, uv.y, uv.width, uv.height};
+                }
             item.color = color;
             item.lit = false;
             item.layerBit = layerBit;
@@ -575,7 +592,9 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     const GLint colorAt = At(_litProgram, "color");
     const GLint litAt = At(_litProgram, "lit");
     const GLint modelAt = At(_litProgram, "model");
-    std::uint32_t loadedFor = ~0u;
+    const GLint texturedAt = At(_litProgram, "textured");
+    const GLint uvRectAt = At(_litProgram, "uvRect");
+    glUniform1i(At(_litProgram, "mainTexture"), 0);
     int loadedLayer = -1;
     const auto loadLights = [&](int layerBit) {
         if (loadedLayer == layerBit) return;
@@ -595,13 +614,18 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             glUniform4fv(At(_litProgram, "lightColor"), count, &color[0][0]);
             glUniform4fv(At(_litProgram, "lightSpot"), count, &spot[0][0]);
         }
-        loadedFor = 0;
     };
     const auto draw = [&](const DrawItem& item) {
         loadLights(item.layerBit);
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, &item.model[0][0]);
         glUniform4f(colorAt, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(litAt, item.lit ? 1 : 0);
+        glUniform1i(texturedAt, item.texture ? 1 : 0);
+        glUniform4f(uvRectAt, item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
+        if (item.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        }
         if (item.mesh) {
             glBindVertexArray(static_cast<const GpuMesh*>(item.mesh)->vao);
             glDrawElements(GL_TRIANGLES, item.count, GL_UNSIGNED_INT,
@@ -614,7 +638,6 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
         }
         ++_drawCalls;
     };
-    (void)loadedFor;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
