@@ -346,6 +346,8 @@ GlRenderer::~GlRenderer() {
 
 const std::string& GlRenderer::deviceName() const { return _context->rendererName(); }
 
+void GlRenderer::Finish() { glFinish(); }
+
 int GlRenderer::TakeDrawCalls() {
     const int calls = _drawCalls;
     _drawCalls = 0;

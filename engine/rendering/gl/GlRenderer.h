@@ -40,6 +40,9 @@ public:
     // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
     std::vector<std::uint8_t> ReadScreen(int& width, int& height);
 
+    // Waits until every draw issued so far is done (for timing a frame).
+    void Finish();
+
     // Draw calls issued since the last call to this (a frame's cost, for benchmarks and the log).
     int TakeDrawCalls();
     const std::string& deviceName() const;
