@@ -257,8 +257,9 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
             const Rgb floorPixel = frame.At(low);
             EXPECT_GT(floorPixel.r + floorPixel.g + floorPixel.b, 30) << "the floor is unlit";
             // Split on a tablet, each view is turned on its side (its projection), so its horizon stands upright.
-            if (c.upright)
+            if (c.upright) {
                 EXPECT_GT(Difference(floorPixel, above), 30) << "the floor below the horizon looks like the view above";
+            }
             // Along the row through the middle of the view, a point whose ray meets a wall (a surface facing the
             // camera sideways or head on, not the floor) shows it unlike the point high in the view above the walls.
             bool wall = false;
