@@ -359,12 +359,16 @@ void GlRenderer::EnsureScreen() {
     const int h = ClampSize(Screen::height());
     if (!_screen) _screen = std::make_unique<Target>();
     if (_screen->width != w || _screen->height != h) _screen->Make(w, h);
-    // Framebuffers and meshes of objects destroyed since are let go once a frame.
-    static int pruned = -1;
-    if (Time::frameCount() != pruned) {
-        pruned = Time::frameCount();
+    // Once a frame: framebuffers and meshes of objects destroyed since are let go, and the frame's lights and
+    // texts are listed (nothing is destroyed before the frame ends, so the lists hold for all its cameras).
+    if (Time::frameCount() != _frame) {
+        _frame = Time::frameCount();
         std::erase_if(_targets, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_meshes, [](const auto& entry) { return !entry.second->mesh; });
+        const std::vector<Light*> lights = FindObjectsOfType<Light>();
+        _lights.assign(lights.begin(), lights.end());
+        const std::vector<GuiText*> texts = FindObjectsOfType<GuiText>();
+        _texts.assign(texts.begin(), texts.end());
     }
 }
 
@@ -486,8 +490,9 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     const Vector3 eye = camera.sceneObject()->transform()->position();
 
     std::vector<SceneLight> lights;
-    for (Light* light : FindObjectsOfType<Light>()) {
-        if (!light->isActiveAndEnabled() || light->intensity <= 0) continue;
+    for (const Ref<Light>& held : _lights) {
+        const Light* light = held.get();
+        if (!light || !light->isActiveAndEnabled() || light->intensity <= 0) continue;
         const Transform* t = light->sceneObject()->transform();
         SceneLight l;
         const Color c = light->color;
@@ -654,8 +659,9 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
 
 void GlRenderer::DrawTexts(Camera& camera, const Matrix4x4& viewProjection) {
     std::vector<GuiText*> texts;
-    for (GuiText* text : FindObjectsOfType<GuiText>())
-        if (text->isActiveAndEnabled() && text->font && InMask(camera.cullingMask, text->sceneObject()))
+    for (const Ref<GuiText>& held : _texts)
+        if (GuiText* text = held.get();
+            text && text->isActiveAndEnabled() && text->font && InMask(camera.cullingMask, text->sceneObject()))
             texts.push_back(text);
     if (texts.empty()) return;
     glUseProgram(_textProgram);

@@ -19,6 +19,7 @@ namespace Engine {
 class GlContext;
 class GlyphAtlas;
 class GuiText;
+class Light;
 class Mesh;
 class Texture;
 
@@ -71,6 +72,9 @@ private:
     std::unordered_map<int, std::unique_ptr<Target>> _targets;  // render textures by instance id
     std::unordered_map<int, std::unique_ptr<GpuMesh>> _meshes;  // by mesh instance id
     std::vector<std::string> _unsupportedShaders;               // each said once in the log
+    int _frame = -1;                                            // the frame the lists below were made in
+    std::vector<Ref<Light>> _lights;
+    std::vector<Ref<GuiText>> _texts;
     int _drawCalls = 0;
 };
 
