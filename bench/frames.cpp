@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/CampaignJob.h"
+#include "app/RunnerOptions.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -17,12 +19,12 @@
 
 namespace {
 
-const std::filesystem::path Assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+const std::filesystem::path Assets = RunnerOptions::DefaultAssetsFolder();
 
 // The engine as the runner starts it, at 1280x720, brought into E1M1's play and on until the HUD is filled in.
 class Level {
 public:
-    explicit Level(bool pictures) : _sink(std::fopen("/dev/null", "w")) {
+    explicit Level(bool pictures) : _sink(std::fopen(std::getenv("BENCH_FRAMES_LOG") ? std::getenv("BENCH_FRAMES_LOG") : "/dev/null", "w")) {
         RegisterGameTypes();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineSettings settings;
@@ -39,7 +41,9 @@ public:
             }
             Engine::RenderDevice::Install(renderer.get());
         }
-        ready = CampaignJob::ReachFirstLevel(1200, _sink);
+        CampaignJob::Start start;
+        start.level = "E1M1";
+        ready = CampaignJob::ReachFirstLevel(1200, _sink, start);
         for (int i = 0; i < 120 && ready; ++i) Engine::EngineLoop::RunFrame();
     }
     ~Level() {
