@@ -9,6 +9,8 @@ class Camera;
 class Material;
 class RenderTexture;
 class Texture;
+class Texture2D;
+struct Rect;
 
 class RenderDevice {
 public:
@@ -18,6 +20,8 @@ public:
     virtual void DrawCamera(Camera& camera, RenderTexture* target) = 0;
     // The source drawn into the destination (null: the screen), through the material's pass when there is one.
     virtual void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) = 0;
+    // The rectangle of the source (null: the screen) read into the texture at (x, y), as ReadPixels logs it.
+    virtual void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) = 0;
 
     // The installed device, or null (the default: headless).
     static RenderDevice* current() { return _current; }

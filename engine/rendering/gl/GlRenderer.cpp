@@ -33,7 +33,7 @@
 namespace Engine {
 
 struct GlRenderer::Target {
-    Ref<RenderTexture> texture;  // null for the screen
+    Ref<Texture> texture;  // null for the screen
     int width = 0;
     int height = 0;
     GLuint framebuffer = 0;
@@ -333,6 +333,7 @@ GlRenderer::~GlRenderer() {
     if (RenderDevice::current() == this) RenderDevice::Install(nullptr);
     _meshes.clear();
     _targets.clear();
+    _stills.clear();
     _screen.reset();
     _atlas.reset();
     if (_litProgram) glDeleteProgram(_litProgram);
@@ -364,6 +365,7 @@ void GlRenderer::EnsureScreen() {
     if (Time::frameCount() != _frame) {
         _frame = Time::frameCount();
         std::erase_if(_targets, [](const auto& entry) { return !entry.second->texture; });
+        std::erase_if(_stills, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_meshes, [](const auto& entry) { return !entry.second->mesh; });
         const std::vector<Light*> lights = FindObjectsOfType<Light>();
         _lights.assign(lights.begin(), lights.end());
@@ -436,6 +438,45 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
     return gpu.get();
+}
+
+unsigned GlRenderer::PictureOf(const Texture* texture) const {
+    if (!texture) return 0;
+    const int id = texture->GetInstanceID();
+    if (const auto found = _targets.find(id); found != _targets.end()) return found->second->color;
+    if (const auto found = _stills.find(id); found != _stills.end()) return found->second->color;
+    return 0;
+}
+
+void GlRenderer::ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) {
+    EnsureScreen();
+    const Target* from = _screen.get();
+    if (source) {
+        const auto found = _targets.find(source->GetInstanceID());
+        if (found == _targets.end()) return;  // nothing was drawn there to read
+        from = found->second.get();
+    }
+    std::unique_ptr<Target>& still = _stills[into.GetInstanceID()];
+    if (!still) {
+        still = std::make_unique<Target>();
+        still->texture = &into;
+    }
+    const int w = ClampSize(into.width);
+    const int h = ClampSize(into.height);
+    if (still->width != w || still->height != h) still->Make(w, h);
+    // Only the part of the rectangle inside both the source and the texture is copied.
+    const int sx = std::clamp(static_cast<int>(std::lround(rect.x)), 0, from->width);
+    const int sy = std::clamp(static_cast<int>(std::lround(rect.y)), 0, from->height);
+    const int dx = std::clamp(x, 0, w);
+    const int dy = std::clamp(y, 0, h);
+    const int cw = std::min({static_cast<int>(std::lround(rect.width)), from->width - sx, w - dx});
+    const int ch = std::min({static_cast<int>(std::lround(rect.height)), from->height - sy, h - dy});
+    if (cw <= 0 || ch <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still->framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sx, sy, sx + cw, sy + ch, dx, dy, dx + cw, dy + ch, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target) {
@@ -539,12 +580,11 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
                 if (own != Color{0, 0, 0, 0}) color *= own;
             }
             // A picture the device drew (a captured still) shows; a texture without pixels leaves the colour.
-            if (const auto* picture = material ? dynamic_cast<const RenderTexture*>(material->mainTexture()) : nullptr)
-                if (const auto found = _targets.find(picture->GetInstanceID()); found != _targets.end()) {
-                    item.texture = found->second->color;
-                    const Rect uv = sprite->uvRect();
-                    item.uvRect = Vector4{uv.x, uv.y, uv.width, uv.height};
-                }
+            if (const GLuint picture = material ? PictureOf(material->mainTexture()) : 0) {
+                item.texture = picture;
+                const Rect uv = sprite->uvRect();
+                item.uvRect = Vector4{uv.x, uv.y, uv.width, uv.height};
+            }
             item.color = color;
             item.lit = false;
             item.layerBit = layerBit;

@@ -37,6 +37,7 @@ public:
 
     void DrawCamera(Camera& camera, RenderTexture* target) override;
     void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) override;
+    void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) override;
 
     // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
     std::vector<std::uint8_t> ReadScreen(int& width, int& height);
@@ -57,6 +58,8 @@ private:
     void EnsureScreen();
     Target* TargetOf(RenderTexture* texture);
     GpuMesh* Upload(const Mesh& mesh);
+    // The GL texture holding what the device drew or read into the texture, or 0 when it holds nothing.
+    unsigned PictureOf(const Texture* texture) const;
     void DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
     void DrawTexts(Camera& camera, const Matrix4x4& viewProjection);
     void DrawText(const GuiText& text, const Matrix4x4& viewProjection);
@@ -70,6 +73,7 @@ private:
     unsigned _textVao = 0, _textVbo = 0;  // streamed glyph quads
     std::unique_ptr<Target> _screen;
     std::unordered_map<int, std::unique_ptr<Target>> _targets;  // render textures by instance id
+    std::unordered_map<int, std::unique_ptr<Target>> _stills;   // plain textures read back into, by instance id
     std::unordered_map<int, std::unique_ptr<GpuMesh>> _meshes;  // by mesh instance id
     std::vector<std::string> _unsupportedShaders;               // each said once in the log
     int _frame = -1;                                            // the frame the lists below were made in
