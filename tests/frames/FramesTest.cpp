@@ -287,6 +287,48 @@ INSTANTIATE_TEST_SUITE_P(
                              2, false}),
     [](const testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
+// The pause menu in E1M1: its items show inside their boxes over the still of the level it captured, which shows
+// the level as the last frame of play did (a sheet of the backdrop's own colour would hide it).
+TEST_F(FramesTest, ThePauseMenuShowsItsItemsOverTheStillOfTheLevel) {
+    std::vector<std::uint8_t> beforePause, inPause;
+    int w = 0, h = 0;
+    double coverage = 0;
+    const int code = Run({"--job", "campaign", "--level", "E1M1", "--input", (Assets / "pause-menu.txt").string(),
+                          "--frames-every", "20", "--resolution", "640x360"},
+                         [&](const auto& picture) {
+                             const MenuManagerFactory* factory = MenuManagerFactory::instance();
+                             const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+                             if (!manager || picture.scene != "E1M1") return;
+                             const Menu* menu = manager->pauseMenu.get();
+                             w = picture.width;
+                             h = picture.height;
+                             if (!menu || !menu->isVisible()) {
+                                 if (inPause.empty()) beforePause = picture.rgb;
+                                 return;
+                             }
+                             inPause = picture.rgb;
+                             const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+                             coverage = 1;
+                             for (Engine::GuiText* text : menu->sceneObject()->GetComponentsInChildren<Engine::GuiText>())
+                                 if (text->isActiveAndEnabled() && !text->layout().characters.empty())
+                                     coverage = std::min(coverage, TextCoverage(Frame{picture}, ScreenBox(*text, *camera),
+                                                                                text->layout().characters.front().color));
+                         });
+    (void)code;  // judges the walk, which a pause in place does not finish
+    ASSERT_FALSE(beforePause.empty());
+    ASSERT_FALSE(inPause.empty()) << "no picture showed the pause menu";
+    EXPECT_GT(coverage, 0.04) << "a pause menu item is missing from its box";
+    // The lower left quarter holds no menu item: there the still shows what play showed.
+    long difference = 0, count = 0;
+    for (int y = h * 3 / 4; y < h; ++y)
+        for (int x = 0; x < w / 4; ++x)
+            for (int k = 0; k < 3; ++k, ++count) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3 + k;
+                difference += std::abs(static_cast<int>(beforePause[i]) - static_cast<int>(inPause[i]));
+            }
+    EXPECT_LT(static_cast<double>(difference) / static_cast<double>(count), 12.0);
+}
+
 // The options that choose the pictures are refused without the folder they go to, or both at once.
 TEST(FrameOptionsTest, PictureChoicesNeedAFolderAndResolutionsAreChecked) {
     struct Case {
