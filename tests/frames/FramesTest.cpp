@@ -279,9 +279,9 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, FramesPlayTest,
-    testing::Values(PlayCase{"OnePlayer", {"--job", "campaign", "--level", "E1M1", "--frame-at", "420", "--resolution", "640x360"}, 1, true},
+    testing::Values(PlayCase{"OnePlayer", {"--job", "campaign", "--level", "E1M1", "--resolution", "640x360"}, 1, true},
                     PlayCase{"TwoPlayers",
-                             {"--job", "campaign", "--level", "E1M1", "--local-players", "2", "--frame-at", "420", "--resolution", "640x360"},
+                             {"--job", "campaign", "--level", "E1M1", "--local-players", "2", "--resolution", "640x360"},
                              2, false}),
     [](const testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
