@@ -16,6 +16,7 @@
 #include "app/BakeJob.h"
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
+#include "app/FrameOutput.h"
 #include "app/InputScript.h"
 #include "app/LauncherJob.h"
 #include "app/LifecycleLogger.h"
@@ -99,6 +100,7 @@ void PrintCensus() {
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
 // it calls back, gone with the engine's objects) does not outlive the run; the log's last counts are written last.
 void EndRun(const RunnerOptions& options, RunLog& log) {
+    FrameOutput::Finish(stdout);
     Engine::EngineLoop::Shutdown();
     if (options.relayRoomService) Engine::RoomService::Install(nullptr);
     log.Close();
@@ -187,6 +189,11 @@ int Runner::Run(const RunnerOptions& options) {
     Engine::EngineLoop::Initialize(settings);
     Engine::Application::isDevelopmentBuild(!options.releaseBuild);
     Engine::Application::platform(options.platform);
+    if (std::string error; !FrameOutput::Start(options, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        Engine::EngineLoop::Shutdown();
+        return 2;
+    }
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
     log.FollowFrames();

@@ -23,6 +23,8 @@ bool ParseInt(const std::string& text, int& value) {
 using Mode = GameSessionTypes::MultiplayerMode;
 using Difficulty = GameSessionTypes::Difficulty;
 
+constexpr int MaxScreenWidth = 7680;  // the largest screen a television gives
+constexpr int MaxScreenHeight = 4320;
 constexpr int MaxBootDelay = 600;  // ten seconds of frames: enough for any shift a test wants
 
 constexpr std::array<std::pair<const char*, Mode>, 3> Modes = {
@@ -209,6 +211,13 @@ const char* RunnerOptions::Usage() {
            "                     (development logs, the debug launcher and display, the input debugger)\n"
            "  --platform KIND    android (default), ios or desktop: the device family the game runs on, which\n"
            "                     chooses the publisher kit and the platform's own paths\n"
+           "  --frames-out DIR   any job: draw the frames with OpenGL offscreen (Mesa's llvmpipe, no display)\n"
+           "                     and write the run's last frame to DIR as a PNG named by job, scene and frame\n"
+           "                     (boot-MainMenu-000120.png); without it no frame is drawn\n"
+           "  --frames-every N   with --frames-out: every Nth frame instead of the last\n"
+           "  --frame-at N       with --frames-out: frame N instead of the last\n"
+           "  --resolution WxH   the engine's screen size, WIDTHxHEIGHT from 16x16 to 7680x4320 (default\n"
+           "                     1920x1080); pictures are that size\n"
            "  --help             this text\n";
 }
 
@@ -414,6 +423,35 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             }
         } else if (arg == "--continue") {
             options.continueGame = true;
+        } else if (arg == "--frames-out") {
+            if (!value(options.framesOut)) return std::nullopt;
+            if (options.framesOut.empty()) {
+                error = "--frames-out takes a folder";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames-every" || arg == "--frame-at") {
+            if (!value(v)) return std::nullopt;
+            int n = 0;
+            if (!ParseInt(v, n) || n < 1) {
+                error = arg + " takes a whole number of frames of at least 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            if (arg == "--frames-every")
+                options.framesEvery = n;
+            else
+                options.frameAt = n;
+        } else if (arg == "--resolution") {
+            if (!value(v)) return std::nullopt;
+            const std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > MaxScreenWidth || h > MaxScreenHeight) {
+                error = "--resolution takes WIDTHxHEIGHT from 16x16 to " + std::to_string(MaxScreenWidth) + "x" +
+                        std::to_string(MaxScreenHeight) + ", not '" + v + "'";
+                return std::nullopt;
+            }
+            options.screenWidth = w;
+            options.screenHeight = h;
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
@@ -443,6 +481,15 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         error = std::string(option) + " is not read by the " + job + " job; " + reader;
         return false;
     };
+    if ((has("--frames-every") || has("--frame-at")) && options.framesOut.empty()) {
+        error = std::string(has("--frames-every") ? "--frames-every" : "--frame-at") +
+                " chooses which frames --frames-out writes; it needs --frames-out DIR";
+        return false;
+    }
+    if (has("--frames-every") && has("--frame-at")) {
+        error = "--frames-every and --frame-at each choose the frames written; give one of them";
+        return false;
+    }
     if (has("--bake") && has("--job")) {
         error = "--job is not read by the bake job; --bake is a job of its own and takes no --job";
         return false;

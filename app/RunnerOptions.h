@@ -48,6 +48,11 @@ struct RunnerOptions {
 
     bool relayRoomService = false;  // the room service: the in-process one (false) or the relay program's
     int relayPort = 7777;           // the relay's port on 127.0.0.1
+    std::string framesOut;       // any job: the folder pictures of the frames are written to; empty: none drawn
+    int framesEvery = 0;         // with framesOut: every Nth frame; 0 (and no frameAt): the run's last frame
+    std::optional<int> frameAt;  // with framesOut: that frame alone
+    int screenWidth = 0;         // --resolution: the engine's screen size; 0 keeps the engine's own
+    int screenHeight = 0;
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/
     std::filesystem::path dataFolder = DefaultDataFolder();      // the preference store's folder
 

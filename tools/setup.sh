@@ -8,6 +8,8 @@ Packages=(
   llvm  # llvm-symbolizer: the clang fuzz targets' sanitizers name functions and lines in stack traces with it
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev libenet-dev
+  # pictures: the GL context, the GL loader, glyphs, PNG files, Mesa's llvmpipe and the font texts are drawn in
+  libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libgl1-mesa-dri fonts-dejavu-core
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/RenderBehaviour.h"
+#include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/RenderLog.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/Shader.h"
@@ -211,6 +212,7 @@ void RenderCamera(Camera* camera, bool withShader, const std::string& tag, bool 
     // A replacement render logs its tag: this call's, or the camera's own replacement.
     LogRender(camera, drawTarget, drawn, withShader ? tag : camera->replacementTag());
     if (drawTarget) drawTarget->Stamp("render " + camera->sceneObject()->name());
+    if (RenderDevice* device = RenderDevice::current()) device->DrawCamera(*camera, drawTarget);
 
     CameraHooks(camera, RenderBehaviour::PostRender, [](RenderBehaviour* b) { b->OnPostRender(); });
 
@@ -257,6 +259,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination) {
     RenderLog::Count(RenderLogKind::Blit);
     if (destination) destination->Stamp("copy");
     LogBlit(source, destination, {}, -1);
+    if (RenderDevice* device = RenderDevice::current()) device->Blit(source, destination, nullptr, -1);
 }
 
 void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
@@ -268,6 +271,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
     RenderLog::Count(RenderLogKind::Blit);
     if (destination) destination->Stamp("blit " + material->name() + " pass " + std::to_string(pass));
     LogBlit(source, destination, material->name(), pass);
+    if (RenderDevice* device = RenderDevice::current()) device->Blit(source, destination, material, pass);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/RenderLog.h"
 
 namespace Engine {
@@ -60,7 +61,7 @@ Texture2D::Texture2D(int w, int h, TextureFormat textureFormat, bool mipChain) :
     height = std::max(h, 1);
 }
 
-void Texture2D::ReadPixels(const Rect&, int, int) {
+void Texture2D::ReadPixels(const Rect& rect, int x, int y) {
     RenderTexture* source = RenderTexture::active();
     RenderLog::Count(RenderLogKind::ReadPixels);
     if (RenderLog::recording()) {
@@ -76,6 +77,7 @@ void Texture2D::ReadPixels(const Rect&, int, int) {
     _readFrom = source ? source->GetInstanceID() : 0;
     _applied = false;
     Stamp(source ? "read " + source->name() : "read screen");
+    if (RenderDevice* device = RenderDevice::current()) device->ReadPixels(*this, source, rect, x, y);
 }
 
 RenderTexture::RenderTexture(int w, int h, int depthBits, RenderTextureFormat textureFormat)

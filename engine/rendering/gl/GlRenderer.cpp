@@ -1,0 +1,812 @@
+// The OpenGL render device: framebuffers for the screen and the render textures, meshes uploaded once, a lit
+// colour program for renderers, a glyph program for texts and a copy program for blits.
+#include "engine/rendering/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/gui/GuiFont.h"
+#include "engine/gui/GuiSprite.h"
+#include "engine/gui/GuiText.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/Graphics.h"
+#include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/Light.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
+#include "engine/rendering/gl/GlContext.h"
+#include "engine/rendering/gl/GlyphAtlas.h"
+
+namespace Engine {
+
+struct GlRenderer::Target {
+    Ref<Texture> texture;  // null for the screen
+    int width = 0;
+    int height = 0;
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+
+    void Make(int w, int h) {
+        Free();
+        width = w;
+        height = h;
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // A fresh target reads as opaque black, not as whatever the driver left there.
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void Free() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        framebuffer = color = depth = 0;
+    }
+    ~Target() { Free(); }
+};
+
+struct GlRenderer::GpuMesh {
+    Ref<Mesh> mesh;
+    std::size_t vertexCount = 0;
+    std::size_t indexCount = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    std::vector<std::pair<int, int>> subMeshes;  // first index and index count of each sub-mesh's kept triangles
+
+    ~GpuMesh() {
+        if (ebo) glDeleteBuffers(1, &ebo);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+    }
+};
+
+namespace {
+
+constexpr const char* LitVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+uniform mat4 model;
+uniform mat4 viewProjection;
+uniform vec4 uvRect;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec2 uv;
+void main() {
+    vec4 world = model * vec4(position, 1.0);
+    uv = uvRect.xy + position.xy * uvRect.zw;
+    worldPosition = world.xyz;
+    worldNormal = mat3(transpose(inverse(model))) * normal;
+    gl_Position = viewProjection * world;
+}
+)";
+
+// Lambert lighting per pixel: ambient plus each light's share, faces lit from whichever side the camera sees.
+constexpr const char* LitFragment = R"(#version 330 core
+in vec3 worldPosition;
+in vec3 worldNormal;
+in vec2 uv;
+uniform vec4 color;
+uniform bool textured;
+uniform sampler2D mainTexture;
+uniform bool lit;
+uniform vec3 ambient;
+uniform vec3 cameraPosition;
+uniform int lightCount;
+uniform vec4 lightPosition[8];   // w 0: a direction the light shines along; w 1: a position
+uniform vec4 lightColor[8];      // colour times intensity; a: range
+uniform vec4 lightSpot[8];       // xyz: the spot's axis; w: cosine of its half angle, -2 for no cone
+out vec4 fragment;
+void main() {
+    vec4 base = textured ? color * texture(mainTexture, uv) : color;
+    if (!lit || dot(worldNormal, worldNormal) < 1e-8) { fragment = base; return; }
+    vec3 n = normalize(worldNormal);
+    if (dot(n, cameraPosition - worldPosition) < 0.0) n = -n;
+    vec3 light = ambient;
+    for (int i = 0; i < lightCount; ++i) {
+        vec3 toLight;
+        float reach = 1.0;
+        if (lightPosition[i].w == 0.0) {
+            toLight = -lightPosition[i].xyz;
+        } else {
+            vec3 d = lightPosition[i].xyz - worldPosition;
+            float distance = length(d);
+            toLight = d / max(distance, 1e-4);
+            float fall = clamp(1.0 - distance / max(lightColor[i].a, 1e-4), 0.0, 1.0);
+            reach = fall * fall;
+            if (lightSpot[i].w > -1.5 && dot(-toLight, lightSpot[i].xyz) < lightSpot[i].w) reach = 0.0;
+        }
+        light += lightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
+    }
+    fragment = vec4(base.rgb * light, base.a);
+}
+)";
+
+constexpr const char* TextVertex = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 tint;
+uniform mat4 modelViewProjection;
+out vec2 atlasUv;
+out vec4 glyphColor;
+void main() {
+    atlasUv = uv;
+    glyphColor = tint;
+    gl_Position = modelViewProjection * vec4(position, 0.0, 1.0);
+}
+)";
+
+constexpr const char* TextFragment = R"(#version 330 core
+in vec2 atlasUv;
+in vec4 glyphColor;
+uniform sampler2D atlas;
+out vec4 fragment;
+void main() {
+    float coverage = texture(atlas, atlasUv).r;
+    fragment = vec4(glyphColor.rgb, glyphColor.a * coverage);
+}
+)";
+
+constexpr const char* BlitVertex = R"(#version 330 core
+layout(location = 0) in vec2 corner;
+out vec2 uv;
+void main() {
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* BlitFragment = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D source;
+out vec4 fragment;
+void main() { fragment = texture(source, uv); }
+)";
+
+GLuint Compile(GLenum kind, const char* text, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!v) return 0;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("program does not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLint At(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void SetMatrix(GLuint program, const char* name, const Matrix4x4& m) {
+    glUniformMatrix4fv(At(program, name), 1, GL_FALSE, &m[0][0]);
+}
+
+int ClampSize(int value) { return std::clamp(value, 1, GlRenderer::MaxTargetSize); }
+
+// A colour never set reads as transparent black; such a material draws in a neutral grey so its shape still shows.
+constexpr Color UnsetColor{0.62f, 0.62f, 0.62f, 1};
+
+Color MaterialColor(const Material* material) {
+    if (!material) return UnsetColor;
+    Color color = material->GetColor(Material::MainColor);
+    if (color == Color{0, 0, 0, 0}) color = UnsetColor;
+    // A tint multiplies by twice its value, so its grey middle leaves the colour as it is.
+    const Color tint = material->GetColor("_TintColor");
+    if (tint != Color{0, 0, 0, 0}) color *= tint * 2.0f;
+    return color;
+}
+
+bool IsUnlit(const Material* material) {
+    if (!material) return false;
+    const std::string& shader = material->shaderName;
+    return shader.rfind("Unlit/", 0) == 0 || shader.rfind("GUI", 0) == 0 || shader.rfind("Gui", 0) == 0 ||
+           shader.rfind("Effects/", 0) == 0 || shader.rfind("Hidden/", 0) == 0 || shader == "Level/Sky" ||
+           shader.rfind("Particles/", 0) == 0;
+}
+
+bool InMask(std::uint32_t mask, const SceneObject* object) {
+    return (mask & (1u << (static_cast<unsigned>(object->layer()) & 31u))) != 0;
+}
+
+struct SceneLight {
+    Vector4 position;
+    Vector4 color;
+    Vector4 spot;
+    std::uint32_t cullingMask = 0;
+};
+
+struct DrawItem {
+    const void* mesh = nullptr;  // GpuMesh, or null for a sprite's quad
+    int first = 0;
+    int count = 0;
+    Matrix4x4 model{1};
+    Color color;
+    bool lit = true;
+    std::uint32_t lightMask = ~0u;
+    int layerBit = 0;
+    GLuint texture = 0;  // a sprite's picture: a render texture the device drew
+    Vector4 uvRect{0, 0, 1, 1};
+    float distance = 0;  // from the camera, for back-to-front order of transparent draws
+};
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer());
+    renderer->_context = GlContext::Create(error);
+    if (!renderer->_context) return nullptr;
+    if (!renderer->Setup(error)) return nullptr;
+    return renderer;
+}
+
+bool GlRenderer::Setup(std::string& error) {
+    if (!(_litProgram = Link(LitVertex, LitFragment, error))) return false;
+    if (!(_textProgram = Link(TextVertex, TextFragment, error))) return false;
+    if (!(_blitProgram = Link(BlitVertex, BlitFragment, error))) return false;
+    _atlas = GlyphAtlas::Create({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"},
+                                error);
+    if (!_atlas) return false;
+
+    // A unit quad from (0, 0) to (1, 1), two triangles: sprites centre it, blits stretch it over the target.
+    const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &_quadVao);
+    glBindVertexArray(_quadVao);
+    glGenBuffers(1, &_quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    glGenVertexArrays(1, &_textVao);
+    glBindVertexArray(_textVao);
+    glGenBuffers(1, &_textVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    constexpr GLsizei Stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, Stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, Stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, Stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    EnsureScreen();
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    if (RenderDevice::current() == this) RenderDevice::Install(nullptr);
+    _meshes.clear();
+    _targets.clear();
+    _stills.clear();
+    _screen.reset();
+    _atlas.reset();
+    if (_litProgram) glDeleteProgram(_litProgram);
+    if (_textProgram) glDeleteProgram(_textProgram);
+    if (_blitProgram) glDeleteProgram(_blitProgram);
+    if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
+    if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
+    if (_textVbo) glDeleteBuffers(1, &_textVbo);
+    if (_textVao) glDeleteVertexArrays(1, &_textVao);
+}
+
+const std::string& GlRenderer::deviceName() const { return _context->rendererName(); }
+
+void GlRenderer::Finish() { glFinish(); }
+
+int GlRenderer::TakeDrawCalls() {
+    const int calls = _drawCalls;
+    _drawCalls = 0;
+    return calls;
+}
+
+void GlRenderer::EnsureScreen() {
+    const int w = ClampSize(Screen::width());
+    const int h = ClampSize(Screen::height());
+    if (!_screen) _screen = std::make_unique<Target>();
+    if (_screen->width != w || _screen->height != h) _screen->Make(w, h);
+    // Once a frame: framebuffers and meshes of objects destroyed since are let go, and the frame's lights and
+    // texts are listed (nothing is destroyed before the frame ends, so the lists hold for all its cameras).
+    if (Time::frameCount() != _frame) {
+        _frame = Time::frameCount();
+        std::erase_if(_targets, [](const auto& entry) { return !entry.second->texture; });
+        std::erase_if(_stills, [](const auto& entry) { return !entry.second->texture; });
+        std::erase_if(_meshes, [](const auto& entry) { return !entry.second->mesh; });
+        const std::vector<Light*> lights = FindObjectsOfType<Light>();
+        _lights.assign(lights.begin(), lights.end());
+        const std::vector<GuiText*> texts = FindObjectsOfType<GuiText>();
+        _texts.assign(texts.begin(), texts.end());
+    }
+}
+
+GlRenderer::Target* GlRenderer::TargetOf(RenderTexture* texture) {
+    if (!texture) return _screen.get();
+    std::unique_ptr<Target>& target = _targets[texture->GetInstanceID()];
+    if (!target) {
+        target = std::make_unique<Target>();
+        target->texture = texture;
+    }
+    const int w = ClampSize(texture->width);
+    const int h = ClampSize(texture->height);
+    if (target->width != w || target->height != h) target->Make(w, h);
+    return target.get();
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+    std::unique_ptr<GpuMesh>& gpu = _meshes[mesh.GetInstanceID()];
+    if (gpu && gpu->vertexCount == mesh.vertices.size() && gpu->indexCount == mesh.triangles.size()) return gpu.get();
+    gpu = std::make_unique<GpuMesh>();
+    gpu->mesh = const_cast<Mesh*>(&mesh);
+    gpu->vertexCount = mesh.vertices.size();
+    gpu->indexCount = mesh.triangles.size();
+    const std::size_t n = mesh.vertices.size();
+    const bool hasNormals = mesh.normals.size() == n;
+    std::vector<float> vertices;
+    vertices.reserve(n * 6);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector3& p = mesh.vertices[i];
+        const Vector3 normal = hasNormals ? mesh.normals[i] : Vector3{0, 0, 0};
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, normal.x, normal.y, normal.z});
+    }
+    // Only whole triangles whose indices name vertices of the mesh are kept.
+    std::vector<GLuint> indices;
+    indices.reserve(mesh.triangles.size());
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const std::vector<int>& list = mesh.GetTriangles(s);
+        const int first = static_cast<int>(indices.size());
+        for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
+            const int a = list[t], b = list[t + 1], c = list[t + 2];
+            if (a < 0 || b < 0 || c < 0 || static_cast<std::size_t>(std::max({a, b, c})) >= n) continue;
+            if (!hasNormals) {
+                // Without normals each vertex takes its triangle's face normal, so the shape still shades.
+                const Vector3 face = Normalize(Cross(mesh.vertices[b] - mesh.vertices[a], mesh.vertices[c] - mesh.vertices[a]));
+                for (int v : {a, b, c})
+                    for (int k = 0; k < 3; ++k) vertices[static_cast<std::size_t>(v) * 6 + 3 + k] = face[k];
+            }
+            indices.insert(indices.end(), {static_cast<GLuint>(a), static_cast<GLuint>(b), static_cast<GLuint>(c)});
+        }
+        gpu->subMeshes.emplace_back(first, static_cast<int>(indices.size()) - first);
+    }
+    glGenVertexArrays(1, &gpu->vao);
+    glBindVertexArray(gpu->vao);
+    glGenBuffers(1, &gpu->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glGenBuffers(1, &gpu->ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return gpu.get();
+}
+
+unsigned GlRenderer::PictureOf(const Texture* texture) const {
+    if (!texture) return 0;
+    const int id = texture->GetInstanceID();
+    if (const auto found = _targets.find(id); found != _targets.end()) return found->second->color;
+    if (const auto found = _stills.find(id); found != _stills.end()) return found->second->color;
+    return 0;
+}
+
+void GlRenderer::ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) {
+    EnsureScreen();
+    const Target* from = _screen.get();
+    if (source) {
+        const auto found = _targets.find(source->GetInstanceID());
+        if (found == _targets.end()) return;  // nothing was drawn there to read
+        from = found->second.get();
+    }
+    std::unique_ptr<Target>& still = _stills[into.GetInstanceID()];
+    if (!still) {
+        still = std::make_unique<Target>();
+        still->texture = &into;
+    }
+    const int w = ClampSize(into.width);
+    const int h = ClampSize(into.height);
+    if (still->width != w || still->height != h) still->Make(w, h);
+    // Only the part of the rectangle inside both the source and the texture is copied.
+    const int sx = std::clamp(static_cast<int>(std::lround(rect.x)), 0, from->width);
+    const int sy = std::clamp(static_cast<int>(std::lround(rect.y)), 0, from->height);
+    const int dx = std::clamp(x, 0, w);
+    const int dy = std::clamp(y, 0, h);
+    const int cw = std::min({static_cast<int>(std::lround(rect.width)), from->width - sx, w - dx});
+    const int ch = std::min({static_cast<int>(std::lround(rect.height)), from->height - sy, h - dy});
+    if (cw <= 0 || ch <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still->framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sx, sy, sx + cw, sy + ch, dx, dy, dx + cw, dy + ch, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target) {
+    EnsureScreen();
+    Target* into = TargetOf(target);
+    int x = 0, y = 0, w = into->width, h = into->height;
+    if (!target) {
+        const Rect r = camera.pixelRect();
+        x = std::clamp(static_cast<int>(std::lround(r.x)), 0, into->width);
+        y = std::clamp(static_cast<int>(std::lround(r.y)), 0, into->height);
+        w = std::clamp(static_cast<int>(std::lround(r.width)), 0, into->width - x);
+        h = std::clamp(static_cast<int>(std::lround(r.height)), 0, into->height - y);
+        if (w == 0 || h == 0) return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, into->framebuffer);
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    GLbitfield clear = 0;
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+            break;
+        case CameraClearFlags::Depth:
+            clear = GL_DEPTH_BUFFER_BIT;
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    const Color background = camera.backgroundColor;
+    glClearColor(background.r, background.g, background.b, 1);
+    glClearDepth(1);
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(clear);
+
+    const Matrix4x4 view = camera.worldToCameraMatrix();
+    const Matrix4x4 projection = camera.projectionMatrix();
+    glDisable(GL_CULL_FACE);
+    // A flat view keeps what lies on its clip planes (the toolkit puts its sprites and texts there), with the depth
+    // clamped, rather than cutting it away.
+    if (camera.orthographic) glEnable(GL_DEPTH_CLAMP);
+    else glDisable(GL_DEPTH_CLAMP);
+    DrawRenderers(camera, view, projection);
+    DrawTexts(camera, projection * view);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) {
+    const std::uint32_t mask = camera.cullingMask;
+    const Vector3 eye = camera.sceneObject()->transform()->position();
+
+    std::vector<SceneLight> lights;
+    for (const Ref<Light>& held : _lights) {
+        const Light* light = held.get();
+        if (!light || !light->isActiveAndEnabled() || light->intensity <= 0) continue;
+        const Transform* t = light->sceneObject()->transform();
+        SceneLight l;
+        const Color c = light->color;
+        l.color = Vector4{c.r * light->intensity, c.g * light->intensity, c.b * light->intensity, light->range};
+        if (light->type == LightType::Directional) {
+            const Vector3 along = t->forward();
+            l.position = Vector4{along.x, along.y, along.z, 0};
+        } else {
+            const Vector3 at = t->position();
+            l.position = Vector4{at.x, at.y, at.z, 1};
+        }
+        const Vector3 axis = t->forward();
+        const float cone =
+            light->type == LightType::Spot ? std::cos(glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f)) * 0.5f) : -2.0f;
+        l.spot = Vector4{axis.x, axis.y, axis.z, cone};
+        l.cullingMask = light->cullingMask;
+        lights.push_back(l);
+    }
+    // Directional lights first: they reach everything, so they are the last to be dropped past the limit.
+    std::stable_sort(lights.begin(), lights.end(),
+                     [](const SceneLight& a, const SceneLight& b) { return a.position.w < b.position.w; });
+
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;
+    const auto add = [&](DrawItem item) {
+        item.distance = glm::length(Vector3(item.model[3]) - eye);
+        (item.color.a < 0.999f ? transparent : opaque).push_back(item);
+    };
+    for (Renderer* renderer : Renderer::live()) {
+        SceneObject* object = renderer->sceneObject();
+        if (!object || !renderer->isVisible() || !InMask(mask, object)) continue;
+        const Matrix4x4 model = object->transform()->localToWorldMatrix();
+        const int layerBit = static_cast<int>(static_cast<unsigned>(object->layer()) & 31u);
+        if (const GuiSprite* sprite = object->GetComponent<GuiSprite>()) {
+            if (sprite->IsHidden() || sprite->width() <= 0 || sprite->height() <= 0) continue;
+            // The sprite's quad is centred on its object; with no picture it shows its colour.
+            DrawItem item;
+            item.model = model * glm::translate(Matrix4x4{1}, Vector3{-sprite->width() / 2, -sprite->height() / 2, 0}) *
+                         glm::scale(Matrix4x4{1}, Vector3{sprite->width(), sprite->height(), 1});
+            Color color = sprite->color();
+            const Material* material = renderer->sharedMaterial();
+            if (material && material->HasProperty(Material::MainColor)) {
+                const Color own = material->GetColor(Material::MainColor);
+                if (own != Color{0, 0, 0, 0}) color *= own;
+            }
+            // A picture the device drew (a captured still) shows; a texture without pixels leaves the colour.
+            if (const GLuint picture = material ? PictureOf(material->mainTexture()) : 0) {
+                item.texture = picture;
+                const Rect uv = sprite->uvRect();
+                item.uvRect = Vector4{uv.x, uv.y, uv.width, uv.height};
+            }
+            item.color = color;
+            item.lit = false;
+            item.layerBit = layerBit;
+            item.count = 6;
+            add(item);
+            continue;
+        }
+        const MeshFilter* filter = object->GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        if (!mesh || mesh->vertices.empty()) continue;
+        GpuMesh* gpu = Upload(*mesh);
+        for (std::size_t s = 0; s < gpu->subMeshes.size(); ++s) {
+            if (gpu->subMeshes[s].second == 0) continue;
+            const Material* material =
+                s < renderer->sharedMaterials.size() ? renderer->sharedMaterials[s].get() : renderer->sharedMaterial();
+            DrawItem item;
+            item.mesh = gpu;
+            item.first = gpu->subMeshes[s].first;
+            item.count = gpu->subMeshes[s].second;
+            item.model = model;
+            item.color = MaterialColor(material);
+            item.lit = !IsUnlit(material);
+            item.layerBit = layerBit;
+            add(item);
+        }
+    }
+    for (const QueuedMeshDraw& queued : Graphics::queuedDraws()) {
+        const Mesh* mesh = queued.mesh.get();
+        if (!mesh || mesh->vertices.empty() || !(mask & (1u << (static_cast<unsigned>(queued.layer) & 31u)))) continue;
+        if (queued.camera && queued.camera.get() != &camera) continue;
+        GpuMesh* gpu = Upload(*mesh);
+        const std::size_t s = static_cast<std::size_t>(std::max(queued.subMesh, 0));
+        if (s >= gpu->subMeshes.size() || gpu->subMeshes[s].second == 0) continue;
+        DrawItem item;
+        item.mesh = gpu;
+        item.first = gpu->subMeshes[s].first;
+        item.count = gpu->subMeshes[s].second;
+        item.model = queued.matrix;
+        item.color = MaterialColor(queued.material.get());
+        item.lit = !IsUnlit(queued.material.get());
+        item.layerBit = queued.layer & 31;
+        add(item);
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    glUseProgram(_litProgram);
+    SetMatrix(_litProgram, "viewProjection", projection * view);
+    const Color ambient = RenderSettings::ambientLight();
+    glUniform3f(At(_litProgram, "ambient"), ambient.r, ambient.g, ambient.b);
+    glUniform3f(At(_litProgram, "cameraPosition"), eye.x, eye.y, eye.z);
+    const GLint colorAt = At(_litProgram, "color");
+    const GLint litAt = At(_litProgram, "lit");
+    const GLint modelAt = At(_litProgram, "model");
+    const GLint texturedAt = At(_litProgram, "textured");
+    const GLint uvRectAt = At(_litProgram, "uvRect");
+    glUniform1i(At(_litProgram, "mainTexture"), 0);
+    int loadedLayer = -1;
+    const auto loadLights = [&](int layerBit) {
+        if (loadedLayer == layerBit) return;
+        loadedLayer = layerBit;
+        std::vector<Vector4> position, color, spot;
+        for (const SceneLight& l : lights) {
+            if (!(l.cullingMask & (1u << layerBit))) continue;
+            if (position.size() == MaxLights) break;
+            position.push_back(l.position);
+            color.push_back(l.color);
+            spot.push_back(l.spot);
+        }
+        const auto count = static_cast<GLsizei>(position.size());
+        glUniform1i(At(_litProgram, "lightCount"), count);
+        if (count) {
+            glUniform4fv(At(_litProgram, "lightPosition"), count, &position[0][0]);
+            glUniform4fv(At(_litProgram, "lightColor"), count, &color[0][0]);
+            glUniform4fv(At(_litProgram, "lightSpot"), count, &spot[0][0]);
+        }
+    };
+    const auto draw = [&](const DrawItem& item) {
+        loadLights(item.layerBit);
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, &item.model[0][0]);
+        glUniform4f(colorAt, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1i(litAt, item.lit ? 1 : 0);
+        glUniform1i(texturedAt, item.texture ? 1 : 0);
+        glUniform4f(uvRectAt, item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
+        if (item.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        }
+        if (item.mesh) {
+            glBindVertexArray(static_cast<const GpuMesh*>(item.mesh)->vao);
+            glDrawElements(GL_TRIANGLES, item.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.first) * sizeof(GLuint)));
+        } else {
+            // The quad's positions feed the position attribute; its normal attribute reads as zero: unlit.
+            glBindVertexArray(_quadVao);
+            glVertexAttrib3f(1, 0, 0, 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        ++_drawCalls;
+    };
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem& item : opaque) draw(item);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& item : transparent) draw(item);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawTexts(Camera& camera, const Matrix4x4& viewProjection) {
+    std::vector<GuiText*> texts;
+    for (const Ref<GuiText>& held : _texts)
+        if (GuiText* text = held.get();
+            text && text->isActiveAndEnabled() && text->font && InMask(camera.cullingMask, text->sceneObject()))
+            texts.push_back(text);
+    if (texts.empty()) return;
+    glUseProgram(_textProgram);
+    glUniform1i(At(_textProgram, "atlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _atlas->texture());
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(_textVao);
+    for (const GuiText* text : texts) DrawText(*text, viewProjection);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) {
+    const GuiTextLayout& layout = text.layout();
+    const GuiFont* font = text.font.get();
+    if (layout.characters.empty() || !font) return;
+    // Glyph pixels to the text's units: the font's em is its size, scaled by the text's character size.
+    const float scale = font->size * text.characterSize / static_cast<float>(GlyphAtlas::PixelSize);
+    std::vector<float> quads;
+    quads.reserve(layout.characters.size() * 48);
+    for (const GuiTextCharacter& c : layout.characters) {
+        const AtlasGlyph& glyph = _atlas->Glyph(c.character);
+        if (!glyph.present || glyph.width == 0) continue;
+        // The layout gives the pen and the advance; the glyph is centred within its advance.
+        const float left = c.x + (c.advance - glyph.advance * scale) * 0.5f + static_cast<float>(glyph.left) * scale;
+        const float top = c.y + static_cast<float>(glyph.top) * scale;
+        const float right = left + static_cast<float>(glyph.width) * scale;
+        const float bottom = top - static_cast<float>(glyph.height) * scale;
+        const float corners[6][4] = {{left, bottom, glyph.u0, glyph.v1}, {right, bottom, glyph.u1, glyph.v1},
+                                     {right, top, glyph.u1, glyph.v0},   {left, bottom, glyph.u0, glyph.v1},
+                                     {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
+        for (const auto& corner : corners)
+            quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], c.color.r, c.color.g, c.color.b,
+                                       c.color.a});
+    }
+    if (quads.empty()) return;
+    const Matrix4x4 model = text.sceneObject()->transform()->localToWorldMatrix();
+    SetMatrix(_textProgram, "modelViewProjection", viewProjection * model);
+    glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 8));
+    ++_drawCalls;
+}
+
+void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int) {
+    EnsureScreen();
+    auto* from = dynamic_cast<RenderTexture*>(source);
+    if (!from || from == destination) return;  // nothing drawn to copy, or a copy onto itself
+    const auto found = _targets.find(from->GetInstanceID());
+    if (found == _targets.end()) return;
+    const Target* in = found->second.get();
+    if (material) {
+        const std::string& shader = material->shaderName;
+        if (std::find(_unsupportedShaders.begin(), _unsupportedShaders.end(), shader) == _unsupportedShaders.end()) {
+            _unsupportedShaders.push_back(shader);
+            Debug::Log("GL renderer: no program for shader '" + shader + "' yet; its blits copy their source");
+        }
+    }
+    Target* out = TargetOf(destination);
+    int x = 0, y = 0, w = out->width, h = out->height;
+    // Onto the screen inside a camera's render, the copy fills that camera's viewport.
+    if (!destination) {
+        if (const Camera* camera = Camera::current(); camera && !camera->targetTexture) {
+            const Rect r = camera->pixelRect();
+            x = std::clamp(static_cast<int>(std::lround(r.x)), 0, out->width);
+            y = std::clamp(static_cast<int>(std::lround(r.y)), 0, out->height);
+            w = std::clamp(static_cast<int>(std::lround(r.width)), 0, out->width - x);
+            h = std::clamp(static_cast<int>(std::lround(r.height)), 0, out->height - y);
+        }
+    }
+    if (w == 0 || h == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer);
+    glViewport(x, y, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(_blitProgram);
+    glUniform1i(At(_blitProgram, "source"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, in->color);
+    glBindVertexArray(_quadVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++_drawCalls;
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadScreen(int& width, int& height) {
+    EnsureScreen();
+    width = _screen->width;
+    height = _screen->height;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, _screen->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    // GL's rows run from the bottom; a picture's from the top.
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(y * stride),
+                         rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride),
+                         rows.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
+    return rows;
+}
+
+}  // namespace Engine

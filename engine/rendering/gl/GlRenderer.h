@@ -1,0 +1,85 @@
+// GlRenderer: the render device on OpenGL 3.3 core. Each camera's render draws the renderers its culling mask takes
+// (their meshes in their materials' colours, lit per pixel by the scene's lights and ambient), the toolkit's sprites
+// as their colour and its texts from the engine's glyph layout, into the camera's viewport of the screen or into a
+// render texture's framebuffer. The screen is a framebuffer of the engine's screen size, read back as RGB.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+#include "engine/rendering/RenderDevice.h"
+
+namespace Engine {
+
+class GlContext;
+class GlyphAtlas;
+class GuiText;
+class Light;
+class Mesh;
+class Texture;
+
+class GlRenderer : public RenderDevice {
+public:
+    // Most lights a draw takes; the strongest reach first.
+    static constexpr int MaxLights = 8;
+    // The largest framebuffer side the device makes; a larger request is clamped.
+    static constexpr int MaxTargetSize = 8192;
+
+    ~GlRenderer() override;
+
+    // A renderer on a fresh offscreen context, or null with the reason in `error`.
+    static std::unique_ptr<GlRenderer> Create(std::string& error);
+
+    void DrawCamera(Camera& camera, RenderTexture* target) override;
+    void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) override;
+    void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) override;
+
+    // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
+    std::vector<std::uint8_t> ReadScreen(int& width, int& height);
+
+    // Waits until every draw issued so far is done (for timing a frame).
+    void Finish();
+
+    // Draw calls issued since the last call to this (a frame's cost, for benchmarks and the log).
+    int TakeDrawCalls();
+    const std::string& deviceName() const;
+
+private:
+    struct GpuMesh;
+    struct Target;
+    GlRenderer() = default;
+
+    bool Setup(std::string& error);
+    void EnsureScreen();
+    Target* TargetOf(RenderTexture* texture);
+    GpuMesh* Upload(const Mesh& mesh);
+    // The GL texture holding what the device drew or read into the texture, or 0 when it holds nothing.
+    unsigned PictureOf(const Texture* texture) const;
+    void DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
+    void DrawTexts(Camera& camera, const Matrix4x4& viewProjection);
+    void DrawText(const GuiText& text, const Matrix4x4& viewProjection);
+
+    std::unique_ptr<GlContext> _context;
+    std::unique_ptr<GlyphAtlas> _atlas;
+    unsigned _litProgram = 0;
+    unsigned _textProgram = 0;
+    unsigned _blitProgram = 0;
+    unsigned _quadVao = 0, _quadVbo = 0;  // a unit quad, for sprites and blits
+    unsigned _textVao = 0, _textVbo = 0;  // streamed glyph quads
+    std::unique_ptr<Target> _screen;
+    std::unordered_map<int, std::unique_ptr<Target>> _targets;  // render textures by instance id
+    std::unordered_map<int, std::unique_ptr<Target>> _stills;   // plain textures read back into, by instance id
+    std::unordered_map<int, std::unique_ptr<GpuMesh>> _meshes;  // by mesh instance id
+    std::vector<std::string> _unsupportedShaders;               // each said once in the log
+    int _frame = -1;                                            // the frame the lists below were made in
+    std::vector<Ref<Light>> _lights;
+    std::vector<Ref<GuiText>> _texts;
+    int _drawCalls = 0;
+};
+
+}  // namespace Engine

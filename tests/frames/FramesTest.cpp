@@ -1,0 +1,364 @@
+// Pictures of the roads, drawn by the OpenGL device on Mesa's llvmpipe and checked pixel by pixel against what the
+// engine's data says must show there: where the laid-out texts sit, what the cameras' rays hit, which viewport each
+// player owns. Each check runs when the runner writes its picture, while the frame's objects still exist.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/FrameOutput.h"
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gui/GuiText.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/gl/PngFile.h"
+#include "hud/HUD.h"
+#include "menus/Menu.h"
+#include "menus/MenuElement.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
+
+// Mesa's GL driver is loaded and unloaded inside SDL and keeps allocations for the process's life that the leak
+// checker can no longer name once it is gone; this executable's leak check is off (the address checks stay on).
+extern "C" int __lsan_is_turned_off() { return 1; }
+
+namespace {
+
+const std::filesystem::path Assets = RunnerOptions::DefaultAssetsFolder();
+
+using Engine::Vector3;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A picture with its pixels addressed as the engine's screen points are: from the bottom left.
+struct Frame {
+    const FrameOutput::Picture& picture;
+    Rgb At(int x, int y) const {
+        const int row = picture.height - 1 - y;
+        const std::size_t i = (static_cast<std::size_t>(row) * picture.width + x) * 3;
+        return {picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+    }
+    Rgb At(const Vector3& screen) const { return At(static_cast<int>(screen.x), static_cast<int>(screen.y)); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < picture.width && y < picture.height; }
+};
+
+bool Near(const Rgb& a, const Engine::Color& c, int tolerance) {
+    return std::abs(a.r - static_cast<int>(c.r * 255)) <= tolerance &&
+           std::abs(a.g - static_cast<int>(c.g * 255)) <= tolerance &&
+           std::abs(a.b - static_cast<int>(c.b * 255)) <= tolerance;
+}
+
+int Difference(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// A text's box on the screen, in pixels from the bottom left: its laid-out bounds through its transform and the
+// camera, widened by a quarter of a line below for descenders.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+Box ScreenBox(const Engine::GuiText& text, const Engine::Camera& camera) {
+    const Engine::Rect b = text.bounds();
+    const float line = text.lineCount() == 0 ? 0 : b.height / static_cast<float>(text.lineCount());
+    const Engine::Transform* t = text.sceneObject()->transform();
+    // Every corner: a view may turn its texts (players facing each other across a tablet).
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const float x : {b.x, b.x + b.width})
+        for (const float y : {b.y - line * 0.3f, b.y + b.height}) {
+            const Vector3 p = camera.WorldToScreenPoint(t->TransformPoint(Vector3{x, y, 0}));
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    return {static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, static_cast<int>(x1) + 1, static_cast<int>(y1) + 1};
+}
+
+// The share of the box's pixels in the text's colour: glyph strokes cover part of a text's box, never none of it.
+double TextCoverage(const Frame& frame, const Box& box, const Engine::Color& color) {
+    int hits = 0, all = 0;
+    for (int y = box.y0; y <= box.y1; ++y)
+        for (int x = box.x0; x <= box.x1; ++x) {
+            if (!frame.Inside(x, y)) continue;
+            ++all;
+            if (Near(frame.At(x, y), color, 40)) ++hits;
+        }
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
+// The nearest solid surface along the ray; trigger volumes are passed through.
+bool SolidHit(const Engine::Ray& ray, Engine::RaycastHit& hit) {
+    Vector3 origin = ray.origin;
+    for (int tries = 0; tries < 16; ++tries) {
+        if (!Engine::Physics::Raycast(origin, ray.direction, hit, 200)) return false;
+        // The camera sits inside its own player's body, which the ray leaves first.
+        if (!hit.isTrigger() && glm::length(hit.point - ray.origin) > 0.6f) return true;
+        origin = hit.point + ray.direction * 0.01f;
+    }
+    return false;
+}
+
+class FramesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "frames-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        FrameOutput::OnPicture(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the job with pictures into the test's folder; `check` sees each picture as it is written.
+    int Run(std::vector<std::string> arguments, std::function<void(const FrameOutput::Picture&)> check) {
+        FrameOutput::OnPicture([this, check](const FrameOutput::Picture& picture) {
+            ++pictures;
+            check(picture);
+        });
+        arguments.insert(arguments.end(), {"--assets", Assets.string(), "--data", (folder / "data").string(),
+                                           "--frames-out", (folder / "frames").string(), "--log-level", "error"});
+        testing::internal::CaptureStdout();
+        const int code = Runner::Main(arguments);
+        printed = testing::internal::GetCapturedStdout();
+        // The checks' own failures were printed while the output was captured.
+        if (HasFailure()) std::printf("%s", printed.c_str());
+        return code;
+    }
+
+    // A stand of a few seconds at the spawn point: the road ends once it is over.
+    std::string Script() const {
+        const std::filesystem::path file = folder / "stand.txt";
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        std::fputs("1 device attach pad1 Wireless Controller\n150 device axis pad1 lefty 0\n", out);
+        std::fclose(out);
+        return file.string();
+    }
+
+    std::filesystem::path folder;
+    std::string printed;
+    int pictures = 0;
+};
+
+// The title's menu: each shown item's text lies inside its laid-out box in its own colour, the selected item among
+// them, and nothing in that colour lies outside the boxes. The file is an 8-bit RGB PNG of the screen's size.
+TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
+    std::string selected;
+    int texts = 0;
+    const int code = Run({"--job", "boot", "--frames", "120", "--resolution", "960x540"}, [&](const auto& picture) {
+        const Frame frame{picture};
+        const MenuManagerFactory* factory = MenuManagerFactory::instance();
+        const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+        ASSERT_NE(manager, nullptr);
+        const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+        const Menu* menu = manager->pauseMenu.get();
+        ASSERT_TRUE(camera && menu && menu->isVisible());
+        ASSERT_NE(menu->selectedItem(), nullptr);
+        selected = menu->selectedItem()->sceneObject()->name();
+        std::vector<Box> boxes;
+        Engine::Color color{1, 1, 1, 1};
+        for (Engine::GuiText* text : menu->sceneObject()->GetComponentsInChildren<Engine::GuiText>()) {
+            if (!text->isActiveAndEnabled() || text->layout().characters.empty()) continue;
+            const Box box = ScreenBox(*text, *camera);
+            color = text->layout().characters.front().color;
+            EXPECT_GT(TextCoverage(frame, box, color), 0.04) << text->sceneObject()->name() << " '" << text->text() << "'";
+            boxes.push_back(box);
+            ++texts;
+        }
+        int outside = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                bool in = false;
+                for (const Box& box : boxes) in = in || box.Contains(x, y);
+                if (!in && Near(frame.At(x, y), color, 40)) ++outside;
+            }
+        EXPECT_LT(outside, picture.width * picture.height / 2000) << "text-coloured pixels outside every text's box";
+    });
+    ASSERT_EQ(code, 0) << printed;
+    EXPECT_EQ(pictures, 1);
+    EXPECT_GE(texts, 3);
+    EXPECT_FALSE(selected.empty());
+    const std::string file = (folder / "frames" / FrameOutput::FileName("boot", "MainMenu", 120)).string();
+    EXPECT_NE(printed.find("pictures: 1 written to"), std::string::npos) << printed;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    std::string error;
+    ASSERT_TRUE(Engine::PngFile::ReadRgb(file, w, h, rgb, error)) << error;
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 540);
+}
+
+// What the players' cameras see in E1M1 in play, at the screen points the engine's data gives: each HUD's health
+// text inside its box in its colour, inside its own player's viewport; a ray through a point above the middle of
+// the view that hits a wall shows it apart from the view above the walls, and so does the floor below the horizon.
+struct PlayCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int players;
+    // A whole, upright view: its horizon runs across the screen and the HUD's health text lies inside it. Split
+    // on a tablet, the game turns each view on its side, and the HUD's texts lie past the view's edges.
+    bool upright;
+};
+
+class FramesPlayTest : public FramesTest, public testing::WithParamInterface<PlayCase> {};
+
+TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSays) {
+    const PlayCase& c = GetParam();
+    int huds = 0;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--input", Script()});
+    const int code = Run(arguments, [&](const auto& picture) {
+        const Frame frame{picture};
+        std::vector<HUD*> all = Engine::FindObjectsOfType<HUD>();
+        huds = static_cast<int>(all.size());
+        std::vector<Engine::Rect> views;
+        for (const HUD* hud : all) {
+            const Engine::Camera* camera = hud->sceneObject()->GetComponentInChildren<Engine::Camera>();
+            const Engine::GuiText* health = hud->_healthText.get();
+            ASSERT_TRUE(camera && health);
+            ASSERT_FALSE(health->text().empty());
+            // Each player's HUD draws into a viewport of its own.
+            for (const Engine::Rect& other : views)
+                EXPECT_FALSE(camera->pixelRect().x < other.xMax() && other.x < camera->pixelRect().xMax() &&
+                             camera->pixelRect().y < other.yMax() && other.y < camera->pixelRect().yMax())
+                    << "two players' HUDs share their viewports";
+            views.push_back(camera->pixelRect());
+            if (!c.upright) continue;
+            const Box box = ScreenBox(*health, *camera);
+            const Engine::Rect view = camera->pixelRect();
+            EXPECT_TRUE(box.x0 >= view.x - 2 && box.x1 <= view.xMax() + 2 && box.y0 >= view.y - 2 &&
+                        box.y1 <= view.yMax() + 2)
+                << "the health text lies outside its player's viewport: " << box.x0 << "," << box.y0 << " to " << box.x1
+                << "," << box.y1 << " in " << view.x << "," << view.y << " " << view.width << "x" << view.height;
+            EXPECT_GT(TextCoverage(frame, box, health->layout().characters.front().color), 0.04)
+                << "health '" << health->text() << "'";
+        }
+        for (const Engine::Camera* camera : Engine::Camera::allCameras()) {
+            if (!camera->sceneObject()->CompareTag(Engine::Camera::MainCameraTag)) continue;
+            const Engine::Rect view = camera->pixelRect();
+            // A point low in the middle of the view, clear of the HUD's corners, shows the lit floor, unlike the
+            // point high in the view above the walls.
+            const Vector3 low{view.x + view.width * 0.5f, view.y + view.height * 0.3f, 0};
+            const Vector3 high{view.x + view.width * 0.5f, view.y + view.height * 0.92f, 0};
+            const Rgb above = frame.At(high);
+            const Rgb floorPixel = frame.At(low);
+            EXPECT_GT(floorPixel.r + floorPixel.g + floorPixel.b, 30) << "the floor is unlit";
+            // Split on a tablet, each view is turned on its side (its projection), so its horizon stands upright.
+            if (c.upright) {
+                EXPECT_GT(Difference(floorPixel, above), 30) << "the floor below the horizon looks like the view above";
+            }
+            // Along the row through the middle of the view, a point whose ray meets a wall (a surface facing the
+            // camera sideways or head on, not the floor) shows it unlike the point high in the view above the walls.
+            bool wall = false;
+            for (float fx = 0.3f; fx <= 0.7f && !wall; fx += 0.05f) {
+                const Vector3 point{view.x + view.width * fx, view.y + view.height * 0.55f, 0};
+                Engine::RaycastHit hit;
+                const Engine::Ray ray = camera->ScreenPointToRay(point);
+                if (!SolidHit(ray, hit) || std::abs(hit.normal.y) > 0.3f) continue;
+                wall = Difference(frame.At(point), above) > 30;
+            }
+            EXPECT_TRUE(wall) << "no wall ahead shows apart from the view above it";
+        }
+    });
+    // The exit code judges the road's walk, which a stand at the spawn point does not finish.
+    (void)code;
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(huds, c.players);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FramesPlayTest,
+    testing::Values(PlayCase{"OnePlayer", {"--job", "campaign", "--level", "E1M1", "--resolution", "640x360"}, 1, true},
+                    PlayCase{"TwoPlayers",
+                             {"--job", "campaign", "--level", "E1M1", "--local-players", "2", "--resolution", "640x360"},
+                             2, false}),
+    [](const testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
+
+// The pause menu in E1M1: its items show inside their boxes over the still of the level it captured, which shows
+// the level as the last frame of play did (a sheet of the backdrop's own colour would hide it).
+TEST_F(FramesTest, ThePauseMenuShowsItsItemsOverTheStillOfTheLevel) {
+    std::vector<std::uint8_t> beforePause, inPause;
+    int w = 0, h = 0;
+    double coverage = 0;
+    const int code = Run({"--job", "campaign", "--level", "E1M1", "--input", (Assets / "pause-menu.txt").string(),
+                          "--frames-every", "20", "--resolution", "640x360"},
+                         [&](const auto& picture) {
+                             const MenuManagerFactory* factory = MenuManagerFactory::instance();
+                             const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+                             if (!manager || picture.scene != "E1M1") return;
+                             const Menu* menu = manager->pauseMenu.get();
+                             w = picture.width;
+                             h = picture.height;
+                             if (!menu || !menu->isVisible()) {
+                                 if (inPause.empty()) beforePause = picture.rgb;
+                                 return;
+                             }
+                             inPause = picture.rgb;
+                             const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+                             coverage = 1;
+                             for (Engine::GuiText* text : menu->sceneObject()->GetComponentsInChildren<Engine::GuiText>())
+                                 if (text->isActiveAndEnabled() && !text->layout().characters.empty())
+                                     coverage = std::min(coverage, TextCoverage(Frame{picture}, ScreenBox(*text, *camera),
+                                                                                text->layout().characters.front().color));
+                         });
+    (void)code;  // judges the walk, which a pause in place does not finish
+    ASSERT_FALSE(beforePause.empty());
+    ASSERT_FALSE(inPause.empty()) << "no picture showed the pause menu";
+    EXPECT_GT(coverage, 0.04) << "a pause menu item is missing from its box";
+    // The lower left quarter holds no menu item: there the still shows what play showed.
+    long difference = 0, count = 0;
+    for (int y = h * 3 / 4; y < h; ++y)
+        for (int x = 0; x < w / 4; ++x)
+            for (int k = 0; k < 3; ++k, ++count) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3 + k;
+                difference += std::abs(static_cast<int>(beforePause[i]) - static_cast<int>(inPause[i]));
+            }
+    EXPECT_LT(static_cast<double>(difference) / static_cast<double>(count), 12.0);
+}
+
+// The options that choose the pictures are refused without the folder they go to, or both at once.
+TEST(FrameOptionsTest, PictureChoicesNeedAFolderAndResolutionsAreChecked) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool parses;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames-out", "x"}, true},
+        {{"--frames-out", "x", "--frames-every", "10"}, true},
+        {{"--frames-out", "x", "--frame-at", "3"}, true},
+        {{"--frames-every", "10"}, false},
+        {{"--frame-at", "3"}, false},
+        {{"--frames-out", "x", "--frames-every", "10", "--frame-at", "3"}, false},
+        {{"--frames-out", "x", "--frames-every", "0"}, false},
+        {{"--resolution", "1280x720"}, true},
+        {{"--resolution", "1280"}, false},
+        {{"--resolution", "8x8"}, false},
+        {{"--resolution", "99999x720"}, false},
+        {{"--resolution", "1280x-720"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = RunnerOptions::Parse(c.arguments, error);
+        EXPECT_EQ(options.has_value(), c.parses) << c.arguments.back() << ": " << error;
+    }
+    std::string error;
+    const auto options = RunnerOptions::Parse({"--resolution", "1280x720", "--frames-out", "x", "--frame-at", "3"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->screenWidth, 1280);
+    EXPECT_EQ(options->screenHeight, 720);
+    EXPECT_EQ(options->frameAt, 3);
+    EXPECT_EQ(FrameOutput::FileName("boot", "Main Menu/1", 7), "boot-Main_Menu_1-000007.png");
+}
+
+}  // namespace
