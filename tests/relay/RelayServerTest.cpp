@@ -596,8 +596,11 @@ TEST_F(RelayServerTest, IdleConnectionsFromOneAddressHoldNoSlotForLong) {
     EXPECT_EQ(relay->relay.counters().connections, settings.maxConnectionsPerAddress);
     EXPECT_EQ(relay->relay.counters().connectionsRefused, settings.maxConnections - settings.maxConnectionsPerAddress);
     EXPECT_TRUE(relay->LogContains("its address holds all 16 of the slots one address may"));
-    for (const auto& peer : idle)
-        if (peer->disconnectCause >= 0) EXPECT_EQ(peer->disconnectCause, Engine::DisconnectCause::MaxUsersReached);
+    for (const auto& peer : idle) {
+        if (peer->disconnectCause >= 0) {
+            EXPECT_EQ(peer->disconnectCause, Engine::DisconnectCause::MaxUsersReached);
+        }
+    }
 
     ASSERT_TRUE(relay->PumpUntil([&] {
         serviceIdle();
