@@ -107,9 +107,16 @@ void World::UnlistByType(Component* component) {
     auto& list = found->second.list;
     if (component->_byTypeSlot < list.size() && list[component->_byTypeSlot] == component) {
         list[component->_byTypeSlot] = nullptr;
-        found->second.holes = true;
+        // A type made and destroyed all match long (tracers, decals) that nobody looks up must not grow.
+        if (++found->second.holes * 2 > list.size()) found->second.Compact();
     }
     component->_byTypeSlot = ~std::uint32_t{0};
+}
+
+void World::ByType::Compact() {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->_byTypeSlot = static_cast<std::uint32_t>(i);
+    holes = 0;
 }
 
 std::vector<Component*> World::ComponentsInTypeRange(Detail::TypeRange range, bool includeInactive) {
@@ -123,12 +130,7 @@ std::vector<Component*> World::ComponentsInTypeRange(Detail::TypeRange range, bo
         // A type the tree does not number is matched by dynamic_cast, so its components are always looked at.
         if (range.count && info)
             if (const unsigned index = info->treeIndex(); index && index - range.first >= range.count) continue;
-        if (entry.holes) {
-            auto& list = entry.list;
-            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-            for (std::size_t i = 0; i < list.size(); ++i) list[i]->_byTypeSlot = static_cast<std::uint32_t>(i);
-            entry.holes = false;
-        }
+        if (entry.holes) entry.Compact();
         for (Component* c : entry.list) {
             SceneObject* o = c->_sceneObject;
             if (!o || o->isTemplate() || (!includeInactive && !o->activeInHierarchy())) continue;

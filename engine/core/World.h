@@ -210,7 +210,8 @@ private:
     // next read; for look-ups by type.
     struct ByType {
         std::vector<Component*> list;
-        bool holes = false;
+        std::size_t holes = 0;
+        void Compact();
     };
     std::unordered_map<const TypeInfo*, ByType> _byType;
     void ListByType(Component* component);
