@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/World.h"
+#include "engine/gui/GuiFont.h"
 #include "framework/DebugUtils.h"
 #include "hud/LocalizedAsset.h"
 #include "hud/StringExtensions.h"
@@ -24,27 +25,6 @@ constexpr std::string_view Unlocalised = "#!";
 
 std::string SheetPath(std::string_view code, int sheet) {
     return std::string(Language::SheetFolder) + std::string(code) + "_" + std::to_string(sheet);
-}
-
-// One character as UTF-8.
-std::string Utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -259,7 +239,7 @@ void Language::AddStringToSet(std::string_view line, std::set<char32_t>& charact
     }
     DebugUtils::Log("length: ", read.size());
     for (char32_t character : read) {
-        DebugUtils::Log(Utf8(character));
+        DebugUtils::Log(Engine::GuiFont::ToUtf8(character));
         characters.insert(character);
     }
 }
@@ -271,7 +251,7 @@ std::string Language::UniqueCharacters(bool upperCase) {
         for (const auto& [number, sheet] : *_sheets)
             for (const auto& [key, text] : sheet) AddStringToSet(upperCase ? UpperAscii(text) : text, characters);
     std::string all;
-    for (char32_t c : characters) all += Utf8(c);
+    for (char32_t c : characters) all += Engine::GuiFont::ToUtf8(c);
     Engine::Debug::Log("Total Unique Characters: " + std::to_string(characters.size()));
     Engine::Debug::Log(all);
     return all;
