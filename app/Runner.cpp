@@ -27,6 +27,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -112,6 +113,16 @@ int LogResult(const RunnerOptions& options, const RunLog& log, int result) {
     if (options.logFile.empty() || log.writeError() == 0) return result;
     std::fprintf(stderr, "game: the log file %s could not be written: %s\n", options.logFile.c_str(),
                  std::strerror(log.writeError()));
+    return result == 0 ? 1 : result;
+}
+
+// A write of the preference store that failed (a full disk, a folder made read-only) loses the player's settings
+// and saves: the run says which folder and why after its results, and fails.
+int StoreResult(const RunnerOptions& options, int result) {
+    const std::string& failure = Engine::PlayerPrefs::writeFailure();
+    if (failure.empty()) return result;
+    std::printf("game: the data folder %s could not be written: %s\n", options.dataFolder.c_str(), failure.c_str());
+    std::fflush(stdout);
     return result == 0 ? 1 : result;
 }
 
@@ -218,7 +229,7 @@ int Runner::Run(const RunnerOptions& options) {
                            : options.job == "launcher" ? LauncherJob::Run(options)
                                                        : CampaignJob::Run(options);
         EndRun(options, log);
-        return StopResult(LogResult(options, log, result));
+        return StopResult(StoreResult(options, LogResult(options, log, result)));
     }
     const bool boot = options.job == "boot";
     Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
@@ -247,5 +258,5 @@ int Runner::Run(const RunnerOptions& options) {
     EndRun(options, log);
     std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
                 seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());
-    return StopResult(LogResult(options, log, titleUp ? 0 : 1));
+    return StopResult(StoreResult(options, LogResult(options, log, titleUp ? 0 : 1)));
 }

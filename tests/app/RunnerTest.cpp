@@ -107,6 +107,32 @@ TEST_F(RunnerTest, ARunReadsItsAssetsAndKeepsItsPreferencesInItsFolders) {
         << "the clean shutdown wrote the store back";
 }
 
+// A store write that fails fails the run, its cause on standard output after the results; the first failure is
+// the one reported.
+TEST_F(RunnerTest, ARunWhoseStoreCannotBeWrittenFailsSayingWhy) {
+    std::filesystem::create_directories(folder / "assets" / "Resources");
+    std::filesystem::create_directories(folder / "assets" / "Scenes");
+    // A folder where the store's lock file goes: every write finds the lock unopenable.
+    const std::filesystem::path lock =
+        folder / "data" / (std::string(Engine::PlayerPrefs::FileName) + std::string(Engine::PlayerPrefs::LockSuffix));
+    std::filesystem::create_directories(lock);
+    Engine::EngineLoop::AddReset([] { Engine::PlayerPrefs::SetInt("changed", 1); });
+
+    RunnerOptions options;
+    options.job = "lifecycle";
+    options.frames = 2;
+    options.assetsFolder = folder / "assets";
+    options.dataFolder = folder / "data";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Runner::Run(options), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string expected = "game: the data folder " + (folder / "data").string() +
+                                 " could not be written: lock " + lock.string() + ": Is a directory\n";
+    EXPECT_TRUE(printed.ends_with(expected)) << printed;
+}
+
 // Every option is one the chosen job reads, or the command line is refused before anything runs, with the option
 // and the job named, exit code 2 and the usage.
 TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
