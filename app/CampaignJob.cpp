@@ -642,6 +642,7 @@ public:
             if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
             if (BossBeaten()) Reach(*level, Step::BossBeaten);
         }
+        if (_goalReachedAt < 0 && goalPlayed()) _goalReachedAt = frame;
         for (const auto& door : FixedObjects().doors) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
@@ -717,7 +718,7 @@ public:
             if (_levels.back().cutscene)
                 std::fprintf(_out, "campaign: the road reached %s, the campaign's end, at frame %d (alarm %d frames after "
                                    "the switch in %s)\n",
-                             _goal.c_str(), _levels.back().loaded, alarmAt - switchAt, first.scene.c_str());
+                             _goal.c_str(), _goalReachedAt, alarmAt - switchAt, first.scene.c_str());
             else
                 std::fprintf(_out, "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
                              _goal.c_str(), _levels.back().played, alarmAt - switchAt);
@@ -752,7 +753,8 @@ private:
         std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1, -1};
         int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
         int hits = 0;
-        int pickupsTaken = 0;
+        int pickupsTaken = 0;  // takes: in co-op a weapon pickup is taken by each partner
+        std::set<int> pickupsGone;  // the level's pickups taken at least once, by instance id
         int secretsSeen = 0;  // secret areas the road saw a player find
         std::vector<std::string> survivors;  // the enemies still standing as the level ended
         bool enemiesComeBack = false;  // played on Nightmare, where dead enemies return and spawners refill
@@ -960,6 +962,7 @@ private:
         // The level's record starts again with it, as its score does.
         level.steps.fill(-1);
         level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = level.secretsSeen = 0;
+        level.pickupsGone.clear();
         _wallsBroken.clear();
         _secretsFound.clear();
     }
@@ -1002,8 +1005,8 @@ private:
         }
         std::fprintf(_out, "campaign: level %s: %d kills (%d placed, %d spawners), %d hits, %d of %d pickups taken, "
                            "%d of %d secrets%s\n",
-                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits, level.pickupsTaken,
-                     level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
+                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits,
+                     static_cast<int>(level.pickupsGone.size()), level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
         std::string music;
         for (const std::string& name : level.music) music += " " + name;
         std::fprintf(_out, "campaign: level %s: music%s\n", level.scene.c_str(), music.c_str());
@@ -1138,19 +1141,23 @@ private:
         const ScoreController* scores = ScoreController::instance();
         const PlayerManager* players = PlayerManager::instance();
         int kills = 0, items = 0, combo = 0;
+        const LevelManager* manager = LevelManager::instance();
+        const int inLevel = manager ? manager->itemsInLevel : 0;
+        std::string found;  // each player's finds of the level's items, as its end-of-level screen shows them
         if (scores && players)
             for (const Player* player : players->GetLocalPlayers())
                 if (const auto score = player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr) {
                     kills += score->enemiesKilled;
                     items += score->itemsFound;
                     combo = std::max(combo, score->maxCombo);
+                    found += (found.empty() ? "" : ", ") + std::to_string(score->itemsFound) + " of " +
+                             std::to_string(inLevel);
                 }
         level.scoredKills = kills;
         level.itemsFound = items;
         level.secretsFound = scores ? scores->secretsFound : 0;
-        const LevelManager* manager = LevelManager::instance();
-        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
-                     _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
+        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %s\n", _frame,
+                     kills, combo, found.empty() ? ("0 of " + std::to_string(inLevel)).c_str() : found.c_str());
     }
 
     // A pickup that stops offering itself has been taken, and so has one that offered itself at the last frame and
@@ -1165,7 +1172,7 @@ private:
             if (added || at->second.offered == pickup->canPickup()) continue;
             at->second.offered = pickup->canPickup();
             if (at->second.offered) continue;
-            if (Level* level = Current()) ++level->pickupsTaken;
+            Taken(pickup->GetInstanceID());
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
         }
         for (auto at = _pickups.begin(); at != _pickups.end();) {
@@ -1174,7 +1181,7 @@ private:
                 continue;
             }
             if (at->second.offered) {
-                if (Level* level = Current()) ++level->pickupsTaken;
+                Taken(at->first);
                 std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, at->second.name.c_str());
             }
             at = _pickups.erase(at);
@@ -1196,6 +1203,13 @@ private:
                 if (holder) holder();
                 std::fprintf(_out, "campaign: frame %d: shot %d\n", _frame + 1, ++_shots);
             };
+        }
+    }
+
+    void Taken(int pickup) {
+        if (Level* level = Current()) {
+            ++level->pickupsTaken;
+            level->pickupsGone.insert(pickup);
         }
     }
 
@@ -1222,7 +1236,7 @@ private:
                         weapon->weaponIndex() != i ||
                         Engine::Distance(pickup->transform()->position(), where) > KeptPickupReach)
                         continue;
-                    if (Level* level = Current()) ++level->pickupsTaken;
+                    Taken(pickup->GetInstanceID());
                     std::fprintf(_out, "campaign: frame %d: pickup %s taken, kept for the partner\n", _frame,
                                  pickup->sceneObject()->name().c_str());
                     break;
@@ -1332,6 +1346,7 @@ private:
     std::map<int, bool> _downed;  // whether each local player was downed at the last frame  // the player died as the script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
+    int _goalReachedAt = -1;  // the frame goalPlayed() first held
     std::string _scene;
     std::string _state;
     std::map<std::string, bool> _doors;
