@@ -81,20 +81,23 @@ public:
 
     // False with the problem when the lock file cannot be opened or another game holds the lock too long.
     bool Acquire(const std::filesystem::path& folder, std::string& problem) {
-        const std::string file = (folder / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::LockSuffix))).string();
+        const std::string name = std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::LockSuffix);
+        const std::string file = (folder / name).string();
         _fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (_fd < 0) {
             problem = "lock " + file + ": " + std::strerror(errno);
             return false;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PlayerPrefs::LockWaitMilliseconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(PlayerPrefs::LockWaitMilliseconds);
         while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            const int code = errno;
+            if (code == EINTR) continue;
+            if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
                 problem = "lock " + file + ": " +
-                          (errno == EWOULDBLOCK ? "another game held it for " +
-                                                      std::to_string(PlayerPrefs::LockWaitMilliseconds / 1000) + " s"
-                                                : std::string(std::strerror(errno)));
+                          (code == EWOULDBLOCK ? "another game held it for " +
+                                                     std::to_string(PlayerPrefs::LockWaitMilliseconds / 1000) + " s"
+                                               : std::string(std::strerror(code)));
                 ::close(_fd);
                 _fd = -1;
                 return false;
@@ -316,8 +319,9 @@ bool WriteStore(State& state, bool replaceDamaged) {
         }
         std::string copyProblem;
         if (CopyAside(state, copyProblem).empty()) {
-            Debug::LogError("PlayerPrefs: the store is not written: the damaged " + std::string(PlayerPrefs::FileName) +
-                            " it would replace could not be copied aside (" + copyProblem + ")");
+            Debug::LogError("PlayerPrefs: the store is not written: the damaged " +
+                            std::string(PlayerPrefs::FileName) + " it would replace could not be copied aside (" +
+                            copyProblem + ")");
             if (state.writeFailure.empty())
                 state.writeFailure = "the damaged " + StoreFile(state).string() + " could not be copied aside (" +
                                      copyProblem + ")";

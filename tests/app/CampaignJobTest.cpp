@@ -315,7 +315,8 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     // E1M1's one weapon pickup is taken by each partner: each player's score counts it once, as its end-of-level
     // screen shows, and the level's one pickup is taken.
-    EXPECT_TRUE(InOrder({"E1M1: the level ends", "the player's score: 3 kills, best combo 3, items found 1 of 1, 1 of 1",
+    EXPECT_TRUE(InOrder({"E1M1: the level ends",
+                         "the player's score: 3 kills, best combo 3, items found 1 of 1, 1 of 1",
                          "story: player 0 end of level E1M1: time ", "items 1/1",
                          "story: player 1 end of level E1M1: time ", "items 1/1",
                          "campaign: level E1M1: 3 kills (2 placed, 1 spawners), ", " hits, 1 of 1 pickups taken, "}))

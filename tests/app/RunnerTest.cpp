@@ -435,7 +435,8 @@ TEST_F(RunnerTest, AMissingOrBrokenSceneFileIsNamedWithItsCause) {
         const std::filesystem::path assets = CopiedScenes(folder / c.name);
         const std::filesystem::path file = assets / "Scenes" / (std::string(c.scene) + ".json");
         std::filesystem::remove(file);
-        if (c.damage) std::ofstream(file, std::ios::binary) << c.damage(ReadFile(real / (std::string(c.scene) + ".json")));
+        if (c.damage)
+            std::ofstream(file, std::ios::binary) << c.damage(ReadFile(real / (std::string(c.scene) + ".json")));
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.end(), {"--assets", assets.string(), "--data", (folder / c.name / "data").string(),
                                            "--log-level", "error"});
