@@ -1,6 +1,8 @@
 // The runner's folders: the command line that names them, and a run that reads assets and keeps preferences there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -351,11 +353,18 @@ TEST_F(RunnerTest, AChoiceOfContentTheAssetFolderLacksIsRefusedBeforeTheGameStar
 // A data folder that is a file, or that cannot be made, is refused before anything runs, in one line with exit 2.
 TEST_F(RunnerTest, ADataFolderThatCannotBeUsedIsRefusedBeforeAnythingRuns) {
     std::ofstream(folder / "plain") << "a file";
-    const std::vector<std::pair<std::filesystem::path, std::string>> refused = {
+    std::vector<std::pair<std::filesystem::path, std::string>> refused = {
         {folder / "plain", "game: --data " + (folder / "plain").string() + " is a file, not a folder\n"},
         {folder / "plain" / "data",
          "game: --data " + (folder / "plain" / "data").string() + ": the folder cannot be made: Not a directory\n"},
     };
+    // A folder without write permission; the superuser writes anywhere, so only others see it refused.
+    std::filesystem::create_directories(folder / "read-only");
+    std::filesystem::permissions(folder / "read-only",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0)
+        refused.emplace_back(folder / "read-only", "game: --data " + (folder / "read-only").string() +
+                                                       ": the folder cannot be written: Permission denied\n");
     for (const auto& [data, message] : refused)
         for (const char* job : {"boot", "campaign", "deathmatch", "lifecycle"}) {
             SCOPED_TRACE(std::string(job) + " on " + data.string());
