@@ -144,6 +144,7 @@ public:
             if (EnemyWorld::isAlarmTriggered()) Reach(*level, Step::Alarm);
             if (BossBeaten()) Reach(*level, Step::BossBeaten);
         }
+        if (_goalReachedAt < 0 && goalPlayed()) _goalReachedAt = frame;
         for (const auto& door : FixedObjects().doors) {
             const std::string& name = door->sceneObject()->name();
             auto [at, added] = _doors.try_emplace(name, door->isOpen());
@@ -221,7 +222,7 @@ public:
                 std::fprintf(_out,
                              "campaign: the road reached %s, the campaign's end, at frame %d (alarm %d frames after "
                              "the switch in %s)\n",
-                             _goal.c_str(), _levels.back().loaded, alarmAt - switchAt, first.scene.c_str());
+                             _goal.c_str(), _goalReachedAt, alarmAt - switchAt, first.scene.c_str());
             else
                 std::fprintf(_out,
                              "campaign: the road reached %s in play at frame %d (alarm %d frames after the switch)\n",
@@ -258,7 +259,8 @@ private:
         std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1, -1};
         int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
         int hits = 0;
-        int pickupsTaken = 0;
+        int pickupsTaken = 0;                // takes: in co-op a weapon pickup is taken by each partner
+        std::set<int> pickupsGone;           // the level's pickups taken at least once, by instance id
         int secretsSeen = 0;                 // secret areas the road saw a player find
         std::vector<std::string> survivors;  // the enemies still standing as the level ended
         bool enemiesComeBack = false;        // played on Nightmare, where dead enemies return and spawners refill
@@ -467,6 +469,7 @@ private:
         // The level's record starts again with it, as its score does.
         level.steps.fill(-1);
         level.kills = level.hits = level.pickupsTaken = level.downs = level.revives = level.secretsSeen = 0;
+        level.pickupsGone.clear();
         _wallsBroken.clear();
         _secretsFound.clear();
     }
@@ -515,8 +518,9 @@ private:
         std::fprintf(_out,
                      "campaign: level %s: %d kills (%d placed, %d spawners), %d hits, %d of %d pickups taken, "
                      "%d of %d secrets%s\n",
-                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits, level.pickupsTaken,
-                     level.pickups, level.secretsFound.value_or(0), level.secrets, steps.c_str());
+                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits,
+                     static_cast<int>(level.pickupsGone.size()), level.pickups, level.secretsFound.value_or(0),
+                     level.secrets, steps.c_str());
         std::string music;
         for (const std::string& name : level.music)
             music += " " + name;
@@ -655,19 +659,23 @@ private:
         const ScoreController* scores = ScoreController::instance();
         const PlayerManager* players = PlayerManager::instance();
         int kills = 0, items = 0, combo = 0;
+        const LevelManager* manager = LevelManager::instance();
+        const int inLevel = manager ? manager->itemsInLevel : 0;
+        std::string found;  // each player's finds of the level's items, as its end-of-level screen shows them
         if (scores && players)
             for (const Player* player : players->GetLocalPlayers())
                 if (const auto score = player->playerInfo ? scores->GetScore(player->playerInfo) : nullptr) {
                     kills += score->enemiesKilled;
                     items += score->itemsFound;
                     combo = std::max(combo, score->maxCombo);
+                    found += (found.empty() ? "" : ", ") + std::to_string(score->itemsFound) + " of " +
+                             std::to_string(inLevel);
                 }
         level.scoredKills = kills;
         level.itemsFound = items;
         level.secretsFound = scores ? scores->secretsFound : 0;
-        const LevelManager* manager = LevelManager::instance();
-        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %d of %d\n",
-                     _frame, kills, combo, items, manager ? manager->itemsInLevel : 0);
+        std::fprintf(_out, "campaign: frame %d: the player's score: %d kills, best combo %d, items found %s\n", _frame,
+                     kills, combo, found.empty() ? ("0 of " + std::to_string(inLevel)).c_str() : found.c_str());
     }
 
     // A pickup that stops offering itself has been taken, and so has one that offered itself at the last frame and
@@ -682,7 +690,7 @@ private:
             if (added || at->second.offered == pickup->canPickup()) continue;
             at->second.offered = pickup->canPickup();
             if (at->second.offered) continue;
-            if (Level* level = Current()) ++level->pickupsTaken;
+            Taken(pickup->GetInstanceID());
             std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, pickup->sceneObject()->name().c_str());
         }
         for (auto at = _pickups.begin(); at != _pickups.end();) {
@@ -691,7 +699,7 @@ private:
                 continue;
             }
             if (at->second.offered) {
-                if (Level* level = Current()) ++level->pickupsTaken;
+                Taken(at->first);
                 std::fprintf(_out, "campaign: frame %d: pickup %s taken\n", _frame, at->second.name.c_str());
             }
             at = _pickups.erase(at);
@@ -714,6 +722,13 @@ private:
                 if (holder) holder();
                 std::fprintf(_out, "campaign: frame %d: shot %d\n", _frame + 1, ++_shots);
             };
+        }
+    }
+
+    void Taken(int pickup) {
+        if (Level* level = Current()) {
+            ++level->pickupsTaken;
+            level->pickupsGone.insert(pickup);
         }
     }
 
@@ -740,7 +755,7 @@ private:
                         weapon->weaponIndex() != i ||
                         Engine::Distance(pickup->transform()->position(), where) > KeptPickupReach)
                         continue;
-                    if (Level* level = Current()) ++level->pickupsTaken;
+                    Taken(pickup->GetInstanceID());
                     std::fprintf(_out, "campaign: frame %d: pickup %s taken, kept for the partner\n", _frame,
                                  pickup->sceneObject()->name().c_str());
                     break;
@@ -852,6 +867,7 @@ private:
                                   // script asked; the level's restart is awaited
     MusicManager::EventSink _musicSink;
     int _frame = 0;
+    int _goalReachedAt = -1;  // the frame goalPlayed() first held
     std::string _scene;
     std::string _state;
     std::map<std::string, bool> _doors;

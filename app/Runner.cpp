@@ -27,6 +27,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -115,6 +116,16 @@ int LogResult(const RunnerOptions& options, const RunLog& log, int result) {
     return result == 0 ? 1 : result;
 }
 
+// A write of the preference store that failed (a full disk, a folder made read-only) loses the player's settings
+// and saves: the run says which folder and why after its results, and fails.
+int StoreResult(const RunnerOptions& options, int result) {
+    const std::string& failure = Engine::PlayerPrefs::writeFailure();
+    if (failure.empty()) return result;
+    std::printf("game: the data folder %s could not be written: %s\n", options.dataFolder.c_str(), failure.c_str());
+    std::fflush(stdout);
+    return result == 0 ? 1 : result;
+}
+
 // A run that a signal stopped says so after its results, and exits as the shell reports that signal.
 int StopResult(int result) {
     if (!StopSignal::requested()) return result;
@@ -124,9 +135,10 @@ int StopResult(int result) {
     return StopSignal::exitCode();
 }
 
-// Every job reads its content from the asset folder: one without the game's resources and scenes is refused
-// before anything runs, so a mistyped --assets never plays other content.
-bool CheckAssetsFolder(const std::filesystem::path& folder) {
+// Every job reads its content from the asset folder: one without the game's resources and scenes, or without the
+// game's first scene for a job that starts the game, is refused before anything runs, so a mistyped --assets
+// never plays other content.
+bool CheckAssetsFolder(const std::filesystem::path& folder, const std::string& job) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(folder, ignored)) {
         std::fprintf(stderr, "game: the asset folder %s does not exist\n", folder.c_str());
@@ -139,7 +151,22 @@ bool CheckAssetsFolder(const std::filesystem::path& folder) {
                          folder.c_str(), inner);
             return false;
         }
+    const std::string first = std::string("Scenes/") + BootScene + ".json";
+    if (job != "lifecycle" && job != "bake" && !std::filesystem::is_regular_file(folder / first, ignored)) {
+        std::fprintf(stderr, "game: the asset folder %s holds no %s, the game's first scene\n", folder.c_str(),
+                     first.c_str());
+        return false;
+    }
     return true;
+}
+
+// A scene that failed to load is the likely cause of a failed run: the run says which and why after its job's own
+// failure line.
+void ReportLoadFailure(int result) {
+    const std::string& failure = Engine::SceneManager::loadFailure();
+    if (result == 0 || failure.empty()) return;
+    std::printf("game: %s\n", failure.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -159,7 +186,7 @@ int Runner::Main(const std::vector<std::string>& arguments) {
 }
 
 int Runner::Run(const RunnerOptions& options) {
-    if (!CheckAssetsFolder(options.assetsFolder)) return 2;
+    if (!CheckAssetsFolder(options.assetsFolder, options.job)) return 2;
     std::optional<InputScript> script;
     if (std::string error; !options.inputFile.empty() && !(script = InputScript::Load(options.inputFile, error))) {
         std::fprintf(stderr, "game: input script %s: %s\n", options.inputFile.c_str(), error.c_str());
@@ -174,6 +201,11 @@ int Runner::Run(const RunnerOptions& options) {
             return 2;
         }
         std::setvbuf(logFile.get(), nullptr, _IOLBF, 0);  // whole lines, as they come, for a reader following it
+    }
+    // Last of the checks, as it makes the folder when it is missing.
+    if (std::string error; !options.dataFolder.empty() && !RunnerOptions::CheckDataFolder(options.dataFolder, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 2;
     }
     RegisterGameTypes();
     if (options.census) ActCensus::Start(options.assetsFolder);
@@ -217,8 +249,9 @@ int Runner::Run(const RunnerOptions& options) {
                            : options.job == "bake"     ? BakeJob::Run(options.bakeScene)
                            : options.job == "launcher" ? LauncherJob::Run(options)
                                                        : CampaignJob::Run(options);
+        ReportLoadFailure(result);
         EndRun(options, log);
-        return StopResult(LogResult(options, log, result));
+        return StopResult(StoreResult(options, LogResult(options, log, result)));
     }
     const bool boot = options.job == "boot";
     Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
@@ -244,8 +277,9 @@ int Runner::Run(const RunnerOptions& options) {
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();
+    ReportLoadFailure(titleUp ? 0 : 1);
     EndRun(options, log);
     std::printf("ran %d frames, %.3f s of game time, %s clock; target frame rate %d; last scene: %s\n", frames,
                 seconds, options.wallClock ? "wall" : "simulated", targetFrameRate, scene.c_str());
-    return StopResult(LogResult(options, log, titleUp ? 0 : 1));
+    return StopResult(StoreResult(options, LogResult(options, log, titleUp ? 0 : 1)));
 }

@@ -1,9 +1,14 @@
 // Parsing of the runner's command line.
 #include "app/RunnerOptions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cstdlib>
 #include <set>
@@ -113,6 +118,29 @@ bool RunnerOptions::CheckContent(const RunnerOptions& options, std::string& erro
             return false;
         }
     }
+    return true;
+}
+
+bool RunnerOptions::CheckDataFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code failed;
+    const auto status = std::filesystem::status(folder, failed);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+        error = "--data " + folder.string() + " is a file, not a folder";
+        return false;
+    }
+    if (!std::filesystem::exists(status) && !std::filesystem::create_directories(folder, failed) && failed) {
+        error = "--data " + folder.string() + ": the folder cannot be made: " + failed.message();
+        return false;
+    }
+    // The store writes a file beside itself and renames it: a probe of the same kind.
+    const std::filesystem::path probe = folder / (".write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "--data " + folder.string() + ": the folder cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     return true;
 }
 

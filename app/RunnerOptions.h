@@ -67,6 +67,9 @@ struct RunnerOptions {
     // The choices that name content, against the level metadata and the scene files of the engine's asset root:
     // false and an error line when a map or level is unknown or has no scene. The engine is running.
     static bool CheckContent(const RunnerOptions& options, std::string& error);
+    // The data folder is a folder this game can make and write a file in (it is made when missing); the reason
+    // when it is not. Run before anything is played, so nothing is lost for want of a place to keep it.
+    static bool CheckDataFolder(const std::filesystem::path& folder, std::string& error);
     // The text of a mode as the command line writes it: deathmatch, insta-kill or mutant.
     static const char* ModeName(GameSessionTypes::MultiplayerMode mode);
     // The game's name of a difficulty: Easy, Medium, Hard or Nightmare.

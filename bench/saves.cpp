@@ -1,12 +1,17 @@
-// The save store's costs: encoding and decoding a saved game of about 2 KB of XML, and the XML serializer alone.
+// The save store's costs: encoding and decoding a saved game of about 2 KB of XML, the XML serializer alone, and a
+// save written to the data folder (the store read back under its lock, merged and replaced).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/XmlRecordSerializer.h"
 #include "registration/RegisterGameTypes.h"
@@ -91,6 +96,30 @@ void ReadXmlOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(ReadXmlOnly)->Unit(benchmark::kMicrosecond);
+
+// A level's end: the saved game stored in its slot of a store that holds the other five slots and the settings, and
+// written to the data folder at once, as the game does; the folder in memory where the machine has one, so the
+// figure is the store's work, not the disk's.
+void SaveToDataFolder(benchmark::State& state) {
+    const auto save = MakeSave();
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "bench-saves-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temp folder");
+        return;
+    }
+    Engine::PlayerPrefs::Open(pattern);
+    for (int slot = 59; slot <= 65; ++slot) SaveSystem::SaveGameData(slot, save);
+    for (auto _ : state) {
+        const bool saved = SaveSystem::SaveGameData(60, save);
+        benchmark::DoNotOptimize(saved);
+    }
+    Engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(pattern, error);
+}
+BENCHMARK(SaveToDataFolder)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

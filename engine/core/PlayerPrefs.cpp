@@ -2,6 +2,8 @@
 #include "engine/core/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -32,13 +36,19 @@ using Value = std::variant<int, float, std::string>;
 
 constexpr int FormatVersion = 1;
 
+using Values = std::map<std::string, Value, std::less<>>;
+
 struct State {
     std::filesystem::path folder;
-    std::map<std::string, Value, std::less<>> values;
-    bool dirty = false;            // changed since read or written
+    Values values;
+    // What this game changed since it read or wrote the file: a key set (its value) or deleted (none), and whether
+    // it deleted everything first. A write applies these to the file as it finds it.
+    std::map<std::string, std::optional<Value>, std::less<>> changes;
+    bool clearedAll = false;
     bool keepDamagedFile = false;  // the file did not parse: left as it is until the next Save
-    bool damagedUncopied = false;  // and it could not be copied aside yet: no write may replace it
     int saveCount = 0;
+    std::string writeFailure;
+    bool dirty() const { return clearedAll || !changes.empty(); }
 };
 
 State& TheState() {
@@ -50,8 +60,78 @@ std::filesystem::path StoreFile(const State& state) {
     return state.folder / PlayerPrefs::FileName;
 }
 
+std::string TempPrefix() {
+    return std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix);
+}
+
 std::filesystem::path TempFile(const State& state) {
-    return state.folder / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    return state.folder / (TempPrefix() + std::to_string(::getpid()));
+}
+
+// The lock every reader and writer of the store holds: an exclusive lock on the lock file, which the system lets go
+// when its process ends, however it ends. The lock file itself stays: removing it would let two games lock two files.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() {
+        if (_fd >= 0) ::close(_fd);  // closing lets the lock go
+    }
+
+    // False with the problem when the lock file cannot be opened or another game holds the lock too long.
+    bool Acquire(const std::filesystem::path& folder, std::string& problem) {
+        const std::string name = std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::LockSuffix);
+        const std::string file = (folder / name).string();
+        _fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (_fd < 0) {
+            problem = "lock " + file + ": " + std::strerror(errno);
+            return false;
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(PlayerPrefs::LockWaitMilliseconds);
+        while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int code = errno;
+            if (code == EINTR) continue;
+            if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                problem = "lock " + file + ": " +
+                          (code == EWOULDBLOCK ? "another game held it for " +
+                                                     std::to_string(PlayerPrefs::LockWaitMilliseconds / 1000) + " s"
+                                               : std::string(std::strerror(code)));
+                ::close(_fd);
+                _fd = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+private:
+    int _fd = -1;
+};
+
+// Removes the temp files beside the store whose writers are gone: a write that never reached its rename, the store
+// still whole. A temp file of a running process is its write in progress and is left alone.
+void RemoveUnfinishedWrites(const State& state) {
+    const std::string prefix = TempPrefix();
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator(state.folder, listing)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 9) continue;
+        long pid = 0;
+        bool digits = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') digits = false;
+            else pid = pid * 10 + (name[i] - '0');
+        }
+        if (!digits || pid <= 0) continue;
+        const bool gone = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (!gone) continue;
+        std::error_code error;
+        if (std::filesystem::remove(entry.path(), error))
+            Debug::LogWarning("PlayerPrefs: removed an unfinished write (" + name + "); the last saved store is read");
+    }
 }
 
 // JSON has no NaN or infinity, so those floats are written as text.
@@ -122,8 +202,8 @@ Json EntryToJson(const Value& value) {
 }
 
 
-// Reads the store file into the state. False when the file is damaged; a missing file is an empty store.
-bool ReadStore(State& state, std::string& problem) {
+// Reads the store file into values. False when the file is damaged; a missing file is an empty store.
+bool ReadStore(const State& state, Values& into, std::string& problem, bool warnDropped = true) {
     const auto file = StoreFile(state);
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return true;
@@ -141,12 +221,12 @@ bool ReadStore(State& state, std::string& problem) {
     for (const auto& [key, entry] : values->items()) {
         Value value;
         if (EntryFromJson(entry, value)) {
-            state.values[key] = std::move(value);
+            into[key] = std::move(value);
         } else if (dropped++ == 0) {
             firstDropped = key;
         }
     }
-    if (dropped > 0)
+    if (dropped > 0 && warnDropped)
         Debug::LogWarning("PlayerPrefs: " + std::string(PlayerPrefs::FileName) + " has " + std::to_string(dropped) +
                           " malformed entries, dropped (the first is \"" + firstDropped + "\")");
     return true;
@@ -162,46 +242,6 @@ bool WriteAll(int fd, const std::string& text) {
         }
         done += static_cast<std::size_t>(n);
     }
-    return true;
-}
-
-// Writes the whole store to a temp file, flushes it to disk and renames it over the store, so the store file is
-// always either the old one or the new one.
-bool WriteStore(State& state) {
-    Json values = Json::object();
-    for (const auto& [key, value] : state.values)
-        values[key] = EntryToJson(value);
-    const Json document = {{"version", FormatVersion}, {"values", std::move(values)}};
-    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-
-    ++state.saveCount;
-    std::error_code ignored;
-    std::filesystem::create_directories(state.folder, ignored);
-    const std::string temp = TempFile(state).string();
-    const std::string store = StoreFile(state).string();
-    auto fail = [&temp](const char* step, int code) {
-        Debug::LogError(std::string("PlayerPrefs: the store could not be written (") + step + " " + temp + ": " +
-                        std::strerror(code) + "); the last saved store is kept");
-        ::unlink(temp.c_str());
-        return false;
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open", errno);
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail("write", code);
-    }
-    if (::close(fd) != 0) return fail("close", errno);
-    if (::rename(temp.c_str(), store.c_str()) != 0) return fail("rename", errno);
-    // The rename itself is made durable by flushing the folder.
-    const int folder = ::open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    state.dirty = false;
-    state.keepDamagedFile = false;
     return true;
 }
 
@@ -243,6 +283,89 @@ std::string CopyAside(const State& state, std::string& problem) {
     return {};
 }
 
+// The values this game's write leaves in the file: the file's values as they are now (none after a DeleteAll) with
+// this game's changes applied.
+Values Merged(const State& state, Values onDisk) {
+    Values merged = state.clearedAll ? Values{} : std::move(onDisk);
+    for (const auto& [key, change] : state.changes) {
+        if (change) merged.insert_or_assign(key, *change);
+        else merged.erase(key);
+    }
+    return merged;
+}
+
+bool Failed(State& state, const std::string& cause) {
+    Debug::LogError("PlayerPrefs: the store could not be written (" + cause + "); the last saved store is kept");
+    if (state.writeFailure.empty()) state.writeFailure = cause;
+    return false;
+}
+
+// Writes the store under the lock: the file as it is now with this game's changes, to a temp file of this process,
+// flushed to disk and renamed over the store, so the store file is always either the old one or the new one. A
+// damaged file is replaced only when replaceDamaged and once it is copied aside.
+bool WriteStore(State& state, bool replaceDamaged) {
+    std::error_code ignored;
+    std::filesystem::create_directories(state.folder, ignored);
+    StoreLock lock;
+    if (std::string problem; !lock.Acquire(state.folder, problem)) return Failed(state, problem);
+
+    Values onDisk;
+    if (std::string problem; !ReadStore(state, onDisk, problem, false)) {
+        if (!replaceDamaged) {
+            Debug::LogWarning("PlayerPrefs: " + std::string(PlayerPrefs::FileName) +
+                              " was damaged and nothing called Save; it is left as it was and this run's changes "
+                              "are not written");
+            return false;
+        }
+        std::string copyProblem;
+        if (CopyAside(state, copyProblem).empty()) {
+            Debug::LogError("PlayerPrefs: the store is not written: the damaged " +
+                            std::string(PlayerPrefs::FileName) + " it would replace could not be copied aside (" +
+                            copyProblem + ")");
+            if (state.writeFailure.empty())
+                state.writeFailure = "the damaged " + StoreFile(state).string() + " could not be copied aside (" +
+                                     copyProblem + ")";
+            return false;
+        }
+        onDisk.clear();
+    }
+    Values merged = Merged(state, std::move(onDisk));
+
+    Json values = Json::object();
+    for (const auto& [key, value] : merged)
+        values[key] = EntryToJson(value);
+    const Json document = {{"version", FormatVersion}, {"values", std::move(values)}};
+    const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+
+    ++state.saveCount;
+    const std::string temp = TempFile(state).string();
+    const std::string store = StoreFile(state).string();
+    auto fail = [&state, &temp](const char* step, int code) {
+        ::unlink(temp.c_str());
+        return Failed(state, std::string(step) + " " + temp + ": " + std::strerror(code));
+    };
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open", errno);
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail("write", code);
+    }
+    if (::close(fd) != 0) return fail("close", errno);
+    if (::rename(temp.c_str(), store.c_str()) != 0) return fail("rename", errno);
+    // The rename itself is made durable by flushing the folder.
+    const int folder = ::open(state.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    state.values = std::move(merged);
+    state.changes.clear();
+    state.clearedAll = false;
+    state.keepDamagedFile = false;
+    return true;
+}
+
 bool ValidKey(std::string_view key) {
     char32_t code = 0;
     for (std::size_t i = 0; i < key.size();) {
@@ -266,12 +389,8 @@ void Set(std::string_view key, Value value) {
         return;
     }
     State& state = TheState();
-    auto it = state.values.find(key);
-    if (it == state.values.end())
-        state.values.emplace(std::string(key), std::move(value));
-    else
-        it->second = std::move(value);
-    state.dirty = true;
+    state.changes.insert_or_assign(std::string(key), value);
+    state.values.insert_or_assign(std::string(key), std::move(value));
 }
 
 }  // namespace
@@ -313,54 +432,47 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     auto it = state.values.find(key);
     if (it == state.values.end()) return;
     state.values.erase(it);
-    state.dirty = true;
+    state.changes.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void PlayerPrefs::DeleteAll() {
     State& state = TheState();
     state.values.clear();
-    state.dirty = true;
+    state.changes.clear();
+    state.clearedAll = true;
 }
 
 bool PlayerPrefs::Save() {
     State& state = TheState();
     if (state.folder.empty()) return false;
-    if (state.damagedUncopied) {
-        std::string problem;
-        if (CopyAside(state, problem).empty()) {
-            Debug::LogError("PlayerPrefs: the store is not written: the damaged " + std::string(FileName) +
-                            " it would replace could not be copied aside (" + problem + ")");
-            return false;
-        }
-        state.damagedUncopied = false;
-    }
-    return WriteStore(state);
+    return WriteStore(state, true);
 }
 
 int PlayerPrefs::saveCount() {
     return TheState().saveCount;
 }
 
+const std::string& PlayerPrefs::writeFailure() {
+    return TheState().writeFailure;
+}
+
 void PlayerPrefs::Open(const std::filesystem::path& dataFolder) {
     State& state = TheState();
     state = State{};
     state.folder = dataFolder;
-    if (state.folder.empty()) return;
-    // A temp file left beside the store is a write that never reached its rename: the store is still whole.
     std::error_code error;
-    const auto temp = TempFile(state);
-    if (std::filesystem::exists(temp, error)) {
-        std::filesystem::remove(temp, error);
-        Debug::LogWarning("PlayerPrefs: removed an unfinished write (" + temp.filename().string() +
-                          "); the last saved store is read");
-    }
+    if (state.folder.empty() || !std::filesystem::is_directory(state.folder, error)) return;
+    // Under the lock, so no write of another game is between its temp file and its rename. Without the lock (a
+    // folder this game cannot write) the store is still read, as a write there fails anyway.
+    StoreLock lock;
+    std::string lockProblem;
+    if (lock.Acquire(state.folder, lockProblem)) RemoveUnfinishedWrites(state);
     std::string problem;
-    if (!ReadStore(state, problem)) {
+    if (!ReadStore(state, state.values, problem)) {
         state.values.clear();
         state.keepDamagedFile = true;
         std::string copyProblem;
         const std::string copy = CopyAside(state, copyProblem);
-        state.damagedUncopied = copy.empty();
         Debug::LogError("PlayerPrefs: " + std::string(FileName) + " is damaged (" + problem +
                         "); the store starts empty and the file is kept until the next Save" +
                         (copy.empty() ? "; it could not be copied aside (" + copyProblem + "), so nothing replaces it"
@@ -370,17 +482,11 @@ void PlayerPrefs::Open(const std::filesystem::path& dataFolder) {
 
 void PlayerPrefs::Close() {
     State& state = TheState();
-    if (!state.folder.empty() && state.dirty) {
-        if (state.keepDamagedFile)
-            Debug::LogWarning("PlayerPrefs: " + std::string(FileName) +
-                              " was damaged and nothing called Save; it is left as it was and this run's changes "
-                              "are not written");
-        else
-            WriteStore(state);
-    }
+    if (!state.folder.empty() && state.dirty()) WriteStore(state, !state.keepDamagedFile);
     state.folder.clear();
     state.values.clear();
-    state.dirty = false;
+    state.changes.clear();
+    state.clearedAll = false;
     state.keepDamagedFile = false;
 }
 

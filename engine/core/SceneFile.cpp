@@ -314,7 +314,8 @@ bool ParseFile(const std::filesystem::path& folder, const std::filesystem::path&
 }
 
 // The file's objects into the building scene (or the asset store); the roots made, or an error and nothing made.
-bool BuildJson(const Json& json, const std::string& where, bool asTemplate, std::vector<Ref<SceneObject>>* roots) {
+bool BuildJson(const Json& json, const std::string& where, bool asTemplate, std::vector<Ref<SceneObject>>* roots,
+               std::string* error = nullptr) {
     FileBuilder builder(where, asTemplate);
     const char* key = asTemplate ? "template" : "objects";
     if (!json.is_object() || !json.contains(key)) {
@@ -333,6 +334,7 @@ bool BuildJson(const Json& json, const std::string& where, bool asTemplate, std:
     if (builder.error()) {
         builder.Undo();
         Debug::LogError(*builder.error() + "; nothing of the file is loaded");
+        if (error) *error = *builder.error();
         return false;
     }
     if (roots) *roots = builder.roots();
@@ -351,18 +353,23 @@ bool SceneFile::Exists(std::string_view sceneName) {
 }
 
 bool SceneFile::Build(std::string_view sceneName) {
+    std::string ignored;
+    return Build(sceneName, ignored);
+}
+
+bool SceneFile::Build(std::string_view sceneName, std::string& error) {
     const std::string where = "Scenes/" + std::string(sceneName) + ".json";
     if (!IsSceneName(sceneName)) {
+        error = "the scene name \"" + Detail::Excerpt(sceneName) + "\" cannot name a scene file";
         Debug::LogError("The scene name \"" + Detail::Excerpt(sceneName) + "\" cannot name a scene file");
         return false;
     }
     Json json;
-    std::string error;
     if (!ParseFile(Resources::root() / "Scenes", PathOf(sceneName), where, json, error)) {
         Debug::LogError(error + "; nothing of the file is loaded");
         return false;
     }
-    return BuildJson(json, where, false, nullptr);
+    return BuildJson(json, where, false, nullptr, &error);
 }
 
 bool SceneFile::BuildFromText(const std::string& text, const std::string& where) {

@@ -30,6 +30,8 @@ public:
 
     // Builds the file's objects into the scene being loaded; false (logged) when the file is refused.
     static bool Build(std::string_view sceneName);
+    // As Build, giving the logged error ("Scenes/E1M1.json: ...") when the file is refused.
+    static bool Build(std::string_view sceneName, std::string& error);
     // Builds objects from the text of a scene file; `where` names it in the error. For tests and benchmarks.
     static bool BuildFromText(const std::string& text, const std::string& where);
 

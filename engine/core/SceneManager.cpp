@@ -21,6 +21,23 @@ std::map<std::string, SceneManager::Builder, std::less<>>& FileScenes() {
     return scenes;
 }
 
+std::string& LoadFailure() {
+    static std::string failure;
+    return failure;
+}
+
+void Failed(std::string_view name, const std::string& cause) {
+    if (LoadFailure().empty()) LoadFailure() = "the scene '" + std::string(name) + "' could not be loaded: " + cause;
+}
+
+// A name that is neither registered nor a scene file: logged, naming the file that is missing.
+void Unknown(std::string_view name) {
+    const std::string file = "Scenes/" + std::string(name) + ".json";
+    Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered and the asset "
+                    "folder holds no " + file);
+    Failed(name, "it is no registered scene and the asset folder holds no " + file);
+}
+
 }  // namespace
 
 void SceneManager::Register(std::string name, Builder builder) { Scenes()[std::move(name)] = std::move(builder); }
@@ -28,7 +45,10 @@ void SceneManager::Register(std::string name, Builder builder) { Scenes()[std::m
 void SceneManager::ForgetRegistered() {
     Scenes().clear();
     FileScenes().clear();
+    LoadFailure().clear();
 }
+
+const std::string& SceneManager::loadFailure() { return LoadFailure(); }
 
 bool SceneManager::Exists(std::string_view name) { return Scenes().count(name) != 0 || SceneFile::Exists(name); }
 
@@ -39,14 +59,16 @@ const SceneManager::Builder* SceneManager::FindBuilder(std::string_view name) {
     auto& files = FileScenes();
     auto it = files.find(name);
     if (it == files.end())
-        it = files.emplace(std::string(name), [file = std::string(name)] { SceneFile::Build(file); }).first;
+        it = files.emplace(std::string(name), [file = std::string(name)] {
+                      if (std::string error; !SceneFile::Build(file, error)) Failed(file, error);
+                  }).first;
     return &it->second;
 }
 
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     FAIL_IF(!World::current(), "LoadScene called with no engine running");
     if (!Exists(name)) {
-        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        Unknown(name);
         return;
     }
     World::Get().QueueSceneLoad(std::string(name), mode, nullptr);
@@ -55,7 +77,7 @@ void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
     FAIL_IF_V(!World::current(), nullptr, "LoadSceneAsync called with no engine running");
     if (!Exists(name)) {
-        Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        Unknown(name);
         return nullptr;
     }
     auto operation = std::make_shared<AsyncOperation>();

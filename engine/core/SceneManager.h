@@ -35,13 +35,18 @@ public:
 
     static Scene GetActiveScene();
 
+    // The first scene load of this engine that failed, and why, in one line: "the scene 'E1M1' could not be loaded:
+    // Scenes/E1M1.json: ..." with the file's problem, or the name that is neither registered nor a file. Empty when
+    // every load succeeded. For a run's report of why it failed.
+    static const std::string& loadFailure();
+
     // After each load, once the new scene's objects have woken; also sent to every woken behaviour as
     // OnSceneLoaded. Listeners belong to the running engine.
     static Event<Scene, LoadSceneMode>& sceneLoaded();
 
     // Engine-internal: the builder of a registered scene, or null.
     static const Builder* FindBuilder(std::string_view name);
-    // Engine-internal: forgets every registered scene (the engine starting).
+    // Engine-internal: forgets every registered scene and the load failure (the engine starting).
     static void ForgetRegistered();
 };
 

@@ -220,6 +220,16 @@ TEST_F(CampaignJobTest, TheRoadScriptPlaysTheEpisodeToItsEndAndBackToTheTitle) {
         << "half a second at 60 frames";
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
     EXPECT_EQ(logged.find("] error: "), std::string::npos) << logged;
+    // The frame the road says it reached the title is the frame the title came up, after the ending's scene.
+    const std::string titleLoaded = "campaign: frame ", scene = ": scene MainMenu\n";
+    const std::size_t lastTitle = printed.rfind(scene);
+    ASSERT_NE(lastTitle, std::string::npos);
+    const int titleFrame = std::stoi(printed.substr(printed.rfind(titleLoaded, lastTitle) + titleLoaded.size()));
+    const std::string reached = "the road reached MainMenu, the campaign's end, at frame ";
+    ASSERT_NE(printed.find(reached), std::string::npos);
+    const int reachedFrame = std::stoi(printed.substr(printed.find(reached) + reached.size()));
+    EXPECT_GE(reachedFrame, titleFrame);
+    EXPECT_LE(reachedFrame, titleFrame + 2) << "the title's menus come up with its scene";
     // What the road earned reached the game service through the game's managers.
     EXPECT_TRUE(InOrder({"campaign: achievements: ACH_FINISH_E1M1", "ACH_FINISH_E1M2", "ACH_FINISH_E1M3",
                          "campaign: total score: "}))
@@ -303,6 +313,14 @@ TEST_F(CampaignJobTest, TheRoadPlaysTheSameInSplitScreenWithTheSecondPlayerFollo
                          "the road reached MainMenu, the campaign's end"}))
         << printed;
     EXPECT_EQ(printed.find("the road broke"), std::string::npos) << printed;
+    // E1M1's one weapon pickup is taken by each partner: each player's score counts it once, as its end-of-level
+    // screen shows, and the level's one pickup is taken.
+    EXPECT_TRUE(InOrder({"E1M1: the level ends",
+                         "the player's score: 3 kills, best combo 3, items found 1 of 1, 1 of 1",
+                         "story: player 0 end of level E1M1: time ", "items 1/1",
+                         "story: player 1 end of level E1M1: time ", "items 1/1",
+                         "campaign: level E1M1: 3 kills (2 placed, 1 spawners), ", " hits, 1 of 1 pickups taken, "}))
+        << printed;
     std::ifstream in(folder / "results.json");
     const nlohmann::json results = nlohmann::json::parse(in);
     EXPECT_EQ(results["outcome"], "passed");

@@ -357,6 +357,7 @@ TEST_F(DeathmatchResultsTest, TheSeedStartsTheAnimationGraphsOwnStreamApartFromT
     std::filesystem::create_directories(assets / "Scenes");
     std::filesystem::create_directory_symlink(game / "Resources", assets / "Resources");
     std::filesystem::create_symlink(game / "Scenes" / "MP01.json", assets / "Scenes" / "MP01.json");
+    std::ofstream(assets / "Scenes" / "Boot.json") << R"({"objects": []})";  // a first scene, so the job starts
     struct Draws {
         float graph = 0;
         float shared = 0;

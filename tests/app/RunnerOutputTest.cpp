@@ -139,10 +139,14 @@ TEST_F(RunnerOutputTest, TheBootJobMovesTheTitlesMenuByPadAndLogsEachChange) {
 TEST_F(RunnerOutputTest, ABootThatReachesNoTitleFails) {
     std::filesystem::create_directories(folder / "assets" / "Resources");
     std::filesystem::create_directories(folder / "assets" / "Scenes");
+    // No start-up scene file: refused before anything runs, naming it.
+    EXPECT_EQ(Run({"--assets", (folder / "assets").string()}), 2);
+    EXPECT_NE(err.find("holds no Scenes/Boot.json"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+    // A start-up scene that loads nothing of the title: the title never comes up.
+    std::ofstream(folder / "assets" / "Scenes" / "Boot.json") << R"({"objects": []})";
     EXPECT_EQ(Run({"--assets", (folder / "assets").string()}), 1);
-    // No start-up scene file: nothing loads, and the engine's first scene stays.
-    EXPECT_NE(out.find("title: not up: scene Untitled holds no title menu"), std::string::npos) << out;
-    EXPECT_NE(err.find("Boot"), std::string::npos) << "the failed load is logged: " << err;
+    EXPECT_NE(out.find("title: not up: scene Boot holds no title menu"), std::string::npos) << out;
 }
 
 // Without the expansion content the start-up scene keeps waiting with its message on screen; the job passes when it

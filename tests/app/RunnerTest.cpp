@@ -1,9 +1,12 @@
 // The runner's folders: the command line that names them, and a run that reads assets and keeps preferences there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -105,6 +108,32 @@ TEST_F(RunnerTest, ARunReadsItsAssetsAndKeepsItsPreferencesInItsFolders) {
     EXPECT_EQ(runs, 4);
     EXPECT_NE(ReadFile(folder / "data" / Engine::PlayerPrefs::FileName).find("\"value\": 5"), std::string::npos)
         << "the clean shutdown wrote the store back";
+}
+
+// A store write that fails fails the run, its cause on standard output after the results; the first failure is
+// the one reported.
+TEST_F(RunnerTest, ARunWhoseStoreCannotBeWrittenFailsSayingWhy) {
+    std::filesystem::create_directories(folder / "assets" / "Resources");
+    std::filesystem::create_directories(folder / "assets" / "Scenes");
+    // A folder where the store's lock file goes: every write finds the lock unopenable.
+    const std::filesystem::path lock =
+        folder / "data" / (std::string(Engine::PlayerPrefs::FileName) + std::string(Engine::PlayerPrefs::LockSuffix));
+    std::filesystem::create_directories(lock);
+    Engine::EngineLoop::AddReset([] { Engine::PlayerPrefs::SetInt("changed", 1); });
+
+    RunnerOptions options;
+    options.job = "lifecycle";
+    options.frames = 2;
+    options.assetsFolder = folder / "assets";
+    options.dataFolder = folder / "data";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Runner::Run(options), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string expected = "game: the data folder " + (folder / "data").string() +
+                                 " could not be written: lock " + lock.string() + ": Is a directory\n";
+    EXPECT_TRUE(printed.ends_with(expected)) << printed;
 }
 
 // Every option is one the chosen job reads, or the command line is refused before anything runs, with the option
@@ -318,6 +347,119 @@ TEST_F(RunnerTest, AChoiceOfContentTheAssetFolderLacksIsRefusedBeforeTheGameStar
         for (const std::string& piece : c.message) EXPECT_NE(errors.find(piece), std::string::npos) << errors;
         EXPECT_EQ(printed.find("deathmatch:"), std::string::npos) << "no match was set up: " << printed;
         EXPECT_EQ(printed.find("campaign:"), std::string::npos) << "no game was started: " << printed;
+    }
+}
+
+// A data folder that is a file, or that cannot be made, is refused before anything runs, in one line with exit 2.
+TEST_F(RunnerTest, ADataFolderThatCannotBeUsedIsRefusedBeforeAnythingRuns) {
+    std::ofstream(folder / "plain") << "a file";
+    std::vector<std::pair<std::filesystem::path, std::string>> refused = {
+        {folder / "plain", "game: --data " + (folder / "plain").string() + " is a file, not a folder\n"},
+        {folder / "plain" / "data",
+         "game: --data " + (folder / "plain" / "data").string() + ": the folder cannot be made: Not a directory\n"},
+    };
+    // A folder without write permission; the superuser writes anywhere, so only others see it refused.
+    std::filesystem::create_directories(folder / "read-only");
+    std::filesystem::permissions(folder / "read-only",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0)
+        refused.emplace_back(folder / "read-only", "game: --data " + (folder / "read-only").string() +
+                                                       ": the folder cannot be written: Permission denied\n");
+    for (const auto& [data, message] : refused)
+        for (const char* job : {"boot", "campaign", "deathmatch", "lifecycle"}) {
+            SCOPED_TRACE(std::string(job) + " on " + data.string());
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int code = Runner::Main({"--job", job, "--data", data.string()});
+            const std::string printed = testing::internal::GetCapturedStdout();
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, 2);
+            EXPECT_EQ(errors, message);
+            EXPECT_EQ(printed, "") << "nothing ran";
+        }
+    EXPECT_EQ(ReadFile(folder / "plain"), "a file");
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Runner::Main({"--job", "lifecycle", "--frames", "1", "--data", (folder / "new" / "data").string()}), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "new" / "data")) << "a missing folder is made";
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "new" / "data"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".write-check")) << "the probe is removed";
+}
+
+// The game's assets with a copy of its scene files, which a test can damage file by file.
+std::filesystem::path CopiedScenes(const std::filesystem::path& into) {
+    const std::filesystem::path real = RunnerOptions::DefaultAssetsFolder();
+    std::filesystem::create_directories(into);
+    std::filesystem::create_directory_symlink(real / "Resources", into / "Resources");
+    std::filesystem::copy(real / "Scenes", into / "Scenes");
+    return into;
+}
+
+// A job that starts the game on an asset folder without its first scene is refused naming that file; a scene
+// missing, cut short or naming a field no component has fails the run with a line saying which scene, which file
+// and what is wrong in it, on standard output.
+TEST_F(RunnerTest, AMissingOrBrokenSceneFileIsNamedWithItsCause) {
+    std::filesystem::create_directories(folder / "empty" / "Resources");
+    std::filesystem::create_directories(folder / "empty" / "Scenes");
+    for (const char* job : {"boot", "campaign", "deathmatch", "launcher"}) {
+        SCOPED_TRACE(job);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = Runner::Main({"--job", job, "--assets", (folder / "empty").string(), "--data",
+                                       (folder / "data").string()});
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(errors, "game: the asset folder " + (folder / "empty").string() +
+                              " holds no Scenes/Boot.json, the game's first scene\n");
+    }
+
+    const std::filesystem::path real = RunnerOptions::DefaultAssetsFolder() / "Scenes";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* scene;
+        std::function<std::string(const std::string&)> damage;  // the file's new text from the real one; none: gone
+        std::string cause;                                        // what the line says of the file
+    };
+    const std::vector<Case> cases = {
+        {"a scene file missing", {"--job", "boot"}, "MainMenu", nullptr,
+         "it is no registered scene and the asset folder holds no Scenes/MainMenu.json"},
+        {"a scene file cut short", {"--job", "campaign", "--level", "E1M1"}, "E1M1",
+         [](const std::string& text) { return text.substr(0, text.size() / 3); },
+         "Scenes/E1M1.json is not valid JSON: "},
+        {"a field name misspelt", {"--job", "deathmatch", "--auto-bots"}, "MP01",
+         [](const std::string& text) {
+             std::string damaged = text;
+             damaged.replace(damaged.find("\"position\": "), 11, "\"positon\": ");
+             return damaged;
+         },
+         "has the unknown key \"positon\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path assets = CopiedScenes(folder / c.name);
+        const std::filesystem::path file = assets / "Scenes" / (std::string(c.scene) + ".json");
+        std::filesystem::remove(file);
+        if (c.damage)
+            std::ofstream(file, std::ios::binary) << c.damage(ReadFile(real / (std::string(c.scene) + ".json")));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--assets", assets.string(), "--data", (folder / c.name / "data").string(),
+                                           "--log-level", "error"});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = Runner::Main(arguments);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(code, 0);
+        const std::string line = "game: the scene '" + std::string(c.scene) + "' could not be loaded: ";
+        const std::size_t at = printed.find(line);
+        ASSERT_NE(at, std::string::npos) << printed;
+        const std::string said = printed.substr(at, printed.find('\n', at) - at);
+        EXPECT_NE(said.find(c.cause), std::string::npos) << said;
     }
 }
 

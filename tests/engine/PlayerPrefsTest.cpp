@@ -1,6 +1,9 @@
 // Tests of PlayerPrefs: values kept across a restart, typed reads, deletion, interrupted writes and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <climits>
 #include <algorithm>
@@ -26,8 +29,10 @@ using Engine::PlayerPrefs;
 class PlayerPrefsTest : public Engine::Testing::EngineTest {
 protected:
     std::filesystem::path StoreFile() const { return dataFolder() / PlayerPrefs::FileName; }
-    std::filesystem::path TempFile() const {
-        return dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    // The temp file of a write by the process with that id.
+    std::filesystem::path TempFile(long pid = ::getpid()) const {
+        return dataFolder() /
+               (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix) + std::to_string(pid));
     }
 
     // The copies of damaged store files beside the store, by name.
@@ -45,6 +50,14 @@ protected:
     }
     void UnblockWrites() const { std::filesystem::remove_all(TempFile()); }
 
+    // The id of a process that has ended.
+    static long DeadProcess() {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }
     static void WriteFile(const std::filesystem::path& file, const std::string& contents) {
         std::ofstream(file, std::ios::binary) << contents;
     }
@@ -165,6 +178,7 @@ TEST_F(PlayerPrefsTest, AnInterruptedWriteLeavesTheLastSavedStoreWhole) {
     PlayerPrefs::SetString("name", "saved");
     PlayerPrefs::Save();
     const std::string saved = ReadFile(StoreFile());
+    const long dead = DeadProcess();
     struct Case {
         const char* name;
         std::string temp;  // what a write cut short left beside the store
@@ -177,15 +191,85 @@ TEST_F(PlayerPrefsTest, AnInterruptedWriteLeavesTheLastSavedStoreWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(TempFile(), c.temp);
+        WriteFile(TempFile(dead), c.temp);
         log().Clear();
         Restart();
         EXPECT_EQ(PlayerPrefs::GetInt("score"), 1);
         EXPECT_EQ(PlayerPrefs::GetString("name"), "saved");
-        EXPECT_FALSE(std::filesystem::exists(TempFile())) << "the stale temp file is cleaned";
+        EXPECT_FALSE(std::filesystem::exists(TempFile(dead))) << "the temp file of a process that is gone is cleaned";
         EXPECT_EQ(ReadFile(StoreFile()), saved);
         EXPECT_TRUE(log().Contains("unfinished write", LogLevel::Warning));
     }
+}
+
+// The temp file of a game still running is its write in progress: a start beside it never removes it.
+TEST_F(PlayerPrefsTest, AStartLeavesTheTempFileOfARunningGame) {
+    const long running = ::getppid();
+    const std::string other = R"({"version": 1, "values": {}})";
+    WriteFile(TempFile(running), other);
+    PlayerPrefs::SetInt("score", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    log().Clear();
+    Restart();
+    EXPECT_EQ(ReadFile(TempFile(running)), other);
+    EXPECT_FALSE(log().Contains("unfinished write", LogLevel::Warning));
+    EXPECT_EQ(PlayerPrefs::GetInt("score"), 1);
+}
+
+// Two games on one data folder, each setting its own keys and a shared one, saving after each and starting again
+// now and then (a start used to remove the temp file of the other's write in progress): every key of both is in
+// the store at the end, the file whole, and no write failed.
+TEST_F(PlayerPrefsTest, TwoGamesWritingOneFolderAtOnceLoseNothing) {
+    constexpr int Writes = 150;
+    constexpr int RestartEvery = 10;
+    const std::filesystem::path folder = dataFolder();
+    PlayerPrefs::SetString("before", "both");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    // Each game's writes; its failures (a Save that did not reach the disk, or an error logged) counted.
+    auto play = [&folder](const std::string& who, Engine::LogCapture& log) {
+        int failures = 0;
+        for (int i = 0; i < Writes; ++i) {
+            PlayerPrefs::SetInt(who + "." + std::to_string(i), i);
+            PlayerPrefs::SetString("last", who);
+            if (i % 3 == 0) PlayerPrefs::DeleteKey(who + "." + std::to_string(i - 3));
+            if (!PlayerPrefs::Save()) ++failures;
+            if (i % RestartEvery == RestartEvery - 1) {
+                PlayerPrefs::Close();
+                PlayerPrefs::Open(folder);
+            }
+        }
+        return failures + log.Count(LogLevel::Error) + log.Count(LogLevel::Warning);
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(std::min(play("second", log()), 100));
+    const int failures = play("first", log());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the second game's failed writes";
+    EXPECT_EQ(failures, 0);
+    for (const auto& entry : log().entries()) ADD_FAILURE() << entry.text;
+
+    Restart();
+    EXPECT_EQ(log().Count(LogLevel::Error), 0) << "the store file is whole";
+    EXPECT_EQ(PlayerPrefs::GetString("before"), "both");
+    for (const std::string who : {"first", "second"})
+        for (int i = 0; i < Writes; ++i) {
+            SCOPED_TRACE(who + " " + std::to_string(i));
+            const bool deleted = i % 3 == 0 && i + 3 < Writes;
+            EXPECT_EQ(PlayerPrefs::HasKey(who + "." + std::to_string(i)), !deleted);
+            if (!deleted) {
+                EXPECT_EQ(PlayerPrefs::GetInt(who + "." + std::to_string(i), -1), i);
+            }
+        }
+    const std::string last = PlayerPrefs::GetString("last");
+    EXPECT_TRUE(last == "first" || last == "second") << last;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(PlayerPrefsTest, ADamagedStoreStartsEmptyAndIsKeptUntilTheNextSave) {
@@ -287,9 +371,15 @@ TEST_F(PlayerPrefsTest, AFailedWriteIsReportedAndTheFileKeepsTheLastSavedStore) 
     EXPECT_FALSE(PlayerPrefs::Save());
     EXPECT_TRUE(log().Contains("could not be written", LogLevel::Error));
     EXPECT_EQ(ReadFile(StoreFile()), saved);
+    const std::string cause = PlayerPrefs::writeFailure();
+    EXPECT_TRUE(cause.starts_with("open " + TempFile().string() + ": ")) << cause;
     UnblockWrites();
     EXPECT_TRUE(PlayerPrefs::Save()) << "the next write that can succeed does";
-    Restart();
+    EXPECT_EQ(PlayerPrefs::writeFailure(), cause) << "the first failure stays for the run's report";
+    Engine::EngineLoop::Shutdown();
+    EXPECT_EQ(PlayerPrefs::writeFailure(), cause) << "kept after the store is closed";
+    Engine::EngineLoop::Initialize(settings);
+    EXPECT_EQ(PlayerPrefs::writeFailure(), "");
     EXPECT_EQ(PlayerPrefs::GetInt("score"), 2);
 }
 

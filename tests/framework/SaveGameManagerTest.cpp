@@ -2,6 +2,8 @@
 // number of local players, a save the store refuses, clearing slots, the validity rule and the stored element tree.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -312,7 +314,8 @@ TEST_F(SaveGameTest, ASaveTheDiskRefusesKeepsTheEarlierSaveInMemoryAndOnDisk) {
                    "Pistol");
     manager->Save(Level("E1M4"));
     // The store's temp file cannot be made where a folder holds its name, so the write fails.
-    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix) +
+                                      std::to_string(::getpid()));
     std::filesystem::create_directories(temp / "blocker");
 
     log().Clear();

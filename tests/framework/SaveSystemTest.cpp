@@ -1,6 +1,8 @@
 // The save-slot store: the format byte by byte, scrambling, slots, the checked header, binary records, log lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -310,7 +312,8 @@ TEST_F(SaveSystemTest, AFailedEncodingStoresNothingAndKeepsTheEarlierRecord) {
 TEST_F(SaveSystemTest, AWriteThatFailsIsAFailedSaveAndTheSlotKeepsItsEarlierRecord) {
     ASSERT_TRUE(SaveSystem::SaveGameData(61, MakeCampaign()));
     // The store's temp file cannot be made where a folder holds its name, so the write fails.
-    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix));
+    const auto temp = dataFolder() / (std::string(PlayerPrefs::FileName) + std::string(PlayerPrefs::TempSuffix) +
+                                      std::to_string(::getpid()));
     std::filesystem::create_directories(temp / "blocker");
 
     auto later = MakeCampaign();
