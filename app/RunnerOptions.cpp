@@ -216,6 +216,8 @@ const char* RunnerOptions::Usage() {
            "                     (boot-MainMenu-000120.png); without it no frame is drawn\n"
            "  --frames-every N   with --frames-out: every Nth frame instead of the last\n"
            "  --frame-at N       with --frames-out: frame N instead of the last\n"
+           "  --audio-out FILE   any job: mix the run's sound and write it to FILE as a 16-bit stereo WAV at\n"
+           "                     48000 Hz, covering the run's time on its own clock, with no audio device\n"
            "  --resolution WxH   the engine's screen size, WIDTHxHEIGHT from 16x16 to 7680x4320 (default\n"
            "                     1920x1080); pictures are that size\n"
            "  --help             this text\n";
@@ -427,6 +429,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             if (!value(options.framesOut)) return std::nullopt;
             if (options.framesOut.empty()) {
                 error = "--frames-out takes a folder";
+                return std::nullopt;
+            }
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOut)) return std::nullopt;
+            if (options.audioOut.empty()) {
+                error = "--audio-out takes a file";
                 return std::nullopt;
             }
         } else if (arg == "--frames-every" || arg == "--frame-at") {
