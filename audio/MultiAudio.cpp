@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Census.h"
 #include "engine/core/Random.h"
+#include "engine/rendering/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
@@ -66,6 +67,19 @@ Engine::Vector3 MultiAudioManager::ConvertWorldToAudioPosition(const Engine::Vec
     return frame->TransformPoint(listener->transform()->InverseTransformPoint(worldPosition));
 }
 
+float MultiAudioManager::SplitScreenPan(const MultiAudioListener* listener) const {
+    if (!listener) return 0;
+    int enabled = 0;
+    for (const auto& ref : _audioListeners)
+        if (const MultiAudioListener* other = ref.get(); other && other->isActiveAndEnabled()) ++enabled;
+    const auto* camera = listener->GetComponent<Engine::Camera>();
+    if (enabled < 2 || !camera) return 0;
+    const Engine::Rect viewport = camera->rect();
+    if (viewport.width < 0.99f) return viewport.x + viewport.width / 2 < 0.5f ? -SplitScreenLean : SplitScreenLean;
+    if (enabled != 2) return 0;
+    return viewport.y >= 0.5f ? -SplitScreenLean : SplitScreenLean;
+}
+
 void MultiAudioManager::PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume,
                                     float pitch, float maxDistance, float delay) {
     if (Engine::Census::countingActs() && clip) Engine::Census::CountActOfCaller("sound", clip->name());
@@ -79,7 +93,12 @@ void MultiAudioManager::PlayClipAt(Engine::AudioClip* clip, const Engine::Vector
     const Engine::Vector3 heardAt = ConvertWorldToAudioPosition(worldPosition);
     AudioChannelPtr channel = sounds->PlaySoundAt(clip, heardAt, volume, pitch, false, delay);
     if (!channel) return;
-    if (Engine::AudioSource* source = channel->m_source.get()) source->maxDistance = maxDistance;
+    if (Engine::AudioSource* source = channel->m_source.get()) {
+        source->maxDistance = maxDistance;
+        // Heard where it was mapped to, on its player's side.
+        source->spatialBlend = 1;
+        source->panStereo = SplitScreenPan(NearestListener(worldPosition));
+    }
 }
 
 void MultiAudioManager::PlayOneShot(const MultiSoundBank& bank, const Engine::Vector3& worldPosition, float maxDistance,
