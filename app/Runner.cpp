@@ -209,6 +209,11 @@ int Runner::Run(const RunnerOptions& options) {
     }
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
+    if (options.musicLevel || options.effectLevel) {
+        const std::shared_ptr<Engine::PublisherKit> kit = Engine::PublisherKit::current();
+        kit->SetVolumesFromKit(options.musicLevel.value_or(kit->musicVolume()),
+                               options.effectLevel.value_or(kit->soundFxVolume()));
+    }
     log.FollowFrames();
     MenuLogger::Follow();
     if (options.relayRoomService) {

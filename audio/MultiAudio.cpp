@@ -77,7 +77,8 @@ float MultiAudioManager::SplitScreenPan(const MultiAudioListener* listener) cons
     const Engine::Rect viewport = camera->rect();
     if (viewport.width < 0.99f) return viewport.x + viewport.width / 2 < 0.5f ? -SplitScreenLean : SplitScreenLean;
     if (enabled != 2) return 0;
-    return viewport.y >= 0.5f ? -SplitScreenLean : SplitScreenLean;
+    // As on the side-by-side split, where the first player has the right half and the second the left.
+    return viewport.y >= 0.5f ? SplitScreenLean : -SplitScreenLean;
 }
 
 void MultiAudioManager::PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume,

@@ -32,7 +32,8 @@ public:
     Engine::Vector3 ConvertWorldToAudioPosition(const Engine::Vector3& worldPosition) const;
     // How far a sound heard by this listener leans to its player's side of the one real listener, -1 left to 1
     // right: 0 for a lone player; in split screen the side of the player's viewport (a full-width viewport of two
-    // stacked ones: the top leans left, the bottom right), so each player's sounds come from their half.
+    // stacked ones: the top leans right, the bottom left, as the first and second player sit side by side), so
+    // each player's sounds come from their half.
     float SplitScreenPan(const MultiAudioListener* listener) const;
     static constexpr float SplitScreenLean = 0.5f;
     void PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume, float pitch,

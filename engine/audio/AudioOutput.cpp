@@ -80,7 +80,8 @@ SoftwareMixer::Gains Placement(const AudioSource& source, const Transform* liste
         const Vector3 world = source.transform()->position();
         const Vector3 local = listener ? listener->InverseTransformPoint(world) : world;
         const float across = std::sqrt(local.x * local.x + local.z * local.z);
-        const float side = across > 1e-4f ? local.x / across : 0.0f;
+        // Within a metre of the ear a sound leans less, so one at the listener's own place sits in the middle.
+        const float side = local.x / std::max(across, 1.0f);
         const float distance = std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z);
         pan += blend * side * AudioOutput::MaxPan;
         gain *= (1 - blend) + blend * SoftwareMixer::Rolloff(source.rolloffMode, distance, source.minDistance,
