@@ -9,6 +9,7 @@
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Census.h"
+#include "engine/core/EngineLoop.h"
 #include "engine/core/Random.h"
 #include "engine/rendering/Camera.h"
 #include "engine/core/SceneObject.h"
@@ -174,14 +175,55 @@ const Engine::TypeInfo& MultiSoundBank::Type() {
                                  .Field("volume", &MultiSoundBank::volume)
                                  .Field("_minPitch", &MultiSoundBank::_minPitch)
                                  .Field("_maxPitch", &MultiSoundBank::_maxPitch)
-                                 .Field("_clips", &MultiSoundBank::_clips);
+                                 .Field("_clips", &MultiSoundBank::_clips)
+                                 .Field("_ownRandomStream", &MultiSoundBank::_ownRandomStream);
     return info;
 }
 
-Engine::AudioClip* MultiSoundBank::GetClip() const {
-    if (_clips.empty()) return nullptr;
-    const int index = Engine::Random::Range(0, static_cast<int>(_clips.size()));
-    return _clips[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(_clips.size()) - 1))].get();
+namespace {
+
+// The sounds' own stream: the engine's generator run on a state of its own, seeded afresh with every engine.
+struct SoundStream {
+    bool seeded = false;
+    Engine::Random::State state;
+};
+
+SoundStream& Stream() {
+    static SoundStream stream;
+    static const bool resetAdded = (Engine::EngineLoop::AddReset([] { stream = SoundStream{}; }), true);
+    (void)resetAdded;
+    return stream;
 }
 
-float MultiSoundBank::GetPitch() const { return Engine::Random::Range(_minPitch, _maxPitch); }
+constexpr int SoundStreamSeed = 8101;
+
+template <class Draw>
+auto DrawFromSoundStream(Draw draw) {
+    SoundStream& stream = Stream();
+    const Engine::Random::State game = Engine::Random::state();
+    if (stream.seeded) {
+        Engine::Random::state(stream.state);
+    } else {
+        Engine::Random::InitState(SoundStreamSeed);
+        stream.seeded = true;
+    }
+    auto result = draw();
+    stream.state = Engine::Random::state();
+    Engine::Random::state(game);
+    return result;
+}
+
+}  // namespace
+
+Engine::AudioClip* MultiSoundBank::GetClip() const {
+    if (_clips.empty()) return nullptr;
+    const int count = static_cast<int>(_clips.size());
+    auto pick = [count] { return Engine::Random::Range(0, count); };
+    const int index = _ownRandomStream ? DrawFromSoundStream(pick) : pick();
+    return _clips[static_cast<std::size_t>(std::clamp(index, 0, count - 1))].get();
+}
+
+float MultiSoundBank::GetPitch() const {
+    auto pick = [this] { return Engine::Random::Range(_minPitch, _maxPitch); };
+    return _ownRandomStream ? DrawFromSoundStream(pick) : pick();
+}
