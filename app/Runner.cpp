@@ -24,6 +24,7 @@
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
@@ -102,6 +103,13 @@ void PrintCensus() {
 // it calls back, gone with the engine's objects) does not outlive the run; the log's last counts are written last.
 void EndRun(const RunnerOptions& options, RunLog& log) {
     FrameOutput::Finish(stdout);
+    if (!options.audioOut.empty()) {
+        const double seconds = static_cast<double>(Engine::AudioOutput::framesMixed()) / Engine::AudioOutput::SampleRate;
+        if (std::string error; Engine::AudioOutput::Close(error))
+            std::printf("sound: %.3f s mixed to %s\n", seconds, options.audioOut.c_str());
+        else
+            std::fprintf(stderr, "game: --audio-out: %s\n", error.c_str());
+    }
     Engine::EngineLoop::Shutdown();
     if (options.relayRoomService) Engine::RoomService::Install(nullptr);
     log.Close();
@@ -226,8 +234,18 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::EngineLoop::Shutdown();
         return 2;
     }
+    if (std::string error; !options.audioOut.empty() && !Engine::AudioOutput::WriteFile(options.audioOut, error)) {
+        std::fprintf(stderr, "game: --audio-out %s: %s\n", options.audioOut.c_str(), error.c_str());
+        Engine::EngineLoop::Shutdown();
+        return 2;
+    }
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
+    if (options.musicLevel || options.effectLevel) {
+        const std::shared_ptr<Engine::PublisherKit> kit = Engine::PublisherKit::current();
+        kit->SetVolumesFromKit(options.musicLevel.value_or(kit->musicVolume()),
+                               options.effectLevel.value_or(kit->soundFxVolume()));
+    }
     log.FollowFrames();
     MenuLogger::Follow();
     if (options.relayRoomService) {

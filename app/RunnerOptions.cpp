@@ -20,6 +20,13 @@
 
 namespace {
 
+bool ParseLevel(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && value >= 0 && value <= 1;
+}
+
 bool ParseInt(const std::string& text, int& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -244,6 +251,10 @@ const char* RunnerOptions::Usage() {
            "                     (boot-MainMenu-000120.png); without it no frame is drawn\n"
            "  --frames-every N   with --frames-out: every Nth frame instead of the last\n"
            "  --frame-at N       with --frames-out: frame N instead of the last\n"
+           "  --audio-out FILE   any job: mix the run's sound and write it to FILE as a 16-bit stereo WAV at\n"
+           "                     48000 Hz, covering the run's time on its own clock, with no audio device\n"
+           "  --music-level L,   any job on android: the music and sound-effect levels (0 to 1) the device's\n"
+           "  --effect-level L   kit holds at start, as its settings page set them (default 1)\n"
            "  --resolution WxH   the engine's screen size, WIDTHxHEIGHT from 16x16 to 7680x4320 (default\n"
            "                     1920x1080); pictures are that size\n"
            "  --help             this text\n";
@@ -457,6 +468,20 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
                 error = "--frames-out takes a folder";
                 return std::nullopt;
             }
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOut)) return std::nullopt;
+            if (options.audioOut.empty()) {
+                error = "--audio-out takes a file";
+                return std::nullopt;
+            }
+        } else if (arg == "--music-level" || arg == "--effect-level") {
+            if (!value(v)) return std::nullopt;
+            float level = 0;
+            if (!ParseLevel(v, level)) {
+                error = arg + " takes a level from 0 to 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            (arg == "--music-level" ? options.musicLevel : options.effectLevel) = level;
         } else if (arg == "--frames-every" || arg == "--frame-at") {
             if (!value(v)) return std::nullopt;
             int n = 0;
@@ -509,6 +534,11 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         error = std::string(option) + " is not read by the " + job + " job; " + reader;
         return false;
     };
+    if ((options.musicLevel || options.effectLevel) && options.platform != Engine::RuntimePlatform::Android) {
+        error = std::string(options.musicLevel ? "--music-level" : "--effect-level") +
+                " sets the Android kit's level, and needs --platform android";
+        return false;
+    }
     if ((has("--frames-every") || has("--frame-at")) && options.framesOut.empty()) {
         error = std::string(has("--frames-every") ? "--frames-every" : "--frame-at") +
                 " chooses which frames --frames-out writes; it needs --frames-out DIR";

@@ -51,6 +51,9 @@ struct RunnerOptions {
     std::string framesOut;       // any job: the folder pictures of the frames are written to; empty: none drawn
     int framesEvery = 0;         // with framesOut: every Nth frame; 0 (and no frameAt): the run's last frame
     std::optional<int> frameAt;  // with framesOut: that frame alone
+    std::string audioOut;        // any job: the WAV file the run's mixed sound is written to; empty: none mixed
+    std::optional<float> musicLevel;   // the music level the device's kit holds at start, 0 to 1; none: the kit's
+    std::optional<float> effectLevel;  // the sound-effect level likewise
     int screenWidth = 0;         // --resolution: the engine's screen size; 0 keeps the engine's own
     int screenHeight = 0;
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/

@@ -9,7 +9,9 @@
 #include "audio/TovikSoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Census.h"
+#include "engine/core/EngineLoop.h"
 #include "engine/core/Random.h"
+#include "engine/rendering/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 
@@ -66,6 +68,20 @@ Engine::Vector3 MultiAudioManager::ConvertWorldToAudioPosition(const Engine::Vec
     return frame->TransformPoint(listener->transform()->InverseTransformPoint(worldPosition));
 }
 
+float MultiAudioManager::SplitScreenPan(const MultiAudioListener* listener) const {
+    if (!listener) return 0;
+    int enabled = 0;
+    for (const auto& ref : _audioListeners)
+        if (const MultiAudioListener* other = ref.get(); other && other->isActiveAndEnabled()) ++enabled;
+    const auto* camera = listener->GetComponent<Engine::Camera>();
+    if (enabled < 2 || !camera) return 0;
+    const Engine::Rect viewport = camera->rect();
+    if (viewport.width < 0.99f) return viewport.x + viewport.width / 2 < 0.5f ? -SplitScreenLean : SplitScreenLean;
+    if (enabled != 2) return 0;
+    // As on the side-by-side split, where the first player has the right half and the second the left.
+    return viewport.y >= 0.5f ? SplitScreenLean : -SplitScreenLean;
+}
+
 void MultiAudioManager::PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume,
                                     float pitch, float maxDistance, float delay) {
     if (Engine::Census::countingActs() && clip) Engine::Census::CountActOfCaller("sound", clip->name());
@@ -79,7 +95,12 @@ void MultiAudioManager::PlayClipAt(Engine::AudioClip* clip, const Engine::Vector
     const Engine::Vector3 heardAt = ConvertWorldToAudioPosition(worldPosition);
     AudioChannelPtr channel = sounds->PlaySoundAt(clip, heardAt, volume, pitch, false, delay);
     if (!channel) return;
-    if (Engine::AudioSource* source = channel->m_source.get()) source->maxDistance = maxDistance;
+    if (Engine::AudioSource* source = channel->m_source.get()) {
+        source->maxDistance = maxDistance;
+        // Heard where it was mapped to, on its player's side.
+        source->spatialBlend = 1;
+        source->panStereo = SplitScreenPan(NearestListener(worldPosition));
+    }
 }
 
 void MultiAudioManager::PlayOneShot(const MultiSoundBank& bank, const Engine::Vector3& worldPosition, float maxDistance,
@@ -154,14 +175,55 @@ const Engine::TypeInfo& MultiSoundBank::Type() {
                                  .Field("volume", &MultiSoundBank::volume)
                                  .Field("_minPitch", &MultiSoundBank::_minPitch)
                                  .Field("_maxPitch", &MultiSoundBank::_maxPitch)
-                                 .Field("_clips", &MultiSoundBank::_clips);
+                                 .Field("_clips", &MultiSoundBank::_clips)
+                                 .Field("_ownRandomStream", &MultiSoundBank::_ownRandomStream);
     return info;
 }
 
-Engine::AudioClip* MultiSoundBank::GetClip() const {
-    if (_clips.empty()) return nullptr;
-    const int index = Engine::Random::Range(0, static_cast<int>(_clips.size()));
-    return _clips[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(_clips.size()) - 1))].get();
+namespace {
+
+// The sounds' own stream: the engine's generator run on a state of its own, seeded afresh with every engine.
+struct SoundStream {
+    bool seeded = false;
+    Engine::Random::State state;
+};
+
+SoundStream& Stream() {
+    static SoundStream stream;
+    static const bool resetAdded = (Engine::EngineLoop::AddReset([] { stream = SoundStream{}; }), true);
+    (void)resetAdded;
+    return stream;
 }
 
-float MultiSoundBank::GetPitch() const { return Engine::Random::Range(_minPitch, _maxPitch); }
+constexpr int SoundStreamSeed = 8101;
+
+template <class Draw>
+auto DrawFromSoundStream(Draw draw) {
+    SoundStream& stream = Stream();
+    const Engine::Random::State game = Engine::Random::state();
+    if (stream.seeded) {
+        Engine::Random::state(stream.state);
+    } else {
+        Engine::Random::InitState(SoundStreamSeed);
+        stream.seeded = true;
+    }
+    auto result = draw();
+    stream.state = Engine::Random::state();
+    Engine::Random::state(game);
+    return result;
+}
+
+}  // namespace
+
+Engine::AudioClip* MultiSoundBank::GetClip() const {
+    if (_clips.empty()) return nullptr;
+    const int count = static_cast<int>(_clips.size());
+    auto pick = [count] { return Engine::Random::Range(0, count); };
+    const int index = _ownRandomStream ? DrawFromSoundStream(pick) : pick();
+    return _clips[static_cast<std::size_t>(std::clamp(index, 0, count - 1))].get();
+}
+
+float MultiSoundBank::GetPitch() const {
+    auto pick = [this] { return Engine::Random::Range(_minPitch, _maxPitch); };
+    return _ownRandomStream ? DrawFromSoundStream(pick) : pick();
+}

@@ -30,6 +30,12 @@ public:
     // The first enabled listener of the nearest distance to the point; null when none is enabled.
     MultiAudioListener* NearestListener(const Engine::Vector3& worldPosition) const;
     Engine::Vector3 ConvertWorldToAudioPosition(const Engine::Vector3& worldPosition) const;
+    // How far a sound heard by this listener leans to its player's side of the one real listener, -1 left to 1
+    // right: 0 for a lone player; in split screen the side of the player's viewport (a full-width viewport of two
+    // stacked ones: the top leans right, the bottom left, as the first and second player sit side by side), so
+    // each player's sounds come from their half.
+    float SplitScreenPan(const MultiAudioListener* listener) const;
+    static constexpr float SplitScreenLean = 0.5f;
     void PlayOneShot(Engine::AudioClip* clip, const Engine::Vector3& worldPosition, float volume, float pitch,
                      float maxDistance, float delay);
     void PlayOneShot(const MultiSoundBank& bank, const Engine::Vector3& worldPosition, float maxDistance, float delay);

@@ -167,6 +167,7 @@ void MultiAudioSource::UpdatePosition() {
     const MultiAudioListener* listener = manager->NearestListener(position);
     if (!listener) return;
     source->transform()->localPosition(listener->transform()->InverseTransformPoint(position));
+    source->panStereo = manager->SplitScreenPan(listener);
 }
 
 void MultiAudioSource::Update() {

@@ -54,8 +54,11 @@ void TovikSoundManager::Awake() {
 
     const Engine::SceneObject* channelTemplate = m_channelTemplate.get();
     if (channelTemplate)
-        if (const auto* source = channelTemplate->GetComponent<Engine::AudioSource>())
+        if (const auto* source = channelTemplate->GetComponent<Engine::AudioSource>()) {
             _defaultMaxDistance = source->maxDistance;
+            _defaultSpatialBlend = source->spatialBlend;
+            _defaultPanStereo = source->panStereo;
+        }
     for (int i = 1; i <= m_numberOfChannels; ++i) {
         Engine::SceneObject* clone = channelTemplate ? Engine::Instantiate(channelTemplate, channels->transform())
                                                      : Engine::SceneObject::Create();
@@ -292,7 +295,11 @@ AudioChannelPtr TovikSoundManager::GetFreeChannel() {
     channel->m_paused = false;
     ++channel->m_generation;
     // A range set for an earlier sound (a split-screen one-shot) does not stay with the channel.
-    if (Engine::AudioSource* source = channel->m_source.get()) source->maxDistance = _defaultMaxDistance;
+    if (Engine::AudioSource* source = channel->m_source.get()) {
+        source->maxDistance = _defaultMaxDistance;
+        source->spatialBlend = _defaultSpatialBlend;
+        source->panStereo = _defaultPanStereo;
+    }
     return channel;
 }
 

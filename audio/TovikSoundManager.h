@@ -108,4 +108,6 @@ private:
     void FreeChannelOf(std::vector<AudioChannelPtr>& list, const Engine::AudioSource* source);
 
     float _defaultMaxDistance = 500;  // the template's audible range, given back to a channel when it is taken
+    float _defaultSpatialBlend = 0;   // and its placement, which a split-screen one-shot changes
+    float _defaultPanStereo = 0;
 };

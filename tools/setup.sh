@@ -10,6 +10,7 @@ Packages=(
   libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev libenet-dev
   # pictures: the GL context, the GL loader, glyphs, PNG files, Mesa's llvmpipe and the font texts are drawn in
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libgl1-mesa-dri fonts-dejavu-core
+  sox  # tools/make-sounds makes the placeholder sounds, and the sound checks of tools/test read the mix
 )
 
 missing=()

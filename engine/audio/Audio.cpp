@@ -7,6 +7,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/TypeInfo.h"
@@ -28,7 +29,9 @@ AudioState& State() {
 }  // namespace
 
 const TypeInfo& AudioClip::Type() {
-    static const auto info = TypeInfo::Define<AudioClip, DataAsset>("AudioClip").Field("length", &AudioClip::length);
+    static const auto info = TypeInfo::Define<AudioClip, DataAsset>("AudioClip")
+                                 .Field("length", &AudioClip::length)
+                                 .Field("soundFile", &AudioClip::soundFile);
     return info;
 }
 
@@ -82,7 +85,11 @@ std::uint64_t AudioLog::totalCount() { return State().total; }
 void AudioLog::Clear() { State().log.clear(); }
 
 void RegisterAudioTypes() {
-    static const bool resetAdded = (EngineLoop::AddReset([] { State() = AudioState{}; }), true);
+    static const bool resetAdded = (EngineLoop::AddReset([] {
+                                        State() = AudioState{};
+                                        AudioOutput::Reset();
+                                    }),
+                                    true);
     (void)resetAdded;
     RegisterType<AudioClip>();
     RegisterType<AudioMixer>();

@@ -30,6 +30,7 @@ const TypeInfo& AudioSource::Type() {
                                  .Field("spatialBlend", &AudioSource::spatialBlend)
                                  .Field("spread", &AudioSource::spread)
                                  .Field("dopplerLevel", &AudioSource::dopplerLevel)
+                                 .Field("panStereo", &AudioSource::panStereo)
                                  .Field("rolloffMode", &AudioSource::rolloffMode)
                                  .Field("playOnAwake", &AudioSource::playOnAwake)
                                  .Field("_volume", &AudioSource::_volume)
@@ -90,14 +91,15 @@ void AudioSource::Stop() {
     _playing = false;
     _paused = false;
     _positionAtStart = 0;
-    _oneShotEnds.clear();
+    _oneShots.clear();
 }
 
 void AudioSource::PlayOneShot(AudioClip* oneShotClip, float volumeScale) {
     if (!oneShotClip || !isActiveAndEnabled()) return;
     const double now = Now();
-    std::erase_if(_oneShotEnds, [now](double end) { return end <= now; });
-    _oneShotEnds.push_back(now + Duration(oneShotClip->length, _pitch));
+    std::erase_if(_oneShots, [now](const OneShot& shot) { return shot.endsAt <= now; });
+    _oneShots.push_back(OneShot{Ref<AudioClip>(oneShotClip), now, now + Duration(oneShotClip->length, _pitch),
+                                volumeScale});
     Record(*oneShotClip, _volume * volumeScale, true);
 }
 
@@ -116,7 +118,22 @@ float AudioSource::time() const {
 
 int AudioSource::oneShotCount() const {
     const double now = Now();
-    return static_cast<int>(std::count_if(_oneShotEnds.begin(), _oneShotEnds.end(), [now](double end) { return end > now; }));
+    return static_cast<int>(
+        std::count_if(_oneShots.begin(), _oneShots.end(), [now](const OneShot& shot) { return shot.endsAt > now; }));
+}
+
+void AudioSource::CollectSounding(std::vector<Sounding>& out) const {
+    if (isPlaying())
+        if (const AudioClip* played = clip.get())
+            out.push_back(Sounding{played, _positionAtStart + (_paused ? 0.0 : Elapsed()), _volume, loop, _startedAt});
+    // A one-shot follows the source's volume as it is now, times its own scale.
+    const double now = Now();
+    const float rate = std::abs(_pitch);
+    for (const OneShot& shot : _oneShots) {
+        const AudioClip* played = shot.clip.get();
+        if (!played || shot.endsAt <= now) continue;
+        out.push_back(Sounding{played, (now - shot.startedAt) * rate, _volume * shot.scale, false, shot.startedAt});
+    }
 }
 
 void AudioSource::OnEnable() {

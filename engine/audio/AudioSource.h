@@ -27,6 +27,7 @@ public:
     float spatialBlend = 0;  // 0 flat, 1 fully positional
     float spread = 0;        // degrees
     float dopplerLevel = 1;
+    float panStereo = 0;  // -1 left to 1 right, added to the placement a positional source gets from where it is
     AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
     bool playOnAwake = true;  // starts whenever the source is enabled on an active object
 
@@ -51,6 +52,17 @@ public:
     // One-shots still sounding.
     int oneShotCount() const;
 
+    // What the mix plays of this source now: the main clip (when it plays) and each one-shot still sounding, with
+    // the clip seconds reached (unwrapped, unclamped) and the volume before the master volume.
+    struct Sounding {
+        const AudioClip* clip = nullptr;
+        double clipSeconds = 0;
+        float volume = 1;
+        bool loop = false;
+        double startedAt = 0;  // unscaled time it started: the mix tells one play from the next by it
+    };
+    void CollectSounding(std::vector<Sounding>& out) const;
+
     static const TypeInfo& Type();
 
 protected:
@@ -68,7 +80,13 @@ private:
     double _startedAt = 0;     // unscaled time of the last start or resume
     double _positionAtStart = 0;  // clip seconds already played at that moment
     float _playedLength = 0;   // the length of the clip that was started
-    std::vector<double> _oneShotEnds;  // unscaled times at which the one-shots end
+    struct OneShot {
+        Ref<AudioClip> clip;
+        double startedAt = 0;  // unscaled time
+        double endsAt = 0;     // unscaled time
+        float scale = 1;       // of the source's volume, which it follows as a platform one-shot does
+    };
+    std::vector<OneShot> _oneShots;  // the one-shots, until they end
 };
 
 }  // namespace Engine

@@ -164,6 +164,8 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {"--job", "campaign", "--boot-delay", "600", "--local-players", "2"},
         {"--job", "campaign", "--input", "assets/campaign-road.txt", "--through", "credits", "--local-players", "2"},
         {"--job", "campaign", "--continue", "--data", "/d", "--local-players", "2", "--seed", "4", "--boot-delay", "9"},
+        {"--job", "campaign", "--audio-out", "mix.wav", "--music-level", "0", "--effect-level", "0.5"},
+        {"--audio-out", "mix.wav", "--frames", "10", "--effect-level", "1"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -260,6 +262,11 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
          "--name takes text in UTF-8, and the name given holds bytes that are not UTF-8"},
         {{"--job", "deathmatch", "--room-service", "relay", "--room", "R", "--name", "ok\xC3"},
          "--name takes text in UTF-8"},
+        {{"--music-level", "1.5"}, "--music-level takes a level from 0 to 1, not '1.5'"},
+        {{"--effect-level", "half"}, "--effect-level takes a level from 0 to 1, not 'half'"},
+        {{"--platform", "desktop", "--music-level", "0"},
+         "--music-level sets the Android kit's level, and needs --platform android"},
+        {{"--audio-out", ""}, "--audio-out takes a file"},
     };
     for (const Refused& c : refused) {
         testing::internal::CaptureStdout();

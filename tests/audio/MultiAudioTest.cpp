@@ -2,6 +2,7 @@
 // with the menus' adjustment, banks and the audible range of pooled one-shots.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "audio/MultiAudioListener.h"
@@ -9,6 +10,8 @@
 #include "audio/MultiAudioSource.h"
 #include "audio/MultiSoundBank.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/core/Random.h"
+#include "engine/rendering/Camera.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "framework/LayerPresets.h"
@@ -211,6 +214,74 @@ TEST_F(MultiAudioTest, AOneShotsRangeStaysWithItsSoundNotWithThePooledChannel) {
     }
     EXPECT_EQ(sounds->PlaySound(clip), channel);
     EXPECT_FLOAT_EQ(channel->m_source->maxDistance, 50);
+}
+
+TEST_F(MultiAudioTest, SplitScreenOneShotsLeanToTheirPlayersSideAndTheChannelForgetsIt) {
+    struct Case {
+        const char* what;
+        Engine::Rect first, second;
+        float firstLean, secondLean;
+    };
+    const Case cases[] = {
+        {"side by side", {0.5f, 0, 0.5f, 1}, {0, 0, 0.5f, 1}, 0.5f, -0.5f},
+        {"stacked", {0, 0.5f, 1, 0.5f}, {0, 0, 1, 0.5f}, 0.5f, -0.5f},
+        {"alone", {0, 0, 1, 1}, {0, 0, 1, 1}, 0, 0},
+    };
+    Engine::AudioClip* clip = Clip("Shot", 0.1f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MultiAudioListener* first = Listener({-10, 0, 0}, 0);
+        first->sceneObject()->AddComponent<Engine::Camera>()->rect(c.first);
+        MultiAudioListener* second = Listener({10, 0, 0}, 0);
+        second->sceneObject()->AddComponent<Engine::Camera>()->rect(c.second);
+        if (std::string(c.what) == "alone") second->sceneObject()->SetActive(false);
+        Step();
+        manager->PlayOneShot(clip, {-9, 0, 0}, 1, 1, 30, 0);
+        AudioChannelPtr near = sounds->m_usedChannels.back();
+        EXPECT_FLOAT_EQ(near->m_source->panStereo, c.firstLean);
+        EXPECT_FLOAT_EQ(near->m_source->spatialBlend, 1);
+        if (second->sceneObject()->activeSelf()) {
+            manager->PlayOneShot(clip, {9, 0, 0}, 1, 1, 30, 0);
+            EXPECT_FLOAT_EQ(sounds->m_usedChannels.back()->m_source->panStereo, c.secondLean);
+        }
+        Step(12);
+        // A channel handed out again for a plain sound is flat and centred, as its template is.
+        while (sounds->m_freeChannels.front() != near) {
+            sounds->m_freeChannels.push_back(sounds->m_freeChannels.front());
+            sounds->m_freeChannels.erase(sounds->m_freeChannels.begin());
+        }
+        EXPECT_EQ(sounds->PlaySound(clip), near);
+        EXPECT_FLOAT_EQ(near->m_source->panStereo, 0);
+        EXPECT_FLOAT_EQ(near->m_source->spatialBlend, 0);
+        Engine::Object::Destroy(first->sceneObject());
+        Engine::Object::Destroy(second->sceneObject());
+        Step(12);
+    }
+}
+
+TEST_F(MultiAudioTest, ABankOnItsOwnStreamLeavesTheGamesRandomSequenceAsItWas) {
+    auto* own = Engine::SceneObject::Create("Shots")->AddComponent<MultiSoundBank>();
+    own->_clips = {Clip("A", 1), Clip("B", 1), Clip("C", 1)};
+    own->_minPitch = 0.9f;
+    own->_maxPitch = 1.1f;
+    own->_ownRandomStream = true;
+    const Engine::Random::State before = Engine::Random::state();
+    std::set<Engine::AudioClip*> picked;
+    std::set<float> pitches;
+    for (int i = 0; i < 20; ++i) {
+        picked.insert(own->GetClip());
+        pitches.insert(own->GetPitch());
+    }
+    EXPECT_TRUE(Engine::Random::state() == before);
+    EXPECT_EQ(picked.size(), 3u) << "the picks still vary";
+    EXPECT_GT(pitches.size(), 10u);
+    for (float pitch : pitches) {
+        EXPECT_GE(pitch, 0.9f);
+        EXPECT_LE(pitch, 1.1f);
+    }
+    own->_ownRandomStream = false;
+    own->GetClip();
+    EXPECT_FALSE(Engine::Random::state() == before) << "a plain bank draws from the game's sequence";
 }
 
 TEST_F(MultiAudioTest, ADelayedOneShotIsPlacedWhereThePointWasAtTheCall) {

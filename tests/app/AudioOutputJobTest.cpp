@@ -1,0 +1,243 @@
+// The campaign's mixed sound, as --audio-out writes it: each shot heard from the frame it fires and not before, the
+// effect level scaling it, the pause silencing the level but not the menu, and the split screen's second player's
+// shots leaning to its side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "app/RunnerOptions.h"
+#include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+const std::filesystem::path Assets =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+
+// A run's sound frame by frame: the energy of each side of each block, and what was played in each frame.
+struct Heard {
+    struct Block {
+        int frame = 0;  // the engine frame at whose end the block was mixed: the time since the frame before
+        double left = 0, right = 0;  // RMS of each side, 0 to 1
+    };
+    std::vector<Block> blocks;
+    std::vector<Engine::AudioLogEntry> plays;
+    std::uint64_t fileFrames = 0;
+    std::uint64_t mixedFrames = 0;
+
+    const Block* At(int frame) const {
+        for (const Block& b : blocks)
+            if (b.frame == frame) return &b;
+        return nullptr;
+    }
+    // The louder side's RMS over the frames first to last.
+    double Loudness(int first, int last) const {
+        double sum = 0;
+        int count = 0;
+        for (const Block& b : blocks)
+            if (b.frame >= first && b.frame <= last) {
+                sum += std::max(b.left, b.right);
+                ++count;
+            }
+        return count ? sum / count : 0;
+    }
+    std::vector<int> FramesOf(const std::string& clipPrefix) const {
+        std::vector<int> frames;
+        for (const auto& play : plays)
+            if (play.clip.rfind(clipPrefix, 0) == 0) frames.push_back(play.frame);
+        return frames;
+    }
+};
+
+class AudioOutputJobTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "audio-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _folder = pattern;
+    }
+    void TearDown() override {
+        Engine::AudioOutput::OnBlock(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+
+    // Plays the campaign with the script, the music level at 0 and the options' changes, mixing to a file.
+    Heard Play(const std::string& script, float effectLevel = 1, int localPlayers = 1, const std::string& level = {}) {
+        const std::filesystem::path scriptFile = _folder / ("script" + std::to_string(++_runs) + ".txt");
+        std::ofstream(scriptFile) << script;
+        RunnerOptions options;
+        options.job = "campaign";
+        options.assetsFolder = Assets;
+        options.dataFolder = _folder / ("data" + std::to_string(_runs));
+        options.inputFile = scriptFile.string();
+        options.localPlayers = localPlayers;
+        options.level = level;
+        options.musicLevel = 0;
+        options.effectLevel = effectLevel;
+        options.logLevel = Engine::LogLevel::Error;
+        options.audioOut = (_folder / ("mix" + std::to_string(_runs) + ".wav")).string();
+        Heard heard;
+        std::uint64_t seen = 0;
+        Engine::AudioOutput::OnBlock([&heard, &seen](std::span<const std::int16_t> block) {
+            Heard::Block b;
+            b.frame = Engine::Time::frameCount();
+            const std::size_t frames = block.size() / 2;
+            heard.mixedFrames += frames;
+            for (std::size_t i = 0; i < frames; ++i) {
+                b.left += std::pow(block[2 * i] / 32768.0, 2);
+                b.right += std::pow(block[2 * i + 1] / 32768.0, 2);
+            }
+            b.left = std::sqrt(b.left / static_cast<double>(frames));
+            b.right = std::sqrt(b.right / static_cast<double>(frames));
+            heard.blocks.push_back(b);
+            const auto& log = Engine::AudioLog::entries();
+            const std::uint64_t total = Engine::AudioLog::totalCount();
+            const std::uint64_t fresh = std::min<std::uint64_t>(total - seen, log.size());
+            for (std::size_t i = log.size() - fresh; i < log.size(); ++i) heard.plays.push_back(log[i]);
+            seen = total;
+        });
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Runner::Run(options);  // the short scripts end far from an exit, so the walk itself is judged a failure
+        _stdout = testing::internal::GetCapturedStdout();
+        _stdout += testing::internal::GetCapturedStderr();
+        Engine::AudioOutput::OnBlock(nullptr);
+        std::vector<float> samples;
+        std::string error;
+        // Read back at the file's own rate, so its length is its frames.
+        if (Engine::WavFile::Read(options.audioOut, Engine::AudioOutput::SampleRate, samples, error))
+            heard.fileFrames = samples.size();
+        return heard;
+    }
+
+    std::filesystem::path _folder;
+    std::string _stdout;
+    int _runs = 0;
+};
+
+// From the first frame of play the pistol is pulled for a second, three shots, then let go.
+const char* const ShotScript =
+    "1 device attach pad1 Wireless Controller\n"
+    "2 wait playing\n"
+    "60 fire pad1 on\n"
+    "110 fire pad1 off\n"
+    "200 wait playing\n";
+
+constexpr double Floor = 0.002;  // RMS below which a block is silent: the dither of nothing
+
+TEST_F(AudioOutputJobTest, EachShotIsHeardFromItsFrameAndScalesWithTheEffectLevel) {
+    const Heard full = Play(ShotScript);
+    const std::vector<int> shots = full.FramesOf("Shot_");
+    ASSERT_GE(shots.size(), 2u) << _stdout;
+    // The file holds every block, and the blocks the run's time on its simulated clock: 1/60 s a frame.
+    EXPECT_EQ(full.fileFrames, full.mixedFrames);
+    ASSERT_FALSE(full.blocks.empty());
+    EXPECT_EQ(full.mixedFrames, full.blocks.size() * Engine::AudioOutput::SampleRate / 60);
+    EXPECT_EQ(full.blocks.back().frame - full.blocks.front().frame + 1, static_cast<int>(full.blocks.size()));
+    for (int shot : shots) {
+        SCOPED_TRACE(shot);
+        // A sound started in frame F is heard from F's time on, which the block mixed at the end of F+1 covers.
+        const Heard::Block* before = full.At(shot);
+        const Heard::Block* during = full.At(shot + 1);
+        ASSERT_TRUE(before && during);
+        EXPECT_GT(std::max(during->left, during->right), 10 * Floor);
+        EXPECT_GT(std::max(during->left, during->right), 2 * std::max(before->left, before->right));
+    }
+    EXPECT_LT(full.Loudness(shots.front() - 30, shots.front()), Floor) << "nothing sounds before the first shot";
+
+    const Heard half = Play(ShotScript, 0.5f);
+    ASSERT_EQ(half.FramesOf("Shot_"), shots) << "the same seed plays the same shots";
+    for (int shot : shots) {
+        SCOPED_TRACE(shot);
+        const double ratio = half.Loudness(shot + 1, shot + 6) / full.Loudness(shot + 1, shot + 6);
+        EXPECT_NEAR(ratio, 0.5, 0.05);
+    }
+}
+
+// In E1M1 the player walks into the end switch's volume, which sets off the alarm, then pauses with the pad's start
+// and comes back a second later.
+const char* const PauseScript =
+    "1 device attach pad1 Wireless Controller\n"
+    "150 wait open EntranceDoor\n"
+    "215 device axis pad1 lefty 1\n"
+    "270 device axis pad1 lefty 0\n"
+    "270 device axis pad1 leftx -1\n"
+    "300 device axis pad1 leftx 0\n"
+    "400 device button pad1 command down\n"
+    "401 device button pad1 command up\n"
+    "402 wait paused\n"
+    "460 device button pad1 command down\n"
+    "461 device button pad1 command up\n"
+    "540 wait playing\n";
+
+TEST_F(AudioOutputJobTest, ThePauseSilencesTheLevelButNotTheMenu) {
+    const Heard heard = Play(PauseScript, 1, 1, "E1M1");
+    // The end switch sets off the siren's loop; then the pause stills the level and its menu comes in, with the menu
+    // manager's sound, once the still of the level is taken.
+    const std::vector<int> alarm = heard.FramesOf("Alarm_Siren");
+    ASSERT_EQ(alarm.size(), 1u) << _stdout;
+    int menuIn = -1;
+    for (const auto& play : heard.plays)
+        if (play.clip == "Menu_Move" && play.frame > alarm.front() && play.source.find("MenuManager") == 0) {
+            menuIn = play.frame;
+            break;
+        }
+    ASSERT_GT(menuIn, alarm.front() + 40) << "the pause menu came in with its sound";
+    EXPECT_GT(heard.Loudness(alarm.front() + 5, alarm.front() + 40), 10 * Floor) << "the siren sounds";
+    const Heard::Block* menu = heard.At(menuIn + 1);
+    ASSERT_TRUE(menu);
+    EXPECT_GT(std::max(menu->left, menu->right), 10 * Floor) << "the menu is heard over the pause";
+    for (int frame = menuIn + 5; frame <= menuIn + 45; ++frame) {
+        const Heard::Block* block = heard.At(frame);
+        ASSERT_TRUE(block);
+        EXPECT_LT(std::max(block->left, block->right), Floor) << "frame " << frame << " of the pause";
+    }
+    EXPECT_GT(heard.Loudness(menuIn + 70, menuIn + 110), 10 * Floor) << "the siren comes back after it";
+}
+
+// Two players share the screen: the second fires for a second, then the first.
+const char* const SplitScript =
+    "1 device attach pad1 Wireless Controller\n"
+    "1 device attach pad2 Wireless Controller\n"
+    "2 wait playing\n"
+    "60 fire pad2 on\n"
+    "110 fire pad2 off\n"
+    "300 fire pad1 on\n"
+    "350 fire pad1 off\n"
+    "400 wait playing\n";
+
+TEST_F(AudioOutputJobTest, TheSplitScreensPlayersAreHeardOnTheirSides) {
+    const Heard heard = Play(SplitScript, 1, 2);
+    const std::vector<int> shots = heard.FramesOf("Shot_");
+    ASSERT_GE(shots.size(), 4u) << _stdout;
+    // On the phone the two views sit side by side, the second player's on the left half: its shots lean left, the
+    // first player's right.
+    const int firstOfPlayerOne = shots.front() + 120;  // the script's second burst starts 240 frames after the first
+    int right = 0, left = 0;
+    for (int shot : shots) {
+        SCOPED_TRACE(shot);
+        const Heard::Block* block = heard.At(shot + 1);
+        ASSERT_TRUE(block);
+        if (shot < firstOfPlayerOne) {
+            EXPECT_GT(block->left, 1.5 * block->right);
+            ++left;
+        } else {
+            EXPECT_GT(block->right, 1.5 * block->left);
+            ++right;
+        }
+    }
+    EXPECT_GE(left, 2);
+    EXPECT_GE(right, 2);
+}
+
+}  // namespace
