@@ -499,7 +499,7 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             return std::nullopt;
         }
         if (attached && !attachedRead) {
-            error = arg + " takes no value, not '" + arguments[i] + "'";
+            error = arg + " takes no value";
             return std::nullopt;
         }
     }

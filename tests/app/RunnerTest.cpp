@@ -244,8 +244,8 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--job=arena"}, "--job takes boot, lifecycle, campaign, deathmatch or launcher, not 'arena'"},
         {{"--job="}, "--job takes boot, lifecycle, campaign, deathmatch or launcher, not ''"},
         {{"--jobs=boot"}, "unknown option '--jobs'"},
-        {{"--census=yes"}, "--census takes no value, not '--census=yes'"},
-        {{"--job=deathmatch", "--host="}, "--host takes no value, not '--host='"},
+        {{"--census=yes"}, "--census takes no value"},
+        {{"--job=deathmatch", "--host="}, "--host takes no value"},
         {{"--job=campaign", "--frames=10"}, "--frames is not read by the campaign job"},
         {{"--job=deathmatch", "--bots=4"}, "--bots takes 1 to 3"},
     };

@@ -88,7 +88,7 @@ TEST_F(NetmatchOptionsTest, AWrongCountOrOptionIsRefusedBeforeAnyProcessStarts) 
         {{"--drop-unreliable", "1.5"}, "--drop-unreliable takes a share from 0 to 1, not '1.5'"},
         {{"--drop-unreliable", "-0.1"}, "--drop-unreliable takes a share from 0 to 1, not '-0.1'"},
         {{"--players"}, "--players needs a value"},
-        {{"--missing-room=yes"}, "--missing-room takes no value, not '--missing-room=yes'"},
+        {{"--missing-room=yes"}, "--missing-room takes no value"},
         {{"--missing-room", "--players", "3"}, "--players is not read with --missing-room, which starts no host"},
         {{"--host-leaves", "20", "--relay-dies", "5"},
          "--host-leaves and --relay-dies each end the match their own way; give one of them"},
