@@ -183,11 +183,15 @@ int Runner::Main(const std::vector<std::string>& arguments) {
     std::string error;
     auto options = RunnerOptions::Parse(arguments, error);
     if (!options) {
-        std::fprintf(stderr, "game: %s\n\n%s", error.c_str(), RunnerOptions::Usage());
+        std::fprintf(stderr, "game: %s\nTry 'game --help' for the options.\n", error.c_str());
         return 2;
     }
     if (options->help) {
-        std::printf("%s", RunnerOptions::Usage());
+        std::printf("%s", RunnerOptions::Usage().c_str());
+        return 0;
+    }
+    if (options->version) {
+        std::printf("%s\n", RunnerOptions::Version().c_str());
         return 0;
     }
     return Run(*options);

@@ -9,8 +9,9 @@
 
 class Runner {
 public:
-    // The command line's run: its options parsed and checked (2, with the error and the usage on standard error,
-    // when they are not), the usage for --help, else the run. Returns the process exit code.
+    // The command line's run: its options parsed and checked (2, with the error and a line pointing at --help on
+    // standard error, when they are not), the usage for --help, the build for --version, else the run. Returns the
+    // process exit code.
     static int Main(const std::vector<std::string>& arguments);
     // Returns the process exit code: the job's own (the boot job: 1 when the title did not come up, or with
     // --no-expansion when the start-up scene did not wait with its message); 2 when the asset folder holds no

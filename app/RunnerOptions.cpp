@@ -171,8 +171,18 @@ std::filesystem::path RunnerOptions::DefaultDataFolder() {
     return "data";
 }
 
-const char* RunnerOptions::Usage() {
-    return "Usage: game [options]\n"
+std::string RunnerOptions::Version() {
+    return std::string("game ") + GAME_VERSION + " (commit " + GAME_COMMIT + ")";
+}
+
+std::string RunnerOptions::Usage() {
+    // The default asset folder is where this executable looks: the installed assets beside it, else the source
+    // tree's.
+    const std::filesystem::path assets = DefaultAssetsFolder();
+    const std::string assetsDefault =
+        (assets == std::filesystem::path(GAME_ASSETS_FOLDER) ? "the source tree's assets, " : "the installed assets, ") +
+        assets.string();
+    return std::string("Usage: game [options]\n") +
            "Runs the game headless and prints what happened. Every option is checked before anything runs; one the\n"
            "chosen job does not read is refused (exit code 2). The results go to standard output, the log lines to\n"
            "standard error, each stamped with its frame and game time, a line repeated within 10 s of game time\n"
@@ -232,8 +242,8 @@ const char* RunnerOptions::Usage() {
            "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
            "  --log-file FILE    the log lines go to FILE (default: standard error); the results stay on standard\n"
            "                     output\n"
-           "  --assets DIR       the asset root holding Resources/ and Scenes/ (default: the source tree's assets\n"
-           "                     folder); refused unless it holds both\n"
+           "  --assets DIR       the asset root holding Resources/ and Scenes/, refused unless it holds both\n"
+           "                     (default: " + assetsDefault + ")\n"
            "  --data DIR         the folder of the stored preferences (default: $XDG_DATA_HOME/shooter,\n"
            "                     else ~/.local/share/shooter)\n"
            "  --census           at the end, print how many components of each game type the run made, then\n"
@@ -257,16 +267,36 @@ const char* RunnerOptions::Usage() {
            "  --effect-level L   kit holds at start, as its settings page set them (default 1)\n"
            "  --resolution WxH   the engine's screen size, WIDTHxHEIGHT from 16x16 to 7680x4320 (default\n"
            "                     1920x1080); pictures are that size\n"
-           "  --help             this text\n";
+           "  --help             this text\n"
+           "  --version          the game's version and the commit it was built from\n"
+           "Each option that takes a value takes it as the next argument or after '=' (--job=campaign); each is given\n"
+           "at most once.\n";
 }
 
 std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
     RunnerOptions options;
     std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        given.insert(arg);
+        // "--option=value" reads as "--option value", for every option.
+        std::string arg = arguments[i];
+        std::optional<std::string> attached;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        if (arg == "-h") arg = "--help";
+        // A second use would silently override the first (--job boot --job campaign runs one of them).
+        if (!given.insert(arg).second) {
+            error = arg + " is given twice; a run takes each option once";
+            return std::nullopt;
+        }
+        bool attachedRead = false;
         auto value = [&](std::string& out) {
+            if (attached) {
+                out = *attached;
+                attachedRead = true;
+                return true;
+            }
             if (i + 1 >= arguments.size()) {
                 error = arg + " needs a value";
                 return false;
@@ -275,8 +305,10 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             return true;
         };
         std::string v;
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, options.frames) || options.frames < 0) {
@@ -517,6 +549,10 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.job = v;
         } else {
             error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+        if (attached && !attachedRead) {
+            error = arg + " takes no value";
             return std::nullopt;
         }
     }

@@ -17,6 +17,7 @@ struct RunnerOptions {
     Engine::LogLevel logLevel = Engine::LogLevel::Log;
     std::string job = "boot";
     bool help = false;
+    bool version = false;   // print the build (the project's version and commit) and run nothing
     std::string inputFile;  // a timed input script; empty: none
     std::string logFile;    // where the log lines go; empty: standard error
     std::string bakeScene;  // the scene whose navigation grid the bake job bakes
@@ -66,7 +67,10 @@ struct RunnerOptions {
 
     // Null and an error line when the arguments do not parse.
     static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
-    static const char* Usage();
+    // The options, each with what it takes and its default (the asset folder's as this executable finds it).
+    static std::string Usage();
+    // "game VERSION (commit HASH)", as configured; a build outside a git tree says its commit is unknown.
+    static std::string Version();
     // The choices that name content, against the level metadata and the scene files of the engine's asset root:
     // false and an error line when a map or level is unknown or has no scene. The engine is running.
     static bool CheckContent(const RunnerOptions& options, std::string& error);

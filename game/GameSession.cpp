@@ -15,7 +15,9 @@
 #include "framework/DebugUtils.h"
 #include "framework/RoutineUtils.h"
 #include "game/NameSanitizer.h"
+#include "game/ScoreController.h"
 #include "hud/HUD.h"
+#include "hud/Language.h"
 #include "menus/DialogController.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
@@ -201,6 +203,15 @@ void GameSession::OnMultiplayerInvited(std::string invitationId) {
     _awaitingInviteId = std::move(invitationId);
 }
 
+// The invitation's question: with its inviter's name when the service gave one ("Friend has invited you ..."),
+// shown as it is ("#!"), else the sentence that names nobody. The name is cleaned and capped again here, as every
+// name shown is, whoever set it.
+std::string GameSession::InviteDialogText() const {
+    const std::string inviter = NameSanitizer::Sanitize(_awaitingInviter);
+    if (inviter.empty()) return "UI_INVITED_TO_MULTIPLAYER";
+    return "#!" + ScoreController::ReplaceAll(Language::Get("UI_INVITED_TO_MULTIPLAYER_BY"), "<PLAYER>", inviter);
+}
+
 void GameSession::ShowInviteDialog() {
     _inviteStatus = InviteStatus::None;
     MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -213,7 +224,7 @@ void GameSession::ShowInviteDialog() {
     const Engine::Ref<GameSession> self(this);
     const Engine::Ref<DialogController> dialogRef(dialog);
     dialog->ShowDialog(
-        "UI_INVITED_TO_MULTIPLAYER", DialogController::DialogType::OkBack,
+        InviteDialogText(), DialogController::DialogType::OkBack,
         [self, dialogRef] {
             if (DialogController* shown = dialogRef.get()) shown->HideDialog();
             RoutineUtils::AfterRealSecondsRoutine(InviteAcceptDelay, [self] {

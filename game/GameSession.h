@@ -95,7 +95,11 @@ public:
     static void DisableScreenRotation();
 
     void OnMultiplayerInvited(std::string invitationId);
+    // Asks player 1 about the awaiting invitation, naming its inviter when it has one.
     void ShowInviteDialog();
+    // The dialog's text: the localised sentence with the inviter's cleaned name in it, shown as it is ("#!..."),
+    // or the key of the sentence that names nobody.
+    std::string InviteDialogText() const;
 
     // The colours to draw a participant with: the local one's own hues, then what the participant sent, else the
     // level metadata's first default colours.

@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
     settings.unreliableBatchMs = Engine::MatchBatchMs;
     double seconds = 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // Every refusal names the argument and prints the usage, and nothing starts (exit code 2).
+    // Every refusal names the argument and points at the usage, and nothing starts (exit code 2).
     const auto refuse = [](const std::string& why) {
-        std::fprintf(stderr, "relay: %s\n%s", why.c_str(), Usage());
+        std::fprintf(stderr, "relay: %s\nTry 'relay --help' for the options.\n", why.c_str());
         return 2;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
 
     Engine::RelayServer relay(settings);
     std::string error;
+    // The one line a user reads to see why no relay came up (a port in use names its holder when it can).
     if (!relay.Start(error)) {
-        std::fprintf(stderr, "relay: %s\n", error.c_str());
+        std::printf("relay: %s\n", error.c_str());
         return 1;
     }
     std::signal(SIGINT, OnSignal);

@@ -2,12 +2,23 @@
 // and the batching of each service pass's messages into one packet per connection and channel.
 #include "engine/network/RelayServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <list>
 #include <random>
+#include <set>
+#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +38,78 @@ constexpr int LoggedRefusalsPerSecond = 10;
 constexpr int SpareSlots = 8;
 
 using Clock = std::chrono::steady_clock;
+
+// The socket inodes of the UDP sockets bound to the port at any local address, from the system's tables.
+std::set<std::string> UdpSocketsAt(std::uint16_t port) {
+    std::set<std::string> inodes;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            // "  12: 0100007F:1E73 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000  0 4242 ..."
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                  inode))
+                continue;
+            const std::size_t colon = local.rfind(':');
+            if (colon == std::string::npos) continue;
+            unsigned long localPort = 0;
+            try {
+                localPort = std::stoul(local.substr(colon + 1), nullptr, 16);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (localPort == port && inode != "0") inodes.insert(inode);
+        }
+    }
+    return inodes;
+}
+
+// "process 1234 (relay)": the first process this user may look into that holds one of the sockets; empty when none
+// does (another user's, or gone meanwhile).
+std::string ProcessHolding(const std::set<std::string>& inodes) {
+    if (inodes.empty()) return {};
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code unreadable;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+            std::error_code gone;
+            const std::string target = std::filesystem::read_symlink(fd.path(), gone).string();
+            if (gone || !target.starts_with("socket:[") || target.size() < 9) continue;
+            if (!inodes.count(target.substr(8, target.size() - 9))) continue;
+            std::string name;
+            std::getline(std::ifstream(process.path() / "comm"), name);
+            return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+        }
+    }
+    return {};
+}
+
+// Why 127.0.0.1:port cannot be bound: the port in use, and by which process when the system shows it, or the
+// system's own reason.
+std::string ListenFailure(std::uint16_t port) {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0) return std::strerror(errno);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int bound = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int cause = errno;
+    close(probe);
+    if (bound == 0) return "ENet could not open its socket";  // the port is free now; the cause was elsewhere
+    if (cause == EADDRINUSE) {
+        const std::string holder = ProcessHolding(UdpSocketsAt(port));
+        return "the port is in use" + (holder.empty() ? std::string() : " by " + holder);
+    }
+    if (cause == EACCES) return "permission denied (a port below 1024 needs privileges)";
+    return std::strerror(cause);
+}
 
 // "2026-12-19T12:30:01.234Z": the UTC time a log line is written.
 std::string UtcStamp() {
@@ -677,7 +760,8 @@ bool RelayServer::Start(std::string& error) {
                                    static_cast<std::size_t>(std::max(1, _impl->settings.maxConnections) + SpareSlots),
                                    RelayEnet::ChannelCount, 0, 0);
     if (!_impl->host) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(_impl->settings.port);
+        error = "cannot listen on 127.0.0.1:" + std::to_string(_impl->settings.port) + ": " +
+                ListenFailure(_impl->settings.port);
         return false;
     }
     RelayEnet::Compress(_impl->host);

@@ -70,7 +70,8 @@ public:
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
 
-    // Listens on 127.0.0.1 at the settings' port; false with the reason when it cannot.
+    // Listens on 127.0.0.1 at the settings' port; false with the reason when it cannot ("cannot listen on
+    // 127.0.0.1:N: the port is in use by process P (NAME)", the holder named when the system shows it).
     bool Start(std::string& error);
     std::uint16_t port() const;
 

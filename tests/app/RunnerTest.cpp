@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,9 @@ TEST_F(RunnerTest, ARunWhoseStoreCannotBeWrittenFailsSayingWhy) {
     EXPECT_TRUE(printed.ends_with(expected)) << printed;
 }
 
-// Every option is one the chosen job reads, or the command line is refused before anything runs, with the option
-// and the job named, exit code 2 and the usage.
+// Every option is one the chosen job reads, given once, in either form ("--job NAME" or "--job=NAME"), or the
+// command line is refused before anything runs: one line naming the option and why, one pointing at --help, exit
+// code 2.
 TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
     using Arguments = std::vector<std::string>;
     const std::vector<Arguments> accepted = {
@@ -166,6 +168,9 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {"--job", "campaign", "--continue", "--data", "/d", "--local-players", "2", "--seed", "4", "--boot-delay", "9"},
         {"--job", "campaign", "--audio-out", "mix.wav", "--music-level", "0", "--effect-level", "0.5"},
         {"--audio-out", "mix.wav", "--frames", "10", "--effect-level", "1"},
+        {"--job=deathmatch", "--frag-limit=5", "--log-level=warning", "--results=r.json"},
+        {"--job=campaign", "--level", "E1M2", "--seed=-3", "--help"},
+        {"--version", "--job=boot"},
     };
     for (const Arguments& arguments : accepted) {
         std::string error;
@@ -267,6 +272,18 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         {{"--platform", "desktop", "--music-level", "0"},
          "--music-level sets the Android kit's level, and needs --platform android"},
         {{"--audio-out", ""}, "--audio-out takes a file"},
+        {{"--job", "boot", "--job", "campaign"}, "--job is given twice; a run takes each option once"},
+        {{"--job=campaign", "--job", "campaign"}, "--job is given twice"},
+        {{"--frames", "10", "--frames=20"}, "--frames is given twice"},
+        {{"--job", "campaign", "--seed", "1", "--seed", "1"}, "--seed is given twice"},
+        {{"-h", "--help"}, "--help is given twice"},
+        {{"--job=arena"}, "--job takes boot, lifecycle, campaign, deathmatch or launcher, not 'arena'"},
+        {{"--job="}, "--job takes boot, lifecycle, campaign, deathmatch or launcher, not ''"},
+        {{"--jobs=boot"}, "unknown option '--jobs'"},
+        {{"--census=yes"}, "--census takes no value"},
+        {{"--job=deathmatch", "--host="}, "--host takes no value"},
+        {{"--job=campaign", "--frames=10"}, "--frames is not read by the campaign job"},
+        {{"--job=deathmatch", "--bots=4"}, "--bots takes 1 to 3"},
     };
     for (const Refused& c : refused) {
         testing::internal::CaptureStdout();
@@ -275,10 +292,47 @@ TEST(RunnerOptionsTest, AnOptionTheJobDoesNotReadIsRefused) {
         const std::string printed = testing::internal::GetCapturedStdout();
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 2) << c.message;
-        EXPECT_NE(errors.find("game: " + c.message), std::string::npos) << errors;
-        EXPECT_NE(errors.find("Usage: game"), std::string::npos) << "the usage follows the error";
+        // The reason's line, then the line that points at the usage; never the whole usage.
+        const std::size_t reasonEnd = errors.find('\n');
+        EXPECT_EQ(errors.rfind("game: " + c.message, 0), 0u) << errors;
+        EXPECT_EQ(errors.substr(reasonEnd == std::string::npos ? errors.size() : reasonEnd + 1),
+                  "Try 'game --help' for the options.\n")
+            << errors;
         EXPECT_EQ(printed, "") << "nothing ran: " << printed;
     }
+}
+
+// The attached form reads as the separated one, a value that itself holds '=' included.
+TEST(RunnerOptionsTest, AnOptionsValueMayFollowAnEqualsSign) {
+    std::string error;
+    const auto options = RunnerOptions::Parse(
+        {"--job=campaign", "--level=E1M2", "--results=out=1.json", "--difficulty=hard", "--local-players", "2"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->job, "campaign");
+    EXPECT_EQ(options->level, "E1M2");
+    EXPECT_EQ(options->resultsFile, "out=1.json");
+    EXPECT_EQ(options->difficulty, GameSessionTypes::Difficulty::Hard);
+    EXPECT_EQ(options->localPlayers, 2);
+}
+
+// --version prints the build on standard output and runs nothing; --help gives the asset folder this game reads by
+// default, where it is.
+TEST(RunnerOptionsTest, VersionPrintsTheBuildAndHelpTheAssetFolderThisGameReads) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Runner::Main({"--version"}), 0);
+    const std::string version = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::regex_match(
+        version, std::regex(R"(game [0-9]+\.[0-9]+\.[0-9]+ \(commit ([0-9a-f]{12}|unknown, not built from a git checkout)\)\n)")))
+        << version;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Runner::Main({"--help"}), 0);
+    const std::string usage = testing::internal::GetCapturedStdout();
+    EXPECT_NE(usage.find("(default: the source tree's assets, " + RunnerOptions::DefaultAssetsFolder().string() + ")"),
+              std::string::npos)
+        << usage;
 }
 
 // An asset folder that is missing, or holds no Resources/ or no Scenes/, fails every job before anything runs,

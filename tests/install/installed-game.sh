@@ -25,6 +25,9 @@ if ! "$prefix/bin/game" --job boot --log-level warning --data "$work/data" > "$w
   fail "the installed game's start-up failed"
 fi
 "$prefix/bin/relay" --help | grep -q '^Usage: relay' || fail "the installed relay prints no usage"
+# Its usage gives the asset folder it reads by default: the installed one.
+"$prefix/bin/game" --help | grep -qF "(default: the installed assets, $assets)" ||
+  fail "the installed game's --help does not give $assets as the --assets default"
 
 # The installed game reads the installed copy: without its scenes it refuses that folder by name (a game that read
 # the source tree's assets would still boot).

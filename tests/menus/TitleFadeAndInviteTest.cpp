@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GuiText.h"
 #include "engine/network/InProcessRoomService.h"
 #include "engine/network/RoomService.h"
 #include "engine/rendering/Material.h"
@@ -50,6 +52,15 @@ protected:
         const DialogController* dialog = Manager(0)->dialogController.get();
         return dialog && dialog->Shown() ? dialog->dialogText() : "none";
     }
+    // What the dialog's message label shows on screen.
+    std::string ShownText() const {
+        const DialogController* dialog = Manager(0)->dialogController.get();
+        const Engine::SceneObject* label = dialog ? dialog->_dialogText.get() : nullptr;
+        const Engine::GuiText* text = label ? label->GetComponentInChildren<Engine::GuiText>(true) : nullptr;
+        return text ? text->text() : "";
+    }
+    // The invitation's question, naming the friend who sent it.
+    static constexpr const char* FriendAsks = "#!Friend has invited you to a multiplayer game.";
 };
 
 // The main menu's coming back (here from the multiplayer hub) starts the fade; the model was given other colours
@@ -107,25 +118,26 @@ TEST_F(TitleFadeAndInviteTest, AnEarlyInvitationIsAskedAboutAfterTheFirstSecondA
     float askedAt = -1;
     for (int i = 0; i < 600 && askedAt < 0; ++i) {
         Step();
-        if (Shown() == "UI_INVITED_TO_MULTIPLAYER") askedAt = Engine::Time::timeSinceLevelLoad();
+        if (Shown() == FriendAsks) askedAt = Engine::Time::timeSinceLevelLoad();
     }
     ASSERT_GE(askedAt, 0) << "the title never asked about the invitation";
     EXPECT_GT(askedAt, TitleMenu::InviteDelay);
     EXPECT_LT(askedAt, TitleMenu::InviteDelay + 0.5f);
     DialogController* dialog = Manager(0)->dialogController.get();
     EXPECT_EQ(dialog->dialogType(), DialogController::DialogType::OkBack);
+    EXPECT_EQ(ShownText(), "Friend has invited you to a multiplayer game.") << "the dialog names who invited";
 
     dialog->BackPressed();
     StepSeconds(0.5f);
     Step(30);
     EXPECT_EQ(GameSession::instance()->inviteStatus(), GameSession::InviteStatus::None);
     EXPECT_FALSE(Engine::RoomService::client().InRoom()) << "a declined invitation joins nothing";
-    EXPECT_NE(Shown(), "UI_INVITED_TO_MULTIPLAYER");
+    EXPECT_NE(Shown(), FriendAsks);
 
     ASSERT_TRUE(host.client().SendInvitation(Engine::RoomService::client().nickname(), "PALS"));
-    for (int i = 0; i < 120 && Shown() != "UI_INVITED_TO_MULTIPLAYER"; ++i)
+    for (int i = 0; i < 120 && Shown() != FriendAsks; ++i)
         Step();
-    ASSERT_EQ(Shown(), "UI_INVITED_TO_MULTIPLAYER");
+    ASSERT_EQ(Shown(), FriendAsks);
     dialog->OkPressed();
     bool connecting = false;
     for (int i = 0; i < 600 && !Engine::RoomService::client().InRoom(); ++i) {

@@ -14,7 +14,10 @@
 #include "RoomBackends.h"
 #include "engine/core/SceneManager.h"
 #include "engine/network/RoomService.h"
+#include "engine/core/SceneObject.h"
+#include "engine/gui/GuiText.h"
 #include "game/GameSession.h"
+#include "hud/Language.h"
 #include "menus/DialogController.h"
 #include "menus/JoinLanMenuController.h"
 #include "menus/Menu.h"
@@ -147,16 +150,17 @@ TEST_F(OnlineFlowRelayTest, AnInvitationThroughTheRelayIsDeclinedByBackAndFollow
     friendly.record.Clear();
 
     ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
-    ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; })) << "the title never asked";
+    const std::string asks = "#!Friend has invited you to a multiplayer game.";
+    ASSERT_TRUE(Until([&] { return Shown() == asks; })) << "the title never asked: " << Shown();
     EXPECT_EQ(GameSession::instance()->awaitingInviter(), "Friend") << "the invitation names who sent it";
     dialog->BackPressed();
     Until([&] { return false; }, 1);
     EXPECT_FALSE(Game().InRoom()) << "a declined invitation joins nothing";
     EXPECT_EQ(GameSession::instance()->inviteStatus(), GameSession::InviteStatus::None);
-    EXPECT_NE(Shown(), "UI_INVITED_TO_MULTIPLAYER");
+    EXPECT_NE(Shown(), asks);
 
     ASSERT_TRUE(friendly.client->SendInvitation(me, "PALS"));
-    ASSERT_TRUE(Until([&] { return Shown() == "UI_INVITED_TO_MULTIPLAYER"; }));
+    ASSERT_TRUE(Until([&] { return Shown() == asks; }));
     dialog->OkPressed();
     ASSERT_TRUE(Until([&] { return Shown() == "UI_MULTIPLAYER_CONNECTING"; }));
     ASSERT_TRUE(Until([&] { return Game().InRoom(); })) << "the accepted invitation never reached its room";
@@ -170,6 +174,47 @@ TEST_F(OnlineFlowRelayTest, AnInvitationThroughTheRelayIsDeclinedByBackAndFollow
     ASSERT_TRUE(friendly.client->SendInvitation("Nobody", "PALS"));
     ASSERT_TRUE(Until([&] { return !friendly.record.calls.empty(); }));
     EXPECT_EQ(friendly.record.calls, (Strings{"OnErrorInfo " + Engine::NoPlayerNamed("Nobody")}));
+}
+
+// Any connection may name itself as it likes: the invited player's dialog shows the inviter's name cleaned of
+// markup, bad bytes repaired and capped as every shown name is, in the language the game is in; a name that cleans
+// to nothing leaves the sentence that names nobody.
+TEST_F(OnlineFlowRelayTest, TheInvitationDialogShowsTheInvitersCleanedNameInTheGamesLanguage) {
+    ASSERT_NE(OpenLanScreen(), nullptr);
+    ASSERT_TRUE(Until([&] { return Game().IsConnected(); }));
+    const std::string me = Game().nickname();
+    struct Case {
+        std::string nickname;
+        std::string language;
+        std::string shown;
+    };
+    const std::string unnamed = "You have been invited to a multiplayer game.";
+    const std::vector<Case> cases = {
+        {"Friend", "EN", "Friend has invited you to a multiplayer game."},
+        {"Friend", "FR", "Friend vous a invité à une partie multijoueur."},
+        {"RGBA(1, 0, 0, 1)Mal[br]lory", "EN", "Mallory has invited you to a multiplayer game."},
+        {std::string(40, 'm'), "EN", std::string(32, 'm') + " has invited you to a multiplayer game."},
+        {"Bad\xFF", "EN", "Bad\xEF\xBF\xBD has invited you to a multiplayer game."},
+        {"#!<PLAYER>", "EN", unnamed},
+        {"[br]", "EN", unnamed},
+    };
+    // The game is put back in English whatever happens, for the tests after this one.
+    const struct English {
+        ~English() { Language::SwitchLanguage("EN"); }
+    } english;
+    const Engine::GuiText* message = dialog->_dialogText->GetComponentInChildren<Engine::GuiText>(true);
+    ASSERT_NE(message, nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(Language::SwitchLanguage(c.language));
+        Peer& inviter = InRoom(c.nickname, "ROOM" + std::to_string(i), false);
+        ASSERT_TRUE(inviter.client->SendInvitation(me, "ROOM" + std::to_string(i)));
+        ASSERT_TRUE(Until([&] { return dialog->Shown(); })) << "the title never asked, " << c.nickname;
+        EXPECT_EQ(message->text(), c.shown) << c.nickname;
+        dialog->BackPressed();
+        ASSERT_TRUE(Until([&] { return !dialog->Shown(); }));
+        inviter.client->Disconnect();
+    }
 }
 
 }  // namespace

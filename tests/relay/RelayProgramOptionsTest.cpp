@@ -1,6 +1,9 @@
 // The relay program's command line: what it accepts and how it refuses the rest.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,15 +19,25 @@ namespace {
 
 struct Outcome {
     int status = -1;  // the exit code; -1 when it did not exit by itself
-    std::string output;  // standard output and standard error together
+    std::string output;  // standard output, then standard error
+    std::string standardOutput;
 };
+
+std::string ReadAndRemove(const char* path) {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::remove(path);
+    return text.str();
+}
 
 // Runs the relay program with these arguments to its end.
 Outcome RunRelay(const std::vector<std::string>& arguments) {
     char path[] = "/tmp/relay-options-XXXXXX";
+    char outPath[] = "/tmp/relay-options-out-XXXXXX";
     const int fd = mkstemp(path);
+    const int outFd = mkstemp(outPath);
     Outcome outcome;
-    if (fd < 0) return outcome;
+    if (fd < 0 || outFd < 0) return outcome;
     std::vector<std::string> args{RELAY_PROGRAM};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -32,7 +45,7 @@ Outcome RunRelay(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
     pid_t pid = -1;
     if (posix_spawn(&pid, RELAY_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
@@ -42,16 +55,15 @@ Outcome RunRelay(const std::vector<std::string>& arguments) {
     }
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    outcome.output = text.str();
-    std::remove(path);
+    close(outFd);
+    outcome.standardOutput = ReadAndRemove(outPath);
+    outcome.output = outcome.standardOutput + ReadAndRemove(path);
     return outcome;
 }
 
 }  // namespace
 
-TEST(RelayProgramOptionsTest, EveryWrongArgumentIsRefusedWithItsReasonAndTheUsage) {
+TEST(RelayProgramOptionsTest, EveryWrongArgumentIsRefusedWithItsReasonAndALinePointingAtTheUsage) {
     const struct {
         std::vector<std::string> arguments;
         std::string reason;
@@ -74,8 +86,7 @@ TEST(RelayProgramOptionsTest, EveryWrongArgumentIsRefusedWithItsReasonAndTheUsag
     for (const auto& c : cases) {
         const Outcome outcome = RunRelay(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.reason << "\n" << outcome.output;
-        EXPECT_NE(outcome.output.find("relay: " + c.reason + "\n"), std::string::npos) << outcome.output;
-        EXPECT_NE(outcome.output.find("Usage: relay [options]"), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output, "relay: " + c.reason + "\nTry 'relay --help' for the options.\n");
         EXPECT_EQ(outcome.output.find("relay listening"), std::string::npos) << "it started: " << outcome.output;
     }
 }
@@ -91,4 +102,26 @@ TEST(RelayProgramOptionsTest, HelpPrintsTheUsageAndGoodArgumentsStartTheRelay) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("relay listening on 127.0.0.1:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("relay stopped: "), std::string::npos) << run.output;
+}
+
+// A port another socket holds: one line on standard output says the port is in use and by which process (this
+// test's own), and the relay exits non-zero.
+TEST(RelayProgramOptionsTest, APortInUseIsSaidInOneLineNamingItsHolder) {
+    const int holder = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);  // the relay must not hold it too
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    const Outcome outcome = RunRelay({"--port", port, "--seconds", "1"});
+    close(holder);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_EQ(outcome.standardOutput, "relay: cannot listen on 127.0.0.1:" + port +
+                                          ": the port is in use by process " + std::to_string(getpid()) +
+                                          " (relay_tests)\n");
+    EXPECT_EQ(outcome.output, outcome.standardOutput) << "nothing else is said";
 }
