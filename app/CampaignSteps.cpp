@@ -33,8 +33,8 @@
 #include "game/LevelMetadata.h"
 #include "game/ScoreController.h"
 #include "game/SecretDoor.h"
-#include "menus/MenuManager.h"
 #include "menus/Menu.h"
+#include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
 #include "player/ActorHealth.h"
@@ -151,13 +151,13 @@ constexpr int GunnerNewcomerMostFrames = 4 * FramesPerSecond;
 constexpr int BrawlerNewcomerMostFrames = 8 * FramesPerSecond;
 
 // Whether the enemy's brain is in a strike (see NewcomerFrames), or nothing when it has no brain (the walker and the
-// turret fire whenever they see their target).
+// turret fire whenever they see their target). An aim with no gun to fire (the crawler's) shows no strike.
 std::optional<bool> IsStriking(const Enemy& enemy) {
     const EnemyAI* brain = enemy.GetComponent<EnemyAI>();
     if (!brain) return std::nullopt;
     const EnemyAI::State state = brain->stateMachine.state();
-    return state == EnemyAI::State::Aiming || state == EnemyAI::State::Attacking ||
-           state == EnemyAI::State::MeleeAttacking;
+    const bool shooting = state == EnemyAI::State::Aiming || state == EnemyAI::State::Attacking;
+    return (shooting && enemy.weapon) || state == EnemyAI::State::MeleeAttacking;
 }
 
 // Whether the scripted aim still leaves the enemy alone (see NewcomerFrames). What each enemy has done since it was

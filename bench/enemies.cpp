@@ -1,5 +1,6 @@
 // One frame of thirty enemies thinking (their state machines over the brain base) and moving (rigid-body movers)
-// against four players walking circles on a 20 x 20 navigation grid, with the level's alarm on so all of them hunt.
+// against four players walking circles on a 20 x 20 navigation grid, with the level's alarm on so all of them hunt;
+// and one enemy's fine sight of a player past its own body and parts.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "framework/LayerPresets.h"
@@ -87,6 +89,55 @@ void BM_ThirtyEnemiesAgainstFourPlayers(benchmark::State& state) {
     Engine::EngineLoop::Shutdown();
 }
 BENCHMARK(BM_ThirtyEnemiesAgainstFourPlayers)->Unit(benchmark::kMicrosecond);
+
+// The brain base's fine sight, reached through a member pointer.
+struct SightOf : AIBase {
+    static bool Of(const AIBase& brain) { return (brain.*&SightOf::HasFineLineOfSight)(); }
+};
+
+// A gunless enemy with a body and three parts on the ray to a player 15 m away, among sixty other colliders.
+void BM_FineLineOfSightPastOwnParts(benchmark::State& state) {
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    RegisterGameTypes();
+    Engine::EngineLoop::Initialize();
+    for (int i = 0; i < 60; ++i) {
+        Engine::SceneObject* crate = Engine::SceneObject::Create("Crate");
+        crate->layer(LayerPresets::Prop());
+        crate->transform()->position(Vector3(static_cast<float>(i % 10) * 3, 0.5f, 4.0f + static_cast<float>(i / 10) * 3));
+        crate->AddComponent<Engine::BoxCollider>();
+    }
+    Engine::SceneObject* player = Engine::SceneObject::Create("Player");
+    player->layer(LayerPresets::Player());
+    player->transform()->position(Vector3(15, 0, 0));
+    player->AddComponent<ActorHealth>();
+    player->AddComponent<Engine::CapsuleCollider>();
+    Actor* target = player->AddComponent<Actor>();
+    Engine::SceneObject* e = Engine::SceneObject::Create("Enemy");
+    e->layer(LayerPresets::Monster());
+    e->AddComponent<ActorHealth>();
+    e->AddComponent<Engine::CapsuleCollider>();
+    e->AddComponent<Enemy>();
+    e->AddComponent<EnemyMovement>();
+    EnemyAI* brain = e->AddComponent<EnemyAI>();
+    for (int i = 0; i < 3; ++i) {
+        Engine::SceneObject* part = Engine::SceneObject::Create("Part");
+        part->layer(LayerPresets::Monster());
+        part->transform()->SetParent(e->transform(), false);
+        part->transform()->localPosition(Vector3(0.6f + 0.4f * static_cast<float>(i), 0.6f, 0));
+        part->AddComponent<Engine::BoxCollider>()->size(Vector3(0.3f, 0.3f, 0.3f));
+    }
+    Engine::EngineLoop::RunFrame();
+    brain->currentTarget = target;
+    int seen = 0;
+    for (auto _ : state) {
+        const bool sees = SightOf::Of(*brain);
+        seen += sees;
+        benchmark::DoNotOptimize(sees);
+    }
+    state.counters["seen"] = benchmark::Counter(seen, benchmark::Counter::kAvgIterations);
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_FineLineOfSightPastOwnParts);
 
 }  // namespace
 

@@ -89,17 +89,24 @@ bool AIBase::HasFineLineOfSight() const {
     if (!target) return false;
     const Enemy* enemy = _enemy.get();
     const Weapon* weapon = enemy ? enemy->weapon.get() : nullptr;
-    const Vector3 from = weapon ? weapon->transform()->position() : transform()->position();
+    // Without a gun the enemy looks from its eyes, not its feet, which rest on the floor.
+    const Vector3 from =
+        weapon ? weapon->transform()->position() : transform()->position() + Vector3(0, EyeHeight, 0);
     const Engine::Transform* aim = target->autoTargetPosition.get();
     const Vector3 to = aim ? aim->position() : target->transform()->position() + Vector3(0, 1, 0);
     const float distance = Engine::Distance(from, to);
     if (!(distance > 0)) return false;
     const std::uint32_t mask = LayerPresets::PropMask() | LayerPresets::WorldMask() | LayerPresets::DoorMask() |
                                LayerPresets::MonsterMask() | LayerPresets::PlayerMask();
-    Engine::RaycastHit hit;
-    if (!Engine::Physics::Raycast(from, (to - from) / distance, hit, distance, mask)) return false;
-    const Engine::Collider* collider = hit.collider();
-    return collider && collider->sceneObject() == target->sceneObject();
+    // The enemy's own body and parts are never what blocks its sight: the first thing past them decides.
+    const Engine::Transform* self = transform();
+    for (const Engine::RaycastHit& hit : Engine::Physics::RaycastAll(from, (to - from) / distance, distance, mask)) {
+        const Engine::Collider* collider = hit.collider();
+        if (!collider) continue;
+        if (collider->transform()->IsChildOf(self)) continue;
+        return collider->sceneObject() == target->sceneObject();
+    }
+    return false;
 }
 
 bool AIBase::FindTarget(bool loseCurrentTarget) {

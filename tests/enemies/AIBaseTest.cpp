@@ -86,6 +86,19 @@ TEST_F(AIBaseTest, FineLineOfSightNeedsTheTargetsOwnColliderFirstOnTheRay) {
     EXPECT_FALSE(brain->HasFineLineOfSight());
 }
 
+// The enemy's own parts on the ray never hide its target; another enemy's body does.
+TEST_F(AIBaseTest, FineLineOfSightLooksPastTheEnemysOwnPartsButNotAnotherEnemy) {
+    TestBrain* brain = OpenLevel();
+    Actor* player = AddPlayer(Vector3(9, 0, 0));
+    brain->currentTarget = player;
+    Engine::BoxCollider* part = Box("shoulder", Vector3(1.5f, 1, 0), Vector3(1, 2, 1), LayerPresets::Monster());
+    part->transform()->SetParent(brain->transform(), true);
+    Step(1);
+    EXPECT_TRUE(brain->HasFineLineOfSight()) << "its own shoulder is no wall";
+    Box("other enemy", Vector3(4.5f, 1, 0), Vector3(1, 2, 1), LayerPresets::Monster());
+    EXPECT_FALSE(brain->HasFineLineOfSight());
+}
+
 TEST_F(AIBaseTest, OccupantCountsFollowTheCurrentNodeAndNeverGoBelowZero) {
     AINodeMap* map = Load(GridSpec::Open(3, 3));
     TestBrain* a = AddEnemy<TestBrain>(Vector3(0, 0, 0));

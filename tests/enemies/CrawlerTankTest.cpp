@@ -202,6 +202,50 @@ TEST_F(CrawlerTankTest, TheTankRollsInAtItsSpeedAndTazesThePlayer) {
     Play({"Tank", EnemyType::Tank, 1, Vector3(10, 0, 18), 4, 4, 8, 12});
 }
 
+// The brain base's fine sight, reached through a member pointer so the shipped brain itself is asked.
+struct SightOf : AIBase {
+    static bool Of(const AIBase& brain) { return (brain.*&SightOf::HasFineLineOfSight)(); }
+};
+
+// A crawler holds no gun, so it sights from its own body: it must see past its own collider to a player in clear
+// view, and go on from its aim to its attack.
+TEST_F(CrawlerTankTest, TheCrawlerSeesAPlayerInClearViewAndGoesFromItsAimToItsAttack) {
+    ServerBoss* boss = LoadBossLevel();
+    ASSERT_NE(boss, nullptr);
+    Player* player = PlayerManager::instance()->GetLocalPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->transform()->position(Vector3(-14, 0, 20));
+    Step(1);
+    boss->SpawnEnemies({{EnemyType::Crawler, 0, 1}});
+    EnemyAI* brain = nullptr;
+    for (int frame = 0; frame < 600; ++frame) {
+        Step();
+        for (Enemy* e : Engine::FindObjectsOfType<Enemy>())
+            if (e->spawnedFrom) brain = e->GetComponent<EnemyAI>();
+        if (brain && brain->stateMachine.state() == BrainState::Active) break;
+    }
+    ASSERT_NE(brain, nullptr) << "the spawner sent it in";
+    ASSERT_EQ(brain->stateMachine.state(), BrainState::Active);
+    ASSERT_EQ(brain->GetComponent<Enemy>()->weapon.get(), nullptr) << "the crawler carries no ranged weapon";
+
+    // The player 8 m straight out from the crawler, beyond its tazers' reach, nothing between them.
+    const Vector3 at = brain->transform()->position();
+    Vector3 out = player->transform()->position() - at;
+    out.y = 0;
+    player->transform()->position(at + Engine::Normalize(out) * 8.0f);
+    brain->currentTarget = player->GetComponent<Actor>();
+    Step(1);
+    EXPECT_TRUE(SightOf::Of(*brain)) << "its own body does not hide the player from it";
+
+    brain->stateMachine.state(BrainState::Aiming);
+    bool attacked = false;
+    for (int frame = 0; frame < 120 && !attacked; ++frame) {
+        Step();
+        attacked = brain->stateMachine.state() == BrainState::Attacking;
+    }
+    EXPECT_TRUE(attacked) << "its aim ends in its attack, not back in Active";
+}
+
 // Without a clip player the crawler still charges at its own speeds, not the mover's default.
 class CrawlerWithoutClipsTest : public EnemyTesting::EnemyTest {};
 
