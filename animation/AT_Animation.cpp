@@ -90,7 +90,7 @@ void AT_Animation::UpdateAnimation(float timeDelta) {
                     m_hitAnimEnd = true;
                     if (m_sendAnimationLoopRequest)
                         if (AT_ContainerNode* parent = _parent.get())
-                            parent->SendRequest("animLoop_" + m_animationName, m_allowRequestToPropagate, true);
+                            parent->SendRequest(LoopRequest(), m_allowRequestToPropagate, true);
                 }
                 if (holdAtEnd && t > length) t = length;
             }
@@ -141,4 +141,12 @@ void AT_Animation::CheckForAnimationEvents(float lastTime, float nextTime) {
         const std::shared_ptr<AnimationEventController::AddedAnimationEvent> event = _events[i];
         if (event && event->eventTime >= lower && event->eventTime < nextTime) event->FireEvent();
     }
+}
+
+AnimationRequest AT_Animation::LoopRequest() {
+    if (_loopRequestFor != m_animationName) {
+        _loopRequestFor = m_animationName;
+        _loopRequest = AnimationRequest("animLoop_" + m_animationName);
+    }
+    return _loopRequest;
 }

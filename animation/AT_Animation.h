@@ -4,6 +4,7 @@
 
 #include "animation/AT_AnimationBase.h"
 #include "animation/AnimationEventController.h"
+#include "animation/AnimationRequest.h"
 
 class ControlVariable;
 
@@ -31,9 +32,14 @@ public:
     void UpdateAnimation(float timeDelta) override;
     // Sets the progress and the clip state's time, in seconds.
     void SetTimeProgress(float time);
+    // "animLoop_" + the clip name, the request this clip's end sends, resolved once for each clip name.
+    AnimationRequest LoopRequest();
 
     static const Engine::TypeInfo& Type();
 
 private:
     void CheckForAnimationEvents(float lastTime, float nextTime);
+
+    AnimationRequest _loopRequest{"animLoop_"};
+    std::string _loopRequestFor;  // the clip name _loopRequest was resolved for
 };

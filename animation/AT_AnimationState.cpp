@@ -28,8 +28,7 @@ void AT_AnimationState::UpdateAnimation(float timeDelta) {
     m_stateName = animation->m_animationName;
     if (animation->m_hitAnimEnd && Current())
         if (auto* machine = Engine::ComponentCast<AT_StateMachine>(_parent.get()))
-            machine->SendRequest("animLoop_" + animation->m_animationName, !animation->m_sendAnimationLoopRequest,
-                                 true);
+            machine->SendRequest(animation->LoopRequest(), !animation->m_sendAnimationLoopRequest, true);
 }
 
 void AT_AnimationState::SetTimeProgress(float time) {

@@ -72,7 +72,7 @@ void AT_ContainerNode::InsertChild(AT_Node* node, int index) {
     m_children[index] = node;
 }
 
-void AT_ContainerNode::SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) {
+void AT_ContainerNode::SendRequest(AnimationRequest request, bool sendToChildren, bool sendUpwards) {
     if (sendToChildren)
         for (std::size_t i = 0; i < m_children.size(); ++i)
             if (auto* child = Engine::ComponentCast<AT_ContainerNode>(m_children[i].get()))

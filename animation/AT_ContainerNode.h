@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animation/AT_Node.h"
+#include "animation/AnimationRequest.h"
 
 class AT_ContainerNode : public AT_Node {
 public:
@@ -24,10 +25,13 @@ public:
     // Re-parents the node here and puts it in slot index; an index outside the slots is refused.
     void InsertChild(AT_Node* node, int index);
 
-    void SendRequest(const std::string& request) { SendRequest(request, true, true); }
+    void SendRequest(const std::string& request) { SendRequest(AnimationRequest(request), true, true); }
+    void SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) {
+        SendRequest(AnimationRequest(request), sendToChildren, sendUpwards);
+    }
     // Down to the container children (each passes it on down), then up to the parent with the same flag, or at the
     // top to the tree's request delegate.
-    virtual void SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards);
+    virtual void SendRequest(AnimationRequest request, bool sendToChildren, bool sendUpwards);
 
     // Each non-empty slot gets this container's actual weight as its parent weight.
     void UpdateAnimation(float timeDelta) override;

@@ -63,7 +63,7 @@ void AT_StateMachine::RemoveChild(AT_Node* node) {
         m_unassignedChildren.erase(it);
 }
 
-void AT_StateMachine::SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) {
+void AT_StateMachine::SendRequest(AnimationRequest request, bool sendToChildren, bool sendUpwards) {
     AT_ContainerNode::SendRequest(request, sendToChildren, sendUpwards);
     for (std::size_t i = 0; i < m_transitions.size(); ++i)
         if (AT_StateTransition* transition = m_transitions[i].get()) transition->SendRequest(request);

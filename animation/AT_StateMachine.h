@@ -26,7 +26,7 @@ public:
     // Removes the node's first slot (later slots move up) and drops it from the unassigned children.
     void RemoveChild(AT_Node* node) override;
     // The container's propagation, then every transition gets the request.
-    void SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) override;
+    void SendRequest(AnimationRequest request, bool sendToChildren, bool sendUpwards) override;
     using AT_ContainerNode::SendRequest;
     // The container step; out of play, back to the start-up state with the fading-reset conditions cleared; then
     // every transition is processed and, when none is firing, one ready transition drawn at random fires.

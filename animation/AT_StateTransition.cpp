@@ -94,7 +94,7 @@ void AT_StateTransition::ResetConditions(bool force) {
     }
 }
 
-void AT_StateTransition::SendRequest(const std::string& request) {
+void AT_StateTransition::SendRequest(AnimationRequest request) {
     const AT_State* from = m_fromState.get();
     if (!from || !(from->ActualBlendWeight() > 0)) return;
     for (std::size_t i = 0; i < m_conditions.size(); ++i)

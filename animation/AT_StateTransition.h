@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimationRequest.h"
 #include "animation/AT_Node.h"
 #include "engine/math/Math.h"
 
@@ -36,7 +37,7 @@ public:
     void Trigger();
     void ResetConditions(bool force);
     // To the request conditions, while the from-state has weight.
-    void SendRequest(const std::string& request);
+    void SendRequest(AnimationRequest request);
 
     void AddCondition(AT_TransitionCondition* condition);
     void RemoveCondition(AT_TransitionCondition* condition);

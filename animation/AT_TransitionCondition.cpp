@@ -69,9 +69,10 @@ void AT_TransitionCondition::ResetCondition() {
     m_conditionMet = false;
 }
 
-void AT_RequestCondition::SendRequest(const std::string& request) {
-    if (debug) DebugUtils::Log("request received: ", request, " - desired: ", m_request);
-    if (request != m_request) return;
+void AT_RequestCondition::SendRequest(AnimationRequest request) {
+    if (!_resolved) _resolved = AnimationRequest(m_request);
+    if (debug) DebugUtils::Log("request received: ", request.name(), " - desired: ", m_request);
+    if (request != *_resolved) return;
     if (debug) DebugUtils::Log("condition met");
     m_conditionMet = true;
 }

@@ -2,8 +2,10 @@
 // comparison of a control variable with a constant.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "animation/AnimationRequest.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
@@ -35,12 +37,22 @@ public:
     AT_RequestCondition() { m_conditionType = ConditionType::kRequest; }
     explicit AT_RequestCondition(std::string request) : AT_RequestCondition() { m_request = std::move(request); }
 
+    // The request that meets this condition. It is resolved to its number when the first request arrives; a
+    // change after that goes through request(value).
     std::string m_request;
+    void request(std::string value) {
+        m_request = std::move(value);
+        _resolved.reset();
+    }
 
-    void SendRequest(const std::string& request);
+    void SendRequest(AnimationRequest request);
+    void SendRequest(const std::string& request) { SendRequest(AnimationRequest(request)); }
     void PostProcess(float) override {}
 
     static const Engine::TypeInfo& Type();
+
+private:
+    std::optional<AnimationRequest> _resolved;
 };
 
 // Met by "animLoop_" + the clip name, which a clip node or clip state sends at its clip's end.
@@ -54,7 +66,7 @@ public:
     const std::string& animationName() const { return _animationName; }
     void animationName(std::string value) {
         _animationName = std::move(value);
-        m_request = "animLoop_" + _animationName;
+        request("animLoop_" + _animationName);
     }
 
     static const Engine::TypeInfo& Type();

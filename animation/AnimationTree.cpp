@@ -83,12 +83,16 @@ const std::vector<Engine::Ref<Engine::Transform>>& AnimationTree::bones() {
     return _bones;
 }
 
-void AnimationTree::SendRequest(const std::string& request) {
+void AnimationTree::SendRequest(AnimationRequest request) {
     if (AT_State* root = m_root.get()) root->SendRequest(request, true, false);
 }
 
 void AnimationTree::SendExternalRequest(const std::string& request) {
     if (sendRequestDelegate) sendRequestDelegate(request);
+}
+
+void AnimationTree::SendExternalRequest(AnimationRequest request) {
+    if (sendRequestDelegate) sendRequestDelegate(request.name());
 }
 
 void AnimationTree::SetState(AT_State* newState) {

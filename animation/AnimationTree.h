@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimationRequest.h"
 #include "engine/animation/Animation.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
@@ -69,8 +70,10 @@ public:
     const std::vector<Engine::Ref<Engine::Transform>>& bones();
 
     // Down through the graph from the root, never upward.
-    void SendRequest(const std::string& request);
+    void SendRequest(const std::string& request) { SendRequest(AnimationRequest(request)); }
+    void SendRequest(AnimationRequest request);
     void SendExternalRequest(const std::string& request);
+    void SendExternalRequest(AnimationRequest request);
     // Forces the state (and its ancestors) active and ticks at once with the smallest positive step.
     void SetState(AT_State* newState);
     void ResetControlVariables();

@@ -1,6 +1,6 @@
 // The engine core's costs: a frame of updating behaviours, of behaviours that override no frame call, messages (to
 // one receiver with the argument kinds the game sends, resolved once or by name, to ten and to two hundred), copying
-// a template, finding a component by type on an object and over the world.
+// a template, finding a component by type on an object and over the world, and a deep child's world position.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MessageName.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/math/Math.h"
 
@@ -390,6 +391,30 @@ void PointersFollowed(benchmark::State& state) {
                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(PointersFollowed);
+
+// The world position of the last of a chain of eight transforms, as a bone's child (a held weapon, a muzzle) is read:
+// read again with nothing moved (Still), or after the chain's root moved (RootMoved), when the kept poses below it
+// are worked out again.
+template <bool RootMoved>
+void WorldPositionOfADeepChild(benchmark::State& state) {
+    Engine_ engine;
+    Engine::Transform* root = Engine::SceneObject::Create("root")->transform();
+    Engine::Transform* leaf = root;
+    for (int i = 0; i < 7; ++i) {
+        Engine::Transform* next = Engine::SceneObject::Create("link")->transform();
+        next->SetParent(leaf, false);
+        next->localPosition(Engine::Vector3(0, 0.1f, 0.2f));
+        next->localRotation(Engine::Euler(5, 10, 0));
+        leaf = next;
+    }
+    float x = 0;
+    for (auto _ : state) {
+        if constexpr (RootMoved) root->localPosition(Engine::Vector3(x += 0.001f, 0, 0));
+        benchmark::DoNotOptimize(leaf->position());
+    }
+}
+BENCHMARK_TEMPLATE(WorldPositionOfADeepChild, false)->Name("WorldPositionOfADeepChild/Still");
+BENCHMARK_TEMPLATE(WorldPositionOfADeepChild, true)->Name("WorldPositionOfADeepChild/RootMoved");
 
 }  // namespace
 

@@ -121,7 +121,15 @@ void PlayerAnimation::SetVariable(std::string_view name, float value) const {
         if (AT_ControlVariables* variables = tree->ControlVariables()) variables->SetValue(name, value);
 }
 
-void PlayerAnimation::SendRequest(const std::string& request) const {
+// The requests the body's graph takes, resolved once.
+namespace {
+const AnimationRequest SwitchWeapon("SwitchWeapon");
+const AnimationRequest WeaponFire("WeaponFire");
+const AnimationRequest ToDowned("ToDowned");
+const AnimationRequest Resurrect("Resurrect");
+}  // namespace
+
+void PlayerAnimation::SendRequest(AnimationRequest request) const {
     if (AnimationTree* tree = _animationTree.get()) tree->SendRequest(request);
 }
 
@@ -172,7 +180,7 @@ void PlayerAnimation::Update() {
         const Engine::Renderer* body = _characterRenderer.get();
         // Out of sight (or dead) the swap shows at once; otherwise the change clip swaps it on its event.
         if (!body || !body->isVisible() || IsDead()) UpdateWeaponModel();
-        else SendRequest("SwitchWeapon");
+        else SendRequest(SwitchWeapon);
     }
 
     if (Transform* model = _modelTransform.get(); model && std::abs(model->localScale().x - _targetModelScale) > ScaleSettleDistance)
@@ -213,7 +221,7 @@ void PlayerAnimation::PlayFootstepSound() {
 }
 
 void PlayerAnimation::OnWeaponFire() {
-    SendRequest("WeaponFire");
+    SendRequest(WeaponFire);
     StartCoroutine(MuzzleFlashRoutine(_lastWeaponEquipped), "MuzzleFlashRoutine");
 }
 
@@ -233,10 +241,10 @@ void PlayerAnimation::OnDamageInflicted(std::shared_ptr<DamageInfo> info) {
 }
 
 void PlayerAnimation::OnDowned() {
-    SendRequest("ToDowned");
+    SendRequest(ToDowned);
     SetVariable("deathDirection", 1);
 }
 
-void PlayerAnimation::OnRevived() { SendRequest("Resurrect"); }
+void PlayerAnimation::OnRevived() { SendRequest(Resurrect); }
 
 void PlayerAnimation::OnReloadAnimation(std::string) { UpdateWeaponModel(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimationRequest.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
@@ -92,7 +93,7 @@ private:
     void SetUp();
     int HeldWeaponIndex() const;
     void SetVariable(std::string_view name, float value) const;
-    void SendRequest(const std::string& request) const;
+    void SendRequest(AnimationRequest request) const;
     Engine::Vector3 LocalVelocity() const;
     bool IsDead() const;
     Engine::Enumerator MuzzleFlashRoutine(int index);

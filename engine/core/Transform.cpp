@@ -118,7 +118,22 @@ void Transform::position(const Vector3& value) {
     Changed();
 }
 
-Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+void Transform::KnowWorld() const {
+    if (_parent) {
+        _worldMatrix = _parent->localToWorldMatrix() * TRS(_localPosition, _localRotation, _localScale);
+        _worldRotation = _parent->rotation() * _localRotation;
+    } else {
+        _worldMatrix = TRS(_localPosition, _localRotation, _localScale);
+        _worldRotation = _localRotation;
+    }
+    _worldAt = _changeCount;
+    _worldKnown = true;
+}
+
+Quaternion Transform::rotation() const {
+    if (!WorldKnown()) KnowWorld();
+    return _worldRotation;
+}
 
 void Transform::rotation(const Quaternion& value) {
     _localRotation = _parent ? Normalize(Inverse(_parent->rotation()) * value) : value;
@@ -140,8 +155,8 @@ Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
 Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = TRS(_localPosition, _localRotation, _localScale);
-    return _parent ? _parent->localToWorldMatrix() * local : local;
+    if (!WorldKnown()) KnowWorld();
+    return _worldMatrix;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

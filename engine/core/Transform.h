@@ -102,6 +102,7 @@ private:
     friend class World;
     void Changed() {
         _changedAt = ++_changeCount;
+        _worldKnown = false;
         if (_watched && !_queued) {
             _queued = true;
             _watchedChanges.push_back(this);
@@ -118,6 +119,16 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
+
+    // The world matrix and rotation as last worked out, kept until this transform or an ancestor changes: many
+    // readers ask for the same transforms each frame, and a deep one would multiply out its whole chain each time.
+    // Worked out again, they come out the same to the bit, since the same operations run on the same values.
+    bool WorldKnown() const { return _worldKnown && !ChangedSince(_worldAt); }
+    void KnowWorld() const;
+    mutable bool _worldKnown = false;
+    mutable std::uint64_t _worldAt = 0;  // changeCount() when the world pose below was worked out
+    mutable Matrix4x4 _worldMatrix{1};
+    mutable Quaternion _worldRotation{1, 0, 0, 0};
 };
 
 }  // namespace Engine

@@ -555,7 +555,9 @@ namespace {
 
 }  // namespace
 
-void World::CallReceiver(Component* c, const MessageInfo& receiver, std::string_view name, const Argument& argument) {
+// Inline into the deliveries beside it: a send to one receiver is this call and little more.
+[[gnu::always_inline]] inline void World::CallReceiver(Component* c, const MessageInfo& receiver,
+                                                       std::string_view name, const Argument& argument) {
     if (!receiver.accepts(argument)) [[unlikely]] {
         ReportRefusedArgument(name, *c->typeInfo(), receiver, argument);
         return;
@@ -592,9 +594,10 @@ const SceneObject::ReceiverEntry& World::FindReceivers(SceneObject& object, int 
 
 // Defined here, beside the delivery that asks it on every send, so the two compile together.
 bool SceneObject::activeInHierarchy() const {
-    if (_scene == World::AssetStoreScene || _scene == World::buildingScene()) return false;
-    for (const SceneObject* o = this; o; o = o->parentObject())
-        if (!o->_activeSelf) return false;
+    if (_scene == World::AssetStoreScene || _scene == World::buildingScene() || !_activeSelf) return false;
+    // Up the transforms directly: this runs on every send and for every object a frame looks at.
+    for (const Transform* t = _transform->parent(); t; t = t->parent())
+        if (!t->sceneObject()->_activeSelf) return false;
     return true;
 }
 

@@ -564,12 +564,17 @@ void Sweep(const btDbvtBroadphase& broadphase, const btConvexShape& shape, const
            const btTransform& to, btCollisionWorld::ConvexResultCallback& hits) {
     btVector3 castMin, castMax;
     {
-        btVector3 linear, angular;
-        btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
         btTransform turn;
         turn.setIdentity();
         turn.setRotation(from.getRotation());
-        shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+        if (from.getBasis() == to.getBasis()) {
+            // A sweep that does not turn, as every sweep here: no turning to bound, the shape's own box.
+            shape.getAabb(turn, castMin, castMax);
+        } else {
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+            shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+        }
     }
     const btVector3 path = to.getOrigin() - from.getOrigin();
     const btVector3 unit = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();

@@ -18,8 +18,8 @@ namespace {
 class CountingState : public AT_State {
 public:
     std::vector<std::string> received;
-    void SendRequest(const std::string& request, bool sendToChildren, bool sendUpwards) override {
-        received.push_back(request);
+    void SendRequest(AnimationRequest request, bool sendToChildren, bool sendUpwards) override {
+        received.push_back(request.name());
         AT_State::SendRequest(request, sendToChildren, sendUpwards);
     }
     using AT_ContainerNode::SendRequest;

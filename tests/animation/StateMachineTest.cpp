@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AT_Animation.h"
 #include "animation/AT_ControlVariables.h"
 #include "animation/AT_StateMachine.h"
 #include "animation/AT_StateTransition.h"
@@ -362,4 +363,34 @@ TEST_F(StateMachineTest, TransitionsAreMadeOutsideTheSlotsAndRemovingAChildClose
     machine->m_transitions.push_back(nullptr);
     Begin();
     Tick(0.1f);  // a null transition is skipped
+}
+
+// Conditions compare resolved requests: a name given after the condition has heard requests, through its setter
+// or a clip loop condition's clip name, is the one that meets it from then on.
+TEST_F(StateMachineTest, ARequestConditionListensForTheNameItIsGivenAfterHearingRequests) {
+    Build(false);
+    auto* condition = Condition<AT_RequestCondition>(nullptr);
+    condition->m_request = "Go";
+    condition->SendRequest("Stop");
+    EXPECT_FALSE(condition->IsConditionMet());
+    condition->request("Stop");
+    condition->SendRequest("Go");
+    EXPECT_FALSE(condition->IsConditionMet()) << "the old name no longer meets it";
+    condition->SendRequest("Stop");
+    EXPECT_TRUE(condition->IsConditionMet());
+
+    auto* loop = Condition<AT_AnimLoopCondition>(nullptr);
+    loop->SendRequest("animLoop_Fire");
+    EXPECT_FALSE(loop->IsConditionMet());
+    loop->animationName("Fire");
+    loop->SendRequest("animLoop_Walk");
+    EXPECT_FALSE(loop->IsConditionMet());
+    loop->SendRequest("animLoop_Fire");
+    EXPECT_TRUE(loop->IsConditionMet());
+
+    auto* clip = Engine::SceneObject::Create("Clip")->AddComponent<AT_Animation>();
+    clip->m_animationName = "Walk";
+    EXPECT_EQ(clip->LoopRequest().name(), "animLoop_Walk");
+    clip->m_animationName = "Fire";
+    EXPECT_EQ(clip->LoopRequest(), AnimationRequest("animLoop_Fire")) << "the request follows the clip's name";
 }

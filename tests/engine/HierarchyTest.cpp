@@ -125,3 +125,38 @@ TEST_F(HierarchyTest, AnObjectCannotBecomeItsOwnDescendant) {
     EXPECT_EQ(a->transform()->parent(), nullptr);
     EXPECT_TRUE(log().Contains("cannot become a child of itself", Engine::LogLevel::Error));
 }
+
+// A child's world pose, once read, must follow every later change above it: a move of a grandparent, a change of
+// its own parent, the parent's removal from its parent, and a copy made of it.
+TEST_F(HierarchyTest, AWorldPoseReadOnceFollowsEveryLaterChangeAboveIt) {
+    SceneObject* top = SceneObject::Create("top");
+    SceneObject* middle = SceneObject::Create("middle");
+    SceneObject* leaf = SceneObject::Create("leaf");
+    middle->transform()->SetParent(top->transform(), false);
+    leaf->transform()->SetParent(middle->transform(), false);
+    middle->transform()->localPosition(Vector3(0, 1, 0));
+    leaf->transform()->localPosition(Vector3(0, 0, 1));
+    ExpectNear(leaf->transform()->position(), Vector3(0, 1, 1));
+
+    top->transform()->position(Vector3(5, 0, 0));
+    ExpectNear(leaf->transform()->position(), Vector3(5, 1, 1));
+    top->transform()->rotation(Engine::Euler(0, 90, 0));
+    ExpectNear(leaf->transform()->position(), Vector3(6, 1, 0));
+    ExpectNear(leaf->transform()->forward(), Vector3(1, 0, 0));
+
+    SceneObject* other = SceneObject::Create("other");
+    other->transform()->position(Vector3(0, 0, -3));
+    middle->transform()->SetParent(other->transform(), false);
+    ExpectNear(leaf->transform()->position(), Vector3(0, 1, -2));
+    ExpectNear(leaf->transform()->forward(), Vector3(0, 0, 1));
+
+    middle->transform()->SetParent(nullptr, false);
+    ExpectNear(leaf->transform()->position(), Vector3(0, 1, 1));
+
+    other->transform()->position(Vector3(0, 0, 7));
+    SceneObject* copy = Engine::Instantiate(leaf, other->transform(), false);
+    ExpectNear(copy->transform()->position(), Vector3(0, 0, 8));
+    other->transform()->Translate(Vector3(1, 0, 0), Engine::Space::World);
+    ExpectNear(copy->transform()->position(), Vector3(1, 0, 8));
+    ExpectNear(leaf->transform()->position(), Vector3(0, 1, 1));
+}

@@ -40,7 +40,7 @@ namespace {
 class RequestRecorder : public AT_State {
 public:
     std::vector<std::string> requests;
-    void SendRequest(const std::string& request, bool, bool) override { requests.push_back(request); }
+    void SendRequest(AnimationRequest request, bool, bool) override { requests.push_back(request.name()); }
     int Count(const std::string& request) const {
         int count = 0;
         for (const std::string& r : requests)
