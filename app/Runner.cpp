@@ -24,6 +24,7 @@
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
+#include "app/WindowPlay.h"
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
 #include "engine/core/EngineLoop.h"
@@ -36,6 +37,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/PublisherKit.h"
 #include "game/CutsceneController.h"
+#include "menus/TitleMenu.h"
 #include "registration/RegisterGameTypes.h"
 
 namespace {
@@ -100,6 +102,7 @@ void PrintCensus() {
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
 // it calls back, gone with the engine's objects) does not outlive the run; the log's last counts are written last.
 void EndRun(const RunnerOptions& options, RunLog& log) {
+    WindowPlay::Finish(stdout);
     FrameOutput::Finish(stdout);
     Engine::EngineLoop::Shutdown();
     if (options.relayRoomService) Engine::RoomService::Install(nullptr);
@@ -189,8 +192,9 @@ int Runner::Run(const RunnerOptions& options) {
     Engine::EngineLoop::Initialize(settings);
     Engine::Application::isDevelopmentBuild(!options.releaseBuild);
     Engine::Application::platform(options.platform);
-    if (std::string error; !FrameOutput::Start(options, error)) {
+    if (std::string error; !FrameOutput::Start(options, error) || !WindowPlay::Start(options, error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
+        FrameOutput::Finish(stderr);
         Engine::EngineLoop::Shutdown();
         return 2;
     }
@@ -239,8 +243,10 @@ int Runner::Run(const RunnerOptions& options) {
     }
     // The boot job shows the title it reached, and fails when it reached none; without the expansion content it
     // shows the start-up scene still waiting with its message, and fails when it is not.
-    const bool titleUp = !boot || (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout)
-                                                            : TitleReport::Print(stdout));
+    // A window is played by a person, who may have gone on from the title into play.
+    const bool inPlay = options.window && !TitleMenu::hasInstance() && WindowPlay::PrintPlayer(stdout, "played");
+    const bool titleUp = !boot || inPlay ||
+                         (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout) : TitleReport::Print(stdout));
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();

@@ -51,6 +51,8 @@ struct RunnerOptions {
     std::string framesOut;       // any job: the folder pictures of the frames are written to; empty: none drawn
     int framesEvery = 0;         // with framesOut: every Nth frame; 0 (and no frameAt): the run's last frame
     std::optional<int> frameAt;  // with framesOut: that frame alone
+    bool window = false;         // boot, campaign, deathmatch: play in a window on the wall clock, with live input
+    bool touch = false;          // with window: the mouse is one finger on the touch screen
     int screenWidth = 0;         // --resolution: the engine's screen size; 0 keeps the engine's own
     int screenHeight = 0;
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/

@@ -10,6 +10,8 @@ Packages=(
   libglm-dev nlohmann-json3-dev libpugixml-dev libbullet-dev zlib1g-dev libenet-dev
   # pictures: the GL context, the GL loader, glyphs, PNG files, Mesa's llvmpipe and the font texts are drawn in
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libgl1-mesa-dri fonts-dejavu-core
+  # the window test: a display server without a screen, keys and clicks through its test extension, screenshots
+  python3 xvfb xdotool x11-apps
 )
 
 missing=()
