@@ -150,6 +150,7 @@ void GameWindow::KeyboardPadControl(int control, bool down) {
     if (down) {
         _padPressed.push_back(control);
         std::erase(_padReleaseDue, control);
+        std::erase(_padReleaseNext, control);
     } else if (pressedNow) {
         _padReleaseDue.push_back(control);
         return;
@@ -161,9 +162,10 @@ void GameWindow::KeyboardPadControl(int control, bool down) {
 }
 
 void GameWindow::FinishPump() {
+    // Let go now, a frame after their press; those pressed and let go in this pump, with the next one.
     _padPressed.clear();
-    // Let go now, a frame after their press.
-    for (const int control : std::exchange(_padReleaseDue, {})) KeyboardPadControl(control, false);
+    for (const int control : std::exchange(_padReleaseNext, std::exchange(_padReleaseDue, {})))
+        KeyboardPadControl(control, false);
     Input::QueueAxis("Mouse X", _mouseDx);
     Input::QueueAxis("Mouse Y", _mouseDy);
     if (_keyboardPad) {

@@ -122,6 +122,7 @@ private:
     // for the next pump so the game sees the press for a frame (a quick click fires).
     std::vector<int> _padPressed;
     std::vector<int> _padReleaseDue;
+    std::vector<int> _padReleaseNext;
 };
 
 }  // namespace Engine
