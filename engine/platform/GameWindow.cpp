@@ -90,7 +90,6 @@ std::unique_ptr<GameWindow> GameWindow::Attach(void* sdlWindow, const GameWindow
     const int display = sdlWindow ? SDL_GetWindowDisplayIndex(Sdl(sdlWindow)) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         made->_refreshRate = std::clamp(mode.refresh_rate, 24, 360);
-    if (settings.keyboardPad) made->_keyboardPad = GamepadDevices::AddPresentDevice(KeyboardPadName);
     Input::touchSupported(settings.touchFromMouse || SDL_GetNumTouchDevices() > 0);
     made->FollowScreenSize();
     return made;
@@ -213,7 +212,7 @@ void GameWindow::Handle(const SDL_Event& event) {
                 break;
             }
             Input::QueueMouseButton(button, down);
-            if (_keyboardPad && button < 2) {
+            if (button < 2 && EnsureKeyboardPad()) {
                 const auto trigger = button == 0 ? GamepadDeviceAxis::RightTrigger : GamepadDeviceAxis::LeftTrigger;
                 KeyboardPadControl(static_cast<int>(GamepadDeviceButton::Count) + static_cast<int>(trigger), down);
             }
@@ -311,7 +310,18 @@ void GameWindow::OnKey(std::int32_t sdlKey, bool down, bool repeat) {
     const KeyCode key = KeyFromSdl(sdlKey);
     if (key == KeyCode::None) return;
     Input::QueueKey(key, down);
-    if (_keyboardPad) KeyboardPadKey(key, down);
+    if (_settings.keyboardPad) KeyboardPadKey(key, down);
+}
+
+// Plugged in by the first key or click it maps, so a pad a run attaches itself (the jobs' way through the menus)
+// keeps the first player's slot until a person takes up the keyboard.
+bool GameWindow::EnsureKeyboardPad() {
+    if (!_settings.keyboardPad) return false;
+    if (!_keyboardPad) {
+        _keyboardPad = GamepadDevices::QueueAttach(KeyboardPadName);
+        if (_keyboardPad) Debug::Log("window: the keyboard and mouse plugged in as a pad");
+    }
+    return static_cast<bool>(_keyboardPad);
 }
 
 // The desktop map: W A S D walk (the move stick), the mouse looks (the look stick), its left button fires (the
@@ -323,14 +333,19 @@ void GameWindow::KeyboardPadKey(KeyCode key, bool down) {
         KeyboardPadControl(static_cast<int>(button), down);
     };
     int move = -1;
+    GamepadDeviceButton button = GamepadDeviceButton::Count;
     if (key == Letter('w')) move = 0;
     else if (key == Letter('a')) move = 1;
     else if (key == Letter('s')) move = 2;
     else if (key == Letter('d')) move = 3;
-    else if (key == KeyCode::Space) queueButton(GamepadDeviceButton::Action1);
-    else if (key == Letter('q')) queueButton(GamepadDeviceButton::DPadLeft);
-    else if (key == Letter('e')) queueButton(GamepadDeviceButton::DPadRight);
-    if (move < 0) return;
+    else if (key == KeyCode::Space) button = GamepadDeviceButton::Action1;
+    else if (key == Letter('q')) button = GamepadDeviceButton::DPadLeft;
+    else if (key == Letter('e')) button = GamepadDeviceButton::DPadRight;
+    if ((move < 0 && button == GamepadDeviceButton::Count) || !EnsureKeyboardPad()) return;
+    if (button != GamepadDeviceButton::Count) {
+        queueButton(button);
+        return;
+    }
     _moveKeys[static_cast<std::size_t>(move)] = down;
     const float x = (_moveKeys[3] ? 1.0f : 0.0f) - (_moveKeys[1] ? 1.0f : 0.0f);
     const float y = (_moveKeys[0] ? 1.0f : 0.0f) - (_moveKeys[2] ? 1.0f : 0.0f);

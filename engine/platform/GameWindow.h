@@ -21,7 +21,8 @@ namespace Engine {
 
 struct GameWindowSettings {
     bool touchFromMouse = false;  // the mouse is finger 0 on the touch screen, and drives nothing else
-    bool keyboardPad = false;     // the keyboard and mouse play as a gamepad device of their own (the desktop map)
+    bool keyboardPad = false;     // the keyboard and mouse play as a gamepad device of their own (the desktop map),
+                                  // plugged in by the first key or click it maps
     float mouseStickPixels = 12;  // mouse travel in a frame, in pixels, that pushes the pad's look stick fully
 };
 
@@ -92,6 +93,7 @@ private:
     void OnFinger(std::int64_t finger, int phase, float x, float y);
     void OnMouseFinger(int phase, int x, int y);
     void KeyboardPadKey(KeyCode key, bool down);
+    bool EnsureKeyboardPad();
     // A keyboard pad control (a button, or a trigger as Count + axis) going down or up.
     void KeyboardPadControl(int control, bool down);
     void QueueJoystickNames();

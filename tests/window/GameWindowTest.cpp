@@ -181,17 +181,16 @@ TEST_F(GameWindowTest, KeysAreTheEnginesCodes) {
     }
 }
 
-// On the desktop the keyboard and mouse are a pad of their own, present from the start: W A S D push the move
-// stick, the mouse's travel in a frame the look stick, its left button the right trigger. A key held repeats on the
+// On the desktop the keyboard and mouse are a pad of their own, plugged in by the first key it maps (a pad a run
+// attaches for itself keeps the first slot until then): W A S D push the move stick, the mouse's travel in a frame the look stick, its left button the right trigger. A key held repeats on the
 // desktop, but stays one press for the game; a quick click is seen pressed for one frame before it is let go.
 TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFrame) {
     Engine::GameWindowSettings settings;
     settings.keyboardPad = true;
     settings.mouseStickPixels = 10;
     Open(settings);
-    ASSERT_EQ(GamepadDevices::devices().size(), 1u);
-    const Engine::GamepadDevice* pad = GamepadDevices::Find(GamepadDevices::devices().front());
-    EXPECT_EQ(pad->name(), "Keyboard and mouse");
+    Pump({Key(SDLK_RETURN, true), Key(SDLK_RETURN, false)});
+    EXPECT_TRUE(GamepadDevices::devices().empty()) << "Return is a key of the menus, not of the pad";
 
     SDL_Event repeat = Key(SDLK_w, true);
     repeat.key.repeat = 1;
@@ -201,6 +200,9 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     motion.motion.yrel = 1;
     SDL_Event more = motion;
     Pump({Key(SDLK_w, true), Key(SDLK_d, true), motion, more});
+    ASSERT_EQ(GamepadDevices::devices().size(), 1u);
+    const Engine::GamepadDevice* pad = GamepadDevices::Find(GamepadDevices::devices().front());
+    EXPECT_EQ(pad->name(), "Keyboard and mouse");
     EXPECT_TRUE(Input::GetKeyDown(static_cast<KeyCode>('w')));
     EXPECT_FLOAT_EQ(pad->leftStick().x, 1.0f);
     EXPECT_FLOAT_EQ(pad->leftStick().y, 1.0f);
