@@ -2,7 +2,8 @@
 """The game played in a real window under Xvfb, with keys and the mouse sent through the X test extension.
 
 It boots to the title, walks the title's screens into a new game with the keyboard, then in the first level holds
-W (the player walks) and clicks (the weapon fires), closes the window with its close button and checks what the
+W (the player walks) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
+the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
 Usage: window-play.py GAME ASSETS. Exits 77 (skipped) when Xvfb or xdotool is missing."""
 
@@ -60,12 +61,12 @@ class Run:
         except FileNotFoundError:
             return ""
 
-    def wait_for(self, pattern, which=None, seconds=60):
-        """Waits until the log (or the output) holds a line matching pattern; the match."""
+    def wait_for(self, pattern, which=None, seconds=60, since=0):
+        """Waits until the log (or the output), from the character `since` on, holds a line matching pattern."""
         which = which or self.log
         end = time.time() + seconds
         while time.time() < end:
-            found = re.search(pattern, self.text(which))
+            found = re.search(pattern, self.text(which)[since:])
             if found:
                 return found
             if self.process.poll() is not None:
@@ -104,6 +105,20 @@ def close_window(display, window):
     message.format = 32
     message.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
     x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(message))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def take_focus_away(display):
+    """The keyboard's focus to no window, as another program taking it does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    x11.XSetInputFocus(dpy, 0, 0, 0)  # None, RevertToNone, CurrentTime
     x11.XFlush(dpy)
     x11.XCloseDisplay(dpy)
 
@@ -247,6 +262,13 @@ def main():
         time.sleep(0.15)
         run.xdotool("mouseup", "1")
         time.sleep(1)
+        # The window losing the focus is the game sent to the background: the level in play opens its pause menu.
+        since = len(run.text(run.log))
+        take_focus_away(display)
+        run.wait_for(r"application: moved to the background", since=since)
+        run.wait_for(r"menu: none -> PauseMenu/", since=since)
+        run.xdotool("windowfocus", "--sync", window)
+        run.wait_for(r"application: back in front")
         close_window(display, int(window))
         try:
             code = run.process.wait(timeout=30)
@@ -269,7 +291,7 @@ def main():
         if end.group(4) != weapon or ammo1 >= ammo0:
             fail(f"the click did not fire: {weapon} ammo {ammo0}, then {end.group(4)} ammo {ammo1}")
         print(f"window test: E1M0 played in a window: W walked {walked:.2f} m, a click fired {weapon} "
-              f"({ammo0} -> {ammo1}), the close button stopped the run")
+              f"({ammo0} -> {ammo1}), the focus lost paused the level, the close button stopped the run")
         return 0
     finally:
         if run and run.process.poll() is None:
