@@ -234,8 +234,8 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::EngineLoop::RunFrame();
         ++frames;
         if (boot) intro.Observe(stdout);
-        if (options.wallClock) {
-            // On the wall clock, frames come at the target frame rate, as on a device.
+        if (options.wallClock && !WindowPlay::open()) {
+            // On the wall clock, frames come at the target frame rate, as on a device (a window keeps the display's).
             int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;
             next += std::chrono::microseconds(1000000 / rate);
             std::this_thread::sleep_until(next);

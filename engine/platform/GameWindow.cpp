@@ -522,12 +522,19 @@ void GameWindow::OnMouseFinger(int phase, int x, int y) {
 }
 
 void GameWindow::Pace() {
+    // Frames on a beat of the display's refresh. A frame that already took most of a refresh since the last one
+    // (a swap that waits for the display, or a slow frame) starts the beat again from now, so the run stays in step
+    // with the display instead of sleeping past its next refresh; otherwise the rest of the beat is slept.
+    using Clock = std::chrono::steady_clock;
     const auto frame = std::chrono::nanoseconds(1000000000LL / _refreshRate);
-    const auto now = std::chrono::steady_clock::now();
-    // A run that fell behind by more than a frame starts again from now instead of hurrying to catch up.
-    if (_nextFrame.time_since_epoch().count() == 0 || now - _nextFrame > frame) _nextFrame = now;
-    _nextFrame += frame;
-    std::this_thread::sleep_until(_nextFrame);
+    const Clock::time_point now = Clock::now();
+    if (_lastPaced.time_since_epoch().count() == 0 || now - _lastPaced >= frame * 9 / 10) {
+        _nextFrame = now;
+    } else {
+        _nextFrame += frame;
+        std::this_thread::sleep_until(_nextFrame);
+    }
+    _lastPaced = Clock::now();
 }
 
 }  // namespace Engine

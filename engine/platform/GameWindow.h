@@ -63,8 +63,8 @@ public:
     bool fullscreen() const { return _fullscreen; }
     void ToggleFullscreen();
 
-    // Sleeps until the display's next refresh from the last one, so frames come at its rate on the wall clock
-    // even where the driver's swap does not wait.
+    // Sleeps out the rest of a refresh since the last call, so frames come at the display's rate on the wall clock
+    // even where the driver's swap does not wait for it.
     void Pace();
     // The display's refresh rate, 60 when it gives none.
     int refreshRate() const { return _refreshRate; }
@@ -113,7 +113,8 @@ private:
     bool _relativeMouse = false;
     float _mouseDx = 0, _mouseDy = 0;  // pixels moved since the last pump
     int _refreshRate = 60;
-    std::chrono::steady_clock::time_point _nextFrame{};
+    std::chrono::steady_clock::time_point _nextFrame{};  // the beat the last frame was paced to
+    std::chrono::steady_clock::time_point _lastPaced{};  // when the last pacing ended
     std::vector<Pad> _pads;
     std::map<std::string, GamepadDeviceId> _unplugged;  // pads gone, by their GUID, so one plugged back keeps its id
     std::array<std::string, MaxJoysticks> _joystickNames;
