@@ -297,4 +297,46 @@ TEST_F(GameWindowTest, TheScreenFollowsTheWindowsSize) {
     window.reset();
 }
 
+// With --touch the mouse is one finger: pressed, it touches down where the pointer is (in screen pixels from the
+// bottom left), moves with it while held and lifts with the button; the game sees no mouse button.
+TEST_F(GameWindowTest, WithTouchTheMouseIsOneFinger) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    std::unique_ptr<Engine::GlContext> context = Engine::GlContext::CreateWindowed("test", 640, 360, error);
+    ASSERT_TRUE(context) << error;
+    Engine::GameWindowSettings settings;
+    settings.touchFromMouse = true;
+    settings.keyboardPad = true;
+    window = GameWindow::Attach(context->window(), settings, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_TRUE(Input::touchSupported());
+    SDL_Event down = Button(SDL_BUTTON_LEFT, true);
+    down.button.x = 160;
+    down.button.y = 90;
+    Pump({down});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, Engine::TouchPhase::Began);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 160.0f);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 270.0f);
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(GamepadDevices::devices().empty()) << "the mouse is the finger, not the keyboard pad's trigger";
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 320;
+    motion.motion.y = 180;
+    Pump({motion});
+    EXPECT_EQ(Input::GetTouch(0).phase, Engine::TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 320.0f);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 180.0f);
+    SDL_Event up = Button(SDL_BUTTON_LEFT, false);
+    up.button.x = 320;
+    up.button.y = 180;
+    Pump({up, motion});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, Engine::TouchPhase::Ended) << "a lifted finger does not move";
+    Pump();
+    EXPECT_EQ(Input::touchCount(), 0);
+    window.reset();
+}
+
 }  // namespace
