@@ -191,8 +191,7 @@ void GameWindow::Handle(const SDL_Event& event) {
             // Pixels, with y up as the screen's coordinates run.
             _mouseDx += static_cast<float>(event.motion.xrel);
             _mouseDy -= static_cast<float>(event.motion.yrel);
-            Input::QueueMousePosition(
-                {static_cast<float>(event.motion.x), static_cast<float>(Screen::height() - 1 - event.motion.y)});
+            Input::QueueMousePosition(ToScreen(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -511,14 +510,17 @@ void GameWindow::OnFinger(std::int64_t finger, int phase, float x, float y) {
     Input::QueueTouch(Touch{id, {px, py}, static_cast<TouchPhase>(phase)});
 }
 
-void GameWindow::OnMouseFinger(int phase, int x, int y) {
+Vector2 GameWindow::ToScreen(int x, int y) const {
+    // The window's points to the screen's pixels (more of them on a high-density display), from the bottom left.
     int w = 0, h = 0;
     if (_window) SDL_GetWindowSize(Sdl(_window), &w, &h);
-    if (w <= 0 || h <= 0) return;
-    Input::QueueTouch(Touch{0,
-                            {static_cast<float>(x) * static_cast<float>(Screen::width()) / static_cast<float>(w),
-                             (1.0f - static_cast<float>(y) / static_cast<float>(h)) * static_cast<float>(Screen::height())},
-                            static_cast<TouchPhase>(phase)});
+    const float sx = w > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(w) : 1.0f;
+    const float sy = h > 0 ? static_cast<float>(Screen::height()) / static_cast<float>(h) : 1.0f;
+    return {static_cast<float>(x) * sx, static_cast<float>(Screen::height()) - static_cast<float>(y) * sy};
+}
+
+void GameWindow::OnMouseFinger(int phase, int x, int y) {
+    Input::QueueTouch(Touch{0, ToScreen(x, y), static_cast<TouchPhase>(phase)});
 }
 
 void GameWindow::Pace() {

@@ -14,6 +14,7 @@
 
 #include "engine/input/GamepadDevices.h"
 #include "engine/input/KeyCode.h"
+#include "engine/math/Math.h"
 
 union SDL_Event;
 
@@ -92,6 +93,7 @@ private:
     void OnControllerAxis(std::int32_t instance, int axis, float value);
     void OnFinger(std::int64_t finger, int phase, float x, float y);
     void OnMouseFinger(int phase, int x, int y);
+    Vector2 ToScreen(int x, int y) const;
     void KeyboardPadKey(KeyCode key, bool down);
     bool EnsureKeyboardPad();
     // A keyboard pad control (a button, or a trigger as Count + axis) going down or up.
