@@ -46,6 +46,10 @@ class Run:
     def __init__(self, game, assets, display, work):
         self.env = dict(os.environ, DISPLAY=display)
         self.env.pop("SDL_VIDEODRIVER", None)
+        # Under the sanitizers, the X client libraries and the GL driver keep what they allocate to the end of the
+        # process: their leaks are not the game's, whose own are checked by every other test.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":detect_leaks=0"
         self.log = os.path.join(work, "log.txt")
         self.out = os.path.join(work, "out.txt")
         self.frames = os.path.join(work, "frames")
