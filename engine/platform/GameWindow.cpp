@@ -115,7 +115,9 @@ void GameWindow::FollowScreenSize() {
     const int w = drawableWidth(), h = drawableHeight();
     // A minimised window reports no size: the screen keeps its last one rather than collapse to nothing.
     if (w < 16 || h < 16) return;
-    if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
+    if (w == Screen::width() && h == Screen::height()) return;
+    Screen::SetResolution(w, h);
+    Debug::Log("window: the screen is " + std::to_string(w) + "x" + std::to_string(h));
 }
 
 void GameWindow::ToggleFullscreen() {

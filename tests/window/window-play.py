@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game played in a real window under Xvfb, with keys and the mouse sent through the X test extension.
 
-It boots to the title, walks the title's screens into a new game with the keyboard, then in the first level holds
+It boots to the title, resizes the window (the screen follows), walks the title's screens into a new game with the keyboard, then in the first level holds
 W (the player walks) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
 the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
@@ -189,12 +189,12 @@ def read_png(path):
     return width, height, b"".join(rows)
 
 
-def check_screenshot(run, window):
+def check_screenshot(run, window, size):
     """The window shows the frames the game draws: the title's screen, not a blank or a stale buffer."""
     dump = subprocess.run(["xwd", "-silent", "-id", window], env=run.env, check=True, capture_output=True).stdout
     width, height, shot = read_xwd(dump)
-    if (width, height) != (Width, Height):
-        fail(f"the window is {width}x{height}, not {Width}x{Height}")
+    if (width, height) != size:
+        fail(f"the window is {width}x{height}, not {size[0]}x{size[1]}")
     # The last picture written: the names end in the frame's number.
     pictures = sorted((p for p in os.listdir(run.frames) if p.endswith(".png")), key=lambda p: p[-10:])
     if not pictures:
@@ -240,7 +240,13 @@ def main():
         # The pointer over the game's window, as a player's hand is: the X test extension sends to what it is over.
         run.xdotool("mousemove", "--window", window, str(Width // 2), str(Height // 2))
         time.sleep(1.5)  # the title's menus settle, and a picture of them is written
-        check_screenshot(run, window)
+        check_screenshot(run, window, (Width, Height))
+        # The screen follows the window's size, and the frames are drawn at it.
+        run.xdotool("windowsize", "--sync", window, "800", "450")
+        run.wait_for(r"window: the screen is 800x450")
+        time.sleep(1.5)
+        check_screenshot(run, window, (800, 450))
+        run.xdotool("mousemove", "--window", window, "400", "225")
 
         press(run, "Return", r"-> SelectSlotMenu/Slot0")
         press(run, "Return", r"-> DifficultyMenu/Easy")
