@@ -19,6 +19,7 @@ namespace {
 
 constexpr float AxisScale = 1.0f / 32767.0f;
 constexpr const char* KeyboardPadName = "Keyboard and mouse";
+constexpr float DesktopDpi = 96;
 
 SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }
 
@@ -90,6 +91,12 @@ std::unique_ptr<GameWindow> GameWindow::Attach(void* sdlWindow, const GameWindow
     const int display = sdlWindow ? SDL_GetWindowDisplayIndex(Sdl(sdlWindow)) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         made->_refreshRate = std::clamp(mode.refresh_rate, 24, 360);
+    // The screen's density is the display's; a desktop's usual one where the display does not say.
+    float dpi = 0;
+    if (!sdlWindow || SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, nullptr, &dpi) != 0 || !(dpi >= 30) ||
+        dpi > 1000)
+        dpi = DesktopDpi;
+    if (sdlWindow) Screen::dpi(dpi);
     Input::touchSupported(settings.touchFromMouse || SDL_GetNumTouchDevices() > 0);
     made->FollowScreenSize();
     return made;
