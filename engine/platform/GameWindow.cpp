@@ -130,7 +130,11 @@ void GameWindow::FollowScreenSize() {
 void GameWindow::ToggleFullscreen() {
     if (!_window) return;
     _fullscreen = !_fullscreen;
+    if (_fullscreen) SDL_GetWindowSize(Sdl(_window), &_windowedWidth, &_windowedHeight);
     SDL_SetWindowFullscreen(Sdl(_window), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Back to the size it had, which not every window manager (or none) gives back by itself.
+    if (!_fullscreen && _windowedWidth > 0 && _windowedHeight > 0)
+        SDL_SetWindowSize(Sdl(_window), _windowedWidth, _windowedHeight);
     FollowScreenSize();
 }
 
@@ -148,6 +152,8 @@ void GameWindow::FollowCursorLock() {
 void GameWindow::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    // Every pump, for a size that changed without its event (a window manager leaving fullscreen late).
+    FollowScreenSize();
     FinishPump();
     FollowCursorLock();
 }

@@ -109,6 +109,7 @@ private:
     bool _ownsControllers = false;
     bool _closeRequested = false;
     bool _fullscreen = false;
+    int _windowedWidth = 0, _windowedHeight = 0;  // the window's size before it went fullscreen
     bool _minimised = false;
     bool _focusLost = false;
     bool _mouseDown = false;        // with touchFromMouse: the finger is on the screen
