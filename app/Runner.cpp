@@ -244,7 +244,7 @@ int Runner::Run(const RunnerOptions& options) {
     // The boot job shows the title it reached, and fails when it reached none; without the expansion content it
     // shows the start-up scene still waiting with its message, and fails when it is not.
     // A window is played by a person, who may have gone on from the title into play.
-    const bool inPlay = options.window && !TitleMenu::hasInstance() && WindowPlay::PrintPlayer(stdout, "played");
+    const bool inPlay = options.window && !TitleMenu::hasInstance() && WindowPlay::playerInPlay();
     const bool titleUp = !boot || inPlay ||
                          (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout) : TitleReport::Print(stdout));
     float seconds = Engine::Time::time();

@@ -102,6 +102,8 @@ void WindowPlay::Finish(std::FILE* out) {
 
 bool WindowPlay::open() { return State().window != nullptr; }
 
+bool WindowPlay::playerInPlay() { return LocalPlayer() != nullptr; }
+
 bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
     const Player* player = LocalPlayer();
     if (!player) return false;

@@ -17,6 +17,8 @@ public:
     // Start.
     static void Finish(std::FILE* out);
     static bool open();
+    // A local player is in the level (its line is printed at the end).
+    static bool playerInPlay();
 
     // "window: <scene>: the player at (x, y, z) m, <weapon> ammo N" for local player 0, or false when there is
     // none.
