@@ -1,6 +1,7 @@
 // The runner's window: presenting, pacing, live input and the stop on close.
 #include "app/WindowPlay.h"
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -109,9 +110,12 @@ bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
     if (!player) return false;
     const Engine::Vector3 at = player->transform()->position();
     const Weapon* weapon = player->currentWeapon.get();
-    std::fprintf(out, "window: %s: %s, the player at (%.2f, %.2f, %.2f) m, %s ammo %d\n",
+    // The body's heading: degrees clockwise from the level's +z, seen from above.
+    const Engine::Vector3 forward = player->transform()->forward();
+    const double heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180.0 / M_PI;
+    std::fprintf(out, "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, %s ammo %d\n",
                  Engine::SceneManager::GetActiveScene().name().c_str(), when, static_cast<double>(at.x),
-                 static_cast<double>(at.y), static_cast<double>(at.z),
+                 static_cast<double>(at.y), static_cast<double>(at.z), heading,
                  weapon ? weapon->sceneObject()->name().c_str() : "no weapon", weapon ? weapon->GetAmmoCount() : 0);
     std::fflush(out);
     return true;

@@ -20,7 +20,7 @@ public:
     // A local player is in the level (its line is printed at the end).
     static bool playerInPlay();
 
-    // "window: <scene>: the player at (x, y, z) m, <weapon> ammo N" for local player 0, or false when there is
-    // none.
+    // "window: <scene>: <when>, the player at (x, y, z) m facing D degrees, <weapon> ammo N" for local player 0, or
+    // false when there is none.
     static bool PrintPlayer(std::FILE* out, const char* when);
 };

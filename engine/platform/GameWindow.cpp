@@ -183,10 +183,12 @@ void GameWindow::FinishPump() {
     Input::QueueAxis("Mouse X", _mouseDx);
     Input::QueueAxis("Mouse Y", _mouseDy);
     if (_keyboardPad) {
-        // The mouse's travel this frame is the look stick's push; a still mouse lets the stick go.
+        // The mouse's travel this frame is the look stick's push; a still mouse lets the stick go. The game cubes a
+        // stick's push for fine aim near its centre; the push is its cube root, so the view turns with the mouse's
+        // travel in proportion, as a mouse player expects.
         const float full = std::max(1.0f, _settings.mouseStickPixels);
-        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickX, _mouseDx / full);
-        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickY, _mouseDy / full);
+        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickX, std::cbrt(_mouseDx / full));
+        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickY, std::cbrt(_mouseDy / full));
     }
     _mouseDx = _mouseDy = 0;
 }

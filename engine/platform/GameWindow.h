@@ -24,7 +24,7 @@ struct GameWindowSettings {
     bool touchFromMouse = false;  // the mouse is finger 0 on the touch screen, and drives nothing else
     bool keyboardPad = false;     // the keyboard and mouse play as a gamepad device of their own (the desktop map),
                                   // plugged in by the first key or click it maps
-    float mouseStickPixels = 12;  // mouse travel in a frame, in pixels, that pushes the pad's look stick fully
+    float mouseStickPixels = 12;  // mouse travel in a frame, in pixels, that turns the view as the look stick's rim
 };
 
 // The raw layout a game controller is reported in as an engine joystick: which joystick button each controller

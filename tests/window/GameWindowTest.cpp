@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -206,8 +207,9 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     EXPECT_TRUE(Input::GetKeyDown(static_cast<KeyCode>('w')));
     EXPECT_FLOAT_EQ(pad->leftStick().x, 1.0f);
     EXPECT_FLOAT_EQ(pad->leftStick().y, 1.0f);
-    EXPECT_FLOAT_EQ(pad->rightStick().x, 0.8f) << "8 pixels of 10";
-    EXPECT_FLOAT_EQ(pad->rightStick().y, -0.2f) << "the mouse moved down";
+    // The push is the cube root of the travel, which the game's cubed response turns back into the travel.
+    EXPECT_NEAR(pad->rightStick().x, std::cbrt(0.8f), 1e-5f) << "8 pixels of 10";
+    EXPECT_NEAR(pad->rightStick().y, -std::cbrt(0.2f), 1e-5f) << "the mouse moved down";
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 8.0f);
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse Y"), -2.0f);
 

@@ -2,7 +2,7 @@
 """The game played in a real window under Xvfb, with keys and the mouse sent through the X test extension.
 
 It boots to the title, resizes the window (the screen follows), walks the title's screens into a new game with the keyboard, then in the first level holds
-W (the player walks) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
+W (the player walks), moves the mouse (the player turns) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
 the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
 Usage: window-play.py GAME ASSETS. Exits 77 (skipped) when Xvfb or xdotool is missing."""
@@ -199,7 +199,15 @@ def check_screenshot(run, window, size):
     pictures = sorted((p for p in os.listdir(run.frames) if p.endswith(".png")), key=lambda p: p[-10:])
     if not pictures:
         fail("the game wrote no picture of its frames")
-    pw, ph, picture = read_png(os.path.join(run.frames, pictures[-1]))
+    # The game may be writing it still: read again a moment later.
+    for attempt in range(10):
+        try:
+            pw, ph, picture = read_png(os.path.join(run.frames, pictures[-1]))
+            break
+        except (zlib.error, struct.error):
+            time.sleep(0.2)
+    else:
+        fail(f"the game's picture {pictures[-1]} does not read")
     if (pw, ph) != (width, height):
         fail(f"the game's picture is {pw}x{ph}, the window {width}x{height}")
     # The screenshot shows the title: many colours, bright text on it; and the same screen as the game's picture.
@@ -256,16 +264,21 @@ def main():
         press(run, "Down", r"DifficultyMenu/Nightmare -> DifficultyMenu/Start")
         run.xdotool("key", "Return")
         number = r"(-?[0-9.]+)"
-        start = run.wait_for(rf"window: (\w+): in play, the player at \({number}, {number}, {number}\) m, (\S+) ammo "
-                             rf"(\d+)", which=run.out, seconds=120)
-        level, x0, z0, weapon, ammo0 = start.group(1), float(start.group(2)), float(start.group(4)), start.group(5), \
-            int(start.group(6))
+        player_line = rf"the player at \({number}, {number}, {number}\) m facing {number} degrees, (\S+) ammo (\d+)"
+        start = run.wait_for(rf"window: (\w+): in play, " + player_line, which=run.out, seconds=120)
+        level, x0, z0, heading0 = start.group(1), float(start.group(2)), float(start.group(4)), float(start.group(5))
+        weapon, ammo0 = start.group(6), int(start.group(7))
         if level != "E1M0":
             fail(f"the new game began in {level}, not E1M0")
         time.sleep(1)
         run.xdotool("keydown", "w")
         time.sleep(1.5)
         run.xdotool("keyup", "w")
+        time.sleep(0.3)
+        # The mouse moved sideways over half a second turns the player, as the look stick does.
+        for step in range(30):
+            run.xdotool("mousemove_relative", "--", "6", "0")
+            time.sleep(1 / 60)
         time.sleep(0.3)
         # A click as a hand gives it, the button down for a tenth of a second and more.
         run.xdotool("mousedown", "1")
@@ -290,18 +303,20 @@ def main():
         for line in ("window: closed at frame", "game: stopped by SIGINT"):
             if line not in out:
                 fail(f"no '{line}' in the output\n" + out[-3000:])
-        end = re.search(rf"window: E1M0: at the end, the player at \({number}, {number}, {number}\) m, (\S+) ammo "
-                        rf"(\d+)", out)
+        end = re.search(r"window: E1M0: at the end, " + player_line, out)
         if not end:
             fail("no line on the player at the end\n" + out[-3000:])
-        x1, z1, ammo1 = float(end.group(1)), float(end.group(3)), int(end.group(5))
+        x1, z1, heading1, ammo1 = float(end.group(1)), float(end.group(3)), float(end.group(4)), int(end.group(6))
         walked = ((x1 - x0) ** 2 + (z1 - z0) ** 2) ** 0.5
         if walked < 1:
             fail(f"holding W moved the player {walked:.2f} m")
-        if end.group(4) != weapon or ammo1 >= ammo0:
+        turned = abs((heading1 - heading0 + 180) % 360 - 180)
+        if turned < 10:
+            fail(f"the mouse moved sideways turned the player {turned:.1f} degrees")
+        if end.group(5) != weapon or ammo1 >= ammo0:
             fail(f"the click did not fire: {weapon} ammo {ammo0}, then {end.group(4)} ammo {ammo1}")
         print(f"window test: E1M0 played in a window: W walked {walked:.2f} m, a click fired {weapon} "
-              f"({ammo0} -> {ammo1}), the focus lost paused the level, the close button stopped the run")
+              f"({ammo0} -> {ammo1}), the mouse turned it {turned:.0f} degrees, the focus lost paused the level, the close button stopped the run")
         return 0
     finally:
         if run and run.process.poll() is None:
