@@ -19,7 +19,6 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GameWindow.h"
-#include "engine/rendering/gl/GlContext.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -41,6 +40,20 @@ public:
         return info;
     }
     static inline std::vector<std::string> heard;
+};
+
+// A window of SDL's offscreen video driver, which needs no display.
+struct OffscreenWindow {
+    OffscreenWindow(int width, int height) {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_RESIZABLE);
+    }
+    ~OffscreenWindow() {
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Window* window = nullptr;
 };
 
 class GameWindowTest : public Engine::Testing::EngineTest {
@@ -280,15 +293,14 @@ TEST_F(GameWindowTest, FocusAndMinimisingAreTheApplicationPause) {
 // The screen is the window's drawable size, and follows it when the window is resized; the close button is a
 // stop asked for.
 TEST_F(GameWindowTest, TheScreenFollowsTheWindowsSize) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const OffscreenWindow sdl(640, 360);
+    ASSERT_TRUE(sdl.window) << SDL_GetError();
     std::string error;
-    std::unique_ptr<Engine::GlContext> context = Engine::GlContext::CreateWindowed("test", 640, 360, error);
-    ASSERT_TRUE(context) << error;
-    window = GameWindow::Attach(context->window(), {}, error);
+    window = GameWindow::Attach(sdl.window, {}, error);
     ASSERT_TRUE(window) << error;
     EXPECT_EQ(Engine::Screen::width(), 640);
     EXPECT_EQ(Engine::Screen::height(), 360);
-    SDL_SetWindowSize(static_cast<SDL_Window*>(context->window()), 800, 450);
+    SDL_SetWindowSize(sdl.window, 800, 450);
     window->PumpEvents();
     EXPECT_EQ(Engine::Screen::width(), 800);
     EXPECT_EQ(Engine::Screen::height(), 450);
@@ -302,14 +314,13 @@ TEST_F(GameWindowTest, TheScreenFollowsTheWindowsSize) {
 // With --touch the mouse is one finger: pressed, it touches down where the pointer is (in screen pixels from the
 // bottom left), moves with it while held and lifts with the button; the game sees no mouse button.
 TEST_F(GameWindowTest, WithTouchTheMouseIsOneFinger) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const OffscreenWindow sdl(640, 360);
+    ASSERT_TRUE(sdl.window) << SDL_GetError();
     std::string error;
-    std::unique_ptr<Engine::GlContext> context = Engine::GlContext::CreateWindowed("test", 640, 360, error);
-    ASSERT_TRUE(context) << error;
     Engine::GameWindowSettings settings;
     settings.touchFromMouse = true;
     settings.keyboardPad = true;
-    window = GameWindow::Attach(context->window(), settings, error);
+    window = GameWindow::Attach(sdl.window, settings, error);
     ASSERT_TRUE(window) << error;
     EXPECT_TRUE(Input::touchSupported());
     SDL_Event down = Button(SDL_BUTTON_LEFT, true);
