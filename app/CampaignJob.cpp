@@ -362,6 +362,13 @@ int CampaignJob::PlayContinue(std::FILE* out, const Start& start) {
 namespace {
 
 // The road the options ask for, to its exit code.
+// In a window with no script, the player plays on from the first level until the window is closed.
+int PlayOn(std::FILE* out) {
+    std::string scene = Engine::SceneManager::GetActiveScene().name();
+    while (!StopSignal::requested()) RunFrame(scene, out);
+    return 0;
+}
+
 int PlayCampaign(const RunnerOptions& options) {
     CampaignJob::Start start;
     start.level = options.level;
@@ -372,7 +379,7 @@ int PlayCampaign(const RunnerOptions& options) {
     if (options.continueGame) return CampaignJob::PlayContinue(stdout, start);
     CampaignRoad::throughCredits() = options.through == "credits";
     if (!CampaignJob::ReachFirstLevel(MinimumFrames, stdout, start)) return 1;
-    if (options.inputFile.empty()) return 0;
+    if (options.inputFile.empty()) return options.window ? PlayOn(stdout) : 0;
     std::string error;
     std::optional<InputScript> script = InputScript::Load(options.inputFile, error);
     if (!script) {

@@ -83,26 +83,33 @@ std::string FrameOutput::FileName(const std::string& job, const std::string& sce
 bool FrameOutput::Start(const RunnerOptions& options, std::string& error) {
     if (options.screenWidth > 0 && options.screenHeight > 0)
         Engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
-    if (options.framesOut.empty()) return true;
+    if (options.framesOut.empty() && !options.window) return true;
     Pictures& p = State();
     p = Pictures{};
     p.folder = options.framesOut;
     std::error_code failed;
-    std::filesystem::create_directories(p.folder, failed);
-    if (failed || !std::filesystem::is_directory(p.folder)) {
-        error = "--frames-out " + options.framesOut + ": the folder cannot be made";
-        return false;
+    if (!options.framesOut.empty()) {
+        std::filesystem::create_directories(p.folder, failed);
+        if (failed || !std::filesystem::is_directory(p.folder)) {
+            error = "--frames-out " + options.framesOut + ": the folder cannot be made";
+            return false;
+        }
     }
-    p.renderer = Engine::GlRenderer::Create(error);
+    // A window draws into its own context; the pictures, when asked for too, are read from the same frames.
+    // The window opens at the chosen resolution, else at half the screen's, and the screen then follows it.
+    const int half = options.screenWidth > 0 ? 1 : 2;
+    p.renderer = options.window ? Engine::GlRenderer::CreateWindowed("Shooter", Engine::Screen::width() / half,
+                                                                     Engine::Screen::height() / half, error)
+                                : Engine::GlRenderer::Create(error);
     if (!p.renderer) {
-        error = "--frames-out: no OpenGL device: " + error;
+        error = std::string(options.window ? "--window" : "--frames-out") + ": no OpenGL device: " + error;
         return false;
     }
     p.job = options.job;
     p.every = options.framesEvery;
     p.at = options.frameAt.value_or(0);
     Engine::RenderDevice::Install(p.renderer.get());
-    Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::Render, &AfterRender);
+    if (!options.framesOut.empty()) Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::Render, &AfterRender);
     Engine::Debug::Log("frames: drawn by OpenGL on " + p.renderer->deviceName() + " at " +
                        std::to_string(Engine::Screen::width()) + "x" + std::to_string(Engine::Screen::height()));
     return true;
@@ -111,6 +118,11 @@ bool FrameOutput::Start(const RunnerOptions& options, std::string& error) {
 void FrameOutput::Finish(std::FILE* out) {
     Pictures& p = State();
     if (!p.renderer) return;
+    if (p.folder.empty()) {
+        Engine::RenderDevice::Install(nullptr);
+        p.renderer.reset();
+        return;
+    }
     if (p.every == 0 && p.at == 0 && p.lastFrame >= 0 && !p.lastWritten) Write(p.lastFrame, p.lastScene);
     if (p.written.empty())
         std::fprintf(out, "pictures: none written to %s\n", p.folder.c_str());
@@ -124,3 +136,5 @@ void FrameOutput::Finish(std::FILE* out) {
 void FrameOutput::OnPicture(std::function<void(const Picture&)> listener) { Listener() = std::move(listener); }
 
 const std::vector<std::string>& FrameOutput::written() { return State().written; }
+
+Engine::GlRenderer* FrameOutput::renderer() { return State().renderer.get(); }

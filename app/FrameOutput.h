@@ -1,5 +1,6 @@
 // FrameOutput: the runner's pictures. With --frames-out it makes the OpenGL render device, installs it for the run
-// and writes the chosen frames as PNG files named by job, scene and frame; without it nothing is made.
+// and writes the chosen frames as PNG files named by job, scene and frame; with --window the device draws into the
+// window's context; without either nothing is made.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "app/RunnerOptions.h"
+
+namespace Engine {
+class GlRenderer;
+}
 
 class FrameOutput {
 public:
@@ -30,6 +35,9 @@ public:
     // Writes the last frame when no other frames were chosen, says on `out` where the pictures are, and lets the
     // device go. Before the engine shuts down; harmless without Start.
     static void Finish(std::FILE* out);
+
+    // The render device of the run, null when none was made.
+    static Engine::GlRenderer* renderer();
 
     // The files written so far, in order.
     static const std::vector<std::string>& written();

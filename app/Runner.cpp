@@ -24,6 +24,7 @@
 #include "app/RunLog.h"
 #include "app/StopSignal.h"
 #include "app/TitleReport.h"
+#include "app/WindowPlay.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Census.h"
@@ -38,6 +39,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/PublisherKit.h"
 #include "game/CutsceneController.h"
+#include "menus/TitleMenu.h"
 #include "registration/RegisterGameTypes.h"
 
 namespace {
@@ -102,6 +104,7 @@ void PrintCensus() {
 // Stops the engine, then ends the room client the run installed, so its connection to the relay (and the backend
 // it calls back, gone with the engine's objects) does not outlive the run; the log's last counts are written last.
 void EndRun(const RunnerOptions& options, RunLog& log) {
+    WindowPlay::Finish(stdout);
     FrameOutput::Finish(stdout);
     if (!options.audioOut.empty()) {
         const double seconds = static_cast<double>(Engine::AudioOutput::framesMixed()) / Engine::AudioOutput::SampleRate;
@@ -233,8 +236,9 @@ int Runner::Run(const RunnerOptions& options) {
     Engine::EngineLoop::Initialize(settings);
     Engine::Application::isDevelopmentBuild(!options.releaseBuild);
     Engine::Application::platform(options.platform);
-    if (std::string error; !FrameOutput::Start(options, error)) {
+    if (std::string error; !FrameOutput::Start(options, error) || !WindowPlay::Start(options, error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
+        FrameOutput::Finish(stderr);
         Engine::EngineLoop::Shutdown();
         return 2;
     }
@@ -243,6 +247,9 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::EngineLoop::Shutdown();
         return 2;
     }
+    // A window is played by a person, who hears it: the mix goes to the audio device (silently, said once, without
+    // one).
+    if (options.window) Engine::AudioOutput::OpenDevice();
     // The device's services answer as a signed-in player's would, and the kit's adverts end by themselves.
     Engine::PublisherKit::current()->completeAdvertsAfter(AdvertFrames);
     if (options.musicLevel || options.effectLevel) {
@@ -285,8 +292,8 @@ int Runner::Run(const RunnerOptions& options) {
         Engine::EngineLoop::RunFrame();
         ++frames;
         if (boot) intro.Observe(stdout);
-        if (options.wallClock) {
-            // On the wall clock, frames come at the target frame rate, as on a device.
+        if (options.wallClock && !WindowPlay::open()) {
+            // On the wall clock, frames come at the target frame rate, as on a device (a window keeps the display's).
             int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;
             next += std::chrono::microseconds(1000000 / rate);
             std::this_thread::sleep_until(next);
@@ -294,8 +301,10 @@ int Runner::Run(const RunnerOptions& options) {
     }
     // The boot job shows the title it reached, and fails when it reached none; without the expansion content it
     // shows the start-up scene still waiting with its message, and fails when it is not.
-    const bool titleUp = !boot || (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout)
-                                                            : TitleReport::Print(stdout));
+    // A window is played by a person, who may have gone on from the title into play.
+    const bool inPlay = options.window && !TitleMenu::hasInstance() && WindowPlay::playerInPlay();
+    const bool titleUp = !boot || inPlay ||
+                         (options.expansionMissing ? TitleReport::PrintStartUpWait(stdout) : TitleReport::Print(stdout));
     float seconds = Engine::Time::time();
     std::string scene = Engine::SceneManager::GetActiveScene().name();
     int targetFrameRate = Engine::Application::targetFrameRate();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -267,6 +268,10 @@ std::string RunnerOptions::Usage() {
            "  --effect-level L   kit holds at start, as its settings page set them (default 1)\n"
            "  --resolution WxH   the engine's screen size, WIDTHxHEIGHT from 16x16 to 7680x4320 (default\n"
            "                     1920x1080); pictures are that size\n"
+           "  --window           boot, campaign, deathmatch: play in a resizable window (F11: fullscreen) on the\n"
+           "                     wall clock, with the keyboard, the mouse, pads and touches; closing it stops\n"
+           "                     the run as SIGINT does. The boot job runs until then unless --frames is given\n"
+           "  --touch            with --window: the mouse is one finger on the touch screen\n"
            "  --help             this text\n"
            "  --version          the game's version and the commit it was built from\n"
            "Each option that takes a value takes it as the next argument or after '=' (--job=campaign); each is given\n"
@@ -537,6 +542,10 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             }
             options.screenWidth = w;
             options.screenHeight = h;
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--touch") {
+            options.touch = true;
         } else if (arg == "--bake") {
             if (!value(options.bakeScene)) return std::nullopt;
             options.job = "bake";
@@ -557,6 +566,11 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
         }
     }
     if (!CheckCombination(options, given, error)) return std::nullopt;
+    if (options.window) {
+        // A window is played by a person: in real time, and in the boot job until it is closed.
+        options.wallClock = true;
+        if (!given.count("--frames")) options.frames = std::numeric_limits<int>::max();
+    }
     return options;
 }
 
@@ -582,6 +596,16 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
     }
     if (has("--frames-every") && has("--frame-at")) {
         error = "--frames-every and --frame-at each choose the frames written; give one of them";
+        return false;
+    }
+    if (has("--window") && job != "boot" && job != "campaign" && job != "deathmatch")
+        return notRead("--window", "only the boot, campaign and deathmatch jobs open a window");
+    if (has("--touch") && !has("--window")) {
+        error = "--touch makes the window's mouse a finger; it needs --window";
+        return false;
+    }
+    if (has("--window") && has("--clock") && !options.wallClock) {
+        error = "--window plays on the wall clock; it takes no --clock simulated";
         return false;
     }
     if (has("--bake") && has("--job")) {

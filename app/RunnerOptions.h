@@ -55,6 +55,8 @@ struct RunnerOptions {
     std::string audioOut;        // any job: the WAV file the run's mixed sound is written to; empty: none mixed
     std::optional<float> musicLevel;   // the music level the device's kit holds at start, 0 to 1; none: the kit's
     std::optional<float> effectLevel;  // the sound-effect level likewise
+    bool window = false;         // boot, campaign, deathmatch: play in a window on the wall clock, with live input
+    bool touch = false;          // with window: the mouse is one finger on the touch screen
     int screenWidth = 0;         // --resolution: the engine's screen size; 0 keeps the engine's own
     int screenHeight = 0;
     std::filesystem::path assetsFolder = DefaultAssetsFolder();  // the asset root, holding Resources/

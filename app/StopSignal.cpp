@@ -34,6 +34,10 @@ void StopSignal::Uninstall() {
     Installed = false;
 }
 
+void StopSignal::Request(int signal) {
+    if (Received == 0) Received = signal;
+}
+
 bool StopSignal::requested() { return Received != 0; }
 int StopSignal::received() { return Received; }
 const char* StopSignal::name() { return Received == SIGINT ? "SIGINT" : Received == SIGTERM ? "SIGTERM" : "none"; }

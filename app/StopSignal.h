@@ -10,6 +10,9 @@ public:
     // Puts back the handlers that were there before Install.
     static void Uninstall();
 
+    // Records a stop as the signal would (the window's close button stops the run as SIGINT does).
+    static void Request(int signal);
+
     // A stop was asked for.
     static bool requested();
     // The signal received (SIGINT or SIGTERM), 0 while none.

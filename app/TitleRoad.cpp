@@ -1,6 +1,7 @@
 // The campaign job's road through the title's screens by pad.
 #include "app/TitleRoad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneManager.h"
@@ -18,6 +19,7 @@
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/MultiplayMenuController.h"
 #include "menus/PauseMenuController.h"
 #include "menus/SelectSlotController.h"
 #include "menus/TitleMenu.h"
@@ -206,9 +208,11 @@ void TitleRoad::Step(int frame) {
             if (!TitleMenu::hasInstance() || !SettledMenu()) return;
             _pad = Engine::GamepadDevices::QueueAttach("Wireless Controller").value;
             std::fprintf(_out, "campaign: frame %d: title: a pad is plugged in for the menus\n", frame);
-            if (_coop) {
+            if (const float dpi = Engine::Screen::dpi();
+                _coop && (dpi <= 0 || static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height())) /
+                                              dpi < MultiplayMenuController::MinSplitScreenInches)) {
                 // The hub offers split screen on a tablet's screen only (3.5 inches tall or more): the co-op road
-                // plays on one.
+                // plays on one, unless the screen is one already (a window on a desktop's display).
                 Engine::Screen::dpi(TabletDpi);
                 std::fprintf(_out, "campaign: frame %d: title: the screen is a tablet's, %g dpi\n", frame,
                              static_cast<double>(TabletDpi));

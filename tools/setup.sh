@@ -11,6 +11,8 @@ Packages=(
   # pictures: the GL context, the GL loader, glyphs, PNG files, Mesa's llvmpipe and the font texts are drawn in
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev libgl1-mesa-dri fonts-dejavu-core
   sox  # tools/make-sounds makes the placeholder sounds, and the sound checks of tools/test read the mix
+  # the window test: a display server without a screen, keys and clicks through its test extension, screenshots
+  python3 xvfb xdotool x11-apps
 )
 
 missing=()

@@ -294,6 +294,31 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     return renderer;
 }
 
+std::unique_ptr<GlRenderer> GlRenderer::CreateWindowed(const std::string& title, int width, int height,
+                                                       std::string& error) {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer());
+    renderer->_context = GlContext::CreateWindowed(title, width, height, error);
+    if (!renderer->_context) return nullptr;
+    if (!renderer->Setup(error)) return nullptr;
+    return renderer;
+}
+
+void GlRenderer::Present(int drawableWidth, int drawableHeight) {
+    if (!_context->windowed()) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (_screen && _screen->framebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _screen->framebuffer);
+        glBlitFramebuffer(0, 0, _screen->width, _screen->height, 0, 0, drawableWidth, drawableHeight,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _context->Swap();
+}
+
 bool GlRenderer::Setup(std::string& error) {
     if (!(_litProgram = Link(LitVertex, LitFragment, error))) return false;
     if (!(_textProgram = Link(TextVertex, TextFragment, error))) return false;

@@ -34,6 +34,9 @@ public:
 
     // A renderer on a fresh offscreen context, or null with the reason in `error`.
     static std::unique_ptr<GlRenderer> Create(std::string& error);
+    // A renderer on a shown window's context (GlContext::CreateWindowed), or null with the reason in `error`.
+    static std::unique_ptr<GlRenderer> CreateWindowed(const std::string& title, int width, int height,
+                                                      std::string& error);
 
     void DrawCamera(Camera& camera, RenderTexture* target) override;
     void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) override;
@@ -41,6 +44,11 @@ public:
 
     // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
     std::vector<std::uint8_t> ReadScreen(int& width, int& height);
+
+    // Shows the screen as drawn so far in the window, scaled to its drawable size, and swaps; black before anything
+    // was drawn. Nothing without a window.
+    void Present(int drawableWidth, int drawableHeight);
+    GlContext& context() { return *_context; }
 
     // Waits until every draw issued so far is done (for timing a frame).
     void Finish();

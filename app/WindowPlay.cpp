@@ -1,0 +1,122 @@
+// The runner's window: presenting, pacing, live input and the stop on close.
+#include "app/WindowPlay.h"
+
+#include <cmath>
+#include <csignal>
+#include <memory>
+
+#include "app/FrameOutput.h"
+#include "app/HudLog.h"
+#include "app/StopSignal.h"
+#include "engine/core/EngineLoop.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/GameWindow.h"
+#include "engine/rendering/gl/GlContext.h"
+#include "engine/rendering/gl/GlRenderer.h"
+#include "game/GameController.h"
+#include "player/Player.h"
+#include "player/PlayerManager.h"
+#include "player/Weapon.h"
+
+namespace {
+
+struct Play {
+    std::unique_ptr<Engine::GameWindow> window;
+    std::string sceneSeen;  // the scene the player was last reported in
+    bool closeReported = false;
+};
+
+Play& State() {
+    static Play play;
+    return play;
+}
+
+const Player* LocalPlayer() {
+    const PlayerManager* players = PlayerManager::instance();
+    return players ? players->GetLocalPlayer(0) : nullptr;
+}
+
+// After each frame's render: the frame is shown, the pace kept, and the input gathered since is queued for the next.
+void AfterRender() {
+    Play& p = State();
+    Engine::GlRenderer* renderer = FrameOutput::renderer();
+    if (!p.window || !renderer) return;
+    renderer->Present(p.window->drawableWidth(), p.window->drawableHeight());
+    p.window->Pace();
+    p.window->PumpEvents();
+    HudLog::Frame(stdout);
+    // A player who reaches a level is told where it starts, so what the hands do can be seen against it.
+    const std::string scene = Engine::SceneManager::GetActiveScene().name();
+    const GameController* controller = GameController::instance();
+    if (scene != p.sceneSeen && LocalPlayer() && controller && controller->state() == GameController::State::Playing) {
+        p.sceneSeen = scene;
+        WindowPlay::PrintPlayer(stdout, "in play");
+    }
+    if (p.window->closeRequested() && !p.closeReported) {
+        p.closeReported = true;
+        std::printf("window: closed at frame %d\n", Engine::Time::frameCount());
+        std::fflush(stdout);
+        StopSignal::Request(SIGINT);
+    }
+}
+
+}  // namespace
+
+bool WindowPlay::Start(const RunnerOptions& options, std::string& error) {
+    if (!options.window) return true;
+    Play& p = State();
+    p = Play{};
+    Engine::GlRenderer* renderer = FrameOutput::renderer();
+    if (!renderer) {
+        error = "--window: no render device";
+        return false;
+    }
+    Engine::GameWindowSettings settings;
+    settings.touchFromMouse = options.touch;
+    // The desktop family plays with the keyboard and the mouse as a pad of their own; a touch run leaves the mouse
+    // to the finger.
+    settings.keyboardPad = options.platform == Engine::RuntimePlatform::LinuxPlayer && !options.touch;
+    p.window = Engine::GameWindow::Attach(renderer->context().window(), settings, error);
+    if (!p.window) {
+        error = "--window: " + error;
+        return false;
+    }
+    HudLog::Reset();
+    p.window->PumpEvents();
+    Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::Render, &AfterRender);
+    Engine::Debug::Log("window: " + std::to_string(p.window->drawableWidth()) + "x" +
+                       std::to_string(p.window->drawableHeight()) + " at " + std::to_string(p.window->refreshRate()) +
+                       " Hz" + (settings.keyboardPad ? ", keyboard and mouse as a pad" : "") +
+                       (options.touch ? ", the mouse as a finger" : ""));
+    return true;
+}
+
+void WindowPlay::Finish(std::FILE* out) {
+    Play& p = State();
+    if (!p.window) return;
+    PrintPlayer(out, "at the end");
+    p.window.reset();
+}
+
+bool WindowPlay::open() { return State().window != nullptr; }
+
+bool WindowPlay::playerInPlay() { return LocalPlayer() != nullptr; }
+
+bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
+    const Player* player = LocalPlayer();
+    if (!player) return false;
+    const Engine::Vector3 at = player->transform()->position();
+    const Weapon* weapon = player->currentWeapon.get();
+    // The body's heading: degrees clockwise from the level's +z, seen from above.
+    const Engine::Vector3 forward = player->transform()->forward();
+    const double heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180.0 / M_PI;
+    std::fprintf(out, "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, %s ammo %d\n",
+                 Engine::SceneManager::GetActiveScene().name().c_str(), when, static_cast<double>(at.x),
+                 static_cast<double>(at.y), static_cast<double>(at.z), heading,
+                 weapon ? weapon->sceneObject()->name().c_str() : "no weapon", weapon ? weapon->GetAmmoCount() : 0);
+    std::fflush(out);
+    return true;
+}
