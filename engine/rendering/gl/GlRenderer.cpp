@@ -28,6 +28,8 @@
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/gl/GlContext.h"
+#include "engine/rendering/gl/GlProgram.h"
+#include "engine/rendering/gl/GlShaderPrograms.h"
 #include "engine/rendering/gl/GlyphAtlas.h"
 
 namespace Engine {
@@ -188,47 +190,11 @@ out vec4 fragment;
 void main() { fragment = texture(source, uv); }
 )";
 
-GLuint Compile(GLenum kind, const char* text, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!v) return 0;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("program does not link: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
+constexpr const char* ColorFragment = R"(#version 330 core
+uniform vec4 color;
+out vec4 fragment;
+void main() { fragment = color; }
+)";
 
 GLint At(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
@@ -295,9 +261,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
 }
 
 bool GlRenderer::Setup(std::string& error) {
-    if (!(_litProgram = Link(LitVertex, LitFragment, error))) return false;
-    if (!(_textProgram = Link(TextVertex, TextFragment, error))) return false;
-    if (!(_blitProgram = Link(BlitVertex, BlitFragment, error))) return false;
+    if (!(_litProgram = GlProgram::Link(LitVertex, LitFragment, error))) return false;
+    if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
+    if (!(_blitProgram = GlProgram::Link(BlitVertex, BlitFragment, error))) return false;
+    if (!(_colorProgram = GlProgram::Link(BlitVertex, ColorFragment, error))) return false;
+    _programs = std::make_unique<GlShaderPrograms>();
+    if (!_programs->Build(error)) return false;
     _atlas = GlyphAtlas::Create({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                  "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"},
                                 error);
@@ -339,6 +308,8 @@ GlRenderer::~GlRenderer() {
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_textProgram) glDeleteProgram(_textProgram);
     if (_blitProgram) glDeleteProgram(_blitProgram);
+    if (_colorProgram) glDeleteProgram(_colorProgram);
+    _programs.reset();
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_textVbo) glDeleteBuffers(1, &_textVbo);
@@ -749,18 +720,33 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
     ++_drawCalls;
 }
 
-void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int) {
+void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
     EnsureScreen();
-    auto* from = dynamic_cast<RenderTexture*>(source);
-    if (!from || from == destination) return;  // nothing drawn to copy, or a copy onto itself
-    const auto found = _targets.find(from->GetInstanceID());
-    if (found == _targets.end()) return;
-    const Target* in = found->second.get();
+    if (source && source == destination) return;  // a draw onto itself reads what it writes
+    const unsigned picture = PictureOf(source);
+    if (!material && !picture) return;  // nothing drawn to copy
+    int sourceWidth = 1, sourceHeight = 1;
+    if (const auto found = _targets.find(source ? source->GetInstanceID() : 0); source && found != _targets.end()) {
+        sourceWidth = found->second->width;
+        sourceHeight = found->second->height;
+    } else if (const auto still = _stills.find(source ? source->GetInstanceID() : 0); source && still != _stills.end()) {
+        sourceWidth = still->second->width;
+        sourceHeight = still->second->height;
+    }
+    // The passes to draw: the one asked for, or every pass of the shader in turn (-1).
+    std::vector<const GlShaderPrograms::Pass*> passes;
     if (material) {
         const std::string& shader = material->shaderName;
-        if (std::find(_unsupportedShaders.begin(), _unsupportedShaders.end(), shader) == _unsupportedShaders.end()) {
-            _unsupportedShaders.push_back(shader);
-            Debug::Log("GL renderer: no program for shader '" + shader + "' yet; its blits copy their source");
+        const int count = _programs->PassCount(shader);
+        if (pass < 0)
+            for (int p = 0; p < count; ++p) passes.push_back(_programs->Find(shader, p));
+        else if (const GlShaderPrograms::Pass* found = _programs->Find(shader, pass))
+            passes.push_back(found);
+        const std::string said = count ? shader + " pass " + std::to_string(pass) : shader;
+        if (passes.empty() &&
+            std::find(_unsupportedShaders.begin(), _unsupportedShaders.end(), said) == _unsupportedShaders.end()) {
+            _unsupportedShaders.push_back(said);
+            Debug::Log("GL renderer: no program for shader '" + said + "'; its blits draw its main colour");
         }
     }
     Target* out = TargetOf(destination);
@@ -779,17 +765,53 @@ void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* mat
     glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer);
     glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
-    glUseProgram(_blitProgram);
-    glUniform1i(At(_blitProgram, "source"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, in->color);
     glBindVertexArray(_quadVao);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++_drawCalls;
+    const auto lookUp = [this](const Texture* texture) { return PictureOf(texture); };
+    if (!material) {
+        glDisable(GL_BLEND);
+        glUseProgram(_blitProgram);
+        glUniform1i(At(_blitProgram, "source"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++_drawCalls;
+    } else if (passes.empty()) {
+        glDisable(GL_BLEND);
+        glUseProgram(_colorProgram);
+        const Color color = material->GetColor(Material::MainColor);
+        glUniform4f(At(_colorProgram, "color"), color.r, color.g, color.b, color.a);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++_drawCalls;
+    } else {
+        for (const GlShaderPrograms::Pass* each : passes) {
+            if (each->blend) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            _programs->Use(*each, *material, picture, sourceWidth, sourceHeight, lookUp);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++_drawCalls;
+        }
+    }
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadTexture(const RenderTexture& texture, int& width, int& height) {
+    width = height = 0;
+    const auto found = _targets.find(texture.GetInstanceID());
+    if (found == _targets.end()) return {};
+    width = found->second->width;
+    height = found->second->height;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, found->second->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadScreen(int& width, int& height) {

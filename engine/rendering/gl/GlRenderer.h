@@ -17,10 +17,12 @@
 namespace Engine {
 
 class GlContext;
+class GlShaderPrograms;
 class GlyphAtlas;
 class GuiText;
 class Light;
 class Mesh;
+class RenderTexture;
 class Texture;
 
 class GlRenderer : public RenderDevice {
@@ -41,6 +43,13 @@ public:
 
     // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
     std::vector<std::uint8_t> ReadScreen(int& width, int& height);
+
+    // A render texture as the device drew it, bottom row first, 4 bytes a pixel (RGBA); empty when the device drew
+    // nothing there.
+    std::vector<std::uint8_t> ReadTexture(const RenderTexture& texture, int& width, int& height);
+
+    // The blit shaders' programs, built with the device.
+    const GlShaderPrograms& programs() const { return *_programs; }
 
     // Waits until every draw issued so far is done (for timing a frame).
     void Finish();
@@ -69,6 +78,8 @@ private:
     unsigned _litProgram = 0;
     unsigned _textProgram = 0;
     unsigned _blitProgram = 0;
+    unsigned _colorProgram = 0;  // a blit through a shader with no program: the material's main colour
+    std::unique_ptr<GlShaderPrograms> _programs;
     unsigned _quadVao = 0, _quadVbo = 0;  // a unit quad, for sprites and blits
     unsigned _textVao = 0, _textVbo = 0;  // streamed glyph quads
     std::unique_ptr<Target> _screen;
