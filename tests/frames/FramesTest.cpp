@@ -325,6 +325,24 @@ TEST_F(FramesTest, ThePauseMenuShowsItsItemsOverTheStillOfTheLevel) {
                 difference += std::abs(static_cast<int>(beforePause[i]) - static_cast<int>(inPause[i]));
             }
     EXPECT_LT(static_cast<double>(difference) / static_cast<double>(count), 12.0);
+    // The still is blurred: the steepest step between pixels one above the other, left of the menu's items and
+    // above the HUD, where the walls' edges meet the sky, is far gentler than in the sharp frame before the pause.
+    const auto steepest = [&](const std::vector<std::uint8_t>& rgb) {
+        int most = 0;
+        for (int y = 0; y + 1 < h * 2 / 3; ++y)
+            for (int x = 0; x < w / 4; ++x) {
+                int step = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3 + k;
+                    step += std::abs(static_cast<int>(rgb[i]) - static_cast<int>(rgb[i + static_cast<std::size_t>(w) * 3]));
+                }
+                most = std::max(most, step);
+            }
+        return most;
+    };
+    const int sharp = steepest(beforePause), blurred = steepest(inPause);
+    EXPECT_GT(sharp, 40) << "the frame before the pause shows no edge to blur";
+    EXPECT_LT(blurred, sharp / 4) << "the still's edges are nearly as sharp as the frame's";
 }
 
 // The options that choose the pictures are refused without the folder they go to, or both at once.
