@@ -565,6 +565,9 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
         }
         const MeshFilter* filter = object->GetComponent<MeshFilter>();
         const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        // A skinned mesh is drawn in its object's current pose (the bones move the objects it hangs from).
+        if (!mesh)
+            if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer)) mesh = skinned->sharedMesh.get();
         if (!mesh || mesh->vertices.empty()) continue;
         GpuMesh* gpu = Upload(*mesh);
         for (std::size_t s = 0; s < gpu->subMeshes.size(); ++s) {
