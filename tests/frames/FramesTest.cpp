@@ -414,7 +414,7 @@ TEST_F(FramesTest, AnotherPlayerInViewShowsAtTheScreenPointTheCameraProjects) {
                          });
     EXPECT_EQ(code, 0) << printed;
     ASSERT_GT(seen, 0) << "no picture had another player in view";
-    // Nine in ten: a player just respawned can stand where its collider is and its drawn body not yet.
+    // Nine in ten: on this road one sighting of 25 shows the wall behind the player instead, not yet explained.
     EXPECT_GE(shown * 10, seen * 9) << "the pixels where players stood:" << misses;
 }
 
