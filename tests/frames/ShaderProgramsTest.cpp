@@ -12,7 +12,10 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/rendering/Camera.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Transform.h"
 #include "engine/rendering/Graphics.h"
+#include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/Shader.h"
@@ -218,6 +221,29 @@ TEST_F(ShaderProgramsTest, AShaderWithoutAProgramDrawsItsMainColourAndSaysSoOnce
     Engine::Graphics::Blit(source.get(), destination.get(), &balance, 7);
     EXPECT_TRUE(ColorIs(At(*destination, 3, 3), balance.color()));
     EXPECT_TRUE(log().Contains("no program for shader 'Hidden/ColourBalance pass 7'"));
+}
+
+// The tracer's line is drawn as a strip facing the camera, in its colour, across the view where its points project;
+// nothing shows beside it.
+TEST_F(ShaderProgramsTest, ATracersLineShowsAsAStripInItsColourBetweenItsPoints) {
+    Engine::SceneObject* tracer = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Effects/Tracer"));
+    ASSERT_NE(tracer, nullptr);
+    auto* line = tracer->GetComponent<Engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->useWorldSpace);
+    line->SetPositions({{-3, 0, 4}, {3, 0, 4}});
+    line->startWidth = line->endWidth = 0.4f;  // the tracer's own is thinner than a pixel of this small view
+    line->startColor = line->endColor = Color{1, 0.8f, 0.2f, 1};
+    Engine::RenderTexture view(64, 64, 16);
+    filler->cullingMask = ~0u;
+    filler->backgroundColor = {0, 0, 0, 1};
+    filler->targetTexture = &view;
+    filler->transform()->position({0, 0, 0});
+    filler->Render();
+    EXPECT_TRUE(ColorIs(At(view, 32, 32), line->startColor));
+    EXPECT_TRUE(ColorIs(At(view, 10, 32), line->startColor)) << "the strip runs across the view";
+    EXPECT_TRUE(ColorIs(At(view, 32, 48), {0, 0, 0, 1})) << "the strip is thin";
+    EXPECT_TRUE(ColorIs(At(view, 32, 16), {0, 0, 0, 1}));
 }
 
 }  // namespace

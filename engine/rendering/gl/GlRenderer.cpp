@@ -22,6 +22,7 @@
 #include "engine/rendering/Graphics.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Light.h"
+#include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/MeshFilter.h"
@@ -72,6 +73,11 @@ struct GlRenderer::Target {
         framebuffer = color = depth = 0;
     }
     ~Target() { Free(); }
+};
+
+struct GlRenderer::LineStrip {
+    Ref<LineRenderer> line;  // the strip goes with its renderer
+    Mesh mesh;
 };
 
 struct GlRenderer::GpuMesh {
@@ -301,6 +307,7 @@ bool GlRenderer::Setup(std::string& error) {
 GlRenderer::~GlRenderer() {
     if (RenderDevice::current() == this) RenderDevice::Install(nullptr);
     _meshes.clear();
+    _lines.clear();
     _targets.clear();
     _stills.clear();
     _screen.reset();
@@ -338,6 +345,7 @@ void GlRenderer::EnsureScreen() {
         std::erase_if(_targets, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_stills, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_meshes, [](const auto& entry) { return !entry.second->mesh; });
+        std::erase_if(_lines, [](const auto& entry) { return !entry.second->line; });
         const std::vector<Light*> lights = FindObjectsOfType<Light>();
         _lights.assign(lights.begin(), lights.end());
         const std::vector<GuiText*> texts = FindObjectsOfType<GuiText>();
@@ -358,9 +366,42 @@ GlRenderer::Target* GlRenderer::TargetOf(RenderTexture* texture) {
     return target.get();
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+const Mesh* GlRenderer::LineMesh(const LineRenderer& line, const Vector3& eye) {
+    std::unique_ptr<LineStrip>& strip = _lines[line.GetInstanceID()];
+    if (!strip) {
+        strip = std::make_unique<LineStrip>();
+        strip->line = const_cast<LineRenderer*>(&line);
+    }
+    Mesh* mesh = &strip->mesh;
+    mesh->vertices.clear();
+    mesh->triangles.clear();
+    const std::vector<Vector3>& points = line.positions();
+    const Matrix4x4 toWorld = line.sceneObject()->transform()->localToWorldMatrix();
+    std::vector<Vector3> world;
+    for (const Vector3& p : points) world.push_back(line.useWorldSpace ? p : Vector3(toWorld * Vector4(p, 1)));
+    if (line.loop && world.size() > 2) world.push_back(world.front());
+    const std::size_t segments = world.size() < 2 ? 0 : world.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vector3 a = world[i], b = world[i + 1];
+        const float t0 = static_cast<float>(i) / static_cast<float>(segments);
+        const float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+        const float w0 = (line.startWidth + (line.endWidth - line.startWidth) * t0) * 0.5f;
+        const float w1 = (line.startWidth + (line.endWidth - line.startWidth) * t1) * 0.5f;
+        // Across the segment, square to the way to the eye, so the strip faces it.
+        Vector3 across = Cross(b - a, eye - (a + b) * 0.5f);
+        if (glm::length(across) < 1e-6f) continue;
+        across = glm::normalize(across);
+        const int first = static_cast<int>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), {a - across * w0, a + across * w0, b + across * w1, b - across * w1});
+        mesh->triangles.insert(mesh->triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    return mesh;
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, bool changed) {
     std::unique_ptr<GpuMesh>& gpu = _meshes[mesh.GetInstanceID()];
-    if (gpu && gpu->vertexCount == mesh.vertices.size() && gpu->indexCount == mesh.triangles.size()) return gpu.get();
+    if (gpu && !changed && gpu->vertexCount == mesh.vertices.size() && gpu->indexCount == mesh.triangles.size())
+        return gpu.get();
     gpu = std::make_unique<GpuMesh>();
     gpu->mesh = const_cast<Mesh*>(&mesh);
     gpu->vertexCount = mesh.vertices.size();
@@ -560,6 +601,23 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             item.lit = false;
             item.layerBit = layerBit;
             item.count = 6;
+            add(item);
+            continue;
+        }
+        if (const auto* line = dynamic_cast<const LineRenderer*>(renderer)) {
+            // A line is a flat strip in its colours' middle, drawn unlit (a tracer glows).
+            const Mesh* strip = LineMesh(*line, eye);
+            if (strip->triangles.empty()) continue;
+            GpuMesh* gpu = Upload(*strip, true);
+            DrawItem item;
+            item.mesh = gpu;
+            item.first = 0;
+            item.count = gpu->subMeshes.empty() ? 0 : gpu->subMeshes[0].second;
+            item.color = (line->startColor + line->endColor) * 0.5f;
+            if (const Material* material = renderer->sharedMaterial(); material && material->HasProperty(Material::MainColor))
+                item.color *= MaterialColor(material);
+            item.lit = false;
+            item.layerBit = layerBit;
             add(item);
             continue;
         }

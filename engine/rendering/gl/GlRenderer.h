@@ -21,6 +21,7 @@ class GlShaderPrograms;
 class GlyphAtlas;
 class GuiText;
 class Light;
+class LineRenderer;
 class Mesh;
 class RenderTexture;
 class Texture;
@@ -66,7 +67,10 @@ private:
     bool Setup(std::string& error);
     void EnsureScreen();
     Target* TargetOf(RenderTexture* texture);
-    GpuMesh* Upload(const Mesh& mesh);
+    // The mesh on the device, sent again when its sizes changed or `changed` says its points moved.
+    GpuMesh* Upload(const Mesh& mesh, bool changed = false);
+    // A line's strip of quads facing the eye, as a mesh of the renderer's own, remade every frame.
+    const Mesh* LineMesh(const LineRenderer& line, const Vector3& eye);
     // The GL texture holding what the device drew or read into the texture, or 0 when it holds nothing.
     unsigned PictureOf(const Texture* texture) const;
     void DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
@@ -86,6 +90,8 @@ private:
     std::unordered_map<int, std::unique_ptr<Target>> _targets;  // render textures by instance id
     std::unordered_map<int, std::unique_ptr<Target>> _stills;   // plain textures read back into, by instance id
     std::unordered_map<int, std::unique_ptr<GpuMesh>> _meshes;  // by mesh instance id
+    struct LineStrip;
+    std::unordered_map<int, std::unique_ptr<LineStrip>> _lines;  // by line renderer instance id
     std::vector<std::string> _unsupportedShaders;               // each said once in the log
     int _frame = -1;                                            // the frame the lists below were made in
     std::vector<Ref<Light>> _lights;
