@@ -1,5 +1,6 @@
 // A frame of E1M1 in play with the HUD at 1280x720, drawn by the OpenGL device on Mesa's llvmpipe: frames per
-// second and draw calls a frame; beside it the same frame headless, which pictures must leave as it was.
+// second and draw calls a frame; the same with four players split over the screen; beside them the frame headless,
+// which pictures must leave as it was.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ const std::filesystem::path Assets = RunnerOptions::DefaultAssetsFolder();
 // The engine as the runner starts it, at 1280x720, brought into E1M1's play and on until the HUD is filled in.
 class Level {
 public:
-    explicit Level(bool pictures) : _sink(std::fopen(std::getenv("BENCH_FRAMES_LOG") ? std::getenv("BENCH_FRAMES_LOG") : "/dev/null", "w")) {
+    Level(bool pictures, int localPlayers) : _sink(std::fopen(std::getenv("BENCH_FRAMES_LOG") ? std::getenv("BENCH_FRAMES_LOG") : "/dev/null", "w")) {
         RegisterGameTypes();
         Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
         Engine::EngineSettings settings;
@@ -43,6 +44,7 @@ public:
         }
         CampaignJob::Start start;
         start.level = "E1M1";
+        start.localPlayers = localPlayers;
         ready = CampaignJob::ReachFirstLevel(1200, _sink, start);
         for (int i = 0; i < 120 && ready; ++i) Engine::EngineLoop::RunFrame();
     }
@@ -62,8 +64,8 @@ private:
     std::FILE* _sink;
 };
 
-void Frame(benchmark::State& state, bool pictures) {
-    Level level(pictures);
+void Frame(benchmark::State& state, bool pictures, int localPlayers) {
+    Level level(pictures, localPlayers);
     if (!level.ready || (pictures && !level.renderer)) {
         state.SkipWithError("E1M1 was not reached");
         return;
@@ -79,12 +81,15 @@ void Frame(benchmark::State& state, bool pictures) {
             static_cast<double>(level.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations());
 }
 
-void BM_E1M1FrameWithHudOnLlvmpipe(benchmark::State& state) { Frame(state, true); }
-void BM_E1M1FrameHeadless(benchmark::State& state) { Frame(state, false); }
+void BM_E1M1FrameWithHudOnLlvmpipe(benchmark::State& state) { Frame(state, true, 1); }
+// Four local players, each in a quarter of the screen with a HUD of its own (printed beside the one-player frame).
+void BM_E1M1FourWaySplitScreenOnLlvmpipe(benchmark::State& state) { Frame(state, true, 4); }
+void BM_E1M1FrameHeadless(benchmark::State& state) { Frame(state, false, 1); }
 
 }  // namespace
 
 BENCHMARK(BM_E1M1FrameWithHudOnLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_E1M1FourWaySplitScreenOnLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_E1M1FrameHeadless)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 BENCHMARK_MAIN();

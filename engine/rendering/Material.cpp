@@ -65,11 +65,15 @@ Material::Material(const Material& source)
       _textures(source._textures),
       _keywords(source._keywords),
       _properties(source._properties),
-      _mainTextureFile(source._mainTextureFile) {
+      _mainTextureFile(source._mainTextureFile),
+      _colorFile(source._colorFile) {
     name(source.name());
 }
 
-Color Material::GetColor(std::string_view property) const { return Read(_colors, property, Color(0, 0, 0, 0)); }
+Color Material::GetColor(std::string_view property) const {
+    if (property == MainColor && !_colors.contains(property)) return _colorFile;
+    return Read(_colors, property, Color(0, 0, 0, 0));
+}
 void Material::SetColor(std::string_view property, const Color& value) {
     Write(_colors, property, value);
     LogProperty(*this, property, "color");
@@ -124,6 +128,7 @@ bool Material::HasProperty(std::string_view property) const {
     return _colors.contains(property) || _floats.contains(property) || _textureOffsets.contains(property) ||
            _textureScales.contains(property) || _vectors.contains(property) || _textures.contains(property) ||
            (property == MainTexture && _mainTextureFile.get() != nullptr) ||
+           (property == MainColor && _colorFile != Color(0, 0, 0, 0)) ||
            std::find(_properties.begin(), _properties.end(), property) != _properties.end();
 }
 
@@ -139,13 +144,15 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     _keywords = other._keywords;
     _properties = other._properties;
     _mainTextureFile = other._mainTextureFile;
+    _colorFile = other._colorFile;
 }
 
 const TypeInfo& Material::Type() {
     static const auto info = TypeInfo::Define<Material, DataAsset>("Material")
                                  .Field("shaderName", &Material::shaderName)
                                  .Field("properties", &Material::_properties, NonPublic{})
-                                 .Field("mainTexture", &Material::_mainTextureFile, NonPublic{});
+                                 .Field("mainTexture", &Material::_mainTextureFile, NonPublic{})
+                                 .Field("color", &Material::_colorFile, NonPublic{});
     return info;
 }
 

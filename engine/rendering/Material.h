@@ -79,6 +79,7 @@ private:
     std::set<std::string, std::less<>> _keywords;
     std::vector<std::string> _properties;  // declared by the shader (the material file)
     Ref<Texture> _mainTextureFile;         // "mainTexture" of the material file; a set "_MainTex" overrides it
+    Color _colorFile{0, 0, 0, 0};          // "color" of the material file; a set "_Color" overrides it
 };
 
 }  // namespace Engine

@@ -78,7 +78,8 @@ const TypeInfo& MeshRenderer::Type() {
 
 const TypeInfo& SkinnedMeshRenderer::Type() {
     static const auto info = TypeInfo::Define<SkinnedMeshRenderer, Renderer>("SkinnedMeshRenderer")
-                                 .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
+                                 .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen)
+                                 .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
     return info;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/Bounds.h"
 #include "engine/rendering/Material.h"
+#include "engine/rendering/Mesh.h"
 
 namespace Engine {
 
@@ -87,6 +88,7 @@ public:
 class SkinnedMeshRenderer : public Renderer {
 public:
     bool updateWhenOffscreen = false;
+    Ref<Mesh> sharedMesh;  // drawn in the pose of the renderer's object
 
     static const TypeInfo& Type();
 };

@@ -22,12 +22,15 @@
 #include "engine/rendering/Graphics.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Light.h"
+#include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/gl/GlContext.h"
+#include "engine/rendering/gl/GlProgram.h"
+#include "engine/rendering/gl/GlShaderPrograms.h"
 #include "engine/rendering/gl/GlyphAtlas.h"
 
 namespace Engine {
@@ -70,6 +73,11 @@ struct GlRenderer::Target {
         framebuffer = color = depth = 0;
     }
     ~Target() { Free(); }
+};
+
+struct GlRenderer::LineStrip {
+    Ref<LineRenderer> line;  // the strip goes with its renderer
+    Mesh mesh;
 };
 
 struct GlRenderer::GpuMesh {
@@ -188,47 +196,11 @@ out vec4 fragment;
 void main() { fragment = texture(source, uv); }
 )";
 
-GLuint Compile(GLenum kind, const char* text, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!v) return 0;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("program does not link: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
+constexpr const char* ColorFragment = R"(#version 330 core
+uniform vec4 color;
+out vec4 fragment;
+void main() { fragment = color; }
+)";
 
 GLint At(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
@@ -320,9 +292,12 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
 }
 
 bool GlRenderer::Setup(std::string& error) {
-    if (!(_litProgram = Link(LitVertex, LitFragment, error))) return false;
-    if (!(_textProgram = Link(TextVertex, TextFragment, error))) return false;
-    if (!(_blitProgram = Link(BlitVertex, BlitFragment, error))) return false;
+    if (!(_litProgram = GlProgram::Link(LitVertex, LitFragment, error))) return false;
+    if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
+    if (!(_blitProgram = GlProgram::Link(BlitVertex, BlitFragment, error))) return false;
+    if (!(_colorProgram = GlProgram::Link(BlitVertex, ColorFragment, error))) return false;
+    _programs = std::make_unique<GlShaderPrograms>();
+    if (!_programs->Build(error)) return false;
     _atlas = GlyphAtlas::Create({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                  "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"},
                                 error);
@@ -357,6 +332,7 @@ bool GlRenderer::Setup(std::string& error) {
 GlRenderer::~GlRenderer() {
     if (RenderDevice::current() == this) RenderDevice::Install(nullptr);
     _meshes.clear();
+    _lines.clear();
     _targets.clear();
     _stills.clear();
     _screen.reset();
@@ -364,6 +340,8 @@ GlRenderer::~GlRenderer() {
     if (_litProgram) glDeleteProgram(_litProgram);
     if (_textProgram) glDeleteProgram(_textProgram);
     if (_blitProgram) glDeleteProgram(_blitProgram);
+    if (_colorProgram) glDeleteProgram(_colorProgram);
+    _programs.reset();
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_textVbo) glDeleteBuffers(1, &_textVbo);
@@ -392,6 +370,7 @@ void GlRenderer::EnsureScreen() {
         std::erase_if(_targets, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_stills, [](const auto& entry) { return !entry.second->texture; });
         std::erase_if(_meshes, [](const auto& entry) { return !entry.second->mesh; });
+        std::erase_if(_lines, [](const auto& entry) { return !entry.second->line; });
         const std::vector<Light*> lights = FindObjectsOfType<Light>();
         _lights.assign(lights.begin(), lights.end());
         const std::vector<GuiText*> texts = FindObjectsOfType<GuiText>();
@@ -412,9 +391,42 @@ GlRenderer::Target* GlRenderer::TargetOf(RenderTexture* texture) {
     return target.get();
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+const Mesh* GlRenderer::LineMesh(const LineRenderer& line, const Vector3& eye) {
+    std::unique_ptr<LineStrip>& strip = _lines[line.GetInstanceID()];
+    if (!strip) {
+        strip = std::make_unique<LineStrip>();
+        strip->line = const_cast<LineRenderer*>(&line);
+    }
+    Mesh* mesh = &strip->mesh;
+    mesh->vertices.clear();
+    mesh->triangles.clear();
+    const std::vector<Vector3>& points = line.positions();
+    const Matrix4x4 toWorld = line.sceneObject()->transform()->localToWorldMatrix();
+    std::vector<Vector3> world;
+    for (const Vector3& p : points) world.push_back(line.useWorldSpace ? p : Vector3(toWorld * Vector4(p, 1)));
+    if (line.loop && world.size() > 2) world.push_back(world.front());
+    const std::size_t segments = world.size() < 2 ? 0 : world.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vector3 a = world[i], b = world[i + 1];
+        const float t0 = static_cast<float>(i) / static_cast<float>(segments);
+        const float t1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+        const float w0 = (line.startWidth + (line.endWidth - line.startWidth) * t0) * 0.5f;
+        const float w1 = (line.startWidth + (line.endWidth - line.startWidth) * t1) * 0.5f;
+        // Across the segment, square to the way to the eye, so the strip faces it.
+        Vector3 across = Cross(b - a, eye - (a + b) * 0.5f);
+        if (glm::length(across) < 1e-6f) continue;
+        across = glm::normalize(across);
+        const int first = static_cast<int>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), {a - across * w0, a + across * w0, b + across * w1, b - across * w1});
+        mesh->triangles.insert(mesh->triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    return mesh;
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh, bool changed) {
     std::unique_ptr<GpuMesh>& gpu = _meshes[mesh.GetInstanceID()];
-    if (gpu && gpu->vertexCount == mesh.vertices.size() && gpu->indexCount == mesh.triangles.size()) return gpu.get();
+    if (gpu && !changed && gpu->vertexCount == mesh.vertices.size() && gpu->indexCount == mesh.triangles.size())
+        return gpu.get();
     gpu = std::make_unique<GpuMesh>();
     gpu->mesh = const_cast<Mesh*>(&mesh);
     gpu->vertexCount = mesh.vertices.size();
@@ -617,8 +629,28 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             add(item);
             continue;
         }
+        if (const auto* line = dynamic_cast<const LineRenderer*>(renderer)) {
+            // A line is a flat strip in its colours' middle, drawn unlit (a tracer glows).
+            const Mesh* strip = LineMesh(*line, eye);
+            if (strip->triangles.empty()) continue;
+            GpuMesh* gpu = Upload(*strip, true);
+            DrawItem item;
+            item.mesh = gpu;
+            item.first = 0;
+            item.count = gpu->subMeshes.empty() ? 0 : gpu->subMeshes[0].second;
+            item.color = (line->startColor + line->endColor) * 0.5f;
+            if (const Material* material = renderer->sharedMaterial(); material && material->HasProperty(Material::MainColor))
+                item.color *= MaterialColor(material);
+            item.lit = false;
+            item.layerBit = layerBit;
+            add(item);
+            continue;
+        }
         const MeshFilter* filter = object->GetComponent<MeshFilter>();
         const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        // A skinned mesh is drawn in its object's current pose (the bones move the objects it hangs from).
+        if (!mesh)
+            if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer)) mesh = skinned->sharedMesh.get();
         if (!mesh || mesh->vertices.empty()) continue;
         GpuMesh* gpu = Upload(*mesh);
         for (std::size_t s = 0; s < gpu->subMeshes.size(); ++s) {
@@ -774,18 +806,33 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
     ++_drawCalls;
 }
 
-void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int) {
+void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
     EnsureScreen();
-    auto* from = dynamic_cast<RenderTexture*>(source);
-    if (!from || from == destination) return;  // nothing drawn to copy, or a copy onto itself
-    const auto found = _targets.find(from->GetInstanceID());
-    if (found == _targets.end()) return;
-    const Target* in = found->second.get();
+    if (source && source == destination) return;  // a draw onto itself reads what it writes
+    const unsigned picture = PictureOf(source);
+    if (!material && !picture) return;  // nothing drawn to copy
+    int sourceWidth = 1, sourceHeight = 1;
+    if (const auto found = _targets.find(source ? source->GetInstanceID() : 0); source && found != _targets.end()) {
+        sourceWidth = found->second->width;
+        sourceHeight = found->second->height;
+    } else if (const auto still = _stills.find(source ? source->GetInstanceID() : 0); source && still != _stills.end()) {
+        sourceWidth = still->second->width;
+        sourceHeight = still->second->height;
+    }
+    // The passes to draw: the one asked for, or every pass of the shader in turn (-1).
+    std::vector<const GlShaderPrograms::Pass*> passes;
     if (material) {
         const std::string& shader = material->shaderName;
-        if (std::find(_unsupportedShaders.begin(), _unsupportedShaders.end(), shader) == _unsupportedShaders.end()) {
-            _unsupportedShaders.push_back(shader);
-            Debug::Log("GL renderer: no program for shader '" + shader + "' yet; its blits copy their source");
+        const int count = _programs->PassCount(shader);
+        if (pass < 0)
+            for (int p = 0; p < count; ++p) passes.push_back(_programs->Find(shader, p));
+        else if (const GlShaderPrograms::Pass* found = _programs->Find(shader, pass))
+            passes.push_back(found);
+        const std::string said = count ? shader + " pass " + std::to_string(pass) : shader;
+        if (passes.empty() &&
+            std::find(_unsupportedShaders.begin(), _unsupportedShaders.end(), said) == _unsupportedShaders.end()) {
+            _unsupportedShaders.push_back(said);
+            Debug::Log("GL renderer: no program for shader '" + said + "'; its blits draw its main colour");
         }
     }
     Target* out = TargetOf(destination);
@@ -804,17 +851,53 @@ void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* mat
     glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer);
     glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
-    glUseProgram(_blitProgram);
-    glUniform1i(At(_blitProgram, "source"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, in->color);
     glBindVertexArray(_quadVao);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++_drawCalls;
+    const auto lookUp = [this](const Texture* texture) { return PictureOf(texture); };
+    if (!material) {
+        glDisable(GL_BLEND);
+        glUseProgram(_blitProgram);
+        glUniform1i(At(_blitProgram, "source"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++_drawCalls;
+    } else if (passes.empty()) {
+        glDisable(GL_BLEND);
+        glUseProgram(_colorProgram);
+        const Color color = material->GetColor(Material::MainColor);
+        glUniform4f(At(_colorProgram, "color"), color.r, color.g, color.b, color.a);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++_drawCalls;
+    } else {
+        for (const GlShaderPrograms::Pass* each : passes) {
+            if (each->blend) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            _programs->Use(*each, *material, picture, sourceWidth, sourceHeight, lookUp);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++_drawCalls;
+        }
+    }
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadTexture(const RenderTexture& texture, int& width, int& height) {
+    width = height = 0;
+    const auto found = _targets.find(texture.GetInstanceID());
+    if (found == _targets.end()) return {};
+    width = found->second->width;
+    height = found->second->height;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, found->second->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadScreen(int& width, int& height) {

@@ -17,10 +17,13 @@
 namespace Engine {
 
 class GlContext;
+class GlShaderPrograms;
 class GlyphAtlas;
 class GuiText;
 class Light;
+class LineRenderer;
 class Mesh;
+class RenderTexture;
 class Texture;
 
 class GlRenderer : public RenderDevice {
@@ -50,6 +53,13 @@ public:
     void Present(int drawableWidth, int drawableHeight);
     GlContext& context() { return *_context; }
 
+    // A render texture as the device drew it, bottom row first, 4 bytes a pixel (RGBA); empty when the device drew
+    // nothing there.
+    std::vector<std::uint8_t> ReadTexture(const RenderTexture& texture, int& width, int& height);
+
+    // The blit shaders' programs, built with the device.
+    const GlShaderPrograms& programs() const { return *_programs; }
+
     // Waits until every draw issued so far is done (for timing a frame).
     void Finish();
 
@@ -65,7 +75,10 @@ private:
     bool Setup(std::string& error);
     void EnsureScreen();
     Target* TargetOf(RenderTexture* texture);
-    GpuMesh* Upload(const Mesh& mesh);
+    // The mesh on the device, sent again when its sizes changed or `changed` says its points moved.
+    GpuMesh* Upload(const Mesh& mesh, bool changed = false);
+    // A line's strip of quads facing the eye, as a mesh of the renderer's own, remade every frame.
+    const Mesh* LineMesh(const LineRenderer& line, const Vector3& eye);
     // The GL texture holding what the device drew or read into the texture, or 0 when it holds nothing.
     unsigned PictureOf(const Texture* texture) const;
     void DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
@@ -77,12 +90,16 @@ private:
     unsigned _litProgram = 0;
     unsigned _textProgram = 0;
     unsigned _blitProgram = 0;
+    unsigned _colorProgram = 0;  // a blit through a shader with no program: the material's main colour
+    std::unique_ptr<GlShaderPrograms> _programs;
     unsigned _quadVao = 0, _quadVbo = 0;  // a unit quad, for sprites and blits
     unsigned _textVao = 0, _textVbo = 0;  // streamed glyph quads
     std::unique_ptr<Target> _screen;
     std::unordered_map<int, std::unique_ptr<Target>> _targets;  // render textures by instance id
     std::unordered_map<int, std::unique_ptr<Target>> _stills;   // plain textures read back into, by instance id
     std::unordered_map<int, std::unique_ptr<GpuMesh>> _meshes;  // by mesh instance id
+    struct LineStrip;
+    std::unordered_map<int, std::unique_ptr<LineStrip>> _lines;  // by line renderer instance id
     std::vector<std::string> _unsupportedShaders;               // each said once in the log
     int _frame = -1;                                            // the frame the lists below were made in
     std::vector<Ref<Light>> _lights;

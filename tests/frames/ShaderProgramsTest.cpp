@@ -1,0 +1,249 @@
+// The blit shaders' programs on Mesa's llvmpipe: each shader the game's materials name links, and a blit through
+// each pass reads back the colour its formula gives for a flat input in the game's own material.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RunnerOptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/rendering/Camera.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Transform.h"
+#include "engine/rendering/Graphics.h"
+#include "engine/rendering/LineRenderer.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/RenderDevice.h"
+#include "engine/rendering/Shader.h"
+#include "engine/rendering/Texture.h"
+#include "engine/rendering/gl/GlRenderer.h"
+#include "engine/rendering/gl/GlShaderPrograms.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+using Engine::Color;
+
+class ShaderProgramsTest : public Engine::Testing::EngineTest {
+protected:
+    void SetUp() override {
+        settings.assetsFolder = RunnerOptions::DefaultAssetsFolder();
+        EngineTest::SetUp();
+        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Log);  // a runner's job earlier in the process may raise it
+        std::string error;
+        renderer = Engine::GlRenderer::Create(error);
+        ASSERT_NE(renderer, nullptr) << error;
+        Engine::RenderDevice::Install(renderer.get());
+        Engine::SceneObject* object = Engine::SceneObject::Create("Filler");
+        filler = object->AddComponent<Engine::Camera>();
+        filler->clearFlags = Engine::CameraClearFlags::SolidColor;
+        filler->cullingMask = 0;
+        filler->enabled(false);  // drawn by hand only
+    }
+    void TearDown() override {
+        Engine::RenderDevice::Install(nullptr);
+        renderer.reset();
+        EngineTest::TearDown();
+    }
+
+    // A render texture holding one colour, as a camera that clears to it draws it.
+    std::unique_ptr<Engine::RenderTexture> Flat(const Color& color, int size = 16) {
+        auto texture = std::make_unique<Engine::RenderTexture>(size, size, 0);
+        filler->backgroundColor = color;
+        filler->targetTexture = texture.get();
+        filler->Render();
+        filler->targetTexture = nullptr;
+        return texture;
+    }
+
+    // The pixel at (x, y) from the bottom left of what the device drew into the texture.
+    Color At(const Engine::RenderTexture& texture, int x, int y) {
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> pixels = renderer->ReadTexture(texture, w, h);
+        if (pixels.empty() || x >= w || y >= h) return {-1, -1, -1, -1};
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+        return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+    }
+
+    std::unique_ptr<Engine::GlRenderer> renderer;
+    Engine::Camera* filler = nullptr;
+};
+
+bool Close(const Color& a, const Color& b) {
+    // One step of 8 bits either side, and the rounding of the input's own 8 bits through the formula.
+    constexpr float Tolerance = 2.5f / 255.0f;
+    return std::abs(a.r - b.r) <= Tolerance && std::abs(a.g - b.g) <= Tolerance && std::abs(a.b - b.b) <= Tolerance;
+}
+
+::testing::AssertionResult ColorIs(const Color& got, const Color& want) {
+    if (Close(got, want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
+}
+
+// Every material that blits through a shader, as the game loads it, finds a program for each pass it asks for.
+TEST_F(ShaderProgramsTest, EveryBlitMaterialOfTheGameHasItsPassesLinked) {
+    struct Case {
+        const char* material;  // a material asset, or a shader asset the game makes a material of
+        int passes;            // the passes the game draws through it
+    };
+    const Case cases[] = {{"Effects/ColourBalance", 1}, {"Effects/CheapBloom", 3}, {"Effects/CaptureBlur", 2},
+                          {"Effects/ScreenMelt", 1}, {"Shaders/CopyBlur", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.material);
+        std::string shader;
+        if (const Engine::Material* material = Engine::Resources::Load<Engine::Material>(c.material))
+            shader = material->shaderName;
+        else if (const Engine::Shader* asset = Engine::Resources::Load<Engine::Shader>(c.material))
+            shader = Engine::Material(*asset).shaderName;
+        ASSERT_FALSE(shader.empty());
+        EXPECT_EQ(renderer->programs().PassCount(shader), c.passes) << shader;
+        for (int pass = 0; pass < c.passes; ++pass) {
+            const Engine::GlShaderPrograms::Pass* found = renderer->programs().Find(shader, pass);
+            ASSERT_NE(found, nullptr) << shader << " pass " << pass;
+            EXPECT_NE(found->program, 0u);
+        }
+    }
+    EXPECT_EQ(Engine::GlShaderPrograms::ShaderNames().size(), std::size(cases));
+}
+
+// A blit of a flat colour through each pass gives what its formula makes of that colour.
+TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
+    struct Case {
+        const char* name;
+        const char* material;
+        int pass;
+        Color input;
+        std::vector<std::pair<const char*, float>> floats;
+        Color expected;
+    };
+    const Color c{0.5f, 0.25f, 0.75f, 1};
+    const float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const std::vector<Case> cases = {
+        {"balance leaves the colour", "Effects/ColourBalance", -1, c, {{"_Saturation", 1}, {"_Brightness", 1}}, c},
+        {"balance without saturation gives the luma", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 0}, {"_Brightness", 1}}, {luma, luma, luma, 1}},
+        {"saturation twice pushes away from the luma", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 2}, {"_Brightness", 1}},
+         {2 * c.r - luma, std::max(2 * c.g - luma, 0.0f), std::min(2 * c.b - luma, 1.0f), 1}},
+        {"brightness 2 is a gamma of one half", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 2}},
+         {std::sqrt(c.r), std::sqrt(c.g), std::sqrt(c.b), 1}},
+        {"unset brightness is neutral", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}}, c},
+        {"the mutant's whole tint", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}},
+         {c.r * 1.0f, c.g * 0.35f, c.b * 0.3f, 1}},
+        {"half the mutant's tint", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, {c.r, c.g * 0.675f, c.b * 0.65f, 1}},
+        {"bloom keeps what is above its threshold", "Effects/CheapBloom", 0, {0.8f, 0.5f, 0.7f, 1}, {},
+         {0.2f, 0, 0.1f, 1}},
+        {"bloom's second blur keeps a flat colour", "Effects/CheapBloom", 1, c, {}, c},
+        {"capture blur keeps a flat colour", "Effects/CaptureBlur", 0, c, {}, c},
+        {"capture blur's last pass keeps a flat colour", "Effects/CaptureBlur", 1, c, {}, c},
+        {"copy's quarter keeps a flat colour", "Shaders/CopyBlur", 0, c, {}, c},
+        {"copy's blur across keeps a flat colour", "Shaders/CopyBlur", 1, c, {}, c},
+        {"copy's blur down keeps a flat colour", "Shaders/CopyBlur", 2, c, {}, c},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<Engine::Material> material;
+        if (const Engine::Material* asset = Engine::Resources::Load<Engine::Material>(k.material))
+            material = std::make_unique<Engine::Material>(*asset);
+        else if (const Engine::Shader* shader = Engine::Resources::Load<Engine::Shader>(k.material))
+            material = std::make_unique<Engine::Material>(*shader);
+        ASSERT_NE(material, nullptr);
+        for (const auto& [property, value] : k.floats) material->SetFloat(property, value);
+        const auto source = Flat(k.input);
+        material->SetTexture("_MainTex", source.get());
+        const auto destination = Flat({0, 0, 0, 1});
+        Engine::Graphics::Blit(source.get(), destination.get(), material.get(), k.pass);
+        EXPECT_TRUE(ColorIs(At(*destination, 8, 8), k.expected));
+    }
+}
+
+// The bloom's last pass adds the blurred light to the frame; the melt covers the frame below with its photograph in
+// columns that have each slid down by their own share: whole at 0, half way down the screen mid-way, gone at 1.
+TEST_F(ShaderProgramsTest, BloomAddsItsLightAndTheMeltUncoversTheFrameFromTheTop) {
+    Engine::Material bloom(*Engine::Resources::Load<Engine::Material>("Effects/CheapBloom"));
+    const auto frame = Flat({0.5f, 0.25f, 0.125f, 1});
+    const auto light = Flat({0.25f, 0.25f, 0.75f, 1});
+    bloom.SetTexture("_MainTex", frame.get());
+    bloom.SetTexture("_BloomTex", light.get());
+    const auto combined = Flat({0, 0, 0, 1});
+    Engine::Graphics::Blit(frame.get(), combined.get(), &bloom, 2);
+    EXPECT_TRUE(ColorIs(At(*combined, 4, 4), {0.75f, 0.5f, 0.875f, 1}));
+
+    Engine::Material melt(*Engine::Resources::Load<Engine::Material>("Effects/ScreenMelt"));
+    const Color photograph{0.9f, 0.1f, 0.1f, 1}, below{0.1f, 0.1f, 0.9f, 1};
+    constexpr int Size = 128;
+    const auto captured = Flat(photograph, Size);
+    melt.SetTexture("_MeltTex", captured.get());
+    struct Step {
+        float amount;
+        int coveredRows;   // rows from the bottom every column still covers
+        int uncoveredRows;  // rows from the top no column covers any more
+    };
+    // Each column's drop lies between 1.5 t - 0.5 and 1.5 t of the screen's height.
+    for (const Step& step : {Step{0, Size, 0}, Step{0.5f, Size / 4 - 1, Size / 4 - 1}, Step{1, 0, Size}}) {
+        SCOPED_TRACE(step.amount);
+        const auto screen = Flat(below, Size);
+        melt.SetFloat("_MeltAmount", step.amount);
+        Engine::Graphics::Blit(captured.get(), screen.get(), &melt, -1);
+        int mismatched = 0;
+        for (int x = 0; x < Size; x += 3) {
+            for (int y = 0; y < step.coveredRows; ++y) mismatched += !Close(At(*screen, x, y), photograph);
+            for (int y = Size - step.uncoveredRows; y < Size; ++y) mismatched += !Close(At(*screen, x, y), below);
+        }
+        EXPECT_EQ(mismatched, 0);
+    }
+}
+
+// A blit through a shader with no program draws its material's main colour, said once in the log however often.
+TEST_F(ShaderProgramsTest, AShaderWithoutAProgramDrawsItsMainColourAndSaysSoOnce) {
+    Engine::Material material("Unknown effect");
+    material.shaderName = "Hidden/NoSuchEffect";
+    material.color({0.2f, 0.6f, 0.4f, 1});
+    const auto source = Flat({1, 1, 1, 1});
+    const auto destination = Flat({0, 0, 0, 1});
+    Engine::Graphics::Blit(source.get(), destination.get(), &material, 0);
+    Engine::Graphics::Blit(source.get(), destination.get(), &material, -1);
+    EXPECT_TRUE(ColorIs(At(*destination, 3, 3), material.color()));
+    int said = 0;
+    for (const Engine::LogEntry& entry : log().entries())
+        said += entry.text.find("no program for shader 'Hidden/NoSuchEffect'") != std::string::npos;
+    EXPECT_EQ(said, 1);
+
+    // A known shader asked for a pass it lacks says which pass, and still draws the colour.
+    Engine::Material balance(*Engine::Resources::Load<Engine::Material>("Effects/ColourBalance"));
+    balance.color({0.8f, 0.2f, 0.2f, 1});
+    Engine::Graphics::Blit(source.get(), destination.get(), &balance, 7);
+    EXPECT_TRUE(ColorIs(At(*destination, 3, 3), balance.color()));
+    EXPECT_TRUE(log().Contains("no program for shader 'Hidden/ColourBalance pass 7'"));
+}
+
+// The tracer's line is drawn as a strip facing the camera, in its colour, across the view where its points project;
+// nothing shows beside it.
+TEST_F(ShaderProgramsTest, ATracersLineShowsAsAStripInItsColourBetweenItsPoints) {
+    Engine::SceneObject* tracer = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Effects/Tracer"));
+    ASSERT_NE(tracer, nullptr);
+    auto* line = tracer->GetComponent<Engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->useWorldSpace);
+    line->SetPositions({{-3, 0, 4}, {3, 0, 4}});
+    line->startWidth = line->endWidth = 0.4f;  // the tracer's own is thinner than a pixel of this small view
+    line->startColor = line->endColor = Color{1, 0.8f, 0.2f, 1};
+    Engine::RenderTexture view(64, 64, 16);
+    filler->cullingMask = ~0u;
+    filler->backgroundColor = {0, 0, 0, 1};
+    filler->targetTexture = &view;
+    filler->transform()->position({0, 0, 0});
+    filler->Render();
+    EXPECT_TRUE(ColorIs(At(view, 32, 32), line->startColor));
+    EXPECT_TRUE(ColorIs(At(view, 10, 32), line->startColor)) << "the strip runs across the view";
+    EXPECT_TRUE(ColorIs(At(view, 32, 48), {0, 0, 0, 1})) << "the strip is thin";
+    EXPECT_TRUE(ColorIs(At(view, 32, 16), {0, 0, 0, 1}));
+}
+
+}  // namespace
