@@ -41,7 +41,7 @@ const Engine::TypeInfo& EndOfLevelController::CountAndTotalText::Type() {
 
 void EndOfLevelController::CountAndTotalText::SetCountAndTotal(int countNumber, int totalNumber) {
     SetText(count.get(), std::to_string(countNumber));
-    SetText(total.get(), "/" + std::to_string(totalNumber));
+    SetText(total.get(), std::string("/").append(std::to_string(totalNumber)));
 }
 
 const Engine::TypeInfo& EndOfLevelController::Type() {

@@ -106,7 +106,10 @@ std::string NameOf(const Menu* menu) { return menu ? menu->sceneObject()->name()
 
 std::string OptionNames(const MenuManager::Options& options) {
     std::string names;
-    for (const Option option : options) names += (names.empty() ? "" : ",") + Engine::EnumToString(option);
+    for (const Option option : options) {
+        if (!names.empty()) names += ',';
+        names += Engine::EnumToString(option);
+    }
     return names;
 }
 
