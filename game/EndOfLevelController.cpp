@@ -194,7 +194,7 @@ void EndOfLevelController::ShowEndOfLevelScreen(Action onFinish) {
         }
         chosen->BringIn(onFinish);
         if (Engine::AudioSource* sound = controller->_rankSound.get())
-            DebugUtils::Log("bringing in rank sound ", sound->sceneObject()->name());
+            DebugUtils::LogDebug("bringing in rank sound ", sound->sceneObject()->name());
         controller->StartCoroutine(controller->PlayRankSoundAfter(RankSoundDelaySeconds));
     };
     manager->Show(_endOfLevelMenu.get(), {});
