@@ -109,7 +109,7 @@ void QualityController::UpdateResolution() {
     if (Engine::Application::platform() != Engine::RuntimePlatform::Android) return;
     int w = 0, h = 0;
     ResolutionFor(Engine::QualitySettings::GetQualityLevel(), _nativeScreenWidth, _nativeScreenHeight, w, h);
-    DebugUtils::LogDebug("New screen res: ", w, "x", h);
+    DebugUtils::Log("New screen res: ", w, "x", h);
     Engine::Screen::SetResolution(w, h);
 }
 

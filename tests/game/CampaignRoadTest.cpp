@@ -112,7 +112,7 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
         ASSERT_TRUE(starter->isLoading);
         press();
         if (!coop) {
-            EXPECT_EQ(LinesContaining("loading True", Engine::LogLevel::Log), 1);
+            EXPECT_EQ(LinesContaining("loading True", Engine::LogLevel::Debug), 1);
         }
         ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
         EXPECT_EQ(LinesContaining("Loading level E1M0", Engine::LogLevel::Log), 1) << "one load only";
