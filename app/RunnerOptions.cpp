@@ -502,7 +502,8 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
     if (has("--quiet"))
         for (const char* option : {"--log-level", "--log-file"})
             if (has(option)) {
-                error = std::string(option) + " chooses the log lines written, and --quiet writes none; give one of them";
+                error = std::string(option) +
+                        " chooses the log lines written, and --quiet writes none; give one of them";
                 return false;
             }
     if (has("--bake") && has("--job")) {
