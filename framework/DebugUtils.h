@@ -65,7 +65,8 @@ private:
 
     template <class... Args>
     static void Write(Engine::LogLevel level, const Args&... args) {
-        if (!isLoggingOn()) return;
+        // A line below the log's level costs no text: the traces run in every frame's hot code.
+        if (!isLoggingOn() || level < Engine::Debug::minimumLevel()) return;
         std::string line;
         (Append(line, args), ...);
         Engine::Debug::Write(level, line);

@@ -302,7 +302,9 @@ TEST_F(CampaignRoadTest, TheNativeScreenHoldsAcrossLevelLoadsAndSplitScreenClear
         // The level's own start picks the stored setting again: 720 lines from the native screen.
         EXPECT_EQ(Engine::Screen::width(), 1280);
         EXPECT_EQ(Engine::Screen::height(), 720);
-        if (load.clearedAt) EXPECT_EQ(LinesContaining(load.clearedAt, Engine::LogLevel::Log), 1);
+        if (load.clearedAt) {
+            EXPECT_EQ(LinesContaining(load.clearedAt, Engine::LogLevel::Log), 1);
+        }
         EXPECT_EQ(LinesContaining("New screen res: 960x540", Engine::LogLevel::Log), 0);
     }
 }

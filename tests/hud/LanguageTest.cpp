@@ -295,10 +295,11 @@ TEST_F(GameLanguageTest, EveryMapAndLevelOfTheMetadataHasItsTextsInEveryLanguage
             EXPECT_FALSE(map->displayName().starts_with("MISSING")) << map->sceneName << ": " << map->nameTag;
         }
         for (const auto& episode : levels->episodes)
-            for (const auto& level : episode.levels)
-                if (level && !level->levelIntroDialog.empty())
-                    EXPECT_FALSE(Language::Get(level->levelIntroDialog).starts_with("MISSING"))
-                        << level->sceneName << ": " << level->levelIntroDialog;
+            for (const auto& level : episode.levels) {
+                if (!level || level->levelIntroDialog.empty()) continue;
+                EXPECT_FALSE(Language::Get(level->levelIntroDialog).starts_with("MISSING"))
+                    << level->sceneName << ": " << level->levelIntroDialog;
+            }
     }
 }
 
