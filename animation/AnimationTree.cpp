@@ -139,7 +139,7 @@ void AnimationTree::DeregisterPose(AT_Pose* pose) {
 
 void AnimationTree::AddSyncedAnimation(int layer, Engine::AnimationState* state, AT_Animation* animNode) {
     if (!state) {
-        DebugUtils::Log("Adding null animation state for syncing");
+        DebugUtils::LogDebug("Adding null animation state for syncing");
         return;
     }
     m_syncedAnimations[layer].push_back(AnimationSyncData{state->weak_from_this(), 1, 1, animNode});

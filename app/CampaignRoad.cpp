@@ -112,9 +112,10 @@ std::string CampaignRoad::Carried() const {
         carried += "[";
         for (int i = 0; i < static_cast<int>(inventory->selectableWeapons.size()); ++i)
             if (inventory->IsWeaponAvailable(i))
-                carried += " " + std::to_string(i) + ":" +
-                           std::to_string(inventory->GetAmmoCount(inventory->GetWeaponFromIndex(i)));
-        carried += " holding " + std::to_string(inventory->GetWeaponIndex(player->currentWeapon.get())) + "]";
+                carried.append(" ").append(std::to_string(i)).append(":").append(
+                    std::to_string(inventory->GetAmmoCount(inventory->GetWeaponFromIndex(i))));
+        carried.append(" holding ").append(std::to_string(inventory->GetWeaponIndex(player->currentWeapon.get())));
+        carried += "]";
     }
     return carried;
 }

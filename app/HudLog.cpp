@@ -23,6 +23,11 @@ Seen& State() {
     return seen;
 }
 
+bool& Shown() {
+    static bool shown = false;
+    return shown;
+}
+
 // A line as shown: no colour tags, its own line breaks as " / ".
 std::string Readable(const std::string& text) {
     std::string plain = Engine::StripGuiTextTags(HUD::RemoveColourTags(text));
@@ -34,6 +39,10 @@ std::string Readable(const std::string& text) {
     return out;
 }
 
+void Print(std::FILE* out, const std::string& line) {
+    if (out) std::fprintf(out, "%s\n", line.c_str());
+}
+
 bool IsKillLine(const std::string& message) { return message.find(" [ICON] RGBA(") != std::string::npos; }
 
 }  // namespace
@@ -42,6 +51,7 @@ namespace HudLog {
 
 void Frame(std::FILE* out) {
     Seen& seen = State();
+    if (!Shown()) out = nullptr;
     const CameraController* cameras = CameraController::instance();
     HUD* hud = cameras && !cameras->playerHUDs.empty() ? cameras->playerHUDs.front().get() : nullptr;
     if (!hud) return;
@@ -53,16 +63,16 @@ void Frame(std::FILE* out) {
     }
     if (hud->healthText() != seen.health) {
         seen.health = hud->healthText();
-        std::fprintf(out, "hud: health %s\n", seen.health.c_str());
+        Print(out, "hud: health " + seen.health);
     }
     if (hud->ammoText() != seen.ammo) {
         seen.ammo = hud->ammoText();
-        std::fprintf(out, "hud: ammo %s\n", seen.ammo.c_str());
+        Print(out, "hud: ammo " + seen.ammo);
     }
     if (const std::string centre = Readable(hud->centerMessage()); centre != seen.centre) {
         seen.centre = centre;
-        if (centre.empty()) std::fprintf(out, "hud: centre cleared\n");
-        else std::fprintf(out, "hud: centre \"%s\"\n", centre.c_str());
+        if (centre.empty()) Print(out, "hud: centre cleared");
+        else Print(out, "hud: centre \"" + centre + "\"");
     }
     const int shown = hud->genericMessagesShown();
     const auto& queue = hud->genericMessages();
@@ -70,7 +80,7 @@ void Frame(std::FILE* out) {
     for (int i = static_cast<int>(queue.size()) - fresh; i < static_cast<int>(queue.size()); ++i) {
         const std::string& message = queue[static_cast<std::size_t>(i)].message;
         if (IsKillLine(message)) ++seen.killLines;
-        std::fprintf(out, "hud: feed \"%s\"\n", Readable(message).c_str());
+        Print(out, std::string("hud: feed \"").append(Readable(message)).append("\""));
     }
     seen.messagesShown = shown;
 }
@@ -83,6 +93,8 @@ bool KillsReachedFeed(int kills, std::string& reason) {
              std::to_string(State().killLines) + " kill lines";
     return false;
 }
+
+void Show(bool shown) { Shown() = shown; }
 
 void Reset() { State() = Seen{}; }
 

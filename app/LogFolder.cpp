@@ -7,6 +7,7 @@ namespace {
 
 const char* LevelWord(Engine::LogLevel level) {
     switch (level) {
+        case Engine::LogLevel::Debug: return "debug: ";
         case Engine::LogLevel::Log: return "";
         case Engine::LogLevel::Warning: return "warning: ";
         case Engine::LogLevel::Error: return "error: ";

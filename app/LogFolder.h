@@ -35,8 +35,8 @@ public:
     // Writes the count of every window that holds repeats, over the time it has run (the run's end).
     void Flush(const LogStamp& stamp);
 
-    // One line as written: "[frame 120, 2.000 s] " then "warning: " or "error: " (nothing for the log level), then
-    // the text.
+    // One line as written: "[frame 120, 2.000 s] " then "debug: ", "warning: " or "error: " (nothing for the log
+    // level), then the text.
     static std::string Format(const LogStamp& stamp, Engine::LogLevel level, std::string_view text);
     // A count as a user reads it: 1600 as "1,600".
     static std::string Count(long long count);

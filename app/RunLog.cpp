@@ -6,10 +6,12 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Time.h"
 
-RunLog::RunLog(std::FILE* out)
-    : _out(out), _folder([this](const std::string& line) {
+RunLog::RunLog(std::FILE* out, Engine::LogLevel level)
+    : _out(out), _previousLevel(Engine::Debug::minimumLevel()), _folder([this](const std::string& line) {
+          if (!_out) return;
           if (std::fputs(line.c_str(), _out) == EOF || std::fputc('\n', _out) == EOF) Failed();
       }) {
+    Engine::Debug::SetMinimumLevel(level);
     Engine::Debug::SetSink([this](const Engine::LogEntry& entry) { _folder.Add(Now(), entry.level, entry.text); });
 }
 
@@ -24,7 +26,8 @@ void RunLog::Close() {
     _open = false;
     _folder.Flush(Now());
     Engine::Debug::SetSink(nullptr);
-    if (std::fflush(_out) == EOF || std::ferror(_out)) Failed();
+    Engine::Debug::SetMinimumLevel(_previousLevel);
+    if (_out && (std::fflush(_out) == EOF || std::ferror(_out))) Failed();
 }
 
 void RunLog::Failed() {

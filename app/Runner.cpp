@@ -17,6 +17,7 @@
 #include "app/CampaignJob.h"
 #include "app/DeathmatchJob.h"
 #include "app/FrameOutput.h"
+#include "app/HudLog.h"
 #include "app/InputScript.h"
 #include "app/LauncherJob.h"
 #include "app/LifecycleLogger.h"
@@ -225,8 +226,11 @@ int Runner::Run(const RunnerOptions& options) {
     RegisterGameTypes();
     if (options.census) ActCensus::Start(options.assetsFolder);
 
-    Engine::Debug::SetMinimumLevel(options.logLevel);
-    RunLog log(logFile ? logFile.get() : stderr);
+    // A quiet run writes no log line at all, its results alone.
+    RunLog log(options.quiet ? nullptr : logFile ? logFile.get() : stderr,
+               options.quiet ? Engine::LogLevel::Error : options.logLevel);
+    HudLog::Reset();
+    HudLog::Show(options.hud);
     const StopSignalScope stopSignals;
 
     Engine::EngineSettings settings;

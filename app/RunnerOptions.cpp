@@ -239,8 +239,12 @@ std::string RunnerOptions::Usage() {
            "                     back to the title\n"
            "  --results FILE     campaign, deathmatch: write the run's outcome to FILE as JSON (the README\n"
            "                     lists its fields)\n"
+           "  --hud              campaign, deathmatch: also print the local player's HUD as it changes (\"hud:\"\n"
+           "                     lines: health, ammunition, the centre message, the feed; docs/hud.md)\n"
            "  --clock KIND       simulated (default: 1/60 s a frame) or wall\n"
-           "  --log-level LEVEL  log, warning or error: the lowest level printed (default log)\n"
+           "  --log-level LEVEL  debug, log, warning or error: the lowest level printed (default log: the game's\n"
+           "                     events; debug adds the developers' traces)\n"
+           "  --quiet            no log lines at all: standard output's results alone\n"
            "  --log-file FILE    the log lines go to FILE (default: standard error); the results stay on standard\n"
            "                     output\n"
            "  --assets DIR       the asset root holding Resources/ and Scenes/, refused unless it holds both\n"
@@ -329,11 +333,12 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.wallClock = v == "wall";
         } else if (arg == "--log-level") {
             if (!value(v)) return std::nullopt;
-            if (v == "log") options.logLevel = Engine::LogLevel::Log;
+            if (v == "debug") options.logLevel = Engine::LogLevel::Debug;
+            else if (v == "log") options.logLevel = Engine::LogLevel::Log;
             else if (v == "warning") options.logLevel = Engine::LogLevel::Warning;
             else if (v == "error") options.logLevel = Engine::LogLevel::Error;
             else {
-                error = "--log-level takes log, warning or error, not '" + v + "'";
+                error = "--log-level takes debug, log, warning or error, not '" + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--input") {
@@ -359,6 +364,10 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
             options.autoBots = true;
         } else if (arg == "--census") {
             options.census = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--hud") {
+            options.hud = true;
         } else if (arg == "--no-expansion") {
             options.expansionMissing = true;
         } else if (arg == "--release-build") {
@@ -608,6 +617,13 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         error = "--window plays on the wall clock; it takes no --clock simulated";
         return false;
     }
+    if (has("--quiet"))
+        for (const char* option : {"--log-level", "--log-file"})
+            if (has(option)) {
+                error = std::string(option) +
+                        " chooses the log lines written, and --quiet writes none; give one of them";
+                return false;
+            }
     if (has("--bake") && has("--job")) {
         error = "--job is not read by the bake job; --bake is a job of its own and takes no --job";
         return false;
@@ -616,7 +632,7 @@ bool RunnerOptions::CheckCombination(const RunnerOptions& options, const std::se
         if (has(option) && job != "deathmatch") return notRead(option, "only the deathmatch job reads it");
     for (const char* option : {"--difficulty", "--level", "--local-players", "--boot-delay"})
         if (has(option) && job != "campaign") return notRead(option, "only the campaign job reads it");
-    for (const char* option : {"--seed", "--results"})
+    for (const char* option : {"--seed", "--results", "--hud"})
         if (has(option) && job != "campaign" && job != "deathmatch")
             return notRead(option, "only the campaign and deathmatch jobs read it");
     if (has("--through") && (job != "campaign" || !has("--input")))

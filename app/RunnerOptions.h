@@ -28,6 +28,8 @@ struct RunnerOptions {
     int players = 2;        // deathmatch host: the processes in the room before the match starts
     float leaveAfter = 0;   // deathmatch: seconds of play after which this process leaves; 0: never
     bool census = false;    // print, at the end, the components of each game type the run made and its acts
+    bool quiet = false;     // no log lines at all: the results alone
+    bool hud = false;       // campaign, deathmatch: print the local player's HUD lines as they change
     bool expansionMissing = false;  // boot: the device lacks the expansion content, so the start-up waits
     bool releaseBuild = false;      // the game runs as a non-development build: no development-only paths
     // The device family the game runs on, as the engine reports it: android (the default), ios or desktop.

@@ -109,9 +109,11 @@ void OnResult(int winningOption) {
         const int option = position >= 0 && position < static_cast<int>(state.options.size())
                                ? state.options[static_cast<std::size_t>(position)]
                                : -1;
-        line += " " + std::to_string(player) + ":" + PlayerName(player) + "=" + OptionName(mapPoll, option);
+        // Appended piece by piece: a literal joined to a temporary string trips GCC's -Wrestrict at -O3.
+        line.append(" ").append(std::to_string(player)).append(":").append(PlayerName(player));
+        line.append("=").append(OptionName(mapPoll, option));
     }
-    line += " -> " + OptionName(mapPoll, winningOption);
+    line.append(" -> ").append(OptionName(mapPoll, winningOption));
     state.counted.push_back(line);
     state.votes.clear();
     ++state.polls;

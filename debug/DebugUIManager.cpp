@@ -19,8 +19,8 @@ Engine::Vector3 DevicePosition(const Engine::PointerEvent& ptr) {
 std::string HitText(const Engine::PointerHit& hit) {
     if (!hit.collider) return "none";
     std::string text;
-    text += "(" + std::to_string(hit.point.x) + ", " + std::to_string(hit.point.y) + ", " +
-            std::to_string(hit.point.z) + ") at " + std::to_string(hit.distance);
+    text.append("(").append(std::to_string(hit.point.x)).append(", ").append(std::to_string(hit.point.y));
+    text.append(", ").append(std::to_string(hit.point.z)).append(") at ").append(std::to_string(hit.distance));
     return text;
 }
 

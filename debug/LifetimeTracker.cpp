@@ -8,7 +8,7 @@
 #include "engine/core/TypeInfo.h"
 
 void LifetimeTracker::Write(const char* text) const {
-    Engine::Debug::Log(std::string(text) + sceneObject()->name(), this);
+    Engine::Debug::Write(Engine::LogLevel::Debug, std::string(text) + sceneObject()->name(), this);
 }
 
 void LifetimeTracker::Awake() { Write("LTT Awake "); }

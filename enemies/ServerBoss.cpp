@@ -303,7 +303,7 @@ void ServerBoss::InflictDamage(const std::shared_ptr<DamageInfo>& damageInfo) {
 void ServerBoss::ProcessDamage(const Vector3& position, float damage) {
     // The boss's health never comes back: a negative or non-finite hit is no hit.
     if (!_vulnerable || !std::isfinite(damage) || damage < 0) return;
-    DebugUtils::Log("Damaged ", damage);
+    DebugUtils::LogDebug("Damaged ", damage);
     _currentHealth -= damage;
     bool endedLast = false;
     if (_currentHealth <= 0) {
@@ -337,7 +337,7 @@ void ServerBoss::StartNextStage() {
 }
 
 void ServerBoss::KillServer() {
-    DebugUtils::Log("ooo... i'm dying....");
+    DebugUtils::LogDebug("ooo... i'm dying....");
     stateMachine.state(State::Dying);
     _healthBarPercentage = 0;
     for (const auto* list : {&_teleporters, &_wallSpawners, &_flyerSpawners})

@@ -20,6 +20,11 @@ public:
 
     // Each joins the text forms of its arguments with no separator and writes one line to the engine's log, in
     // development builds with logging enabled only. A null argument adds nothing.
+    // A developer's trace, shown only at the debug level.
+    template <class... Args>
+    static void LogDebug(const Args&... args) {
+        Write(Engine::LogLevel::Debug, args...);
+    }
     template <class... Args>
     static void Log(const Args&... args) {
         Write(Engine::LogLevel::Log, args...);
@@ -60,7 +65,8 @@ private:
 
     template <class... Args>
     static void Write(Engine::LogLevel level, const Args&... args) {
-        if (!isLoggingOn()) return;
+        // A line below the log's level costs no text: the traces run in every frame's hot code.
+        if (!isLoggingOn() || level < Engine::Debug::minimumLevel()) return;
         std::string line;
         (Append(line, args), ...);
         Engine::Debug::Write(level, line);

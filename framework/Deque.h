@@ -114,7 +114,7 @@ public:
     void Add(const T& item) { AddToTail(item); }
     void AddToHead(const T& item) {
         if constexpr (NullableValue<T>) {
-            if (item == nullptr) DebugUtils::Log("Adding null object");
+            if (item == nullptr) DebugUtils::LogDebug("Adding null object");
         }
         if (_count + 1 > _capacity) Capacity(_capacity * 2);
         if (_count > 0) _head = (_head - 1 + _capacity) % _capacity;

@@ -74,7 +74,7 @@ void FileUnder(Map& map, const Key& key, const EventInfo& record) {
     } else if (std::find(list->begin(), list->end(), record) == list->end()) {
         list->push_back(record);
     }
-    DebugUtils::Log("go ", State().sceneObjectEvents.size());
+    DebugUtils::LogDebug("go ", State().sceneObjectEvents.size());
 }
 
 void RemoveFromSceneObjectList(const EventInfo& record) {

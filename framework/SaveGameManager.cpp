@@ -183,7 +183,7 @@ void SaveGameManager::LoadSlots() {
     for (int i = 0; i < _numSaveSlots; ++i) {
         _saveSlots[i] = SaveSystem::LoadGameData<SaveGame>(GetSaveSlotIndex(false, i));
         if (_saveSlots[i])
-            DebugUtils::Log("Single player save slot ", i, " valid? ", IsSaveValid(_saveSlots[i], 1));
+            DebugUtils::LogDebug("Single player save slot ", i, " valid? ", IsSaveValid(_saveSlots[i], 1));
         else
             DebugUtils::Log("Single player save slot ", i, " is empty");
         _multiplayerSaveSlots[i] = SaveSystem::LoadGameData<SaveGame>(GetSaveSlotIndex(true, i));

@@ -260,7 +260,7 @@ std::shared_ptr<T> SaveSystem::DecodeData(std::string_view base64Encoded) {
     if (!Open(base64Encoded, payload)) return nullptr;
     std::string error;
     if constexpr (SelfSerializing<T>) {
-        Engine::Debug::Log(T::Type().name());
+        Engine::Debug::LogDebug(T::Type().name());
         auto record = ReadBinaryObject<T>(payload, error);
         if (!record) DebugUtils::LogError(error);
         return record;

@@ -632,7 +632,7 @@ int StructSerializer::GetBitPrecision(const FieldInfo& info) {
                                      " need more than ", natural, " bits");
                 continue;
             }
-            DebugUtils::Log("Bits required for ", enumeration->name(), " is ", bits);
+            DebugUtils::LogDebug("Bits required for ", enumeration->name(), " is ", bits);
             return bits;
         }
     }

@@ -41,7 +41,7 @@ Engine::Enumerator CreditsScroller::StartRoutine() {
         list->AddInputDelegate(Engine::GuiControl::InputDelegate(this, &CreditsScroller::OnListInput));
     co_yield nullptr;
     if (BuildPrefs::GetString("publisher", "") != MarrowickPublisher) {
-        DebugUtils::Log("Removing marrowick references!");
+        DebugUtils::LogDebug("Removing marrowick references!");
         if (CreditsScrollList* list = _scrollList.get()) list->RemoveItem(_marrowickItem.get(), false);
         if (Engine::SceneObject* row = _marrowickItem.get()) Engine::Object::Destroy(row);
     }

@@ -41,7 +41,7 @@ const Engine::TypeInfo& EndOfLevelController::CountAndTotalText::Type() {
 
 void EndOfLevelController::CountAndTotalText::SetCountAndTotal(int countNumber, int totalNumber) {
     SetText(count.get(), std::to_string(countNumber));
-    SetText(total.get(), "/" + std::to_string(totalNumber));
+    SetText(total.get(), std::string("/").append(std::to_string(totalNumber)));
 }
 
 const Engine::TypeInfo& EndOfLevelController::Type() {
@@ -194,7 +194,7 @@ void EndOfLevelController::ShowEndOfLevelScreen(Action onFinish) {
         }
         chosen->BringIn(onFinish);
         if (Engine::AudioSource* sound = controller->_rankSound.get())
-            DebugUtils::Log("bringing in rank sound ", sound->sceneObject()->name());
+            DebugUtils::LogDebug("bringing in rank sound ", sound->sceneObject()->name());
         controller->StartCoroutine(controller->PlayRankSoundAfter(RankSoundDelaySeconds));
     };
     manager->Show(_endOfLevelMenu.get(), {});

@@ -288,7 +288,7 @@ Engine::Enumerator GameController::InitialisingRoutine() {
 }
 
 Engine::Enumerator GameController::StartingRoutine() {
-    DebugUtils::Log("Game controller starting routine begin");
+    DebugUtils::LogDebug("Game controller starting routine begin");
     Orvane::LogEvent("play", 0, 0, 0, "", "", "");
     if (LevelManager* level = LevelManager::instance()) level->Reset();
     if (const auto current = CurrentLevel()) ReportLevelStart(current->sceneName);
@@ -708,7 +708,7 @@ void GameController::RequestSpawnPoint(std::shared_ptr<PlayerInfo> playerInfo, S
 
 void GameController::GetSpawnPosition(const std::shared_ptr<PlayerInfo>& playerInfo, Engine::Vector3& position,
                                       Engine::Quaternion& rotation) const {
-    DebugUtils::Log("Calculating spawn position for ", playerInfo ? playerInfo->name() : std::string());
+    DebugUtils::LogDebug("Calculating spawn position for ", playerInfo ? playerInfo->name() : std::string());
     LevelManager* level = LevelManager::instance();
     Engine::Transform* point = level ? level->GetSpawnPosition(playerInfo) : nullptr;
     if (!point) {
@@ -801,7 +801,7 @@ void GameController::OnClientRequestSpawnPosition(std::shared_ptr<MultiplayerPla
     Engine::Vector3 position{0, 0, 0};
     Engine::Quaternion rotation = Engine::QuaternionIdentity;
     GetSpawnPosition(info, position, rotation);
-    DebugUtils::Log("Issuing spawn point to player ", player->playerIndex, " - ", player->name, " at ", position,
+    DebugUtils::LogDebug("Issuing spawn point to player ", player->playerIndex, " - ", player->name, " at ", position,
                     " / ", rotation);
     if (MultiplayerView* view = _multiplayerView.get())
         view->RPC("OnServerIssueSpawnPosition", player, position, rotation);

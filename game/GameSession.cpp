@@ -392,7 +392,7 @@ void GameSession::CheckIfAllPlayersAreReady() {
 
 void GameSession::OnRemoteAllPlayersReady(bool areReady) {
     _allPlayersReady = areReady;
-    DebugUtils::Log("Session: all players are ready? ", areReady);
+    DebugUtils::LogDebug("Session: all players are ready? ", areReady);
 }
 
 void GameSession::ResetPlayerReadyMessages() {

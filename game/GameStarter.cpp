@@ -72,7 +72,7 @@ void GameStarter::CheckForLostSaveProgress(Action onSure) {
 }
 
 void GameStarter::StartNewSinglePlayerGame(int saveSlot, GameSession::Difficulty difficulty) {
-    DebugUtils::Log("loading ", isLoading);
+    DebugUtils::LogDebug("loading ", isLoading);
     StartNewGame(false, saveSlot, difficulty);
 }
 

@@ -207,7 +207,7 @@ Engine::Transform* LevelManager::GetSpawnPosition(const std::shared_ptr<PlayerIn
     if (!candidates.empty()) {
         picked = candidates[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(candidates.size())))];
     } else {
-        DebugUtils::Log("All spawn positions are visible or recent. Picking furthest one available");
+        DebugUtils::LogDebug("All spawn positions are visible or recent. Picking furthest one available");
         float bestScore = -1;
         for (Engine::Transform* point : points) {
             float score = PlayerUtils::GetDistanceToClosestPlayer(point->position());

@@ -304,7 +304,7 @@ void HUD::UpdateAmmo(const Player& own) {
     const Weapon* weapon = own.currentWeapon.get();
     if (!weapon) return;
     if (weapon->hasInfiniteAmmo) {
-        _ammoShown = weapon->CanShoot() ? "1" : "0";
+        _ammoShown = std::string(1, weapon->CanShoot() ? '1' : '0');
     } else {
         // Shots spend through the inventory's entry of the weapon.
         const PlayerInventory* inventory = own.inventory.get();

@@ -25,7 +25,7 @@ const Engine::TypeInfo& EngineGamepadBackend::Type() {
 }
 
 void EngineGamepadBackend::Awake() {
-    Engine::Debug::Log("Creating Engine Gamepad Backend");
+    Engine::Debug::LogDebug("Creating Engine Gamepad Backend");
     CreateAxisNames();
     AutoSingletonBehaviour::Awake();
     if (instance() != this) return;

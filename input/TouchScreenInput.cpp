@@ -101,7 +101,7 @@ void TouchScreenInput::Start() {
         _windowWidth = static_cast<float>(width);
         _windowHeight = static_cast<float>(height);
     }
-    DebugUtils::Log("Screen's DPI is ", Engine::Screen::dpi());
+    DebugUtils::LogDebug("Screen's DPI is ", Engine::Screen::dpi());
 }
 
 void TouchScreenInput::OnEnable() {
@@ -423,7 +423,7 @@ void TouchScreenInput::TouchMoved(const Engine::Touch& touch, Vector2 w) {
         if (Engine::Application::platform() == Engine::RuntimePlatform::Android &&
             Engine::Magnitude(travel) > 0.25f * static_cast<float>(Engine::Screen::width()))
             sample = Vector2(0, 0);
-        DebugUtils::Log("Look sample ", sample.x, ", ", sample.y);
+        DebugUtils::LogDebug("Look sample ", sample.x, ", ", sample.y);
         _lastLookFingerPosition = touch.position;
         sample *= _sensitivityMultiplier;
         _smoothingHistory.push_back(sample);

@@ -361,7 +361,7 @@ void MenuElement::OnCyclePreviousInput(const Engine::PointerEvent& event) {
 }
 
 void MenuElement::OnPressed() {
-    DebugUtils::Log("OnPressed() called on ", sceneObject()->name(), " type is ", TypeName(_type));
+    DebugUtils::LogDebug("OnPressed() called on ", sceneObject()->name(), " type is ", TypeName(_type));
     switch (_type) {
         case MenuElementType::Button:
         case MenuElementType::None: break;
@@ -381,7 +381,7 @@ void MenuElement::OnPressed() {
             Menu* target = linkToMenuDelegate ? linkToMenuDelegate() : nullptr;
             if (!target) target = linkedMenu();
             if (!target) break;
-            DebugUtils::LogWarning("Delegating menu link ", target->sceneObject()->name());
+            DebugUtils::LogDebug("Delegating menu link ", target->sceneObject()->name());
             Menu* own = menu();
             MenuManager* manager = own ? own->menuManager.get() : nullptr;
             if (!manager) break;
@@ -435,7 +435,7 @@ void MenuElement::RenderButtonUp() {
 // Cycling.
 
 void MenuElement::Cycle(bool isDiscreteInput, int sign, const char* logName) {
-    DebugUtils::Log(logName, isDiscreteInput ? "true" : "false");
+    DebugUtils::LogDebug(logName, isDiscreteInput ? "true" : "false");
     _previousTime = -1;
     switch (_type) {
         case MenuElementType::Delegate:
@@ -480,7 +480,7 @@ void MenuElement::ScrollIntValueByAccumulator(float amount) {
     _previousTime = Engine::Time::realtimeSinceStartup();
     const float whole = std::trunc(_scrollAccumulator);
     intValue(intValue() + static_cast<int>(whole));
-    DebugUtils::Log("ScrollIntValueByAccumulator ", _scrollAccumulator, ":", whole, "(", amount, "*", dt, "*",
+    DebugUtils::LogDebug("ScrollIntValueByAccumulator ", _scrollAccumulator, ":", whole, "(", amount, "*", dt, "*",
                     rangedOptions.scrollSpeed, ") :", _scrollAccumulator - whole);
     _scrollAccumulator -= whole;
 }

@@ -61,7 +61,7 @@ void MenuHeading::SetHeadingText(std::string text, Action onFinish) {
         MenuPieces::EndTransition(_headingElement.get());
         SetActive(_headingElement.get(), false);
     }
-    DebugUtils::Log("Setting heading to \"", text, "\"");
+    DebugUtils::LogDebug("Setting heading to \"", text, "\"");
     if (text.empty()) {
         ShowLogo(std::move(onFinish));
         return;
@@ -95,7 +95,7 @@ void MenuHeading::SetHeadingText(std::string text, Action onFinish) {
 }
 
 void MenuHeading::ShowLogo(Action onFinish) {
-    DebugUtils::Log("ShowLogo (_logoBroughtIn = ", _logoBroughtIn ? "True" : "False", ")");
+    DebugUtils::LogDebug("ShowLogo (_logoBroughtIn = ", _logoBroughtIn ? "True" : "False", ")");
     if (_logoBroughtIn) {
         // Already in: the caller still hears that the logo is showing.
         Run(onFinish);
@@ -114,7 +114,7 @@ void MenuHeading::ShowLogo(Action onFinish) {
 }
 
 void MenuHeading::BringInLogo(Action onFinish) {
-    DebugUtils::Log("BringInLogo");
+    DebugUtils::LogDebug("BringInLogo");
     _logoBroughtIn = true;
     _headingBroughtIn = false;
     SetActive(_headingElement.get(), false);
@@ -123,7 +123,7 @@ void MenuHeading::BringInLogo(Action onFinish) {
 }
 
 void MenuHeading::BringInHeading(Action onFinish) {
-    DebugUtils::Log("BringInHeading");
+    DebugUtils::LogDebug("BringInHeading");
     _logoBroughtIn = false;
     _headingBroughtIn = true;
     SetActive(_headingElement.get(), true);
@@ -132,7 +132,7 @@ void MenuHeading::BringInHeading(Action onFinish) {
 }
 
 void MenuHeading::DismissLogo(Action onFinish) {
-    DebugUtils::Log("DismissLogo");
+    DebugUtils::LogDebug("DismissLogo");
     _logoBroughtIn = false;
     const Engine::Ref<Engine::SceneObject> piece(_logoElement.get());
     MenuPieces::Dismiss(_logoElement.get(), [piece, onFinish = std::move(onFinish)] {
@@ -142,7 +142,7 @@ void MenuHeading::DismissLogo(Action onFinish) {
 }
 
 void MenuHeading::DismissHeading(Action onFinish) {
-    DebugUtils::Log("DismissHeading");
+    DebugUtils::LogDebug("DismissHeading");
     _headingBroughtIn = false;
     const Engine::Ref<Engine::SceneObject> piece(_headingElement.get());
     MenuPieces::Dismiss(_headingElement.get(), [piece, onFinish = std::move(onFinish)] {

@@ -255,7 +255,7 @@ Engine::Enumerator MenuListLayout::DismissPieces(std::vector<Engine::Ref<MenuEle
         const int index = reverseOutOrder ? n - 1 - i : i;
         MenuElementBase* piece = pieces[index].get();
         if (displayDismissDebugOutput)
-            DebugUtils::Log(sceneObject()->name(), " Dismissing child (", piece ? piece->sceneObject()->name() : "gone",
+            DebugUtils::LogDebug(sceneObject()->name(), " Dismissing child (", piece ? piece->sceneObject()->name() : "gone",
                             ") ", i, "/", n, " - ", Engine::Time::frameCount());
         if (!piece) {
             ++*count;  // a piece destroyed meanwhile counts as dismissed
@@ -269,7 +269,7 @@ Engine::Enumerator MenuListLayout::DismissPieces(std::vector<Engine::Ref<MenuEle
 Engine::Enumerator MenuListLayout::DismissRoutine(Action onFinish) {
     const std::vector<Engine::Ref<MenuElementBase>> pieces = _orderedMenuElements;
     auto count = std::make_shared<int>(-1);
-    if (displayDismissDebugOutput) DebugUtils::Log(sceneObject()->name(), " Starting Dismiss ");
+    if (displayDismissDebugOutput) DebugUtils::LogDebug(sceneObject()->name(), " Starting Dismiss ");
     switch (dismissTransistionOrder) {
         case TransistionOrder::ChildrenThenThis:
             *count = 0;
@@ -278,7 +278,7 @@ Engine::Enumerator MenuListLayout::DismissRoutine(Action onFinish) {
                 co_yield dismissing;
             }
             if (displayDismissDebugOutput)
-                DebugUtils::Log(sceneObject()->name(), " Dismissing this ", Engine::Time::timeSinceLevelLoad());
+                DebugUtils::LogDebug(sceneObject()->name(), " Dismissing this ", Engine::Time::timeSinceLevelLoad());
             BaseDismiss(onFinish);
             break;
         case TransistionOrder::ThisThenChildren:

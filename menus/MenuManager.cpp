@@ -106,7 +106,10 @@ std::string NameOf(const Menu* menu) { return menu ? menu->sceneObject()->name()
 
 std::string OptionNames(const MenuManager::Options& options) {
     std::string names;
-    for (const Option option : options) names += (names.empty() ? "" : ",") + Engine::EnumToString(option);
+    for (const Option option : options) {
+        if (!names.empty()) names += ',';
+        names += Engine::EnumToString(option);
+    }
     return names;
 }
 
@@ -253,7 +256,7 @@ void MenuManager::Show(Menu* toMenu, const Options& optionList) {
     Orvane::SetIconSize(large ? Orvane::IconSize::Large : Orvane::IconSize::Small);
     const std::set<Option> options(optionList.begin(), optionList.end());
     Menu* current = currentMenu();
-    DebugUtils::Log("Show menu: ", NameOf(current), " -> ", NameOf(toMenu), "(", OptionNames(optionList), ")");
+    DebugUtils::LogDebug("Show menu: ", NameOf(current), " -> ", NameOf(toMenu), "(", OptionNames(optionList), ")");
 
     if (_changing) {
         // One change at a time: the latest request waits for the running one, with the completions set for it.
@@ -274,7 +277,7 @@ void MenuManager::Show(Menu* toMenu, const Options& optionList) {
         const bool direct = options.count(Option::DoNotFadeOutBlur) > 0;
         MenuHeading* heading = logoElement.get();
         const bool showing = heading && heading->isLogoOrHeadingActive();
-        DebugUtils::Log("logoElement.isLogoOrHeadingActive ", showing ? "True" : "False");
+        DebugUtils::LogDebug("logoElement.isLogoOrHeadingActive ", showing ? "True" : "False");
         const Engine::Ref<MenuManager> self(this);
         Action dismissal = [self, direct] {
             if (MenuManager* manager = self.get()) {
@@ -366,7 +369,7 @@ Engine::Enumerator MenuManager::CaptureThenRunSlot() {
 }
 
 void MenuManager::BringInMenuDirect(Menu* menu) {
-    DebugUtils::Log("Menu change: ", NameOf(currentMenu()), " -> ", NameOf(menu));
+    DebugUtils::LogDebug("Menu change: ", NameOf(currentMenu()), " -> ", NameOf(menu));
     SetCurrentMenu(menu);
     if (Engine::Camera* camera = _menuCamera.get()) camera->enabled(true);
     const Engine::Ref<MenuManager> self(this);
@@ -385,7 +388,7 @@ void MenuManager::BringInMenuDirect(Menu* menu) {
 }
 
 void MenuManager::DismissCurrentMenu() {
-    DebugUtils::Log("DismissCurrentMenu ", NameOf(currentMenu()));
+    DebugUtils::LogDebug("DismissCurrentMenu ", NameOf(currentMenu()));
     const Engine::Ref<MenuManager> self(this);
     Action next = [self] {
         MenuManager* manager = self.get();
@@ -398,7 +401,7 @@ void MenuManager::DismissCurrentMenu() {
 }
 
 void MenuManager::DismissCurrentMenuDirect() {
-    DebugUtils::Log("DismissCurrentMenuDirect");
+    DebugUtils::LogDebug("DismissCurrentMenuDirect");
     const Engine::Ref<MenuManager> self(this);
     Action next = [self] {
         MenuManager* manager = self.get();
@@ -552,13 +555,13 @@ Engine::Enumerator MenuManager::FadeBlurEffectSprite(float fromAlpha, float toAl
         if (Engine::GuiSprite* s = sprite.get())
             if (Engine::Renderer* renderer = s->renderer()) renderer->enabled(false);
     if (Action slot = std::exchange(blurEffectTransisionCompleteTempAction, nullptr)) {
-        DebugUtils::Log("Executing blurEffectTransisionCompleteTempAction");
+        DebugUtils::LogDebug("Executing blurEffectTransisionCompleteTempAction");
         slot();
     }
 }
 
 Engine::Enumerator MenuManager::HideRoutine() {
-    DebugUtils::Log("HideRoutine ", NameOf(currentMenu()));
+    DebugUtils::LogDebug("HideRoutine ", NameOf(currentMenu()));
     // Only what the backdrop switched off comes back: a camera the game keeps off for its own reasons stays off.
     if (CamerasOf(_playerIndex)) {
         for (const Engine::Ref<Engine::Camera>& camera : _camerasOff)
@@ -578,7 +581,7 @@ Engine::Enumerator MenuManager::HideRoutine() {
         black->Dismiss(nullptr);
     const bool endsHide = _changing && _changeIsHide;
     if (Action slot = std::exchange(hideRoutineTransisionCompleteTempAction, nullptr)) {
-        DebugUtils::Log("executing hideroutine action");
+        DebugUtils::LogDebug("executing hideroutine action");
         slot();
     }
     if (endsHide) FinishChange();

@@ -883,7 +883,7 @@ void MultiplayMenuController::OnMultiplayerPlayerWaitingToJoin(std::shared_ptr<M
         ShowVotingMenu();
         return;
     }
-    DebugUtils::Log("Requesting session details from host");
+    DebugUtils::LogDebug("Requesting session details from host");
     if (GameSession* session = GameSession::instance()) session->RequestSessionDetailsFromHost();
 }
 

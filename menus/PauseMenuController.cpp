@@ -183,7 +183,7 @@ void PauseMenuController::OnMenuShown() {
     if (SameFrameCheck()) return;
     MenuManager* menus = manager();
     const Menu* shown = menus ? menus->beingBroughtInMenu() : nullptr;
-    DebugUtils::LogWarning("Pause menu shown: ", shown ? shown->sceneObject()->name() : std::string("none"));
+    DebugUtils::Log("Pause menu shown: ", shown ? shown->sceneObject()->name() : std::string("none"));
     TitleMenu* title = TitleMenu::instance();
     if (MenuElement* item = continueButton.get()) {
         if (title) {
@@ -224,7 +224,7 @@ void PauseMenuController::OnMenuHidden() {
     if (SameFrameCheck()) return;
     MenuManager* menus = manager();
     const Menu* shown = menus ? menus->beingBroughtInMenu() : nullptr;
-    DebugUtils::LogWarning("Pause menu hidden: ", shown ? shown->sceneObject()->name() : std::string("none"));
+    DebugUtils::Log("Pause menu hidden: ", shown ? shown->sceneObject()->name() : std::string("none"));
     if (TitleMenu* title = TitleMenu::instance()) title->PlayInbetweens(false);
 }
 

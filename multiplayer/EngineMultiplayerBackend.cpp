@@ -267,7 +267,7 @@ void EngineMultiplayerBackend::OnJoinedRoom() {
     _reconnecting = false;
     if (_client->IsMasterClient()) return;
     ReportRoomEvent(false);
-    MultiplayerLog::Log("OnConnectedToServer()");
+    MultiplayerLog::LogDebug("OnConnectedToServer()");
     _connectionState = Multiplayer::ConnectionState::Connecting;
     _initialConnectionAttemptTime = Now();
 }

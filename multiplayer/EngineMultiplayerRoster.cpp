@@ -245,7 +245,7 @@ void EngineMultiplayerBackend::OnPlayerJoined(int index) {
 
 void EngineMultiplayerBackend::OnPlayerLeftRoom(const Engine::RoomMember& member) {
     if (!isHost()) return;
-    MultiplayerLog::Log("OnPlayerDisconnected() - ", member.actorNumber);
+    MultiplayerLog::LogDebug("OnPlayerDisconnected() - ", member.actorNumber);
     const PlayerPtr p = GetMultiplayerPlayer(member.actorNumber);
     if (p && p != LocalPlayer()) {
         const int index = p->playerIndex;

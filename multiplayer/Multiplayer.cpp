@@ -199,7 +199,7 @@ void Multiplayer::Disconnect() {
 void Multiplayer::RequestJoin() {
     IMultiplayerBackend* active = backend();
     if (!active) return;
-    MultiplayerLog::Log("-- MULTIPLAYER: Requesting join");
+    MultiplayerLog::LogDebug("-- MULTIPLAYER: Requesting join");
     active->RequestJoin();
 }
 
@@ -248,7 +248,7 @@ void Multiplayer::Awake() {
 }
 
 void Multiplayer::OnDestroy() {
-    if (_isInstance) MultiplayerLog::Log("Multiplayer instance is being destroyed!");
+    if (_isInstance) MultiplayerLog::LogDebug("Multiplayer instance is being destroyed!");
     SingletonBehaviour::OnDestroy();
 }
 

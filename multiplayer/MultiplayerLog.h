@@ -8,7 +8,12 @@
 
 class MultiplayerLog {
 public:
-    // Development-build lines, through the logging gate.
+    // Development-build lines, through the logging gate; LogDebug traces the layer's workings (views, synced
+    // instances, acknowledgements) for its developers, at the debug level.
+    template <class... Args>
+    static void LogDebug(const Args&... args) {
+        DebugUtils::LogDebug(DebugUtils::millisecondsPassedToday(), ": ", args...);
+    }
     template <class... Args>
     static void Log(const Args&... args) {
         DebugUtils::Log(DebugUtils::millisecondsPassedToday(), ": ", args...);

@@ -89,7 +89,7 @@ Engine::SceneObject* MultiplayerObjectManager::MultiplayerInstantiate(const Engi
                              Engine::SendMessageOptions::DontRequireReceiver);
     _view->RPC("OnMultiplayerInstantiate", RemoteCallMode::Others, index, position, rotation, objectView->owner(),
                viewID);
-    MultiplayerLog::Log("[Host] Created synced instance of ", object->name(), " owned by ", IndexOf(local));
+    MultiplayerLog::LogDebug("[Host] Created synced instance of ", object->name(), " owned by ", IndexOf(local));
     return object;
 }
 
@@ -134,7 +134,7 @@ void MultiplayerObjectManager::OnMultiplayerInstantiate(int templateIndex, Engin
     objectView->viewID(viewID);
     objectView->owner(owner);
     _instances.push_back({templateIndex, owner, object, viewID});
-    MultiplayerLog::Log("[Client] Created synced instance of ", object->name(), " owned by ", owner->playerIndex);
+    MultiplayerLog::LogDebug("[Client] Created synced instance of ", object->name(), " owned by ", owner->playerIndex);
     _view->RPC("OnMultiplayerInstantiateAck", owner, Multiplayer::player(), viewID);
     object->BroadcastMessage(Engine::Msg<"OnMultiplayerInstantiate">, owner,
                              Engine::SendMessageOptions::DontRequireReceiver);
@@ -158,7 +158,7 @@ void MultiplayerObjectManager::OnMultiplayerInstantiateAck(const PlayerPtr& play
                                  " from player ", IndexOf(MultiplayerView::sender()), " dropped");
         return;
     }
-    MultiplayerLog::Log("Acknowledgement of instantiation of ", viewID, " on player ", player->playerIndex);
+    MultiplayerLog::LogDebug("Acknowledgement of instantiation of ", viewID, " on player ", player->playerIndex);
     if (viewID < 0 || viewID > MaxObjectViewID) return;
     if (MultiplayerView* objectView = MultiplayerView::FindReceived(viewID))
         if (objectView->isMine()) objectView->SetScope(player, true);
@@ -173,7 +173,7 @@ void MultiplayerObjectManager::MultiplayerDestroy(Engine::SceneObject* object, b
 void MultiplayerObjectManager::Forget(Engine::SceneObject* object, bool notifyOthers) {
     for (auto it = _instances.begin(); it != _instances.end(); ++it) {
         if (it->instance.get() != object) continue;
-        MultiplayerLog::Log("[Host] Destroying synced instance of ", object->name());
+        MultiplayerLog::LogDebug("[Host] Destroying synced instance of ", object->name());
         const std::int32_t viewID = it->viewID;
         _instances.erase(it);
         if (notifyOthers) _view->RPC("OnMultiplayerDestroy", RemoteCallMode::Others, viewID);
@@ -192,7 +192,7 @@ void MultiplayerObjectManager::OnMultiplayerDestroy(int viewID) {
             return;
         }
         Engine::SceneObject* object = it->instance.get();
-        if (object) MultiplayerLog::Log("[Client] Destroying synced instance of ", object->name());
+        if (object) MultiplayerLog::LogDebug("[Client] Destroying synced instance of ", object->name());
         _instances.erase(it);
         if (object) Engine::Object::Destroy(object);
         return;
@@ -202,7 +202,7 @@ void MultiplayerObjectManager::OnMultiplayerDestroy(int viewID) {
 
 void MultiplayerObjectManager::SendSyncListToPlayer(const PlayerPtr& player) {
     if (!player) return;
-    MultiplayerLog::Log("Sending sync list of ", _instances.size(), " objects to player ", player->playerIndex);
+    MultiplayerLog::LogDebug("Sending sync list of ", _instances.size(), " objects to player ", player->playerIndex);
     for (const SyncedInstance& entry : _instances) {
         Engine::SceneObject* object = entry.instance.get();
         if (!object || object->isDestroyed() || entry.owner == player) continue;
@@ -216,11 +216,11 @@ void MultiplayerObjectManager::DestroyObjectsOwnedBy(const PlayerPtr& player, bo
     std::vector<Engine::SceneObject*> owned;
     for (const SyncedInstance& entry : _instances) {
         Engine::SceneObject* object = entry.instance.get();
-        MultiplayerLog::Log(object ? object->name() : std::string("(destroyed)"), " is owned by ",
+        MultiplayerLog::LogDebug(object ? object->name() : std::string("(destroyed)"), " is owned by ",
                             IndexOf(entry.owner));
         if (entry.owner == player) owned.push_back(object);
     }
-    MultiplayerLog::Log("Player ", IndexOf(player), " has ", owned.size(), " owned objects to destroy");
+    MultiplayerLog::LogDebug("Player ", IndexOf(player), " has ", owned.size(), " owned objects to destroy");
     for (Engine::SceneObject* object : owned) {
         if (object) {
             MultiplayerDestroy(object, notifyOthers);

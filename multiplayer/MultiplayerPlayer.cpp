@@ -4,7 +4,7 @@
 #include "multiplayer/MultiplayerLog.h"
 
 MultiplayerPlayer::MultiplayerPlayer() {
-    MultiplayerLog::Log("MultiplayerPlayer object was created: constructor called");
+    MultiplayerLog::LogDebug("MultiplayerPlayer object was created: constructor called");
 }
 
 std::uint32_t MultiplayerPlayer::MaskOf(int index) {

@@ -204,15 +204,15 @@ MultiplayerView* MultiplayerView::Registered(int id) {
 
 MultiplayerView* MultiplayerView::Find(int id) {
     if (MultiplayerView* view = Registered(id)) return view;
-    MultiplayerLog::Log("Contents of view dictionary:");
+    MultiplayerLog::LogDebug("Contents of view dictionary:");
     for (const auto& [registeredID, view] : viewDictionary())
-        MultiplayerLog::Log(registeredID, " : ", view ? view->sceneObject()->name() : std::string());
+        MultiplayerLog::LogDebug(registeredID, " : ", view ? view->sceneObject()->name() : std::string());
     return nullptr;
 }
 
 MultiplayerView* MultiplayerView::FindReceived(int id) {
     if (MultiplayerView* view = Registered(id)) return view;
-    MultiplayerLog::Log("No view registered under id ", id);
+    MultiplayerLog::LogDebug("No view registered under id ", id);
     return nullptr;
 }
 
@@ -221,7 +221,7 @@ const std::shared_ptr<MultiplayerPlayer>& MultiplayerView::sender() {
 }
 
 void MultiplayerView::viewID(int value) {
-    MultiplayerLog::Log("Changing View ID on ", sceneObject()->name(), "\t from ", _viewID, " to ", value);
+    MultiplayerLog::LogDebug("Changing View ID on ", sceneObject()->name(), "\t from ", _viewID, " to ", value);
     auto& dictionary = viewDictionary();
     auto it = dictionary.find(_viewID);
     if (it != dictionary.end() && it->second.get() == this) dictionary.erase(it);
@@ -589,7 +589,7 @@ void MultiplayerView::SetScope(const PlayerPtr& player, bool relevant) {
         MultiplayerLog::LogError("Scope of ", sceneObject()->name(), " cannot be set for no player");
         return;
     }
-    MultiplayerLog::Log("Scope of ", sceneObject()->name(), " for ", player->playerIndex, " set to ", relevant);
+    MultiplayerLog::LogDebug("Scope of ", sceneObject()->name(), " for ", player->playerIndex, " set to ", relevant);
     if (relevant)
         _scopeMask |= player->mask();
     else

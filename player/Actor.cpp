@@ -46,7 +46,7 @@ void Actor::OnObjectSpawned(std::shared_ptr<PlayerInfo> /*owner*/) {
 }
 
 void Actor::OnMultiplayerInstantiate(std::shared_ptr<MultiplayerPlayer> owner) {
-    DebugUtils::Log(sceneObject()->name(), " has been instantiated by ", owner ? owner->name : std::string(), " = ",
+    DebugUtils::LogDebug(sceneObject()->name(), " has been instantiated by ", owner ? owner->name : std::string(), " = ",
                     owner ? owner->playerIndex : -1);
     _networkPlayerOwner = std::move(owner);
     const PlayerManager* players = PlayerManager::instance();

@@ -293,13 +293,13 @@ void ActorHealth::OnRemoteLifeCounterRequested(std::shared_ptr<MultiplayerPlayer
                                " naming another participant than its sender");
         return;
     }
-    DebugUtils::Log("Life counter for ", sceneObject()->name(), " requested from ", player->name);
+    DebugUtils::LogDebug("Life counter for ", sceneObject()->name(), " requested from ", player->name);
     if (MultiplayerView* view = _multiplayerView.get())
         view->RPC("OnRemoteLifeCounterSet", player, _multiplayerLifeCounter);
 }
 
 void ActorHealth::OnRemoteLifeCounterSet(int count) {
-    DebugUtils::Log("Life counter for ", sceneObject()->name(), " set to ", count);
+    DebugUtils::LogDebug("Life counter for ", sceneObject()->name(), " set to ", count);
     _multiplayerLifeCounter = count;
 }
 

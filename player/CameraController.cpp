@@ -257,7 +257,7 @@ void CameraController::FindTransitionPosition() {
 
 void CameraController::ApplyCameraSplitScreen(Engine::Camera* camera, int playerIndex) {
     if (!camera) return;
-    DebugUtils::Log("Applying split screen to ", camera->sceneObject()->name(), " for player ", playerIndex);
+    DebugUtils::LogDebug("Applying split screen to ", camera->sceneObject()->name(), " for player ", playerIndex);
     camera->rect(GetCameraBounds(playerIndex));
     if (CameraFOV* fov = camera->GetComponent<CameraFOV>()) fov->Apply();
     if (IsTabletSplitScreen()) {

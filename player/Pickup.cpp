@@ -141,7 +141,7 @@ void Pickup::OnPlayerEntered(Player& player) {
 }
 
 void Pickup::OnPickupRequested(int playerViewId) {
-    DebugUtils::Log("Received pickup request for ", playerViewId);
+    DebugUtils::LogDebug("Received pickup request for ", playerViewId);
     MultiplayerView* pickupView = view();
     // Only the owner decides, and a participant may only claim a pickup for a player it owns.
     if (!pickupView || !pickupView->isMine() || !_canPickup) return;
@@ -157,7 +157,7 @@ void Pickup::OnPickupRequested(int playerViewId) {
 void Pickup::OnRemoteWasPickedUp(int playerViewId, int ammoAmount) {
     // A peer may lower the reward (a dropped weapon's rest) but never raise it past what the pickup was made with.
     _rewardedAmmo = std::clamp(ammoAmount, 0, std::max(0, _rewardedAmmo));
-    DebugUtils::Log("Pickup was made by ", playerViewId);
+    DebugUtils::LogDebug("Pickup was made by ", playerViewId);
     MultiplayerView* playerView = MultiplayerView::FindReceived(playerViewId);
     if (!playerView) return;
     if (Player* player = playerView->sceneObject()->GetComponent<Player>()) OnPickedUp(player);
@@ -187,7 +187,7 @@ void Pickup::OnPickedUp(Player* player) {
                 if (lacked) inventory->UnlockWeapon(weapon);
                 inventory->GiveAmmo(weapon, adjustedRewardedAmmo());
                 const Weapon* held = player->currentWeapon.get();
-                DebugUtils::Log("Player picked up ", weapon->sceneObject()->name(), " current weapon is ",
+                DebugUtils::LogDebug("Player picked up ", weapon->sceneObject()->name(), " current weapon is ",
                                 held ? held->sceneObject()->name() : std::string("none"));
                 // A better weapon is drawn at once, unless the held one is charging; otherwise it only sounds.
                 if (held && (held->weaponIndex() >= weapon->weaponIndex() || held->isCharging))

@@ -18,6 +18,7 @@
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/TrailRenderer.h"
+#include "framework/DebugUtils.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/LayerPresets.h"
 #include "framework/ObjectTracker.h"
@@ -434,7 +435,7 @@ void Player::SetupColoursAndLayers() {
     // A network copy asks its owner for the colours the owner chose.
     const std::shared_ptr<MultiplayerPlayer>& owner = playerInfo->multiplayerPlayer;
     if (Multiplayer::isConnected() && owner && owner != Multiplayer::player()) {
-        DevLog("Not my player, requesting colours");
+        DebugUtils::LogDebug("Not my player, requesting colours");
         if (MultiplayerView* view = sceneObject()->GetComponent<MultiplayerView>())
             view->RPC("OnPlayerColoursRequested", owner, Multiplayer::player());
     }
@@ -462,7 +463,7 @@ void Player::OnPlayerColoursRequested(std::shared_ptr<MultiplayerPlayer> player)
         Engine::Debug::LogWarning("Refused a colour request for " + sceneObject()->name());
         return;
     }
-    DevLog("Player colours request for " + sceneObject()->name() + " from " + player->name);
+    DebugUtils::LogDebug("Player colours request for ", sceneObject()->name(), " from ", player->name);
     const std::shared_ptr<GlobalSaveData> settings = SettingsAt(playerInfo->localPlayerIndex);
     const int primary = settings ? settings->primaryColourHue : 0;
     const int secondary = settings ? settings->secondaryColourHue : 0;
@@ -472,8 +473,8 @@ void Player::OnPlayerColoursRequested(std::shared_ptr<MultiplayerPlayer> player)
 }
 
 void Player::OnRemoteSetColours(int primary, int secondary, int illumination) {
-    DevLog("Setting player colours for " + sceneObject()->name() + " from remote: " + std::to_string(primary) + ", " +
-           std::to_string(secondary) + ", " + std::to_string(illumination));
+    DebugUtils::LogDebug("Setting player colours for ", sceneObject()->name(), " from remote: ", primary, ", ", secondary,
+                         ", ", illumination);
     // The hues are clamped into 0 to 255 by the colour maker.
     const PlayerColours colours = PlayerColours::CreateFromHues(primary, secondary, illumination);
     PaintBody(colours);

@@ -82,7 +82,7 @@ void PlayerManager::CreateLocalPlayerInfos() {
         _connectedPlayers.push_back(record);
         if (ScoreController* scores = ScoreController::instance()) scores->PlayerJoined(record);
     }
-    DebugUtils::Log("Created local player info for ", count, " players");
+    DebugUtils::LogDebug("Created local player info for ", count, " players");
 }
 
 void PlayerManager::CreateRemotePlayerInfos() {
@@ -246,7 +246,7 @@ void PlayerManager::OnPlayerSpawned(std::shared_ptr<MultiplayerPlayer>, int) {}
 void PlayerManager::OnReceiveGameStateRequest(std::shared_ptr<MultiplayerPlayer>) {
     const std::shared_ptr<MultiplayerPlayer>& caller = MultiplayerView::sender();
     const GameController* controller = GameController::instance();
-    DebugUtils::Log("Received game state request from ", caller ? caller->name : std::string("nobody"),
+    DebugUtils::LogDebug("Received game state request from ", caller ? caller->name : std::string("nobody"),
                     " and replying with ",
                     controller ? std::string(GameController::StateName(controller->state())) : std::string("none"));
 }

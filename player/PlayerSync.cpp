@@ -141,7 +141,7 @@ void PlayerSync::ApplyMovement(const Vector3& position, const Vector3& velocity,
     }
     if (Engine::Distance(transform()->position(), position) > _maxInterpolatonDelta) {
         transform()->position(position);
-        DebugUtils::LogWarning("Jump!");
+        DebugUtils::LogDebug("Jump!");
     }
 }
 
@@ -152,7 +152,7 @@ void PlayerSync::ApplyWeapon(std::int32_t index) {
     const int current = inventory->GetWeaponIndex(player->currentWeapon.get());
     if (current == index) return;
     if (const Weapon* held = player->currentWeapon.get())
-        DebugUtils::Log("Current weapon index: ", current, " Network weapon index: ", index,
+        DebugUtils::LogDebug("Current weapon index: ", current, " Network weapon index: ", index,
                         " current weapon: ", held->sceneObject()->name());
     // An index outside the inventory equips nothing. The holder equips a copy of the entry and keeps the player's
     // held weapon in step; a player without one holds the entry itself.

@@ -363,7 +363,7 @@ void PlayerWeapon::OnWeaponFire() {
         clips->CrossFade(GameSession::isInstakill() ? "ShootEnd" : "Shoot");
     float intensity = weapon->cameraShakeIntensity;
     if (weapon->triggerType() == Weapon::TriggerType::Charge) {
-        DebugUtils::Log("Charge: " + std::to_string(weapon->normalizedChargeAmount()));
+        DebugUtils::LogDebug("Charge: " + std::to_string(weapon->normalizedChargeAmount()));
         intensity *= weapon->normalizedChargeAmount();
     }
     if (Player* player = _player.get()) player->ShakeScreen(intensity, weapon->cameraShakeLength);
@@ -381,7 +381,7 @@ void PlayerWeapon::SerializeMultiplayerView(MultiplayerBuffer& stream) {
     stream.Serialize(value);
     if (!stream.isReading() || stream.readFailed() || value == index) return;
     if (held)
-        DebugUtils::Log("Current weapon index: " + std::to_string(index) + " Network weapon index: " +
+        DebugUtils::LogDebug("Current weapon index: " + std::to_string(index) + " Network weapon index: " +
                         std::to_string(value) + " current weapon: " + held->sceneObject()->name());
     EquipWeapon(inventory ? inventory->GetWeaponFromIndex(value) : nullptr);
 }

@@ -69,7 +69,7 @@ void Projectile::damage(float value) {
     const float range = _maxDamage - _minDamage;
     const float share = range > 0 ? Engine::Clamp01((value - _minDamage) / range) : (value >= _maxDamage ? 1.0f : 0.0f);
     _scale = Engine::Lerp(_minScale, 1.0f, share);
-    DebugUtils::Log("Damage: ", value, " min: ", _minDamage, " max: ", _maxDamage, " scale: ", _scale);
+    DebugUtils::LogDebug("Damage: ", value, " min: ", _minDamage, " max: ", _maxDamage, " scale: ", _scale);
     transform()->localScale(Vector3(_scale, _scale, _scale));
 }
 
@@ -110,7 +110,7 @@ void Projectile::FixedUpdate() {
         const SceneObject* ownerObject = owner ? owner->sceneObject() : nullptr;
         bool trigger = false;
         if (!ownerObject) {
-            DebugUtils::Log("No owner!");
+            DebugUtils::LogDebug("No owner!");
             trigger = !near.empty();
         } else {
             for (const Engine::Collider* collider : near)
@@ -124,7 +124,7 @@ void Projectile::HitObject(const Engine::RaycastHit& hit) {
     SceneObject* hitObject = hit.sceneObject();
     if (!hitObject || hit.collider() == GetComponent<Engine::Collider>()) return;
     if (owner && hitObject == owner->sceneObject()) return;
-    if (!owner) DebugUtils::Log("No owner!");
+    if (!owner) DebugUtils::LogDebug("No owner!");
 
     Engine::Rigidbody* body = GetComponent<Engine::Rigidbody>();
     if (hitObject->layer() == LayerPresets::World() && body && Engine::Random::value() < _bounceProbability) {
@@ -212,7 +212,7 @@ void Projectile::OnExplosion() {
 
 void Projectile::OnRemoteSetProjectileValues(float value) {
     if (!std::isfinite(value) || value < 0) return;
-    DebugUtils::Log("Received damage value: ", value);
+    DebugUtils::LogDebug("Received damage value: ", value);
     damage(value);
 }
 

@@ -182,7 +182,7 @@ void Weapon::PlayRicochet(const Vector3& position) const {
 void Weapon::UpdateCharge(float deltaTime) {
     if (!isTriggerPulled && _currentCharge <= 0) return;
     if (_currentCharge <= 0) {
-        DebugUtils::Log("Charging");
+        DebugUtils::LogDebug("Charging");
         isCharging = true;
         isCharged = false;
     }

@@ -32,10 +32,10 @@ void QualityController::Awake() {
         _nativeScreenWidth = std::max(Engine::Screen::width(), Engine::Screen::height());
         _nativeScreenHeight = std::min(Engine::Screen::width(), Engine::Screen::height());
     }
-    DebugUtils::Log("Graphics device ID:", Engine::SystemInfo::graphicsDeviceID());
-    DebugUtils::Log("Graphics device name:", Engine::SystemInfo::graphicsDeviceName());
-    DebugUtils::Log("Graphics device vendor ID:", Engine::SystemInfo::graphicsDeviceVendorID());
-    DebugUtils::Log("Graphics device vendor name:", Engine::SystemInfo::graphicsDeviceVendor());
+    DebugUtils::LogDebug("Graphics device ID:", Engine::SystemInfo::graphicsDeviceID());
+    DebugUtils::LogDebug("Graphics device name:", Engine::SystemInfo::graphicsDeviceName());
+    DebugUtils::LogDebug("Graphics device vendor ID:", Engine::SystemInfo::graphicsDeviceVendorID());
+    DebugUtils::LogDebug("Graphics device vendor name:", Engine::SystemInfo::graphicsDeviceVendor());
 }
 
 void QualityController::Start() {

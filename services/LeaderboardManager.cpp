@@ -36,10 +36,10 @@ void LeaderboardManager::Start() {
     const auto stored = SaveSystem::LoadGameData<LeaderboardStore>(SaveSlot);
     // A stored store without entries has no score to take over.
     if (stored && !stored->entries.empty()) {
-        DebugUtils::Log("Loaded Score >> lStore.entries[0].score: ", stored->entries[0].score);
-        DebugUtils::Log("Score in _store,  PRIOR to 'overwrite' : ", _store.entries[0].score);
+        DebugUtils::LogDebug("Loaded Score >> lStore.entries[0].score: ", stored->entries[0].score);
+        DebugUtils::LogDebug("Score in _store,  PRIOR to 'overwrite' : ", _store.entries[0].score);
         SetScore("TotalScores", stored->entries[0].score, false);
-        DebugUtils::Log("Score in _store,  AFTER the 'overwrite': ", _store.entries[0].score);
+        DebugUtils::LogDebug("Score in _store,  AFTER the 'overwrite': ", _store.entries[0].score);
     } else {
         DebugUtils::Log("No leaderboard entry saved");
     }

@@ -42,7 +42,7 @@ void Orvane::PlatformAndroid::DrainCallList() {
             entry = std::move(_callList->entries.front());
             _callList->entries.pop_front();
         }
-        if (!entry.logLine.empty()) Engine::Debug::Log(entry.logLine);
+        if (!entry.logLine.empty()) Engine::Debug::LogDebug(entry.logLine);
         if (!entry.action) continue;
         try {
             entry.action();

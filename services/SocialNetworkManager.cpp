@@ -114,12 +114,12 @@ void SocialNetworkManager::LeaderboardLoadResult(const std::string& value) {
 }
 
 void SocialNetworkManager::OutputAchievements(const std::vector<std::string>& ids) {
-    DebugUtils::Log("achievements..........");
-    for (const std::string& id : ids) DebugUtils::Log(id);
+    DebugUtils::LogDebug("achievements..........");
+    for (const std::string& id : ids) DebugUtils::LogDebug(id);
 }
 
 void SocialNetworkManager::DebugResult(bool flag) {
-    DebugUtils::Log("Debug Social Callback - Returned: ", flag);
+    DebugUtils::LogDebug("Debug Social Callback - Returned: ", flag);
 }
 
 const Engine::TypeInfo& SocialNetworkManager::Type() {

@@ -16,7 +16,7 @@ namespace Engine {
 namespace {
 
 void WriteToStderr(const LogEntry& entry) {
-    static const char* const Prefix[] = {"", "Warning: ", "Error: "};
+    static const char* const Prefix[] = {"Debug: ", "", "Warning: ", "Error: "};
     std::fprintf(stderr, "%s%s\n", Prefix[static_cast<int>(entry.level)], entry.text.c_str());
 }
 
@@ -26,7 +26,7 @@ LogSink& Sink() {
 }
 
 LogLevel& MinimumLevel() {
-    static LogLevel level = LogLevel::Log;
+    static LogLevel level = LogLevel::Debug;
     return level;
 }
 
@@ -50,6 +50,7 @@ std::string Debug::DemangledName(const char* name) {
     return text;
 }
 
+void Debug::LogDebug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Debug::Log(std::string_view text) { Write(LogLevel::Log, text); }
 void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }

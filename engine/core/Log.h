@@ -1,4 +1,4 @@
-// The engine's log: three levels, one replaceable sink, and the FAIL_IF checks.
+// The engine's log: four levels, one replaceable sink, and the FAIL_IF checks.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,9 @@
 
 namespace Engine {
 
-enum class LogLevel { Log = 0, Warning = 1, Error = 2 };
+// Debug: a developer's trace of the code's workings (which routine ran, an internal value), below the normal
+// events of the log level; a program shows it only when asked.
+enum class LogLevel { Debug = 0, Log = 1, Warning = 2, Error = 3 };
 
 struct LogEntry {
     LogLevel level = LogLevel::Log;
@@ -24,6 +26,7 @@ using LogSink = std::function<void(const LogEntry&)>;
 
 class Debug {
 public:
+    static void LogDebug(std::string_view text);
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
@@ -33,7 +36,7 @@ public:
 
     // Replaces the sink; an empty sink restores the default one.
     static void SetSink(LogSink sink);
-    // Lines below this level are dropped before they reach the sink.
+    // Lines below this level are dropped before they reach the sink; every level reaches it until a program chooses.
     static void SetMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();
 

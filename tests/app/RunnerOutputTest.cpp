@@ -2,6 +2,7 @@
 // and the stamped log lines on standard error or in the log file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,8 +97,8 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     EXPECT_NE(err.find("] Checking for expansion file...\n"), std::string::npos) << err;
     EXPECT_LT(err.find("] Checking for expansion file...\n"), err.find("] Expansion file was loaded\n")) << err;
 
-    // One line for each scene loaded, each line stamped, and nothing at warning or error level but the pause
-    // menu's own note of its coming in (the title's main menu is the pause menu).
+    // One line for each scene loaded, each line stamped, and nothing at warning or error level: the pause menu's
+    // note of its coming in (the title's main menu is the pause menu) is a normal event.
     EXPECT_EQ(Occurrences(err, "scene 'Boot' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'Intro' loaded"), 1) << err;
     EXPECT_EQ(Occurrences(err, "scene 'Start' loaded"), 1) << err;
@@ -105,9 +106,7 @@ TEST_F(RunnerOutputTest, TheBootJobShowsTheTitleOfTheGamesOwnSceneFile) {
     EXPECT_EQ(Occurrences(err, "' loaded\n"), 4) << err;
     for (const std::string& line : Lines(err)) {
         EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
-        if (line.find("] warning: Pause menu shown: ") == std::string::npos) {
-            EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
-        }
+        EXPECT_EQ(line.find("] warning: "), std::string::npos) << line;
         EXPECT_EQ(line.find("] error: "), std::string::npos) << line;
     }
 }
@@ -208,7 +207,6 @@ TEST_F(RunnerOutputTest, ALogFileOnAFullDiskIsReportedAndTheRunFails) {
     EXPECT_NE(out.find("ran 3 frames"), std::string::npos) << "the results still come: " << out;
 }
 
-}  // namespace
 
 // The device family chosen on the command line is the one the engine reports, so the publisher kit made for it is
 // that family's own: the game reaches its title on each. (The census counts for the whole process, so each run is
@@ -244,3 +242,87 @@ TEST_F(RunnerOutputTest, EachDeviceFamilyBootsToTheTitleWithItsOwnPublisherKit) 
         }
     }
 }
+
+// A result line names what it reports ("deathmatch: ...", "menu: ...") or is the "ran N frames" line.
+bool IsResultLine(const std::string& line) {
+    const auto colon = line.find(": ");
+    if (colon != std::string::npos && colon > 0 &&
+        std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                    [](char c) { return c >= 'a' && c <= 'z'; }))
+        return true;
+    return line.rfind("ran ", 0) == 0 && line.find(" frames, ") != std::string::npos;
+}
+
+// Standard output holds the results alone, without the HUD's lines unless --hud asks for them; the log on standard
+// error holds the game's events at the default level, not its developers' traces, which --log-level debug adds;
+// normal events are no warnings; --quiet leaves the results alone.
+TEST_F(RunnerOutputTest, StandardOutputHoldsTheResultsAndTheDefaultLogTheGamesEventsAlone) {
+    const std::vector<std::string> match = {"--assets", Assets.string(), "--job", "deathmatch", "--auto-bots",
+                                            "--frag-limit", "3"};
+    const std::string passed = "deathmatch: the frag limit was reached and the table adds up\n";
+    auto with = [&match](std::vector<std::string> more) {
+        more.insert(more.begin(), match.begin(), match.end());
+        return more;
+    };
+    // Traces of the code's workings that the default level leaves out, and normal events that are no warnings.
+    const std::vector<std::string> traces = {"MultiplayerPlayer object was created: constructor called",
+                                             "Graphics device vendor name:", "Applying split screen to ",
+                                             "Show menu: ", "OnPressed() called on ", "Calculating spawn position"};
+    const std::vector<std::string> events = {"Pause menu shown: ", "Pause menu hidden: ", "Delegating menu link "};
+
+    ASSERT_EQ(Run(with({})), 0) << out << err;
+    EXPECT_NE(out.find(passed), std::string::npos) << out;
+    for (const std::string& line : Lines(out)) {
+        EXPECT_TRUE(IsResultLine(line)) << line;
+        EXPECT_NE(line.rfind("hud: ", 0), 0u) << line;
+    }
+    EXPECT_NE(err.find("] scene 'MP01' loaded\n"), std::string::npos) << err;
+    for (const std::string& line : Lines(err)) {
+        EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
+        EXPECT_EQ(line.find("] debug: "), std::string::npos) << line;
+        for (const std::string& trace : traces) EXPECT_EQ(line.find(trace), std::string::npos) << line;
+        for (const std::string& event : events) EXPECT_EQ(line.find("] warning: " + event), std::string::npos) << line;
+    }
+    EXPECT_NE(err.find("] Pause menu shown: PauseMenu\n"), std::string::npos) << "at the log level: " << err;
+
+    // --hud adds the local player's HUD as it changes; the results stay results.
+    ASSERT_EQ(Run(with({"--hud"})), 0) << out << err;
+    EXPECT_NE(out.find("\nhud: health "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nhud: feed \""), std::string::npos) << "the kills' lines in the feed: " << out;
+    for (const std::string& line : Lines(out)) EXPECT_TRUE(IsResultLine(line)) << line;
+
+    // The debug level adds the traces, each marked as such.
+    ASSERT_EQ(Run(with({"--log-level", "debug"})), 0) << out << err;
+    EXPECT_NE(err.find("] debug: Applying split screen to "), std::string::npos) << err;
+    EXPECT_NE(err.find(": MultiplayerPlayer object was created: constructor called\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("] Pause menu shown: PauseMenu\n"), std::string::npos) << err;
+
+    // Quiet: the results and no log line at all.
+    ASSERT_EQ(Run(with({"--quiet"})), 0) << out << err;
+    EXPECT_EQ(err, "");
+    EXPECT_NE(out.find(passed), std::string::npos) << out;
+    EXPECT_NE(out.find("deathmatch: final table: "), std::string::npos) << out;
+}
+
+// The output options are checked as the others are: --quiet writes no log, so a level or a log file beside it is
+// refused, and --hud is read by the jobs that show a HUD.
+TEST_F(RunnerOutputTest, TheOutputOptionsAreRefusedWhereTheyMeanNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    for (const Case& c : {Case{{"--quiet", "--log-level", "warning"}, "--log-level chooses the log lines written"},
+                          Case{{"--log-file", "run.log", "--quiet"}, "--log-file chooses the log lines written"},
+                          Case{{"--hud"}, "--hud is not read by the boot job"},
+                          Case{{"--job", "launcher", "--hud"}, "--hud is not read by the launcher job"},
+                          Case{{"--log-level", "trace"}, "--log-level takes debug, log, warning or error"}}) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--assets", Assets.string()});
+        EXPECT_EQ(Run(arguments), 2) << c.reason;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(out, "") << c.reason;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "data")) << "nothing ran";
+}
+
+}  // namespace

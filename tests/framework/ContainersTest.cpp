@@ -224,7 +224,7 @@ class ContainersLogTest : public Engine::Testing::EngineTest {};
 TEST_F(ContainersLogTest, AddingANullObjectToTheHeadIsLoggedAndKept) {
     Deque<Engine::SceneObject*> deque;
     deque.AddToHead(nullptr);
-    EXPECT_TRUE(log().Contains("Adding null object", Engine::LogLevel::Log));
+    EXPECT_TRUE(log().Contains("Adding null object", Engine::LogLevel::Debug));
     EXPECT_EQ(deque.Count(), 1);
 
     Deque<std::string> texts;

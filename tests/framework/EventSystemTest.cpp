@@ -121,7 +121,7 @@ TEST_F(EventSystemTest, SubscribingTheSameHandlerTwiceFilesOneRecord) {
     EventSystem::Subscribe("Ping", a, "OnPing");
     EventSystem::Subscribe("Ping", a, EventSystem::Action{"OnPing"});
     EXPECT_EQ(EventSystem::GetSubscriptions("Ping").size(), 1u);
-    EXPECT_TRUE(log().Contains("go 1", LogLevel::Log)) << "each filing reports the number of objects with listeners";
+    EXPECT_TRUE(log().Contains("go 1", LogLevel::Debug)) << "each filing reports the number of objects with listeners";
 
     EventSystem::Trigger("Ping");
     EXPECT_EQ(Heard(), Lines{"a"});

@@ -536,7 +536,7 @@ TEST_F(StructSerializerTest, EnumerationsAsSignedIntegersOfTheirWidth) {
     m.narrow = Mode::Fast;
     m.full = Mode::Reverse;
     BitBuffer writer = Written(m);
-    EXPECT_TRUE(log().Contains("Bits required for SerMode is 4", LogLevel::Log));
+    EXPECT_TRUE(log().Contains("Bits required for SerMode is 4", LogLevel::Debug));
     EXPECT_TRUE(log().Contains("CompressedEnum on field unregistered needs its enumeration's values registered",
                                LogLevel::Error));
     EXPECT_EQ(writer.bitCount(), 4 + 4 + 32 + 32);

@@ -112,7 +112,7 @@ TEST_F(CampaignRoadTest, ASecondPressDuringALoadIsIgnoredForSingleAndCoopGames) 
         ASSERT_TRUE(starter->isLoading);
         press();
         if (!coop) {
-            EXPECT_EQ(LinesContaining("loading True", Engine::LogLevel::Log), 1);
+            EXPECT_EQ(LinesContaining("loading True", Engine::LogLevel::Debug), 1);
         }
         ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
         EXPECT_EQ(LinesContaining("Loading level E1M0", Engine::LogLevel::Log), 1) << "one load only";
@@ -302,7 +302,9 @@ TEST_F(CampaignRoadTest, TheNativeScreenHoldsAcrossLevelLoadsAndSplitScreenClear
         // The level's own start picks the stored setting again: 720 lines from the native screen.
         EXPECT_EQ(Engine::Screen::width(), 1280);
         EXPECT_EQ(Engine::Screen::height(), 720);
-        if (load.clearedAt) EXPECT_EQ(LinesContaining(load.clearedAt, Engine::LogLevel::Log), 1);
+        if (load.clearedAt) {
+            EXPECT_EQ(LinesContaining(load.clearedAt, Engine::LogLevel::Log), 1);
+        }
         EXPECT_EQ(LinesContaining("New screen res: 960x540", Engine::LogLevel::Log), 0);
     }
 }

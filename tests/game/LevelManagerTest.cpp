@@ -145,10 +145,10 @@ TEST_F(LevelManagerTest, AMatchSpawnsOutOfSightAndNotTwiceAtTheSamePoint) {
     auto spawner = std::make_shared<PlayerInfo>();
     spawner->localPlayerIndex = 0;
     EXPECT_EQ(level->GetSpawnPosition(spawner), hidden->transform());
-    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Log), 0);
+    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Debug), 0);
     // Asked again, the hidden point is its own last one: every point is refused and the furthest is taken.
     Engine::Transform* again = level->GetSpawnPosition(spawner);
-    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Log), 1);
+    EXPECT_EQ(LinesContaining("All spawn positions are visible or recent", Engine::LogLevel::Debug), 1);
     EXPECT_TRUE(again == visible->transform() || again == hidden->transform());
     level->Reset();
     EXPECT_EQ(level->GetSpawnPosition(spawner), hidden->transform()) << "a reset forgets the last points";

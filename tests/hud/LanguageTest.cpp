@@ -282,4 +282,25 @@ TEST_F(GameLanguageTest, TheMetadataReadsItsLevelMapAndModeTextsThroughTheStore)
     EXPECT_EQ(mp01->displayName(), "Fonderie");
 }
 
+// A map or level added to the metadata without its texts shows "MISSING LANG:" on the vote, the map menu or the
+// level's intro line: every one the metadata lists finds its text in every language.
+TEST_F(GameLanguageTest, EveryMapAndLevelOfTheMetadataHasItsTextsInEveryLanguage) {
+    const LevelMetadata* levels = LevelMetadata::instance();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_FALSE(levels->multiplayerMaps.empty());
+    for (const LanguageCode code : {LanguageCode::EN, LanguageCode::FR}) {
+        ASSERT_TRUE(Language::SwitchLanguage(code));
+        for (const auto& map : levels->multiplayerMaps) {
+            ASSERT_NE(map, nullptr);
+            EXPECT_FALSE(map->displayName().starts_with("MISSING")) << map->sceneName << ": " << map->nameTag;
+        }
+        for (const auto& episode : levels->episodes)
+            for (const auto& level : episode.levels) {
+                if (!level || level->levelIntroDialog.empty()) continue;
+                EXPECT_FALSE(Language::Get(level->levelIntroDialog).starts_with("MISSING"))
+                    << level->sceneName << ": " << level->levelIntroDialog;
+            }
+    }
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(EngineGamepadBackendTest, AnUnpluggedJoystickKeepsItsMapForUpToThreeSecon
 
 TEST_F(EngineGamepadBackendTest, TheBackendNamesItsFortyAxesAndLogsItsCreation) {
     EngineGamepadBackend::instance();
-    EXPECT_TRUE(log().Contains("Creating Engine Gamepad Backend", Engine::LogLevel::Log));
+    EXPECT_TRUE(log().Contains("Creating Engine Gamepad Backend", Engine::LogLevel::Debug));
     EXPECT_EQ(EngineGamepadBackend::GetAxisName(1, 1), "Joy1 Axis 1");
     EXPECT_EQ(EngineGamepadBackend::GetAxisName(4, 10), "Joy4 Axis 10");
     EXPECT_EQ(EngineGamepadBackend::GetAxisName(5, 1), "");

@@ -198,7 +198,7 @@ TEST_F(PlayerSyncTest, ACopyIsPlacedOnlyWhenFartherThanTheDelta) {
         ASSERT_TRUE(Read(*copy.sync, Record(100, {0, 0, 0}, false, received, {0, 0, 0}, {0, 0, 0}, 0)));
         const Vector3 expected = c.snaps ? received : Vector3{0, 0, 0};
         EXPECT_EQ(copy.player->transform()->position(), expected);
-        EXPECT_EQ(log().Contains("Jump!", Engine::LogLevel::Warning), c.snaps);
+        EXPECT_EQ(log().Contains("Jump!", Engine::LogLevel::Debug), c.snaps);
         Engine::Object::DestroyImmediate(copy.player->sceneObject());
     }
 }
