@@ -84,10 +84,64 @@ NameTable& Names() {
     return table;
 }
 
+// The same text compared without a library call: names are a few words long.
+bool SameText(const char* a, const char* b, std::size_t size) {
+    const auto load8 = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 <= size; i += 8)
+            if (load8(a + i) != load8(b + i)) return false;
+        return load8(a + size - 8) == load8(b + size - 8);
+    }
+    if (size >= 4) {
+        std::uint32_t x[2], y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + size - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + size - 4, 4);
+        return x[0] == y[0] && x[1] == y[1];
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The names found lately, by where their text lay: a name sent by text from one place in the code comes from the
+// same literal every time, so its look-up is one slot and one comparison of the text with the interned one. The
+// comparison makes a hit right whatever the place holds now; a miss goes to the table. One cache per thread, as
+// looking up otherwise only reads the table.
+struct CachedName {
+    const char* at;
+    std::size_t size;
+    const char* text;  // the interned text
+    int id;
+};
+constexpr std::size_t CachedNames = 64;
+thread_local constinit CachedName nameCache[CachedNames] = {};
+
+std::size_t CacheSlot(const char* at, std::size_t size) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(at);
+    return ((bits >> 3) ^ (bits >> 9) ^ size) & (CachedNames - 1);
+}
+
+// A name the cache did not hold: from the table, kept in the cache when interned.
+[[gnu::noinline]] int LookUpAndKeep(std::string_view name, CachedName& cached) {
+    const Slot& slot = Names().Probe(name, HashName(name));
+    if (slot.id != NoMessageName) cached = CachedName{name.data(), name.size(), slot.text.data(), slot.id};
+    return slot.id;
+}
+
 }  // namespace
 
 int MessageNameId(std::string_view name) {
-    return Names().Probe(name, HashName(name)).id;
+    CachedName& cached = nameCache[CacheSlot(name.data(), name.size())];
+    if (cached.at == name.data() && cached.size == name.size() && cached.text &&
+        SameText(cached.text, name.data(), name.size())) [[likely]]
+        return cached.id;
+    return LookUpAndKeep(name, cached);
 }
 
 int InternMessageName(std::string_view name) {
