@@ -12,6 +12,9 @@ namespace Engine::Detail {
 bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& contents,
                    std::string& problem);
 
+// Whether the path names a regular file, its links followed; one system call, no path parsing.
+bool IsRegularFile(const std::string& file);
+
 // Whether the file, its links followed, lies inside the folder (its links followed too). False when either cannot
 // be resolved.
 bool InsideFolder(const std::filesystem::path& folder, const std::filesystem::path& file);

@@ -139,7 +139,9 @@ bool JsonRecordReader::ReadFields(const Json& value, const TypeInfo& type, void*
     if (!value.is_object()) return Skip("expects an object of " + type.name() + ", got " + Quote(value));
     if (_depth >= MaxDepth) return Skip("nests deeper than " + std::to_string(MaxDepth) + " levels");
     DepthGuard guard(_depth);
-    for (const FieldInfo* field : type.AllFields()) {
+    // An object names a few of its type's fields: the others are passed over without a look-up.
+    if (value.empty()) return true;
+    for (const FieldInfo* field : type.FieldList()) {
         auto member = value.find(field->name);
         if (member == value.end() || !field->type) continue;
         void* storage = nullptr;

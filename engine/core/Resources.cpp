@@ -109,8 +109,19 @@ std::string TypeNameOf(const Object& object) {
 
 
 bool IsFile(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
+    return Detail::IsRegularFile(file.native());
+}
+
+// The file under the asset root as a plain text: looking for a file that is mostly missing (each extension of a
+// key, each language's sheet) would otherwise split a path into its parts for every try.
+std::string UnderRoot(const Store& store, std::string_view folder, std::string_view file) {
+    std::string path = store.root.native();
+    path.reserve(path.size() + folder.size() + file.size() + 2);
+    path += '/';
+    path += folder;
+    path += '/';
+    path += file;
+    return path;
 }
 
 // Whether the file, once every link on its way is followed, still lies inside the Resources folder (itself
@@ -127,8 +138,9 @@ Object* LoadText(Store& store, const std::string& key) {
         return nullptr;
     }
     for (const char* extension : TextExtensions) {
-        const auto file = store.root / "Resources" / (key + extension);
-        if (!IsFile(file)) continue;
+        std::string text = UnderRoot(store, "Resources", key + extension);
+        if (!Detail::IsRegularFile(text)) continue;
+        const std::filesystem::path file(std::move(text));
         if (!InsideResources(store, file)) {
             Debug::LogError("Resources.Load: Resources/" + key + extension + LinkOutside);
             return nullptr;
@@ -376,8 +388,8 @@ bool Resources::Exists(std::string_view path) {
     if (store.texts.count(key) || store.assets.count(key)) return true;
     if (store.root.empty()) return false;
     for (const char* extension : TextExtensions) {
-        const auto file = store.root / "Resources" / (key + extension);
-        if (IsFile(file) && InsideResources(store, file)) return true;
+        std::string file = UnderRoot(store, "Resources", key + extension);
+        if (Detail::IsRegularFile(file) && InsideResources(store, std::filesystem::path(std::move(file)))) return true;
     }
     return false;
 }

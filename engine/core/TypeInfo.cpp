@@ -36,6 +36,18 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     return all;
 }
 
+const std::vector<const FieldInfo*>& TypeInfo::FieldList() const {
+    thread_local std::unordered_map<const TypeInfo*, std::vector<const FieldInfo*>> lists;
+    thread_local unsigned version = ~0u;
+    if (version != Detail::typeRegistryVersion) {
+        lists.clear();
+        version = Detail::typeRegistryVersion;
+    }
+    auto [at, added] = lists.try_emplace(this);
+    if (added) at->second = AllFields();
+    return at->second;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const auto& f : _fields)
         if (f.name == fieldName) return &f;

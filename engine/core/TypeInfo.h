@@ -177,6 +177,9 @@ public:
 
     // Every field, the base's first, then the type's own.
     std::vector<const FieldInfo*> AllFields() const;
+    // The same list, gathered once per type (again after the registry changes) for the paths that read or copy
+    // every object: valid until the next type is registered.
+    const std::vector<const FieldInfo*>& FieldList() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
     // The type's own receiver of that name, else its base's.
     const MessageInfo* FindMessage(std::string_view messageName) const;
