@@ -24,10 +24,14 @@ if ! "$prefix/bin/game" --job boot --log-level warning --data "$work/data" > "$w
   cat "$work/boot.log"
   fail "the installed game's start-up failed"
 fi
-"$prefix/bin/relay" --help | grep -q '^Usage: relay' || fail "the installed relay prints no usage"
+# Each usage is read whole before it is searched: grep -q stops at its first match, and the program still writing
+# would end on a broken pipe, failing the pipeline under pipefail.
+"$prefix/bin/relay" --help > "$work/relay-help.txt"
+grep -q '^Usage: relay' "$work/relay-help.txt" || fail "the installed relay prints no usage"
 # Its usage gives the asset folder it reads by default: the installed one.
-"$prefix/bin/game" --help | grep -qF "(default: the installed assets, $assets)" ||
-  fail "the installed game's --help does not give $assets as the --assets default"
+"$prefix/bin/game" --help > "$work/game-help.txt"
+grep -qF "(default: the installed assets, $assets)" "$work/game-help.txt" ||
+  { cat "$work/game-help.txt"; fail "the installed game's --help does not give $assets as the --assets default"; }
 
 # The installed game reads the installed copy: without its scenes it refuses that folder by name (a game that read
 # the source tree's assets would still boot).
