@@ -189,9 +189,11 @@ TEST_F(OnlineFlowRelayTest, TheInvitationDialogShowsTheInvitersCleanedNameInTheG
         std::string shown;
     };
     const std::string unnamed = "You have been invited to a multiplayer game.";
+    // Each case's inviter has a name of its own: the relay frees a nickname only once it has seen the last
+    // case's connection go, which may come after the next case connects.
     const std::vector<Case> cases = {
         {"Friend", "EN", "Friend has invited you to a multiplayer game."},
-        {"Friend", "FR", "Friend vous a invité à une partie multijoueur."},
+        {"Amie", "FR", "Amie vous a invité à une partie multijoueur."},
         {"RGBA(1, 0, 0, 1)Mal[br]lory", "EN", "Mallory has invited you to a multiplayer game."},
         {std::string(40, 'm'), "EN", std::string(32, 'm') + " has invited you to a multiplayer game."},
         {"Bad\xFF", "EN", "Bad\xEF\xBF\xBD has invited you to a multiplayer game."},
