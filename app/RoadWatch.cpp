@@ -1,6 +1,7 @@
 // The campaign road's watch: the timeline of one run, each level's steps, scores, saves and restarts as they
 // come, and the judgement of each level against what it holds.
 #include "app/RoadWatch.h"
+#include "app/RoadLevel.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,30 +57,6 @@
 #include "player/Weapon.h"
 
 using namespace CampaignSteps;
-
-namespace {
-
-// A level's steps on the road, in the order they must come.
-enum class Step { SwitchPressed, Alarm, LockedDoorOpen, LevelEnded, BossBeaten, Count };
-
-const char* StepName(Step step) {
-    switch (step) {
-        case Step::SwitchPressed:
-            return "the end switch is pressed";
-        case Step::Alarm:
-            return "the alarm goes off, as the enemies hear it";
-        case Step::LockedDoorOpen:
-            return "the locked door opens";
-        case Step::LevelEnded:
-            return "the level ends";
-        case Step::BossBeaten:
-            return "the boss is beaten";
-        default:
-            return "?";
-    }
-}
-
-}  // namespace
 
 class RoadWatch::Watch {
 public:
@@ -206,8 +183,8 @@ public:
             const Level& level = _levels[i];
             // Only the goal, where the road stops, may be left unfinished.
             const bool goal = i + 1 == _levels.size() && level.scene == _goal;
-            Print(level);
-            if (!JudgeLevel(level, goal)) result = 1;
+            level.Print(_out);
+            if (!level.Judge(_out, goal)) result = 1;
         }
         if (!_achievements.Report(_out)) result = 1;
         if (!goalPlayed()) {
@@ -241,42 +218,8 @@ public:
 private:
     CampaignAchievements _achievements;  // what the road earns, reported through the game's managers
 
-    // One campaign level on the road: what it holds as it comes into play and what the road did there.
-    struct Level {
-        std::string scene;
-        int loaded = -1;  // the frames it loaded and came into play with the player in it
-        int played = -1;
-        bool hasSwitch = false;
-        bool hasLockedDoor = false;
-        bool hasExit = false;
-        bool hasBoss = false;
-        bool cutscene = false;  // an entry the campaign passes through without play (the episode's end)
-        bool nextIsCutscene = false;
-        int enemies = 0;  // placed in the level as it came into play
-        int spawners = 0;
-        int pickups = 0;
-        int secrets = 0;
-        std::array<int, static_cast<int>(Step::Count)> steps{-1, -1, -1, -1, -1};
-        int kills = 0;  // the enemies the road saw die, and the hits and pickups it saw
-        int hits = 0;
-        int pickupsTaken = 0;                // takes: in co-op a weapon pickup is taken by each partner
-        std::set<int> pickupsGone;           // the level's pickups taken at least once, by instance id
-        int secretsSeen = 0;                 // secret areas the road saw a player find
-        std::vector<std::string> survivors;  // the enemies still standing as the level ended
-        bool enemiesComeBack = false;        // played on Nightmare, where dead enemies return and spawners refill
-        std::optional<int> scoredKills;      // the score's counts, taken at the level's end
-        std::optional<int> itemsFound;
-        std::optional<int> secretsFound;
-        std::vector<std::string> music;  // the music events fired while it was the scene, in order
-        std::string musicCue;            // the level's own music, from its metadata entry
-        std::map<std::string, std::pair<bool, bool>> doorsAtStart;  // see Doors()
-        int restarts = 0;
-        int downs = 0;  // local players downed, and revived, while it was played
-        int revives = 0;
-        std::string putBackFault;                   // what the first restart that failed left out of place
-        std::vector<SaveGame::PlayerSave> carried;  // each local player's health and weapons as the level ended
-        std::optional<std::string> saveFault;       // the save read back as the next level loaded: empty when sound
-    };
+    using Level = RoadLevel;
+    using Step = RoadLevel::Step;
 
     // The enemies still in the fight: alive, with their health in force (a turret the boss's death put out has its
     // health switched off) and, for a turret, switched on.
@@ -506,121 +449,7 @@ private:
         int& at = level.steps[static_cast<int>(step)];
         if (at >= 0) return;
         at = _frame;
-        std::fprintf(_out, "campaign: frame %d: %s: %s\n", _frame, level.scene.c_str(), StepName(step));
-    }
-
-    void Print(const Level& level) const {
-        std::string steps;
-        for (int i = 0; i < static_cast<int>(Step::Count); ++i) {
-            if (level.steps[i] < 0) continue;
-            steps += std::string(", ") + StepName(static_cast<Step>(i)) + " at frame " + std::to_string(level.steps[i]);
-        }
-        std::fprintf(_out,
-                     "campaign: level %s: %d kills (%d placed, %d spawners), %d hits, %d of %d pickups taken, "
-                     "%d of %d secrets%s\n",
-                     level.scene.c_str(), level.kills, level.enemies, level.spawners, level.hits,
-                     static_cast<int>(level.pickupsGone.size()), level.pickups, level.secretsFound.value_or(0),
-                     level.secrets, steps.c_str());
-        std::string music;
-        for (const std::string& name : level.music)
-            music += " " + name;
-        std::fprintf(_out, "campaign: level %s: music%s\n", level.scene.c_str(), music.c_str());
-    }
-
-    // Whether the level's record holds what its content calls for; each fault printed. A level the road ended in
-    // (the goal) need only have been played.
-    bool JudgeLevel(const Level& level, bool goal) const {
-        const auto fault = [&](const std::string& what) {
-            std::fprintf(_out, "campaign: the road broke in %s: %s\n", level.scene.c_str(), what.c_str());
-            return false;
-        };
-        // A cutscene is no level to play: the story's timeline judges its shots.
-        if (level.cutscene) return true;
-        if (level.played < 0) return fault("it was never played with the player in it");
-        if (goal) {
-            if (std::find(level.music.begin(), level.music.end(), level.musicCue) == level.music.end())
-                return fault("its music cue " + level.musicCue + " never came");
-            return true;
-        }
-        bool good = true;
-        std::vector<Step> wanted;
-        if (level.hasBoss) {
-            // The boss's death sets the alarm off, which opens the way out to the switch.
-            wanted.push_back(Step::BossBeaten);
-            wanted.push_back(Step::Alarm);
-            if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
-            if (level.hasSwitch) wanted.push_back(Step::SwitchPressed);
-        } else {
-            if (level.hasSwitch) {
-                wanted.push_back(Step::SwitchPressed);
-                wanted.push_back(Step::Alarm);
-            }
-            if (level.hasLockedDoor) wanted.push_back(Step::LockedDoorOpen);
-        }
-        wanted.push_back(Step::LevelEnded);
-        int previous = -1;
-        for (const Step step : wanted) {
-            const int at = level.steps[static_cast<int>(step)];
-            if (at < 0) {
-                good = fault(std::string(StepName(step)) + " never came");
-                continue;
-            }
-            if (at < previous) good = fault(std::string(StepName(step)) + " came before the step ahead of it");
-            previous = at;
-        }
-        if (!level.hasExit) good = fault("it has no level exit");
-        if (level.enemies + level.spawners > 0 && level.hits == 0) good = fault("no shot hurt an enemy");
-        if (level.enemies + level.spawners > 0 && level.kills == 0) good = fault("no enemy was killed");
-        if (level.pickups > 0 && level.pickupsTaken == 0) good = fault("no pickup was taken");
-        if (!level.survivors.empty()) {
-            std::string names;
-            for (const std::string& name : level.survivors)
-                names += " " + name;
-            // On Nightmare placed enemies come back after their death and spawners send new batches without end,
-            // so a player leaves some standing however well it fights.
-            if (level.enemiesComeBack)
-                std::fprintf(_out,
-                             "campaign: level %s: %zu enemies outlived the road, as enemies come back on "
-                             "Nightmare:%s\n",
-                             level.scene.c_str(), level.survivors.size(), names.c_str());
-            else
-                good = fault(std::to_string(level.survivors.size()) + " enemies outlived the road:" + names);
-        }
-        if (level.scoredKills && *level.scoredKills != level.kills)
-            good = fault("the player's score counts " + std::to_string(*level.scoredKills) + " kills, the level saw " +
-                         std::to_string(level.kills));
-        if (level.itemsFound && *level.itemsFound != level.pickupsTaken)
-            good = fault("the player's score counts " + std::to_string(*level.itemsFound) + " items found, " +
-                         std::to_string(level.pickupsTaken) + " pickups were taken");
-        // The level's music, the boss's own and its escape music where it has a boss, the alarm's cue where it has
-        // a switch, then the level-end music unless the campaign ends with it.
-        std::vector<std::string> cues{level.musicCue};
-        if (level.hasBoss) cues.insert(cues.end(), {"Music_Boss_Start", "Music_Boss_Escape_Start"});
-        if (level.hasSwitch || level.hasBoss) cues.emplace_back("Music_Game_FadeOnAlarm");
-        if (!level.nextIsCutscene) cues.emplace_back("Music_Level_End_Start");
-        auto heard = level.music.begin();
-        for (const std::string& cue : cues) {
-            heard = std::find(heard, level.music.end(), cue);
-            if (heard == level.music.end()) {
-                good = fault("the music cue " + cue + " never came in its order");
-                break;
-            }
-            ++heard;
-        }
-        if (level.revives < level.downs)
-            good = fault(std::to_string(level.downs - level.revives) + " downed players were never revived");
-        if (!level.putBackFault.empty()) good = fault("its restart did not put it back: " + level.putBackFault);
-        if (!level.saveFault)
-            good = fault("no save was read back as the next level loaded");
-        else if (!level.saveFault->empty())
-            good = fault("its save: " + *level.saveFault);
-        if (level.secretsFound && *level.secretsFound != level.secretsSeen)
-            good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets found, the road saw " +
-                         std::to_string(level.secretsSeen) + " found");
-        if (level.secretsFound && *level.secretsFound > level.secrets)
-            good = fault("the score counts " + std::to_string(*level.secretsFound) + " secrets of the level's " +
-                         std::to_string(level.secrets));
-        return good;
+        std::fprintf(_out, "campaign: frame %d: %s: %s\n", _frame, level.scene.c_str(), Level::StepName(step));
     }
 
     // The end-of-level screens take the script's pad through their menus; this prints what shows and what the

@@ -13,10 +13,13 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/platform/GameWindow.h"
 #include "engine/rendering/gl/GlContext.h"
 #include "engine/rendering/gl/GlRenderer.h"
 #include "game/GameController.h"
+#include "menus/MenuManager.h"
+#include "menus/MenuManagerFactory.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
 #include "player/Weapon.h"
@@ -25,7 +28,8 @@ namespace {
 
 struct Play {
     std::unique_ptr<Engine::GameWindow> window;
-    std::string sceneSeen;  // the scene the player was last reported in
+    bool keyboardPad = false;  // the desktop family's keyboard and mouse play as a pad of their own
+    std::string sceneSeen;     // the scene the player was last reported in
     bool closeReported = false;
 };
 
@@ -39,6 +43,24 @@ const Player* LocalPlayer() {
     return players ? players->GetLocalPlayer(0) : nullptr;
 }
 
+// Whether the first local player is in play with no menu of its own up: where the desktop's mouse looks.
+bool InPlayWithoutMenu() {
+    const GameController* controller = GameController::instance();
+    if (!LocalPlayer() || !controller || controller->state() != GameController::State::Playing) return false;
+    const MenuManagerFactory* factory = MenuManagerFactory::instance();
+    const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+    return !manager || !manager->isOpen();
+}
+
+// The desktop's mouse is the keyboard pad's look: the cursor is locked to the window in play, so the view turns
+// however far the mouse travels, and free wherever a menu is up (a menu shown unlocks it too, as the game does).
+void LockCursorInPlay() {
+    const bool locked = Engine::Input::cursorLockState() == Engine::CursorLockMode::Locked;
+    const bool wanted = InPlayWithoutMenu();
+    if (wanted != locked)
+        Engine::Input::cursorLockState(wanted ? Engine::CursorLockMode::Locked : Engine::CursorLockMode::None);
+}
+
 // After each frame's render: the frame is shown, the pace kept, and the input gathered since is queued for the next.
 void AfterRender() {
     Play& p = State();
@@ -46,6 +68,7 @@ void AfterRender() {
     if (!p.window || !renderer) return;
     renderer->Present(p.window->drawableWidth(), p.window->drawableHeight());
     p.window->Pace();
+    if (p.keyboardPad) LockCursorInPlay();
     p.window->PumpEvents();
     HudLog::Frame(stdout);
     // A player who reaches a level is told where it starts, so what the hands do can be seen against it.
@@ -79,6 +102,7 @@ bool WindowPlay::Start(const RunnerOptions& options, std::string& error) {
     // The desktop family plays with the keyboard and the mouse as a pad of their own; a touch run leaves the mouse
     // to the finger.
     settings.keyboardPad = options.platform == Engine::RuntimePlatform::LinuxPlayer && !options.touch;
+    p.keyboardPad = settings.keyboardPad;
     p.window = Engine::GameWindow::Attach(renderer->context().window(), settings, error);
     if (!p.window) {
         error = "--window: " + error;
@@ -101,9 +125,13 @@ void WindowPlay::Finish(std::FILE* out) {
     p.window.reset();
 }
 
-bool WindowPlay::open() { return State().window != nullptr; }
+bool WindowPlay::open() {
+    return State().window != nullptr;
+}
 
-bool WindowPlay::playerInPlay() { return LocalPlayer() != nullptr; }
+bool WindowPlay::playerInPlay() {
+    return LocalPlayer() != nullptr;
+}
 
 bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
     const Player* player = LocalPlayer();
@@ -113,10 +141,13 @@ bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
     // The body's heading: degrees clockwise from the level's +z, seen from above.
     const Engine::Vector3 forward = player->transform()->forward();
     const double heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180.0 / M_PI;
-    std::fprintf(out, "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, %s ammo %d\n",
+    const bool locked = Engine::Input::cursorLockState() == Engine::CursorLockMode::Locked;
+    std::fprintf(out,
+                 "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, %s ammo %d, the cursor %s\n",
                  Engine::SceneManager::GetActiveScene().name().c_str(), when, static_cast<double>(at.x),
                  static_cast<double>(at.y), static_cast<double>(at.z), heading,
-                 weapon ? weapon->sceneObject()->name().c_str() : "no weapon", weapon ? weapon->GetAmmoCount() : 0);
+                 weapon ? weapon->sceneObject()->name().c_str() : "no weapon", weapon ? weapon->GetAmmoCount() : 0,
+                 locked ? "locked" : "free");
     std::fflush(out);
     return true;
 }

@@ -211,7 +211,9 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
     EXPECT_TRUE(kicked) << "the gun never fired";
     EXPECT_LT(HealthOf(player), before) << "the turret never hurt the player before it";
     for (const Turret* other : Engine::FindObjectsOfType<Turret>())
-        if (other != turret) EXPECT_EQ(other->state(), Turret::State::Off) << "only this turret was switched on";
+        if (other != turret) {
+            EXPECT_EQ(other->state(), Turret::State::Off) << "only this turret was switched on";
+        }
     const Engine::LineRenderer* laser = turret->_laserSight.get();
     ASSERT_NE(laser, nullptr);
     EXPECT_TRUE(laser->enabled());

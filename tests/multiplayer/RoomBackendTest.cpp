@@ -305,7 +305,9 @@ TEST_P(RoomOverlayTest, TheOverlayIsDrawnAtTheRightEdgeUnderItsCondition) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         EXPECT_FLOAT_EQ(drawn[i].rect.x, 1280 - 200) << drawn[i].text;
         EXPECT_FLOAT_EQ(drawn[i].rect.width, 200);
-        if (i > 0) EXPECT_GT(drawn[i].rect.y, drawn[i - 1].rect.y) << "one under the other";
+        if (i > 0) {
+            EXPECT_GT(drawn[i].rect.y, drawn[i - 1].rect.y) << "one under the other";
+        }
     }
 }
 

@@ -265,11 +265,14 @@ def main():
         run.xdotool("key", "Return")
         number = r"(-?[0-9.]+)"
         player_line = rf"the player at \({number}, {number}, {number}\) m facing {number} degrees, (\S+) ammo (\d+)"
-        start = run.wait_for(rf"window: (\w+): in play, " + player_line, which=run.out, seconds=120)
+        start = run.wait_for(rf"window: (\w+): in play, " + player_line + r", the cursor \w+", which=run.out, seconds=120)
         level, x0, z0, heading0 = start.group(1), float(start.group(2)), float(start.group(4)), float(start.group(5))
         weapon, ammo0 = start.group(6), int(start.group(7))
         if level != "E1M0":
             fail(f"the new game began in {level}, not E1M0")
+        # The desktop's mouse looks in play: the cursor is locked to the window, so the view turns however far it goes.
+        if not start.group(0).endswith("the cursor locked"):
+            fail("the cursor is not locked in play: " + start.group(0))
         time.sleep(1)
         run.xdotool("keydown", "w")
         time.sleep(1.5)
@@ -307,6 +310,9 @@ def main():
         if not end:
             fail("no line on the player at the end\n" + out[-3000:])
         x1, z1, heading1, ammo1 = float(end.group(1)), float(end.group(3)), float(end.group(4)), int(end.group(6))
+        # The pause menu the focus opened is still up: the cursor is free for it.
+        if not out[end.end():].startswith(", the cursor free"):
+            fail("the cursor is not free under the pause menu: " + out[end.start():end.end() + 40])
         walked = ((x1 - x0) ** 2 + (z1 - z0) ** 2) ** 0.5
         if walked < 1:
             fail(f"holding W moved the player {walked:.2f} m")
