@@ -1,10 +1,6 @@
 // tools/netmatch's command line: a wrong count or option is refused in one line, exit code 2, before any process
 // starts. Its build folder holds stand-ins for the game and the relay that only note that they were started.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +9,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/relay/SpawnProgram.h"
 
 namespace {
 
@@ -43,22 +39,8 @@ protected:
         const std::string outputPath = (folder / "output").string();
         std::vector<std::string> args{"/bin/bash", NETMATCH_SCRIPT, folder.string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         Outcome outcome;
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        outcome.status = test_process::WaitForExit(test_process::SpawnProgram(args, outputPath));
         std::ostringstream text;
         text << std::ifstream(outputPath).rdbuf();
         outcome.output = text.str();

@@ -2,9 +2,7 @@
 // its end with a deadline, their printed tables compared.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,25 +19,15 @@
 
 #include "app/RunnerOptions.h"
 #include "engine/network/RelayRoomClient.h"
-
-extern char** environ;
+#include "tests/relay/SpawnProgram.h"
 
 namespace {
 
 // A child process whose output goes to a file; killed when it outlives its deadline or the test.
 class Child {
 public:
-    Child(std::vector<std::string> args, const std::filesystem::path& log) : _log(log) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    Child(std::vector<std::string> args, const std::filesystem::path& log)
+        : _pid(test_process::SpawnProgram(std::move(args), log.string())), _log(log) {}
     ~Child() { Kill(); }
     bool running() const { return _pid > 0; }
     // True once it has ended; its status is kept for Wait.

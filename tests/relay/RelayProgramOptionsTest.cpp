@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/relay/SpawnProgram.h"
 
 namespace {
 
@@ -38,24 +36,11 @@ Outcome RunRelay(const std::vector<std::string>& arguments) {
     const int outFd = mkstemp(outPath);
     Outcome outcome;
     if (fd < 0 || outFd < 0) return outcome;
-    std::vector<std::string> args{RELAY_PROGRAM};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, RELAY_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
     close(fd);
     close(outFd);
+    std::vector<std::string> args{RELAY_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    outcome.status = test_process::WaitForExit(test_process::SpawnProgram(args, outPath, path));
     outcome.standardOutput = ReadAndRemove(outPath);
     outcome.output = outcome.standardOutput + ReadAndRemove(path);
     return outcome;
