@@ -16,12 +16,18 @@
 #include "engine/core/Transform.h"
 #include "engine/rendering/Graphics.h"
 #include "engine/rendering/LineRenderer.h"
+#include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/TrailRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/Shader.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/gl/GlRenderer.h"
 #include "engine/rendering/gl/GlShaderPrograms.h"
+#include "engine/rendering/gl/GlSurfacePrograms.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -67,6 +73,16 @@ protected:
         if (pixels.empty() || x >= w || y >= h) return {-1, -1, -1, -1};
         const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+    }
+
+    // The filler as a live camera at the origin looking down +Z into the texture, against black, every frame: what
+    // a level's camera does for the objects it sees.
+    void LookThrough(Engine::RenderTexture& view) {
+        filler->cullingMask = ~0u;
+        filler->backgroundColor = {0, 0, 0, 1};
+        filler->targetTexture = &view;
+        filler->transform()->position({0, 0, 0});
+        filler->enabled(true);
     }
 
     std::unique_ptr<Engine::GlRenderer> renderer;
@@ -244,6 +260,93 @@ TEST_F(ShaderProgramsTest, ATracersLineShowsAsAStripInItsColourBetweenItsPoints)
     EXPECT_TRUE(ColorIs(At(view, 10, 32), line->startColor)) << "the strip runs across the view";
     EXPECT_TRUE(ColorIs(At(view, 32, 48), {0, 0, 0, 1})) << "the strip is thin";
     EXPECT_TRUE(ColorIs(At(view, 32, 16), {0, 0, 0, 1}));
+}
+
+// The small explosion from its own template: each live particle shows as a quad in its colour (over the black
+// behind, by its alpha) at the pixel the camera projects it to, and the view away from every particle stays black.
+TEST_F(ShaderProgramsTest, AnExplosionsParticlesShowInTheirColourWhereTheCameraProjectsThem) {
+    Engine::SceneObject* blast = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Effects/SmallExplosion"));
+    ASSERT_NE(blast, nullptr);
+    blast->transform()->position({0, 0, 6});
+    auto* system = blast->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    constexpr int Size = 96;
+    Engine::RenderTexture view(Size, Size, 16);
+    LookThrough(view);
+    Step(12);  // a fifth of a second: the burst has spread
+    ASSERT_TRUE(system->isPlaying());
+    std::vector<Engine::ParticleSystem::Particle> particles;
+    system->GetParticles(particles);
+    ASSERT_FALSE(particles.empty());
+    renderer->TakeDrawCalls();
+    filler->Render();
+    EXPECT_EQ(renderer->TakeDrawCalls(), 1) << "one draw for the whole system";
+    int checked = 0;
+    for (const auto& p : particles) {
+        const Engine::Vector3 at = filler->WorldToViewportPoint(p.position);
+        const int x = static_cast<int>(at.x * Size), y = static_cast<int>(at.y * Size);
+        if (x < 1 || y < 1 || x >= Size - 1 || y >= Size - 1) continue;
+        const Color got = At(view, x, y);
+        // Quads of one burst share one colour; laid over each other they only come nearer to it.
+        const float share = got.r / p.color.r;
+        EXPECT_GE(share, p.color.a - 0.02f);
+        EXPECT_LE(share, 1.02f);
+        EXPECT_TRUE(ColorIs(got, {p.color.r * share, p.color.g * share, p.color.b * share, 1}));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // The corners of the view lie far from every particle.
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{Size - 3, Size - 3}})
+        EXPECT_TRUE(ColorIs(At(view, x, y), {0, 0, 0, 1}));
+}
+
+// The mutant's trail from the player's own template, dropped as it crosses the view: a strip in its start colour at
+// its head that fades (by its colours' alpha) and narrows toward its tail, and shows nothing off its path.
+TEST_F(ShaderProgramsTest, TheMutantsTrailFadesAndNarrowsFromItsHeadToItsTail) {
+    const Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
+    ASSERT_NE(player, nullptr);
+    const Engine::Transform* own = player->transform()->Find("MutantTrail");
+    ASSERT_NE(own, nullptr);
+    Engine::SceneObject* mover = Engine::Instantiate(own->sceneObject());
+    mover->SetActive(true);
+    auto* trail = mover->GetComponent<Engine::TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    trail->enabled(true);
+    constexpr int Size = 96;
+    Engine::RenderTexture view(Size, Size, 16);
+    LookThrough(view);
+    for (int i = 0; i <= 24; ++i) {
+        mover->transform()->position({-2.4f + 0.2f * static_cast<float>(i), 0, 5});
+        Step();
+    }
+    ASSERT_GT(trail->positionCount(), 2);
+    filler->Render();
+    const auto pixelOf = [&](const Engine::Vector3& world) {
+        const Engine::Vector3 at = filler->WorldToViewportPoint(world);
+        return std::pair{static_cast<int>(at.x * Size), static_cast<int>(at.y * Size)};
+    };
+    // Along the strip from just behind its head to near its tail the magenta dims.
+    const Engine::Vector3 head = mover->transform()->position();
+    const Engine::Vector3 tail = trail->GetPosition(0);
+    float brightest = 2;
+    for (const float share : {0.05f, 0.35f, 0.65f}) {
+        SCOPED_TRACE(share);
+        const auto [x, y] = pixelOf(head + (tail - head) * share);
+        const Color got = At(view, x, y);
+        EXPECT_GT(got.r, 0.1f);
+        EXPECT_LT(got.g, 0.02f) << "the trail is magenta";
+        EXPECT_NEAR(got.r, got.b, 0.02f);
+        EXPECT_LT(got.r, brightest);
+        brightest = got.r;
+    }
+    const auto [hx, hy] = pixelOf(head + (tail - head) * 0.05f);
+    EXPECT_GT(At(view, hx, hy).r, 0.85f) << "near its head the trail has its start colour";
+    // Its head is wider than its tail: a little above the path, the head's end shows and the tail's does not.
+    const auto [ax, ay] = pixelOf(head + (tail - head) * 0.05f + Engine::Vector3{0, 0.2f, 0});
+    const auto [bx, by] = pixelOf(head + (tail - head) * 0.8f + Engine::Vector3{0, 0.2f, 0});
+    EXPECT_GT(At(view, ax, ay).r, 0.1f);
+    EXPECT_TRUE(ColorIs(At(view, bx, by), {0, 0, 0, 1}));
+    EXPECT_TRUE(ColorIs(At(view, Size / 2, Size - 4), {0, 0, 0, 1})) << "nothing off its path";
 }
 
 }  // namespace
