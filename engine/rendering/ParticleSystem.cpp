@@ -30,6 +30,9 @@ float Unit(std::uint64_t number, std::uint32_t draw) {
 // Bursts and steady emission number their particles apart.
 constexpr std::uint64_t SteadyNumbers = 1ull << 40;
 
+// A whole number held in a double as a particle's number, wrapped into range.
+std::uint64_t Numbered(double value) { return static_cast<std::uint64_t>(std::fmod(value, 4294967296.0)); }
+
 }  // namespace
 
 const TypeInfo& ParticleSystem::Type() {
@@ -97,22 +100,23 @@ void ParticleSystem::GetParticles(std::vector<Particle>& into) const {
                         startColor + (endColor - startColor) * share});
         ++shown;
     };
-    // Each run starts with its burst; a looping system's earlier runs leave theirs while they live.
+    // Each run starts with its burst; a looping system's earlier runs leave theirs while they live. Every walk back
+    // is bounded by the cap, however far a hostile setting puts its start.
     if (burstCount > 0) {
         const int burst = std::min(burstCount, most);
         const double latest = loop && run > 0 ? std::floor(now / run) : 0;
-        for (double k = latest; k >= 0 && shown < most && (k == latest || k * run > now - life); --k)
-            for (int i = 0; i < burst && shown < most; ++i)
-                add(static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(burst) + static_cast<std::uint64_t>(i),
-                    k * run);
+        double k = latest;
+        for (int runs = 0; runs < most && k >= 0 && shown < most && (k == latest || k * run > now - life); ++runs, --k)
+            for (int i = 0; i < burst && shown < most; ++i) add(Numbered(k) * static_cast<std::uint64_t>(burst) + i, k * run);
     }
     // Steady emission: particle j is born at (j + 0.5) / rate, newest first so a full system keeps its young.
     if (emissionRate > 0 && std::isfinite(emissionRate)) {
         const double rate = emissionRate;
         const double end = loop || run <= 0 ? now : std::min(now, run);
         const double first = std::max(0.0, std::ceil((now - life) * rate - 0.5));
-        for (double j = std::floor(end * rate - 0.5); j >= first && shown < most; --j)
-            add(SteadyNumbers + static_cast<std::uint64_t>(j), (j + 0.5) / rate);
+        double j = std::floor(end * rate - 0.5);
+        for (int born = 0; born < most && j >= first && shown < most; ++born, --j)
+            add(SteadyNumbers + Numbered(j), (j + 0.5) / rate);
     }
 }
 

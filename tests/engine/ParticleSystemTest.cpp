@@ -149,6 +149,8 @@ TEST_F(ParticleSystemTest, HowManyLiveFollowsTheRateTheLoopAndTheCap) {
         {"the system's own cap", true, 1, 10, 1000, 0, 50, 120, 50},
         {"a hostile rate and cap stop at the most any system shows", true, 1, 1e9f, 1e9f, 1 << 30, 1 << 30, 3,
          static_cast<std::size_t>(ParticleSystem::MostParticles)},
+        {"a loop a hair long fills the cap from its latest runs", true, 1e-30f, 1, 0, 5, 200, 3, 200},
+        {"a rate past any count fills the cap", true, 1, 1, 1e38f, 0, 200, 3, 200},
         {"a lifetime of zero shows none", true, 1, 0, 30, 5, 200, 30, 0},
         {"a negative cap shows none", true, 1, 1, 30, 5, -4, 30, 0},
     };
