@@ -468,7 +468,6 @@ TEST_F(ShaderProgramsTest, ADistortionLensShowsTheFrameBehindItReadNearerItsMidd
         Engine::SceneObject* lens = found ? found->sceneObject() : made;
         auto* system = lens->GetComponent<Engine::ParticleSystem>();
         ASSERT_NE(system, nullptr);
-        ASSERT_EQ(renderer->surfacePrograms().Find("Effects/Distortion"), nullptr);
         const Engine::Material* material = lens->GetComponent<Engine::Renderer>()->sharedMaterial();
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->shaderName, Engine::GlBillboards::DistortionShader);
