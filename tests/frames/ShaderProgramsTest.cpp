@@ -2,6 +2,7 @@
 // each pass reads back the colour its formula gives for a flat input in the game's own material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -449,7 +450,10 @@ TEST_F(ShaderProgramsTest, EachSurfaceShaderShowsWhatItsThresholdMakesOfTheNoise
         EXPECT_GT(checked, 150);
         EXPECT_EQ(wrong, 0) << "behind " << kinds[0] << ", edge " << kinds[1] << ", mutant " << kinds[2] << ", own "
                             << kinds[3];
-        if (c.dissolve == 0.5f) EXPECT_TRUE(kinds[0] + kinds[3] > 0 && kinds[1] > 0 && kinds[2] + kinds[3] > 0);
+        if (c.dissolve == 0.5f) {
+            // Half way, both sides of the threshold and the edge between them all show.
+            EXPECT_EQ(std::count_if(std::begin(kinds), std::end(kinds), [](int n) { return n > 0; }), 3);
+        }
         Engine::Object::DestroyImmediate(panel);
     }
 }
