@@ -31,8 +31,6 @@ void main() {
 }
 )";
 
-// The noise is one value per cell of the object's space, hashed from the cell's integer corner, so the device and
-// the engine's own check agree bit for bit.
 constexpr const char* SurfaceHeader = R"(#version 330 core
 in vec3 worldPosition;
 in vec3 worldNormal;
@@ -48,9 +46,12 @@ uniform vec4 lightSpot[8];
 uniform float _Dissolve;
 uniform vec2 _DissolveTexScale;
 uniform vec4 _EdgeColor;
-const float EdgeWidth = 0.08;
-const float CellsPerMetre = 6.0;
 out vec4 fragment;
+)";
+
+// The noise is one value per cell of the object's space, hashed from the cell's integer corner, so the device and
+// the engine's own check agree bit for bit.
+constexpr const char* SurfaceFunctions = R"(
 
 float Noise(vec3 p) {
     vec3 scale = vec3(_DissolveTexScale, 0.5 * (_DissolveTexScale.x + _DissolveTexScale.y)) * CellsPerMetre;
@@ -144,7 +145,9 @@ std::vector<std::string> GlSurfacePrograms::ShaderNames() {
 
 bool GlSurfacePrograms::Build(std::string& error) {
     for (const Source& source : Sources()) {
-        const std::string fragment = std::string(SurfaceHeader) + source.fragment;
+        const std::string fragment = std::string(SurfaceHeader) + "const float EdgeWidth = " + std::to_string(EdgeWidth) +
+                                     ";\nconst float CellsPerMetre = " + std::to_string(CellsPerMetre) + ";\n" +
+                                     SurfaceFunctions + source.fragment;
         Program p;
         p.name = source.name;
         p.program = GlProgram::Link(SurfaceVertex, fragment.c_str(), error);
