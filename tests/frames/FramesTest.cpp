@@ -392,6 +392,10 @@ TEST_F(FramesTest, AnotherPlayerInViewShowsAtTheScreenPointTheCameraProjects) {
                                      if (!material || !skin->isActiveAndEnabled() || !skin->isVisible() ||
                                          !(camera->cullingMask & (1u << (skin->sceneObject()->layer() & 31))))
                                          break;
+                                     // A body dissolving in or out (a dead player's fades away) shows its noise's
+                                     // cut, which the shader tests check, not its whole colour.
+                                     if (material->HasProperty("_Dissolve") && material->GetFloat("_Dissolve") < 1)
+                                         break;
                                      ++seen;
                                      // Light, fog and the colour balance scale and grey the colour; the order of
                                      // its channels stays: the strongest and the weakest are the body colour's.

@@ -2,6 +2,7 @@
 // each pass reads back the colour its formula gives for a flat input in the game's own material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,17 +13,27 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/gl/GlBillboards.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Graphics.h"
 #include "engine/rendering/LineRenderer.h"
+#include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/ParticleSystem.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/rendering/TrailRenderer.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/Shader.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/gl/GlRenderer.h"
 #include "engine/rendering/gl/GlShaderPrograms.h"
+#include "engine/rendering/gl/GlSurfacePrograms.h"
+#include "rendering/DissolveMaterialEffect.h"
 #include "engine/testing/EngineTest.h"
+#include "framework/LayerPresets.h"
 
 namespace {
 
@@ -67,6 +78,16 @@ protected:
         if (pixels.empty() || x >= w || y >= h) return {-1, -1, -1, -1};
         const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+    }
+
+    // The filler as a live camera at the origin looking down +Z into the texture, against black, every frame: what
+    // a level's camera does for the objects it sees.
+    void LookThrough(Engine::RenderTexture& view) {
+        filler->cullingMask = ~0u;
+        filler->backgroundColor = {0, 0, 0, 1};
+        filler->targetTexture = &view;
+        filler->transform()->position({0, 0, 0});
+        filler->enabled(true);
     }
 
     std::unique_ptr<Engine::GlRenderer> renderer;
@@ -244,6 +265,271 @@ TEST_F(ShaderProgramsTest, ATracersLineShowsAsAStripInItsColourBetweenItsPoints)
     EXPECT_TRUE(ColorIs(At(view, 10, 32), line->startColor)) << "the strip runs across the view";
     EXPECT_TRUE(ColorIs(At(view, 32, 48), {0, 0, 0, 1})) << "the strip is thin";
     EXPECT_TRUE(ColorIs(At(view, 32, 16), {0, 0, 0, 1}));
+}
+
+// The small explosion from its own template: each live particle shows as a quad in its colour (over the black
+// behind, by its alpha) at the pixel the camera projects it to, and the view away from every particle stays black.
+TEST_F(ShaderProgramsTest, AnExplosionsParticlesShowInTheirColourWhereTheCameraProjectsThem) {
+    Engine::SceneObject* blast = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Effects/SmallExplosion"));
+    ASSERT_NE(blast, nullptr);
+    blast->transform()->position({0, 0, 6});
+    auto* system = blast->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    constexpr int Size = 96;
+    Engine::RenderTexture view(Size, Size, 16);
+    LookThrough(view);
+    Step(12);  // a fifth of a second: the burst has spread
+    ASSERT_TRUE(system->isPlaying());
+    std::vector<Engine::ParticleSystem::Particle> particles;
+    system->GetParticles(particles);
+    ASSERT_FALSE(particles.empty());
+    renderer->TakeDrawCalls();
+    filler->Render();
+    EXPECT_EQ(renderer->TakeDrawCalls(), 1) << "one draw for the whole system";
+    int checked = 0;
+    for (const auto& p : particles) {
+        const Engine::Vector3 at = filler->WorldToViewportPoint(p.position);
+        const int x = static_cast<int>(at.x * Size), y = static_cast<int>(at.y * Size);
+        if (x < 1 || y < 1 || x >= Size - 1 || y >= Size - 1) continue;
+        const Color got = At(view, x, y);
+        // Quads of one burst share one colour; laid over each other they only come nearer to it.
+        const float share = got.r / p.color.r;
+        EXPECT_GE(share, p.color.a - 0.02f);
+        EXPECT_LE(share, 1.02f);
+        EXPECT_TRUE(ColorIs(got, {p.color.r * share, p.color.g * share, p.color.b * share, 1}));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // The corners of the view lie far from every particle.
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{Size - 3, Size - 3}})
+        EXPECT_TRUE(ColorIs(At(view, x, y), {0, 0, 0, 1}));
+}
+
+// The mutant's trail from the player's own template, dropped as it crosses the view: a strip in its start colour at
+// its head that fades (by its colours' alpha) and narrows toward its tail, and shows nothing off its path.
+TEST_F(ShaderProgramsTest, TheMutantsTrailFadesAndNarrowsFromItsHeadToItsTail) {
+    const Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
+    ASSERT_NE(player, nullptr);
+    const Engine::Transform* own = player->transform()->Find("MutantTrail");
+    ASSERT_NE(own, nullptr);
+    Engine::SceneObject* mover = Engine::Instantiate(own->sceneObject());
+    mover->SetActive(true);
+    auto* trail = mover->GetComponent<Engine::TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    trail->enabled(true);
+    constexpr int Size = 96;
+    Engine::RenderTexture view(Size, Size, 16);
+    LookThrough(view);
+    for (int i = 0; i <= 24; ++i) {
+        mover->transform()->position({-2.4f + 0.2f * static_cast<float>(i), 0, 5});
+        Step();
+    }
+    ASSERT_GT(trail->positionCount(), 2);
+    filler->Render();
+    const auto pixelOf = [&](const Engine::Vector3& world) {
+        const Engine::Vector3 at = filler->WorldToViewportPoint(world);
+        return std::pair{static_cast<int>(at.x * Size), static_cast<int>(at.y * Size)};
+    };
+    // Along the strip from just behind its head to near its tail the magenta dims.
+    const Engine::Vector3 head = mover->transform()->position();
+    const Engine::Vector3 tail = trail->GetPosition(0);
+    float brightest = 2;
+    for (const float share : {0.05f, 0.35f, 0.65f}) {
+        SCOPED_TRACE(share);
+        const auto [x, y] = pixelOf(head + (tail - head) * share);
+        const Color got = At(view, x, y);
+        EXPECT_GT(got.r, 0.1f);
+        EXPECT_LT(got.g, 0.02f) << "the trail is magenta";
+        EXPECT_NEAR(got.r, got.b, 0.02f);
+        EXPECT_LT(got.r, brightest);
+        brightest = got.r;
+    }
+    const auto [hx, hy] = pixelOf(head + (tail - head) * 0.05f);
+    EXPECT_GT(At(view, hx, hy).r, 0.85f) << "near its head the trail has its start colour";
+    // Its head is wider than its tail: a little above the path, the head's end shows and the tail's does not.
+    const auto [ax, ay] = pixelOf(head + (tail - head) * 0.05f + Engine::Vector3{0, 0.2f, 0});
+    const auto [bx, by] = pixelOf(head + (tail - head) * 0.8f + Engine::Vector3{0, 0.2f, 0});
+    EXPECT_GT(At(view, ax, ay).r, 0.1f);
+    EXPECT_TRUE(ColorIs(At(view, bx, by), {0, 0, 0, 1}));
+    EXPECT_TRUE(ColorIs(At(view, Size / 2, Size - 4), {0, 0, 0, 1})) << "nothing off its path";
+}
+
+// A flat square of 2 m facing the camera `z` metres ahead, with the material, under a white ambient light and no other, so a
+// lit pixel shows its colour as it is.
+Engine::SceneObject* Panel(Engine::Mesh& mesh, Engine::Material& material, float z) {
+    mesh.vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh.normals.assign(4, {0, 0, -1});
+    mesh.triangles = {0, 1, 2, 0, 2, 3};
+    Engine::SceneObject* panel = Engine::SceneObject::Create("Panel");
+    panel->transform()->position({0.3f, -0.2f, z});
+    panel->AddComponent<Engine::MeshFilter>()->sharedMesh(&mesh);
+    panel->AddComponent<Engine::MeshRenderer>()->sharedMaterial(&material);
+    Engine::RenderSettings::ambientLight({1, 1, 1, 1});
+    return panel;
+}
+
+// The dissolve and the mutant skin from the game's shader assets, on a panel, at each pixel give what their formula
+// makes of the noise at that point of the panel: cut away (the black behind), the edge's glow, the mutant's skin or
+// the material's own colour. Pixels beside a noise cell's border are left out (the device and this check may round
+// them either way).
+TEST_F(ShaderProgramsTest, EachSurfaceShaderShowsWhatItsThresholdMakesOfTheNoise) {
+    enum class Shows { Behind, Edge, Mutant, Own };
+    struct Case {
+        const char* name;
+        const char* shader;
+        float dissolve;
+        Engine::Vector2 scale;
+        Color edge;  // "_EdgeColor", or clear for none
+        Shows (*formula)(float noise, float dissolve);
+    };
+    constexpr float Edge = Engine::GlSurfacePrograms::EdgeWidth;
+    const auto dissolve = +[](float n, float d) {
+        return n >= d ? Shows::Behind : d < 1 && n >= d - Edge ? Shows::Edge : Shows::Own;
+    };
+    const auto mutant = +[](float n, float d) {
+        return n >= d ? Shows::Own : d < 1 && n >= d - Edge ? Shows::Edge : Shows::Mutant;
+    };
+    const Case cases[] = {
+        {"dissolved out: nothing shows", "Shaders/Dissolve", 0, {1, 1}, {}, dissolve},
+        {"half dissolved: the noise's lower half shows, rimmed", "Shaders/Dissolve", 0.5f, {1, 1}, {}, dissolve},
+        {"dissolved in: the whole surface, no rim", "Shaders/Dissolve", 1, {1, 1}, {}, dissolve},
+        {"a finer noise and the material's own edge colour", "Shaders/Dissolve", 0.7f, {1.5f, 2}, {1, 0.4f, 0, 1},
+         dissolve},
+        {"not mutant: the normal look", "Shaders/MutantSkin", 0, {2, 2}, {}, mutant},
+        {"half mutant", "Shaders/MutantSkin", 0.5f, {2, 2}, {}, mutant},
+        {"whole mutant", "Shaders/MutantSkin", 1, {2, 2}, {}, mutant},
+    };
+    const Color own{0.2f, 0.7f, 0.4f, 1};
+    constexpr int Size = 128;
+    constexpr float Ahead = 2;
+    Engine::RenderTexture view(Size, Size, 16);
+    filler->cullingMask = ~0u;
+    filler->backgroundColor = {0, 0, 0, 1};
+    filler->targetTexture = &view;
+    filler->transform()->position({0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Engine::Shader* shader = Engine::Resources::Load<Engine::Shader>(c.shader);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(renderer->surfacePrograms().Find(Engine::Material(*shader).shaderName), nullptr);
+        Engine::Material material(*shader);
+        material.color(own);
+        material.SetFloat(DissolveMaterialEffect::DissolveProperty, c.dissolve);
+        material.SetTextureScale(DissolveMaterialEffect::DissolveTextureProperty, c.scale);
+        if (c.edge.a > 0) material.SetColor("_EdgeColor", c.edge);
+        const Color edge = c.edge.a > 0 ? c.edge : Engine::GlSurfacePrograms::DefaultEdgeColor;
+        Engine::Mesh mesh;
+        Engine::SceneObject* panel = Panel(mesh, material, Ahead);
+        filler->Render();
+        int checked = 0, wrong = 0, kinds[4] = {};
+        for (int y = 2; y < Size; y += 3)
+            for (int x = 2; x < Size; x += 3) {
+                // The point of the panel (in its own space) under the pixel's middle, and a little either side.
+                float noise[3] = {};
+                bool onPanel = true;
+                for (int k = 0; k < 3; ++k) {
+                    const float d = (k - 1) * 0.7f;
+                    const Engine::Ray ray = filler->ViewportPointToRay(
+                        {(static_cast<float>(x) + 0.5f + d) / Size, (static_cast<float>(y) + 0.5f + d) / Size, 0});
+                    const float t = (Ahead - ray.origin.z) / ray.direction.z;
+                    Engine::Vector3 point = ray.origin + ray.direction * t - panel->transform()->position();
+                    point.z = 0;  // the panel's own plane, exactly as its vertices put it
+                    onPanel = onPanel && std::abs(point.x) < 0.98f && std::abs(point.y) < 0.98f;
+                    noise[k] = Engine::GlSurfacePrograms::Noise(point, c.scale);
+                }
+                if (!onPanel || noise[0] != noise[1] || noise[1] != noise[2]) continue;
+                const Shows shows = c.formula(noise[1], c.dissolve);
+                const Color want = shows == Shows::Behind ? Color{0, 0, 0, 1}
+                                   : shows == Shows::Edge ? edge
+                                   : shows == Shows::Mutant ? Engine::GlSurfacePrograms::MutantSkinColor
+                                                            : own;
+                ++checked;
+                ++kinds[static_cast<int>(shows)];
+                wrong += !Close(At(view, x, y), want);
+            }
+        EXPECT_GT(checked, 150);
+        EXPECT_EQ(wrong, 0) << "behind " << kinds[0] << ", edge " << kinds[1] << ", mutant " << kinds[2] << ", own "
+                            << kinds[3];
+        if (c.dissolve == 0.5f) {
+            // Half way, both sides of the threshold and the edge between them all show.
+            EXPECT_EQ(std::count_if(std::begin(kinds), std::end(kinds), [](int n) { return n > 0; }), 3);
+        }
+        Engine::Object::DestroyImmediate(panel);
+    }
+}
+
+// The distortion of an energy ball and an explosion from their own templates, drawn over a frame whose left part is
+// red and the rest blue, with that frame's copy published as "_FrameBuffer" as the distortion pass does: inside the
+// lens a pixel right of the colours' border reads the frame nearer the lens's middle, red; outside it the frame
+// stays as it was; with no copy published the lens draws nothing.
+TEST_F(ShaderProgramsTest, ADistortionLensShowsTheFrameBehindItReadNearerItsMiddle) {
+    constexpr int Size = 128;
+    for (const char* effect : {"Projectiles/EnergyBall", "Effects/ExplosionDistortion"}) {
+        SCOPED_TRACE(effect);
+        Engine::SceneObject* made = Engine::Instantiate(Engine::SceneFile::LoadTemplate(effect));
+        ASSERT_NE(made, nullptr);
+        Engine::Transform* found = made->transform()->Find("Distortion");
+        Engine::SceneObject* lens = found ? found->sceneObject() : made;
+        auto* system = lens->GetComponent<Engine::ParticleSystem>();
+        ASSERT_NE(system, nullptr);
+        const Engine::Material* material = lens->GetComponent<Engine::Renderer>()->sharedMaterial();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->shaderName, Engine::GlBillboards::DistortionShader);
+        constexpr float Ahead = 2.5f;
+        made->transform()->position({0, 0, Ahead});
+        std::vector<Engine::ParticleSystem::Particle> particles;
+        system->GetParticles(particles);
+        ASSERT_EQ(particles.size(), 1u);
+        const float radius = particles[0].size * 0.5f;
+
+        // The frame: red up to the border, blue past it; the border a third of the lens's radius right of its middle.
+        Engine::RenderTexture frame(Size, Size, 16), copy(Size, Size, 0);
+        Engine::Material red("Red"), blue("Blue");
+        red.shaderName = blue.shaderName = "Unlit/Color";
+        red.color({1, 0, 0, 1});
+        blue.color({0, 0, 1, 1});
+        Engine::Mesh left, right;
+        Engine::SceneObject* a = Panel(left, red, 9);
+        Engine::SceneObject* b = Panel(right, blue, 9);
+        const float border = radius / 3 * 9 / Ahead;  // on the far panels, along the ray through the lens
+        a->transform()->position({border - 4, 0, 9});
+        b->transform()->position({border + 4, 0, 9});
+        a->transform()->localScale({4, 1, 1});
+        b->transform()->localScale({4, 1, 1});
+        filler->cullingMask = ~LayerPresets::DistortionMask();
+        filler->backgroundColor = {0, 0, 0, 1};
+        filler->targetTexture = &frame;
+        filler->transform()->position({0, 0, 0});
+        filler->Render();
+        Engine::Graphics::Blit(&frame, &copy);
+        const int borderPixel = static_cast<int>(filler->WorldToViewportPoint({border, 0, 9}).x * Size);
+        const int middle = Size / 2;
+        const int lensPixels = static_cast<int>(filler->WorldToViewportPoint({radius, 0, Ahead}).x * Size) - middle;
+        ASSERT_GT(lensPixels, 10);
+        EXPECT_TRUE(ColorIs(At(frame, borderPixel + 2, middle), {0, 0, 1, 1}));
+        EXPECT_TRUE(ColorIs(At(frame, borderPixel - 2, middle), {1, 0, 0, 1}));
+
+        // With no copy published the lens has nothing to bend.
+        Engine::Shader::SetGlobalTexture("_FrameBuffer", nullptr);
+        filler->cullingMask = LayerPresets::DistortionMask();
+        filler->clearFlags = Engine::CameraClearFlags::Nothing;
+        filler->Render();
+        EXPECT_TRUE(ColorIs(At(frame, borderPixel + 2, middle), {0, 0, 1, 1}));
+
+        Engine::Shader::SetGlobalTexture("_FrameBuffer", &copy);
+        filler->Render();
+        // A pixel at share s of the radius reads at s (1 - 0.5 (1 - s^2)) of it: just right of the border, red.
+        const float s = static_cast<float>(borderPixel + 2 - middle) / static_cast<float>(lensPixels);
+        ASSERT_LT(s, 0.5f);
+        EXPECT_TRUE(ColorIs(At(frame, borderPixel + 2, middle), {1, 0, 0, 1})) << "share " << s;
+        EXPECT_TRUE(ColorIs(At(frame, middle + lensPixels + 4, middle), {0, 0, 1, 1})) << "outside the lens";
+        EXPECT_TRUE(ColorIs(At(frame, middle - lensPixels - 4, middle), {1, 0, 0, 1})) << "outside the lens";
+        filler->clearFlags = Engine::CameraClearFlags::SolidColor;
+        Engine::Shader::SetGlobalTexture("_FrameBuffer", nullptr);
+        Engine::Object::DestroyImmediate(a);
+        Engine::Object::DestroyImmediate(b);
+        Engine::Object::DestroyImmediate(made);
+    }
 }
 
 }  // namespace

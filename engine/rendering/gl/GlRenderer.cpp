@@ -26,11 +26,16 @@
 #include "engine/rendering/Material.h"
 #include "engine/rendering/Mesh.h"
 #include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/Shader.h"
 #include "engine/rendering/Texture.h"
+#include "engine/rendering/TrailRenderer.h"
+#include "engine/rendering/gl/GlBillboards.h"
 #include "engine/rendering/gl/GlContext.h"
 #include "engine/rendering/gl/GlProgram.h"
 #include "engine/rendering/gl/GlShaderPrograms.h"
+#include "engine/rendering/gl/GlSurfacePrograms.h"
 #include "engine/rendering/gl/GlyphAtlas.h"
 
 namespace Engine {
@@ -254,6 +259,11 @@ struct DrawItem {
     GLuint texture = 0;  // a sprite's picture: a render texture the device drew
     Vector4 uvRect{0, 0, 1, 1};
     float distance = 0;  // from the camera, for back-to-front order of transparent draws
+    int batch = -1;           // a trail's or particle system's batch of billboards
+    unsigned distortion = 0;  // the frame's copy such a batch bends, for a distortion material
+    const GlSurfacePrograms::Program* surface = nullptr;  // a surface shader's program, with its material
+    const Material* material = nullptr;
+    bool blended = false;  // drawn over what is behind whatever its colour's alpha
 };
 
 }  // namespace
@@ -298,6 +308,10 @@ bool GlRenderer::Setup(std::string& error) {
     if (!(_colorProgram = GlProgram::Link(BlitVertex, ColorFragment, error))) return false;
     _programs = std::make_unique<GlShaderPrograms>();
     if (!_programs->Build(error)) return false;
+    _surfaces = std::make_unique<GlSurfacePrograms>();
+    if (!_surfaces->Build(error)) return false;
+    _billboards = std::make_unique<GlBillboards>();
+    if (!_billboards->Build(error)) return false;
     _atlas = GlyphAtlas::Create({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                  "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"},
                                 error);
@@ -342,6 +356,8 @@ GlRenderer::~GlRenderer() {
     if (_blitProgram) glDeleteProgram(_blitProgram);
     if (_colorProgram) glDeleteProgram(_colorProgram);
     _programs.reset();
+    _surfaces.reset();
+    _billboards.reset();
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_textVbo) glDeleteBuffers(1, &_textVbo);
@@ -597,8 +613,9 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     std::vector<DrawItem> transparent;
     const auto add = [&](DrawItem item) {
         item.distance = glm::length(Vector3(item.model[3]) - eye);
-        (item.color.a < 0.999f ? transparent : opaque).push_back(item);
+        (item.blended || item.color.a < 0.999f ? transparent : opaque).push_back(item);
     };
+    _billboards->Begin(eye, Vector3{view[0][0], view[1][0], view[2][0]}, Vector3{view[0][1], view[1][1], view[2][1]});
     for (Renderer* renderer : Renderer::live()) {
         SceneObject* object = renderer->sceneObject();
         if (!object || !renderer->isVisible() || !InMask(mask, object)) continue;
@@ -646,7 +663,38 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             add(item);
             continue;
         }
+        if (const auto* trail = dynamic_cast<const TrailRenderer*>(renderer)) {
+            // A trail glows unlit in its own colours, fading along its length.
+            DrawItem item;
+            item.batch = _billboards->AddTrail(*trail);
+            if (item.batch < 0) continue;
+            item.model = model;
+            item.blended = true;
+            add(item);
+            continue;
+        }
         const MeshFilter* filter = object->GetComponent<MeshFilter>();
+        const ParticleSystem* system = filter ? nullptr : object->GetComponent<ParticleSystem>();
+        if (system && system->isActiveAndEnabled()) {
+            // The renderer beside a particle system draws its live particles, one quad each, in one call.
+            const Material* material = renderer->sharedMaterial();
+            DrawItem item;
+            if (material && material->shaderName == GlBillboards::DistortionShader) {
+                // A lens over the frame's copy; with no copy published there is nothing behind it to bend.
+                item.distortion = PictureOf(Shader::GetGlobalTexture("_FrameBuffer"));
+                if (!item.distortion) continue;
+            }
+            _particles.clear();
+            system->GetParticles(_particles);
+            if (material && material->HasProperty(Material::MainColor) && !item.distortion)
+                for (ParticleSystem::Particle& p : _particles) p.color *= MaterialColor(material);
+            item.batch = _billboards->AddParticles(_particles);
+            if (item.batch < 0) continue;
+            item.model = model;
+            item.blended = true;
+            add(item);
+            continue;
+        }
         const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
         // A skinned mesh is drawn in its object's current pose (the bones move the objects it hangs from).
         if (!mesh)
@@ -665,6 +713,11 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             item.color = MaterialColor(material);
             item.lit = !IsUnlit(material);
             item.layerBit = layerBit;
+            if (material) item.surface = _surfaces->Find(material->shaderName);
+            if (item.surface) {
+                item.material = material;
+                item.lit = true;
+            }
             add(item);
         }
     }
@@ -687,6 +740,7 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     }
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    _billboards->Upload();
 
     glUseProgram(_litProgram);
     SetMatrix(_litProgram, "viewProjection", projection * view);
@@ -719,7 +773,37 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             glUniform4fv(At(_litProgram, "lightSpot"), count, &spot[0][0]);
         }
     };
+    const Matrix4x4 viewProjection = projection * view;
+    const auto drawOwn = [&](const DrawItem& item) {
+        if (item.batch >= 0) {
+            if (item.distortion) _billboards->DrawDistortion(item.batch, viewProjection, item.distortion);
+            else _billboards->Draw(item.batch, viewProjection);
+        } else {
+            std::vector<Vector4> position, color, spot;
+            for (const SceneLight& l : lights) {
+                if (!(l.cullingMask & (1u << item.layerBit))) continue;
+                if (position.size() == MaxLights) break;
+                position.push_back(l.position);
+                color.push_back(l.color);
+                spot.push_back(l.spot);
+            }
+            GlSurfacePrograms::Lights packed;
+            packed.count = static_cast<int>(position.size());
+            packed.position = position.empty() ? nullptr : &position[0][0];
+            packed.color = color.empty() ? nullptr : &color[0][0];
+            packed.spot = spot.empty() ? nullptr : &spot[0][0];
+            packed.ambient = ambient;
+            packed.eye = eye;
+            _surfaces->Use(*item.surface, *item.material, item.model, viewProjection, item.color, item.lit, packed);
+            glBindVertexArray(static_cast<const GpuMesh*>(item.mesh)->vao);
+            glDrawElements(GL_TRIANGLES, item.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.first) * sizeof(GLuint)));
+        }
+        ++_drawCalls;
+        glUseProgram(_litProgram);
+    };
     const auto draw = [&](const DrawItem& item) {
+        if (item.batch >= 0 || item.surface) return drawOwn(item);
         loadLights(item.layerBit);
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, &item.model[0][0]);
         glUniform4f(colorAt, item.color.r, item.color.g, item.color.b, item.color.a);

@@ -12,12 +12,15 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
+#include "engine/rendering/ParticleSystem.h"
 #include "engine/rendering/RenderDevice.h"
 
 namespace Engine {
 
+class GlBillboards;
 class GlContext;
 class GlShaderPrograms;
+class GlSurfacePrograms;
 class GlyphAtlas;
 class GuiText;
 class Light;
@@ -59,6 +62,8 @@ public:
 
     // The blit shaders' programs, built with the device.
     const GlShaderPrograms& programs() const { return *_programs; }
+    // The surface shaders' programs (dissolve, mutant skin), built with the device.
+    const GlSurfacePrograms& surfacePrograms() const { return *_surfaces; }
 
     // Waits until every draw issued so far is done (for timing a frame).
     void Finish();
@@ -105,6 +110,9 @@ private:
     std::vector<Ref<Light>> _lights;
     std::vector<Ref<GuiText>> _texts;
     int _drawCalls = 0;
+    std::unique_ptr<GlSurfacePrograms> _surfaces;
+    std::unique_ptr<GlBillboards> _billboards;  // the trails and particles of the camera being drawn
+    std::vector<ParticleSystem::Particle> _particles;  // one system's, reused
 };
 
 }  // namespace Engine
