@@ -1,118 +1,107 @@
-// A frame's trails and particles on Mesa's llvmpipe at 1280x720: 50 mutant trails of the player's own template and
-// 21 small explosions of theirs (504 live particles) in front of one camera, drawn again and again at one moment of
-// play; the draws a frame printed beside the time, and beside it the same camera's clear alone.
+// Actor sounds, hit effects and kill counting: a frame of thirty moving enemies' sound loops against the same
+// frame without them, a further pellet of a shot that already reacted this frame, and one enemy kill counted.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "app/RunnerOptions.h"
+#include "audio/MultiAudioManager.h"
+#include "audio/MultiAudioSource.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneFile.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/rendering/Camera.h"
-#include "engine/rendering/ParticleSystem.h"
-#include "engine/rendering/RenderDevice.h"
-#include "engine/rendering/TrailRenderer.h"
-#include "engine/rendering/gl/GlRenderer.h"
+#include "enemies/Enemy.h"
+#include "enemies/EnemyMovement.h"
 #include "registration/RegisterGameTypes.h"
+#include "game/GameSession.h"
+#include "game/ScoreController.h"
+#include "hud/HUD.h"
+#include "player/Actor.h"
+#include "player/ActorEffects.h"
+#include "player/ActorHealth.h"
+#include "player/ActorSound.h"
+#include "player/DamageInfo.h"
+#include "player/Player.h"
+#include "player/PlayerInfo.h"
 
 namespace {
 
-constexpr int Trails = 50;
-constexpr int Explosions = 21;
+using Engine::Vector3;
 
-class Effects {
-public:
-    Effects() {
-        RegisterGameTypes();
-        Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
-        Engine::EngineSettings settings;
-        settings.assetsFolder = RunnerOptions::DefaultAssetsFolder();
-        settings.dataFolder = std::filesystem::temp_directory_path() / "bench-effects";
-        Engine::EngineLoop::Initialize(settings);
-        Engine::Screen::SetResolution(1280, 720);
-        std::string error;
-        renderer = Engine::GlRenderer::Create(error);
-        if (!renderer) {
-            std::fprintf(stderr, "no OpenGL device: %s\n", error.c_str());
-            return;
-        }
-        Engine::RenderDevice::Install(renderer.get());
-        Engine::SceneObject* eye = Engine::SceneObject::Create("Eye");
-        camera = eye->AddComponent<Engine::Camera>();
-        camera->backgroundColor = {0, 0, 0, 1};
+constexpr int Enemies = 30;
 
-        const Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
-        const Engine::Transform* trail = player ? player->transform()->Find("MutantTrail") : nullptr;
-        const Engine::SceneObject* blast = Engine::SceneFile::LoadTemplate("Effects/SmallExplosion");
-        if (!trail || !blast) return;
-        std::vector<Engine::SceneObject*> movers;
-        for (int i = 0; i < Trails; ++i) {
-            Engine::SceneObject* mover = Engine::Instantiate(trail->sceneObject());
-            mover->SetActive(true);
-            mover->GetComponent<Engine::TrailRenderer>()->enabled(true);
-            movers.push_back(mover);
-        }
-        // Each trail sweeps across the view at its own height and depth, dropping a point a frame.
-        for (int frame = 0; frame < 24; ++frame) {
-            for (int i = 0; i < Trails; ++i)
-                movers[static_cast<std::size_t>(i)]->transform()->position(
-                    {-6.0f + 0.5f * static_cast<float>(frame), -3.0f + 0.12f * static_cast<float>(i),
-                     8.0f + 0.1f * static_cast<float>(i)});
-            if (frame == 18)
-                for (int i = 0; i < Explosions; ++i)
-                    Engine::Instantiate(blast)->transform()->position(
-                        {-5.0f + 0.5f * static_cast<float>(i), 0.5f * static_cast<float>(i % 5) - 1.0f, 10});
-            Engine::EngineLoop::RunFrame();
-        }
-        std::vector<Engine::ParticleSystem::Particle> particles;
-        for (const Engine::ParticleSystem* system : Engine::FindObjectsOfType<Engine::ParticleSystem>())
-            system->GetParticles(particles);
-        live = static_cast<int>(particles.size());
-        ready = live > 0;
-    }
-    ~Effects() {
-        Engine::RenderDevice::Install(nullptr);
-        renderer.reset();
-        Engine::EngineLoop::Shutdown();
-    }
-    Effects(const Effects&) = delete;
-    Effects& operator=(const Effects&) = delete;
-
-    bool ready = false;
-    int live = 0;
-    Engine::Camera* camera = nullptr;
-    std::unique_ptr<Engine::GlRenderer> renderer;
-};
-
-void BM_TrailsAndParticlesFrameOnLlvmpipe(benchmark::State& state) {
-    Effects effects;
-    if (!effects.ready) {
-        state.SkipWithError("the effects were not made");
-        return;
-    }
-    // Range 0: the camera's clear alone, which the effects' figure includes.
-    if (state.range(0) == 0) effects.camera->cullingMask = 0;
-    effects.renderer->TakeDrawCalls();
-    for (auto _ : state) {
-        effects.camera->Render();
-        effects.renderer->Finish();
-    }
-    state.counters["draws/frame"] =
-        static_cast<double>(effects.renderer->TakeDrawCalls()) / static_cast<double>(state.iterations());
-    state.counters["particles"] = effects.live;
-    state.counters["trails"] = Trails;
+void StartEngine() {
+    Engine::Debug::SetMinimumLevel(Engine::LogLevel::Error);
+    RegisterGameTypes();
+    Engine::EngineLoop::Initialize();
+    Engine::Random::InitState(19);
 }
 
-}  // namespace
+// state.range(0): 1 with an ActorSound on every enemy, 0 without; the difference is the sounds' cost.
+void BM_ThirtyEnemySoundLoopsAFrame(benchmark::State& state) {
+    StartEngine();
+    Engine::SceneObject::Create("Split audio")->AddComponent<MultiAudioManager>();
+    auto loop = std::make_unique<Engine::AudioClip>("Hover loop", 2.0f);
+    for (int i = 0; i < Enemies; ++i) {
+        Engine::SceneObject* enemy = Engine::SceneObject::Create("Enemy");
+        enemy->transform()->position(Vector3(static_cast<float>(i) * 2, 0, 0));
+        enemy->SetActive(false);
+        enemy->AddComponent<Actor>();
+        enemy->AddComponent<MultiAudioSource>();
+        auto* movement = enemy->AddComponent<EnemyMovement>();
+        movement->velocity = Vector3(0, 0, static_cast<float>(i % 7));
+        if (state.range(0) != 0) enemy->AddComponent<ActorSound>()->_movingSoundLoop = loop.get();
+        enemy->SetActive(true);
+    }
+    for (int i = 0; i < 10; ++i) Engine::EngineLoop::RunFrame();
+    for (auto _ : state) Engine::EngineLoop::RunFrame();
+    state.counters["sounds"] = static_cast<double>(Engine::FindObjectsOfType<ActorSound>().size());
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_ThirtyEnemySoundLoopsAFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_TrailsAndParticlesFrameOnLlvmpipe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+// The pellets after the first in one frame: the per-frame limit turns each away.
+void BM_AnotherPelletInTheSameFrame(benchmark::State& state) {
+    StartEngine();
+    Engine::SceneObject* decal = Engine::SceneObject::CreateTemplate("Decal");
+    Engine::SceneObject* actor = Engine::SceneObject::Create("Hit actor");
+    auto* effects = actor->AddComponent<ActorEffects>();
+    effects->_hitSplatDecals.push_back(decal);
+    Engine::EngineLoop::RunFrame();
+    const auto hit = std::make_shared<DamageInfo>(nullptr, nullptr, 5.0f, Vector3(0, 1, -5), Vector3(0, 1, 0),
+                                                  Vector3(0, 0, 1), false, false, 0);
+    actor->SendMessage("OnDamageInflicted", hit);
+    for (auto _ : state) actor->SendMessage("OnDamageInflicted", hit);
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_AnotherPelletInTheSameFrame)->Unit(benchmark::kNanosecond);
+
+// One enemy kill by a player with a HUD and a score entry: combo, multi-kill and their texts.
+void BM_AnEnemyKillCounted(benchmark::State& state) {
+    StartEngine();
+    Engine::SceneObject::Create("Session")->AddComponent<GameSession>();
+    auto* scores = Engine::SceneObject::Create("Scores")->AddComponent<ScoreController>();
+    Engine::SceneObject* object = Engine::SceneObject::Create("Player");
+    object->AddComponent<Actor>();
+    auto* player = object->AddComponent<Player>();
+    player->actorHealth = object->AddComponent<ActorHealth>();
+    player->playerHUD = Engine::SceneObject::Create("HUD")->AddComponent<HUD>();
+    auto info = std::make_shared<PlayerInfo>();
+    info->isLocal = true;
+    info->player = player;
+    player->playerInfo = info;
+    scores->PlayerJoined(info);
+    Enemy* enemy = Engine::SceneObject::Create("Enemy")->AddComponent<Enemy>();
+    Engine::EngineLoop::RunFrame();
+    for (auto _ : state) object->SendMessage("OnKilledActor", static_cast<Actor*>(enemy));
+    state.counters["combo"] = player->comboCounter;
+    Engine::EngineLoop::Shutdown();
+}
+BENCHMARK(BM_AnEnemyKillCounted)->Unit(benchmark::kNanosecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();
