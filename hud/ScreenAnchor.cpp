@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GuiPanel.h"
 #include "engine/rendering/Camera.h"
 #include "services/SafeAreaAdjuster.h"
 
@@ -50,4 +51,6 @@ void ScreenAnchor::PositionAnchor() {
     if (const Engine::Transform* from = origin.get())
         world = from->TransformPoint(camera->transform()->InverseTransformPoint(world));
     transform()->position(world);
+    // A panel's moves are offsets from where the anchor puts it: a dismissed panel stays dismissed, off its place.
+    if (Engine::GuiPanel* panel = GetComponent<Engine::GuiPanel>()) panel->restPosition(transform()->localPosition());
 }
