@@ -47,7 +47,10 @@ void ScreenAnchor::PositionAnchor() {
     if (adjustForSafeArea)
         viewportPoint = SafeAreaAdjuster::PositionOnRect(viewportPoint, SafeAreaAdjuster::GetAdjustedViewportRect());
     const Engine::Vector3 screenPoint = camera->ViewportToScreenPoint({viewportPoint.x, viewportPoint.y, 0});
-    Engine::Vector3 world = camera->ScreenToWorldPoint(screenPoint + offset);
+    // The pixel offset turns with the picture as the alignment does, so an offset toward the view's inside stays
+    // inside a mirrored or turned view (a tablet's split halves).
+    const Engine::Vector4 turned = directions * Engine::Vector4(offset.x, offset.y, 0, 0);
+    Engine::Vector3 world = camera->ScreenToWorldPoint(screenPoint + Engine::Vector3(turned.x, turned.y, offset.z));
     if (const Engine::Transform* from = origin.get())
         world = from->TransformPoint(camera->transform()->InverseTransformPoint(world));
     transform()->position(world);

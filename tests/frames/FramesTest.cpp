@@ -212,8 +212,8 @@ struct PlayCase {
     const char* name;
     std::vector<std::string> arguments;
     int players;
-    // A whole, upright view: its horizon runs across the screen and the HUD's health text lies inside it. Split
-    // on a tablet, the game turns each view on its side, and the HUD's texts lie past the view's edges.
+    // A whole, upright view: its horizon runs across the screen. Split on a tablet, the game turns each view on its
+    // side, and each HUD with it.
     bool upright;
 };
 
@@ -240,7 +240,6 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
                              camera->pixelRect().y < other.yMax() && other.y < camera->pixelRect().yMax())
                     << "two players' HUDs share their viewports";
             views.push_back(camera->pixelRect());
-            if (!c.upright) continue;
             const Box box = ScreenBox(*health, *camera);
             const Engine::Rect view = camera->pixelRect();
             EXPECT_TRUE(box.x0 >= view.x - 2 && box.x1 <= view.xMax() + 2 && box.y0 >= view.y - 2 &&

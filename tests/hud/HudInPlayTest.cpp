@@ -454,8 +454,9 @@ TEST_F(HudInPlayTest, TheCentreLineReadsTheReviveHintWhileARevivalIsPossible) {
 }  // namespace
 
 // In split screen each HUD camera sees its player's half of the screen, and every anchored piece of each HUD sits at
-// its point of that half (a corner, an edge's middle or the centre, then its offset in pixels): the anchors place
-// through their camera's own viewport, so the HUD's start adds no shift of its own for the viewport's offset.
+// its point of that half (a corner, an edge's middle or the centre, then its offset in pixels along the half's own
+// turned axes): the anchors place through their camera's own viewport, so the HUD's start adds no shift of its own
+// for the viewport's offset.
 TEST_F(HudInPlayTest, InSplitScreenEachHudsAnchoredPiecesSitInThatPlayersHalfOfTheScreen) {
     StartCampaign(true);
     ASSERT_NE(HudOf(1), nullptr);
@@ -486,7 +487,13 @@ TEST_F(HudInPlayTest, InSplitScreenEachHudsAnchoredPiecesSitInThatPlayersHalfOfT
             const Engine::GuiPanel* panel = anchor->GetComponent<Engine::GuiPanel>();
             const Engine::Vector3 at = panel && t->parent() ? t->parent()->TransformPoint(panel->restPosition()) : t->position();
             const Engine::Vector3 seen = camera->WorldToScreenPoint(at);
-            const float x = seen.x - anchor->offset.x, y = seen.y - anchor->offset.y;
+            // The offset's pixels run along the view's own right and up, which a tablet's halves turn on the screen.
+            const auto along = [&](const Engine::Vector3& direction) {
+                return Engine::Normalize(camera->WorldToScreenPoint(at + direction) - seen);
+            };
+            const Engine::Vector3 right = along(camera->transform()->right()), up = along(camera->transform()->up());
+            const Engine::Vector3 shift = right * anchor->offset.x + up * anchor->offset.y;
+            const float x = seen.x - shift.x, y = seen.y - shift.y;
             EXPECT_TRUE(onGrid(x, half.x, half.width, width)) << x << " in " << half.x * width << " to "
                                                               << (half.x + half.width) * width;
             EXPECT_TRUE(onGrid(y, half.y, half.height, height)) << y << " in " << half.y * height << " to "
@@ -614,5 +621,5 @@ TEST_P(HudInstructionPanelTest, TheInstructionPanelStaysOutOfViewUntilAnInstruct
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Players, HudInstructionPanelTest, testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(Players, HudInstructionPanelTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Two" : "One"; });
