@@ -43,8 +43,6 @@ const Engine::TypeInfo& LocalizedText::Type() {
 
 std::optional<std::string> LocalizedText::LocalizedString() const {
     if (!_localized) return std::nullopt;
-    // No key yet (an instruction or dialog label before its first text) shows nothing, not a missing translation.
-    if (_localizedTag.empty()) return std::string();
     std::string text = StringExtensions::ReplaceAll(Language::Get(_sheetContainingTag, _localizedTag), "[br]", "\n");
     if (_capitalize) text = UpperCaseText(text);
     return text;

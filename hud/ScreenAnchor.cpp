@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GuiPanel.h"
 #include "engine/rendering/Camera.h"
 #include "services/SafeAreaAdjuster.h"
 
@@ -46,8 +47,13 @@ void ScreenAnchor::PositionAnchor() {
     if (adjustForSafeArea)
         viewportPoint = SafeAreaAdjuster::PositionOnRect(viewportPoint, SafeAreaAdjuster::GetAdjustedViewportRect());
     const Engine::Vector3 screenPoint = camera->ViewportToScreenPoint({viewportPoint.x, viewportPoint.y, 0});
-    Engine::Vector3 world = camera->ScreenToWorldPoint(screenPoint + offset);
+    // The pixel offset turns with the picture as the alignment does, so an offset toward the view's inside stays
+    // inside a mirrored or turned view (a tablet's split halves).
+    const Engine::Vector4 turned = directions * Engine::Vector4(offset.x, offset.y, 0, 0);
+    Engine::Vector3 world = camera->ScreenToWorldPoint(screenPoint + Engine::Vector3(turned.x, turned.y, offset.z));
     if (const Engine::Transform* from = origin.get())
         world = from->TransformPoint(camera->transform()->InverseTransformPoint(world));
     transform()->position(world);
+    // A panel's moves are offsets from where the anchor puts it: a dismissed panel stays dismissed, off its place.
+    if (Engine::GuiPanel* panel = GetComponent<Engine::GuiPanel>()) panel->restPosition(transform()->localPosition());
 }

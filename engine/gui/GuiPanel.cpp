@@ -51,6 +51,19 @@ bool GuiPanel::SetAnimationEndValue(GuiTransitionKind kind, int index, const Vec
 
 void GuiPanel::Awake() {
     _restPosition = sceneObject()->transform()->localPosition();
+    if (dismissedAtStart) {
+        _kind = GuiTransitionKind::DismissForward;
+        Apply(Infinity);
+    }
+}
+
+void GuiPanel::restPosition(const Vector3& localPosition) {
+    _restPosition = localPosition;
+    sceneObject()->transform()->localPosition(_restPosition);
+    if (_running)
+        Apply(static_cast<float>(Time::realtimeSinceStartup() - _startTime));
+    else if (_applied)
+        Apply(Infinity);
 }
 
 void GuiPanel::AddTempTransitionDelegate(CompletionListener listener) {
@@ -83,6 +96,7 @@ void GuiPanel::Update() {
 }
 
 void GuiPanel::Apply(float elapsed) {
+    _applied = true;
     Transform* transform = sceneObject()->transform();
     for (const GuiTransitionAnimation& a : Transition(_kind).animations) {
         const float t = a.duration <= 0 ? (elapsed >= a.delay ? 1.0f : 0.0f)
@@ -133,7 +147,8 @@ const TypeInfo& GuiPanel::Type() {
     static const auto info = TypeInfo::Define<GuiPanel, Behaviour>("GuiPanel")
                                  .Enum<GuiTransitionKind>()
                                  .Field("bringInForward", &GuiPanel::bringInForward)
-                                 .Field("dismissForward", &GuiPanel::dismissForward);
+                                 .Field("dismissForward", &GuiPanel::dismissForward)
+                                 .Field("dismissedAtStart", &GuiPanel::dismissedAtStart);
     return info;
 }
 

@@ -2,7 +2,9 @@
 // (scale, fade, move) with a delay and a duration; starting one plays it on real time, so a paused game still shows
 // its menus. Completion listeners are one-shot: each fires once when the running transition ends, also when a new
 // transition took over before the end. A panel never activates or deactivates objects; on an inactive object a
-// transition jumps to its end and fires its listeners inside the call.
+// transition jumps to its end and fires its listeners inside the call. Moves are offsets from the panel's rest
+// position, which a placement (a screen anchor) may change later without undoing the panel's shown or dismissed
+// state.
 #pragma once
 
 #include <vector>
@@ -47,6 +49,7 @@ public:
 
     GuiTransition bringInForward;
     GuiTransition dismissForward;
+    bool dismissedAtStart = false;  // the panel wakes in its dismissed state, hidden until its first bring-in
 
     void BringIn() { StartTransition(GuiTransitionKind::BringInForward); }
     void Dismiss() { StartTransition(GuiTransitionKind::DismissForward); }
@@ -66,6 +69,11 @@ public:
     float alpha() const { return _alpha; }
     GuiTransitionKind lastTransition() const { return _kind; }
 
+    // The local position the moves are offsets from: the object's own when the panel wakes. Setting it puts the
+    // panel there in the state it is in (shown, dismissed, or part-way through a transition).
+    const Vector3& restPosition() const { return _restPosition; }
+    void restPosition(const Vector3& localPosition);
+
     static const TypeInfo& Type();
 
 protected:
@@ -77,6 +85,7 @@ private:
     void Finish();
 
     bool _running = false;
+    bool _applied = false;  // a transition has set the panel's state since it woke
     GuiTransitionKind _kind = GuiTransitionKind::BringInForward;
     double _startTime = 0;
     float _alpha = 1;

@@ -76,6 +76,22 @@ const TypeInfo& MeshRenderer::Type() {
     return info;
 }
 
+void SkinnedMeshRenderer::Awake() {
+    Renderer::Awake();
+    if (localBounds.extents == Vector3(0) && localBounds.center == Vector3(0)) RecalculateBounds();
+}
+
+void SkinnedMeshRenderer::RecalculateBounds() {
+    const Mesh* mesh = sharedMesh.get();
+    if (!mesh || mesh->vertices.empty()) {
+        localBounds = Bounds();
+        return;
+    }
+    Bounds box(mesh->vertices.front(), Vector3(0));
+    for (const Vector3& vertex : mesh->vertices) box.Encapsulate(vertex);
+    localBounds = box;
+}
+
 const TypeInfo& SkinnedMeshRenderer::Type() {
     static const auto info = TypeInfo::Define<SkinnedMeshRenderer, Renderer>("SkinnedMeshRenderer")
                                  .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen)

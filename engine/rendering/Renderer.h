@@ -90,7 +90,15 @@ public:
     bool updateWhenOffscreen = false;
     Ref<Mesh> sharedMesh;  // drawn in the pose of the renderer's object
 
+    // Sets the local bounds to the box around the mesh's vertices, so the culling sees the whole body in its pose
+    // rather than the point at its feet; empty without a mesh.
+    void RecalculateBounds();
+
     static const TypeInfo& Type();
+
+protected:
+    // Bounds not given before the renderer wakes are its mesh's.
+    void Awake() override;
 };
 
 }  // namespace Engine

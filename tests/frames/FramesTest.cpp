@@ -20,6 +20,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/Texture.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/rendering/gl/PngFile.h"
 #include "hud/HUD.h"
@@ -211,8 +212,8 @@ struct PlayCase {
     const char* name;
     std::vector<std::string> arguments;
     int players;
-    // A whole, upright view: its horizon runs across the screen and the HUD's health text lies inside it. Split
-    // on a tablet, the game turns each view on its side, and the HUD's texts lie past the view's edges.
+    // A whole, upright view: its horizon runs across the screen. Split on a tablet, the game turns each view on its
+    // side, and each HUD with it.
     bool upright;
 };
 
@@ -239,7 +240,6 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
                              camera->pixelRect().y < other.yMax() && other.y < camera->pixelRect().yMax())
                     << "two players' HUDs share their viewports";
             views.push_back(camera->pixelRect());
-            if (!c.upright) continue;
             const Box box = ScreenBox(*health, *camera);
             const Engine::Rect view = camera->pixelRect();
             EXPECT_TRUE(box.x0 >= view.x - 2 && box.x1 <= view.xMax() + 2 && box.y0 >= view.y - 2 &&
@@ -248,6 +248,22 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
                 << "," << box.y1 << " in " << view.x << "," << view.y << " " << view.width << "x" << view.height;
             EXPECT_GT(TextCoverage(frame, box, health->layout().characters.front().color), 0.04)
                 << "health '" << health->text() << "'";
+        }
+        // Before any instruction the HUD's instruction panel shows in no camera's view: neither its own HUD camera,
+        // where it waits past the top edge, nor a player's view of the level, where the first HUD stands.
+        for (const HUD* hud : all) {
+            const Engine::GuiText* instruction = hud->_instructionText.get();
+            ASSERT_NE(instruction, nullptr);
+            if (instruction->layout().characters.empty()) continue;
+            const Engine::Color color = instruction->layout().characters.front().color;
+            for (const Engine::Camera* camera : Engine::Camera::allCameras()) {
+                if (!camera->isActiveAndEnabled() || camera->targetTexture) continue;
+                const Vector3 at = camera->WorldToScreenPoint(instruction->transform()->position());
+                if (at.z <= 0) continue;
+                const Box box = ScreenBox(*instruction, *camera);
+                EXPECT_LT(TextCoverage(frame, box, color), 0.02)
+                    << "'" << instruction->text() << "' shows in " << camera->sceneObject()->name();
+            }
         }
         for (const Engine::Camera* camera : Engine::Camera::allCameras()) {
             if (!camera->sceneObject()->CompareTag(Engine::Camera::MainCameraTag)) continue;

@@ -12,6 +12,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
@@ -453,8 +454,9 @@ TEST_F(HudInPlayTest, TheCentreLineReadsTheReviveHintWhileARevivalIsPossible) {
 }  // namespace
 
 // In split screen each HUD camera sees its player's half of the screen, and every anchored piece of each HUD sits at
-// its point of that half (a corner, an edge's middle or the centre, then its offset in pixels): the anchors place
-// through their camera's own viewport, so the HUD's start adds no shift of its own for the viewport's offset.
+// its point of that half (a corner, an edge's middle or the centre, then its offset in pixels along the half's own
+// turned axes): the anchors place through their camera's own viewport, so the HUD's start adds no shift of its own
+// for the viewport's offset.
 TEST_F(HudInPlayTest, InSplitScreenEachHudsAnchoredPiecesSitInThatPlayersHalfOfTheScreen) {
     StartCampaign(true);
     ASSERT_NE(HudOf(1), nullptr);
@@ -480,8 +482,18 @@ TEST_F(HudInPlayTest, InSplitScreenEachHudsAnchoredPiecesSitInThatPlayersHalfOfT
         for (const ScreenAnchor* anchor : hud->GetComponentsInChildren<ScreenAnchor>(false)) {
             SCOPED_TRACE(anchor->sceneObject()->name());
             ASSERT_EQ(anchor->targetCamera.get(), camera) << "every piece of the HUD follows the HUD's own camera";
-            const Engine::Vector3 seen = camera->WorldToScreenPoint(anchor->transform()->position());
-            const float x = seen.x - anchor->offset.x, y = seen.y - anchor->offset.y;
+            // A panel stands where its anchor put it only while shown; dismissed, it is off that place.
+            const Engine::Transform* t = anchor->transform();
+            const Engine::GuiPanel* panel = anchor->GetComponent<Engine::GuiPanel>();
+            const Engine::Vector3 at = panel && t->parent() ? t->parent()->TransformPoint(panel->restPosition()) : t->position();
+            const Engine::Vector3 seen = camera->WorldToScreenPoint(at);
+            // The offset's pixels run along the view's own right and up, which a tablet's halves turn on the screen.
+            const auto along = [&](const Engine::Vector3& direction) {
+                return Engine::Normalize(camera->WorldToScreenPoint(at + direction) - seen);
+            };
+            const Engine::Vector3 right = along(camera->transform()->right()), up = along(camera->transform()->up());
+            const Engine::Vector3 shift = right * anchor->offset.x + up * anchor->offset.y;
+            const float x = seen.x - shift.x, y = seen.y - shift.y;
             EXPECT_TRUE(onGrid(x, half.x, half.width, width)) << x << " in " << half.x * width << " to "
                                                               << (half.x + half.width) * width;
             EXPECT_TRUE(onGrid(y, half.y, half.height, height)) << y << " in " << half.y * height << " to "
@@ -550,3 +562,64 @@ TEST_F(HudInPlayTest, AMessagesIconCoversItsMarkersRoomAlongTheLine) {
     EXPECT_LE(right, lineEnd.x);
     EXPECT_NEAR(along(0, rect.yMin()).y + along(0, rect.yMax()).y, 2 * at.y, 1e-3f) << "centred on its height";
 }
+
+// Where a text lies in its camera's view: wholly inside, wholly outside or across an edge, by the corners of its
+// laid-out bounds in viewport coordinates.
+enum class InView { Inside, Outside, Across };
+InView WhereInView(const Engine::GuiText& text, const Engine::Camera& camera) {
+    const Engine::Rect b = text.bounds();
+    const Engine::Transform* t = text.transform();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const float x : {b.x, b.x + b.width})
+        for (const float y : {b.y, b.y + b.height}) {
+            const Vector3 p = camera.WorldToViewportPoint(t->TransformPoint(Vector3{x, y, 0}));
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    if (x0 >= 0 && y0 >= 0 && x1 <= 1 && y1 <= 1) return InView::Inside;
+    if (x1 < 0 || y1 < 0 || x0 > 1 || y0 > 1) return InView::Outside;
+    return InView::Across;
+}
+
+// The instruction panel waits out of its player's view from the level's start, whatever its text reads then; an
+// instruction brings it to its anchored place with the key's line, and its dismissal takes it out of view again.
+// With two players on a tablet each HUD's panel does the same in its own turned half.
+class HudInstructionPanelTest : public HudInPlayTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HudInstructionPanelTest, TheInstructionPanelStaysOutOfViewUntilAnInstructionBringsItIn) {
+    const bool coop = GetParam();
+    {
+        StartCampaign(coop);
+        Step(30);
+        for (int index = 0; index < (coop ? 2 : 1); ++index) {
+            SCOPED_TRACE("player " + std::to_string(index + 1));
+            HUD* hud = HudOf(index);
+            ASSERT_NE(hud, nullptr);
+            const Engine::Camera* camera = hud->GetComponentInChildren<Engine::Camera>(true);
+            Engine::GuiText* text = hud->_instructionText.get();
+            const Engine::GuiPanel* panel = hud->_instructionPanel.get();
+            ASSERT_TRUE(camera && text && panel);
+            const ScreenAnchor* anchor = panel->GetComponent<ScreenAnchor>();
+            ASSERT_NE(anchor, nullptr);
+            EXPECT_EQ(WhereInView(*text, *camera), InView::Outside) << "'" << text->text() << "' before any instruction";
+
+            hud->ShowInstructionText("TUT_SHOOTNODE");
+            StepSeconds(0.5f);
+            EXPECT_EQ(text->text(), Language::Get("TUT_SHOOTNODE"));
+            EXPECT_EQ(WhereInView(*text, *camera), InView::Inside) << "brought in";
+            // In at the point its anchor gives: the anchor's offset from its camera's screen point.
+            const Vector3 seen = camera->WorldToScreenPoint(panel->transform()->position());
+            EXPECT_NEAR(seen.z, anchor->offset.z, 0.01f);
+            EXPECT_TRUE(camera->pixelRect().Contains(seen.x, seen.y)) << seen.x << "," << seen.y;
+
+            hud->HideInstructionText();
+            StepSeconds(0.5f);
+            EXPECT_EQ(WhereInView(*text, *camera), InView::Outside) << "dismissed";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, HudInstructionPanelTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Two" : "One"; });

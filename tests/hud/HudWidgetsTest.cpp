@@ -607,6 +607,46 @@ TEST_F(ScreenPlacementTest, AnAnchorSitsAtItsCornerOffsetInPixelsAndDepthAndFoll
         << "which is the right in the world";
 }
 
+// The pixel offset turns with the picture as the alignment does: an anchor in the top right corner, 50 pixels in,
+// stays 50 pixels inside whichever corner a mirrored or quarter-turned projection (a tablet's halves) shows it at.
+TEST_F(ScreenPlacementTest, AnAnchorsOffsetTurnsWithItsCamerasPicture) {
+    Engine::Screen::SetResolution(1280, 720);
+    Engine::SceneObject* cameraObject = Engine::SceneObject::Create("Camera");
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    Engine::SceneObject* placed = Engine::SceneObject::Create("Placed");
+    auto* anchor = placed->AddComponent<ScreenAnchor>();
+    anchor->targetCamera = camera;
+    anchor->adjustForSafeArea = false;
+    anchor->screenAlignment = {1, 1};
+    anchor->offset = {-50, -50, 10};
+    Engine::Matrix4x4 mirror{1};
+    mirror[0][0] = -1;
+    Engine::Matrix4x4 quarter{1};  // clip x becomes the old y, clip y minus the old x
+    quarter[0] = {0, -1, 0, 0};
+    quarter[1] = {1, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Engine::Matrix4x4 turn;
+        float x, y;  // the screen point
+    };
+    const Case cases[] = {
+        {"upright", Engine::Matrix4x4{1}, 1230, 670},
+        {"mirrored", mirror, 50, 670},
+        {"turned", quarter, 1230, 50},
+        {"turned back", glm::inverse(quarter), 50, 670},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->ResetProjectionMatrix();
+        camera->projectionMatrix(c.turn * camera->projectionMatrix());
+        anchor->PositionAnchor();
+        const Vector3 screen = camera->WorldToScreenPoint(placed->transform()->position());
+        EXPECT_NEAR(screen.x, c.x, 0.05f);
+        EXPECT_NEAR(screen.y, c.y, 0.05f);
+        EXPECT_NEAR(screen.z, 10, 1e-3f);
+    }
+}
+
 TEST_F(ScreenPlacementTest, PiecesStretchToTheScreensAspect) {
     struct Case {
         int width, height;

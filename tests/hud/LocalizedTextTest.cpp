@@ -155,7 +155,6 @@ TEST_F(LocalizedTextTest, TheShownTextIsTheKeysTextWithLineBreaksAndCapitals) {
         {true, "HELLO", true, "EN HELLO\nÉ"},
         {true, "ABSENT_key", true, "MISSING LANG:ABSENT_KEY"},
         {true, "#!as is[br]", false, "as is\n"},
-        {true, "", true, ""},
         {false, "HELLO", false, "as placed"},
     };
     for (const Case& c : cases) {

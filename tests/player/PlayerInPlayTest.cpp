@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/Renderer.h"
 #include "framework/GlobalSaveData.h"
 #include "framework/SaveGame.h"
 #include "player/PlayerInventory.h"
@@ -194,6 +195,45 @@ TEST_F(PlayerInPlayTest, OutsideCoopAFatalHitKills) {
     players[0]->actorHealth->InflictDamage(Hit(1000));
     EXPECT_TRUE(players[0]->actorHealth->isDead);
     EXPECT_FALSE(players[0]->actorHealth->isDowned);
+}
+
+// Another player standing at the edge of a view, its feet just past the edge and its chest inside, is seen: the
+// culling takes its body's whole box in its pose, not the point at its feet.
+TEST_F(PlayerInPlayTest, ABodyWhoseFeetArePastTheViewsEdgeIsSeenByItsChest) {
+    Spawn(GameSession::GameMode::Multiplayer, {{0, 0, 0}, {20, 0, 0}});
+    const Engine::Camera* camera = CameraOf(0);
+    Player* other = players[1];
+    const auto* body = other->sceneObject()->GetComponentInChildren<Engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(camera && body);
+    ASSERT_TRUE(Shows(camera, 1));
+    const auto inView = [&](const Vector3& p) {
+        const Vector3 v = camera->WorldToViewportPoint(p);
+        return v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1;
+    };
+    // Standing on the floor straight ahead, near enough that its feet are below the view and its chest is in it.
+    const float floor = other->transform()->position().y;
+    const Vector3 eye = camera->transform()->position();
+    Vector3 ahead = camera->transform()->forward();
+    ahead.y = 0;
+    ahead = Engine::Normalize(ahead);
+    bool placed = false;
+    for (float distance = 0.5f; distance < 8 && !placed; distance += 0.1f) {
+        const Vector3 feet{eye.x + ahead.x * distance, floor, eye.z + ahead.z * distance};
+        if (inView(feet) || !inView(feet + Vector3(0, 1, 0))) continue;
+        other->transform()->position(feet);
+        placed = true;
+    }
+    ASSERT_TRUE(placed);
+    Step();
+    const Vector3 feet = body->transform()->position();
+    ASSERT_FALSE(inView(feet)) << "the feet past the edge";
+    ASSERT_TRUE(inView(feet + Vector3(0, 1, 0))) << "the chest inside";
+    EXPECT_TRUE(body->isVisible());
+    // Stepped aside out of the view, head and all, it is not.
+    other->transform()->position(feet + Engine::Cross(ahead, Vector3(0, 1, 0)) * 10.0f);
+    Step();
+    for (const float up : {0.0f, 0.9f, 1.8f}) ASSERT_FALSE(inView(body->transform()->position() + Vector3(0, up, 0)));
+    EXPECT_FALSE(body->isVisible());
 }
 
 // The downed camera looks at the partner from behind the own body, half a unit in front of a wall behind it.

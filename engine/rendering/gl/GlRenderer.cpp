@@ -185,15 +185,6 @@ void main() {
 }
 )";
 
-constexpr const char* BlitVertex = R"(#version 330 core
-layout(location = 0) in vec2 corner;
-out vec2 uv;
-void main() {
-    uv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 constexpr const char* BlitFragment = R"(#version 330 core
 in vec2 uv;
 uniform sampler2D source;
@@ -304,8 +295,8 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
 bool GlRenderer::Setup(std::string& error) {
     if (!(_litProgram = GlProgram::Link(LitVertex, LitFragment, error))) return false;
     if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
-    if (!(_blitProgram = GlProgram::Link(BlitVertex, BlitFragment, error))) return false;
-    if (!(_colorProgram = GlProgram::Link(BlitVertex, ColorFragment, error))) return false;
+    if (!(_blitProgram = GlProgram::Link(GlProgram::BlitVertex, BlitFragment, error))) return false;
+    if (!(_colorProgram = GlProgram::Link(GlProgram::BlitVertex, ColorFragment, error))) return false;
     _programs = std::make_unique<GlShaderPrograms>();
     if (!_programs->Build(error)) return false;
     _surfaces = std::make_unique<GlSurfacePrograms>();

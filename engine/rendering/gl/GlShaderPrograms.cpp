@@ -15,15 +15,6 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* Vertex = R"(#version 330 core
-layout(location = 0) in vec2 corner;
-out vec2 uv;
-void main() {
-    uv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 constexpr const char* Header = R"(#version 330 core
 in vec2 uv;
 uniform sampler2D _MainTex;
@@ -174,7 +165,7 @@ bool GlShaderPrograms::Build(std::string& error) {
             for (const char* part : passSource.parts) fragment += part;
             Pass pass;
             pass.blend = passSource.blend;
-            pass.program = GlProgram::Link(Vertex, fragment.c_str(), error);
+            pass.program = GlProgram::Link(GlProgram::BlitVertex, fragment.c_str(), error);
             if (!pass.program) {
                 error = std::string(source.name) + " pass " + std::to_string(shader.passes.size()) + ": " + error;
                 for (const Pass& made : shader.passes) glDeleteProgram(made.program);

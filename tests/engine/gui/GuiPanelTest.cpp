@@ -139,4 +139,65 @@ TEST_F(GuiPanelTest, AnimationParametersCanBeSetAndAnEmptyTransitionEndsAtOnce) 
     EXPECT_FALSE(panel->IsTransitioning());
 }
 
+// A placement that comes after the panel woke (a screen anchor's) moves the point its moves are offsets from, and the
+// panel stays in the state it was in there: untouched, dismissed, or part-way through a dismissal that then ends at
+// the new place.
+TEST_F(GuiPanelTest, ANewRestPositionKeepsThePanelsShownOrDismissedState) {
+    struct Case {
+        const char* name;
+        GuiTransitionKind kind;
+        float before;      // seconds of the transition run before the placement; negative: none started
+        Vector3 placed;    // right after the placement
+        Vector3 settled;   // once the transition has ended
+    };
+    const Vector3 rest(50, 60, 0);
+    const Case cases[] = {
+        {"untouched", GuiTransitionKind::BringInForward, -1, rest, rest},
+        {"dismissed", GuiTransitionKind::DismissForward, 1, rest + Vector3(0, -100, 0), rest + Vector3(0, -100, 0)},
+        {"dismissing", GuiTransitionKind::DismissForward, 0.25f, rest + Vector3(0, -50, 0), rest + Vector3(0, -100, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::SceneObject* object = Engine::SceneObject::Create(c.name);
+        object->transform()->localPosition(Vector3(10, 20, 0));
+        GuiPanel* p = object->AddComponent<GuiPanel>();
+        p->dismissForward = panel->dismissForward;
+        if (c.before >= 0) {
+            p->StartTransition(c.kind);
+            StepSeconds(c.before);
+        }
+        p->restPosition(rest);
+        EXPECT_EQ(p->restPosition(), rest);
+        EXPECT_NEAR(glm::length(object->transform()->localPosition() - c.placed), 0, 1e-3f);
+        StepSeconds(1);
+        EXPECT_NEAR(glm::length(object->transform()->localPosition() - c.settled), 0, 1e-3f);
+    }
+}
+
+// A panel set to wake dismissed is in its dismissed state from its first frame, with no transition running and no
+// listener called, and comes in from there.
+TEST_F(GuiPanelTest, APanelThatWakesDismissedIsHiddenUntilItsFirstBringIn) {
+    Engine::SceneObject* object = Engine::SceneObject::Create("Hidden");
+    object->SetActive(false);
+    object->transform()->localPosition(Vector3(10, 20, 0));
+    GuiPanel* hidden = object->AddComponent<GuiPanel>();
+    hidden->dismissedAtStart = true;
+    hidden->bringInForward.animations = {{Engine::GuiAnimationKind::Translate, 0, 0.5f, Vector3(0, -100, 0), Vector3(0)},
+                                         {Engine::GuiAnimationKind::Fade, 0, 0.5f, Vector3(0), Vector3(1)}};
+    hidden->dismissForward = panel->dismissForward;
+    hidden->AddTempTransitionDelegate([this](GuiPanel*) { fired.push_back("not at wake"); });
+    object->SetActive(true);
+    EXPECT_EQ(hidden->lastTransition(), GuiTransitionKind::DismissForward);
+    EXPECT_FALSE(hidden->IsTransitioning());
+    EXPECT_EQ(hidden->alpha(), 0);
+    EXPECT_EQ(object->transform()->localPosition(), Vector3(10, -80, 0));
+    EXPECT_EQ(hidden->restPosition(), Vector3(10, 20, 0));
+    EXPECT_TRUE(fired.empty());
+    hidden->BringIn();
+    StepSeconds(0.6f);
+    EXPECT_EQ(object->transform()->localPosition(), Vector3(10, 20, 0));
+    EXPECT_EQ(hidden->alpha(), 1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"not at wake"}));
+}
+
 }  // namespace
