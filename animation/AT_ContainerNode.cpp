@@ -45,6 +45,7 @@ void AT_ContainerNode::AddChild(AT_Node* node, bool unassigned) {
         return;
     }
     node->SetParent(this);
+    GraphEdited();
     auto& list = unassigned ? m_unassignedChildren : m_children;
     if (std::find(list.begin(), list.end(), Engine::Ref<AT_Node>(node)) != list.end()) {
         DebugUtils::LogWarning(unassigned ? "AT_ContainerNode: Failed to add unassigned child because node is already "
@@ -56,6 +57,7 @@ void AT_ContainerNode::AddChild(AT_Node* node, bool unassigned) {
 }
 
 void AT_ContainerNode::RemoveChild(AT_Node* node) {
+    GraphEdited();
     const Engine::Ref<AT_Node> ref(node);
     for (auto& slot : m_children)
         if (slot == ref) slot = nullptr;
@@ -69,6 +71,7 @@ void AT_ContainerNode::InsertChild(AT_Node* node, int index) {
     }
     // Re-parent first: leaving a former slot of this container must not empty the new one.
     if (node && node != this) node->SetParent(this);
+    GraphEdited();
     m_children[index] = node;
 }
 

@@ -12,7 +12,10 @@
 class AT_ContainerNode : public AT_Node {
 public:
     const std::vector<Engine::Ref<AT_Node>>& Children() const { return m_children; }
-    std::vector<Engine::Ref<AT_Node>>& Children_Writable() { return m_children; }
+    std::vector<Engine::Ref<AT_Node>>& Children_Writable() {
+        GraphEdited();
+        return m_children;
+    }
     const std::vector<Engine::Ref<AT_Node>>& UnassignedChildren() const { return m_unassignedChildren; }
     std::vector<Engine::Ref<AT_Node>>& UnassignedChildren_Writable() { return m_unassignedChildren; }
     bool Expandable() const { return m_expandable; }

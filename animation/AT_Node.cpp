@@ -77,6 +77,7 @@ void AT_Node::SetParent(AT_ContainerNode* node) {
         DebugUtils::LogWarning("AT_Node: Failed to parent node because node and parent are the same node");
         return;
     }
+    GraphEdited();
     if (AT_ContainerNode* former = _parent.get()) former->RemoveChild(this);
     _parent = node;
     sceneObject()->transform()->SetParent(node ? node->sceneObject()->transform() : nullptr, false);
@@ -87,5 +88,6 @@ void AT_Node::Start() {
 }
 
 void AT_Node::OnDestroy() {
+    GraphEdited();
     if (AnimationTree* tree = m_ParentTree.get()) tree->DeregisterNode(this);
 }

@@ -1,6 +1,8 @@
 // AT_Node: the base of every animation graph node: its three weights, its tree, its container, and the node tags.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Rect.h"
@@ -69,6 +71,11 @@ public:
     // Moves the node (and its scene object) under the container, leaving its former one.
     void SetParent(AT_ContainerNode* node);
 
+    // Counts the edits of any graph's shape (children, transitions, conditions, parents, destroyed nodes): a tree
+    // that finds the count as it left it knows that what it found reachable still is.
+    static std::uint64_t graphEdits() { return _graphEdits; }
+    static void GraphEdited() { ++_graphEdits; }
+
     static const Engine::TypeInfo& Type();
 
 protected:
@@ -86,4 +93,5 @@ protected:
 
 private:
     friend class AT_ContainerNode;
+    static inline std::uint64_t _graphEdits = 0;
 };

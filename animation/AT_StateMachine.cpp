@@ -46,16 +46,19 @@ AT_StateTransition* AT_StateMachine::AddTransition(AT_State* fromState, AT_State
     transition->NodeType = AT_NodeType::kTransition;
     transition->m_fromState = fromState;
     transition->m_toState = toState;
+    GraphEdited();
     m_transitions.emplace_back(transition);
     return transition;
 }
 
 void AT_StateMachine::RemoveTransition(AT_StateTransition* trans) {
+    GraphEdited();
     auto it = std::find(m_transitions.begin(), m_transitions.end(), Engine::Ref<AT_StateTransition>(trans));
     if (it != m_transitions.end()) m_transitions.erase(it);
 }
 
 void AT_StateMachine::RemoveChild(AT_Node* node) {
+    GraphEdited();
     const Engine::Ref<AT_Node> ref(node);
     if (auto it = std::find(m_children.begin(), m_children.end(), ref); it != m_children.end()) m_children.erase(it);
     if (auto it = std::find(m_unassignedChildren.begin(), m_unassignedChildren.end(), ref);

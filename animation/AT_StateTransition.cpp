@@ -103,15 +103,18 @@ void AT_StateTransition::SendRequest(AnimationRequest request) {
 }
 
 void AT_StateTransition::AddCondition(AT_TransitionCondition* condition) {
+    GraphEdited();
     m_conditions.emplace_back(condition);
 }
 
 void AT_StateTransition::RemoveCondition(AT_TransitionCondition* condition) {
+    GraphEdited();
     auto it = std::find(m_conditions.begin(), m_conditions.end(), Engine::Ref<AT_TransitionCondition>(condition));
     if (it != m_conditions.end()) m_conditions.erase(it);
 }
 
 void AT_StateTransition::MoveCondition(AT_TransitionCondition* condition, int by) {
+    GraphEdited();
     auto it = std::find(m_conditions.begin(), m_conditions.end(), Engine::Ref<AT_TransitionCondition>(condition));
     if (it == m_conditions.end()) return;
     const int count = static_cast<int>(m_conditions.size());
@@ -129,6 +132,7 @@ void AT_StateTransition::MoveConditionDown(AT_TransitionCondition* condition) {
 }
 
 void AT_StateTransition::ReplaceCondition(AT_TransitionCondition* oldCond, AT_TransitionCondition* newCond) {
+    GraphEdited();
     auto it = std::find(m_conditions.begin(), m_conditions.end(), Engine::Ref<AT_TransitionCondition>(oldCond));
     if (it == m_conditions.end()) return;
     m_conditions.insert(it, Engine::Ref<AT_TransitionCondition>(newCond));

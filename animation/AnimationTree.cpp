@@ -5,9 +5,13 @@
 #include <typeindex>
 
 #include "animation/AT_AnimationState.h"
+#include "animation/AT_Blend.h"
 #include "animation/AT_ControlVariables.h"
 #include "animation/AT_Pose.h"
 #include "animation/AT_State.h"
+#include "animation/AT_StateMachine.h"
+#include "animation/AT_StateTransition.h"
+#include "animation/AT_TransitionCondition.h"
 #include "animation/AnimationEventController.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -84,7 +88,52 @@ const std::vector<Engine::Ref<Engine::Transform>>& AnimationTree::bones() {
 }
 
 void AnimationTree::SendRequest(AnimationRequest request) {
-    if (AT_State* root = m_root.get()) root->SendRequest(request, true, false);
+    AT_State* root = m_root.get();
+    if (!root) return;
+    if (!_receiversKnown || _receiversAt != AT_Node::graphEdits() || _receiversRoot != root) {
+        _receivers.clear();
+        _receiversWalk = false;
+        FindReceivers(root);
+        _receiversKnown = true;
+        _receiversAt = AT_Node::graphEdits();
+        _receiversRoot = root;
+    }
+    if (_receiversWalk) {
+        root->SendRequest(request, true, false);
+        return;
+    }
+    for (std::size_t i = 0; i < _receivers.size(); ++i) {
+        const AT_StateTransition* transition = _receivers[i].transition.get();
+        const AT_State* from = transition ? transition->m_fromState.get() : nullptr;
+        if (!from || !(from->ActualBlendWeight() > 0)) continue;
+        if (AT_RequestCondition* condition = _receivers[i].condition.get()) condition->SendRequest(request);
+    }
+}
+
+// The walk a request takes down the graph (each container's child slots first, then a machine's transitions),
+// taking note of the request conditions it meets. A container of a kind other than the graph's own may pass
+// requests on in a way of its own: then every request walks the graph.
+void AnimationTree::FindReceivers(AT_ContainerNode* node) {
+    static const std::type_index plain[] = {
+        typeid(AT_ContainerNode), typeid(AT_Blend),          typeid(AT_AdditiveBlend), typeid(AT_OutputNode),
+        typeid(AT_State),         typeid(AT_AnimationState), typeid(AT_BlendContainer), typeid(AT_BlendGraph),
+        typeid(AT_StateMachine),  typeid(AT_BlendStateMachine)};
+    if (std::find(std::begin(plain), std::end(plain), std::type_index(typeid(*node))) == std::end(plain)) {
+        _receiversWalk = true;
+        return;
+    }
+    const auto& children = node->Children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (auto* child = Engine::ComponentCast<AT_ContainerNode>(children[i].get())) FindReceivers(child);
+    const auto* machine = Engine::ComponentCast<AT_StateMachine>(node);
+    if (!machine) return;
+    for (const auto& ref : machine->m_transitions) {
+        AT_StateTransition* transition = ref.get();
+        if (!transition) continue;
+        for (const auto& condition : transition->m_conditions)
+            if (auto* request = Engine::ComponentCast<AT_RequestCondition>(condition.get()))
+                _receivers.push_back({transition, request});
+    }
 }
 
 void AnimationTree::SendExternalRequest(const std::string& request) {

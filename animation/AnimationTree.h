@@ -17,7 +17,10 @@
 #include "engine/rendering/Renderer.h"
 
 class AT_Animation;
+class AT_ContainerNode;
 class AT_ControlVariables;
+class AT_RequestCondition;
+class AT_StateTransition;
 class AT_Node;
 class AT_Pose;
 class AT_State;
@@ -69,7 +72,9 @@ public:
     // The bones below and including the root bone, depth first; starts the tree first.
     const std::vector<Engine::Ref<Engine::Transform>>& bones();
 
-    // Down through the graph from the root, never upward.
+    // Down through the graph from the root, never upward: to each request condition of each transition of the
+    // machines reachable from the root, whose from-state has weight. What is reachable is found once and again only
+    // after an edit of a graph's shape.
     void SendRequest(const std::string& request) { SendRequest(AnimationRequest(request)); }
     void SendRequest(AnimationRequest request);
     void SendExternalRequest(const std::string& request);
@@ -111,6 +116,7 @@ private:
     void ApplyPoseData();
     void FillBonesList(Engine::Transform* parent);
     void ApplyNewSubjectToChildAnimationNodes(AT_Node* node);
+    void FindReceivers(AT_ContainerNode* node);
 
     std::vector<Engine::Ref<AT_Node>> _treeNodes;
     bool _isDirty = false;
@@ -119,4 +125,16 @@ private:
     std::vector<Engine::Ref<AT_Pose>> _poses;
     bool _started = false;
     bool _poseDataPresent = false;
+
+    // The request conditions reachable from the root, in the order a walk down the graph meets them, each with
+    // its transition; found at the graph edit count `_receiversAt` from the root `_receiversRoot`.
+    struct RequestReceiver {
+        Engine::Ref<AT_StateTransition> transition;
+        Engine::Ref<AT_RequestCondition> condition;
+    };
+    std::vector<RequestReceiver> _receivers;
+    bool _receiversKnown = false;
+    bool _receiversWalk = false;  // a container of another kind is reachable: requests walk the graph
+    std::uint64_t _receiversAt = 0;
+    AT_State* _receiversRoot = nullptr;
 };

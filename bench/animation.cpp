@@ -231,6 +231,24 @@ void ShippedPlayerGraphTicks(benchmark::State& state) {
 }
 BENCHMARK(ShippedPlayerGraphTicks)->Unit(benchmark::kMicrosecond);
 
+// The request each player's graph hears every frame while it is not reviving, as a standing player's graph takes it.
+void ShippedPlayerGraphHearsResurrect(benchmark::State& state) {
+    Bench::GameEngine engine;
+    Engine::Resources::SetRoot(Assets);
+    const Engine::SceneObject* player = Engine::SceneFile::LoadTemplate("Players/Player");
+    const Engine::Transform* body = player ? player->transform()->Find("Model") : nullptr;
+    AnimationTree* tree = body ? CopyShippedBody(body->sceneObject()) : nullptr;
+    if (!tree) {
+        state.SkipWithError("the player template has no body with a graph");
+        return;
+    }
+    Engine::EngineLoop::RunFrame();
+    tree->ForceUpdateAnimation(1 / 60.0f);
+    const AnimationRequest resurrect("Resurrect");
+    for (auto _ : state) tree->SendRequest(resurrect);
+}
+BENCHMARK(ShippedPlayerGraphHearsResurrect)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

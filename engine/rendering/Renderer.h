@@ -70,6 +70,11 @@ private:
     std::uint32_t _seenPass = 0;
     std::uint32_t _boundsPass = 0;
     Bounds _passBounds;
+    // The world bounds as last worked out by a pass, with the transforms' change count and the local box they were
+    // worked out from: a renderer whose transform, ancestors and local box stayed as they were keeps them.
+    bool _boundsKnown = false;
+    std::uint64_t _boundsAt = 0;
+    Bounds _boundsLocal;
     // The own copies, each beside the material it was last copied from.
     struct OwnMaterial {
         const Material* source = nullptr;

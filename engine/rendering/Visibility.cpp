@@ -1,8 +1,10 @@
-// The visibility pass: each renderer's world bounds taken once per pass, tested against each camera's frustum on the
-// camera's layers, and the result written to every live renderer at the end.
+// The visibility pass: each renderer's world bounds taken once per pass (kept from an earlier pass while neither its
+// transforms nor its local box changed), tested against each camera's frustum on the camera's layers, and the result
+// written to every live renderer at the end.
 #include "engine/rendering/Visibility.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Frustum.h"
 #include "engine/rendering/Renderer.h"
@@ -23,7 +25,15 @@ void Visibility::Cull(const Camera& camera) {
         if (renderer->_seenPass == _pass) continue;
         if (!(mask & (1u << (renderer->sceneObject()->layer() & 31)))) continue;
         if (renderer->_boundsPass != _pass) {
-            renderer->_passBounds = renderer->bounds();
+            const Bounds& local = renderer->localBounds;
+            const Bounds& was = renderer->_boundsLocal;
+            if (!renderer->_boundsKnown || renderer->transform()->ChangedSince(renderer->_boundsAt) ||
+                local.center != was.center || local.extents != was.extents) {
+                renderer->_passBounds = renderer->bounds();
+                renderer->_boundsKnown = true;
+                renderer->_boundsAt = Transform::changeCount();
+                renderer->_boundsLocal = local;
+            }
             renderer->_boundsPass = _pass;
         }
         if (frustum.Intersects(renderer->_passBounds)) renderer->_seenPass = _pass;

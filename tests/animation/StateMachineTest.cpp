@@ -394,3 +394,39 @@ TEST_F(StateMachineTest, ARequestConditionListensForTheNameItIsGivenAfterHearing
     clip->m_animationName = "Fire";
     EXPECT_EQ(clip->LoopRequest(), AnimationRequest("animLoop_Fire")) << "the request follows the clip's name";
 }
+
+TEST_F(StateMachineTest, ARequestReachesWhatTheGraphHoldsWhenItIsSentAfterEachKindOfEdit) {
+    Build(false);
+    AT_StateTransition* go = OnRequest(a, b, "Go", 0.5f);
+    AT_TransitionCondition* goCondition = go->m_conditions[0].get();
+    Begin();
+    tree->SendRequest("Go");
+    ASSERT_TRUE(goCondition->IsConditionMet());
+    goCondition->ResetCondition();
+
+    auto* also = Condition<AT_RequestCondition>(go);
+    also->m_request = "Also";
+    tree->SendRequest("Also");
+    EXPECT_TRUE(also->IsConditionMet()) << "a condition added to a transition hears the next request";
+    go->RemoveCondition(also);
+    also->ResetCondition();
+    tree->SendRequest("Also");
+    EXPECT_FALSE(also->IsConditionMet()) << "a removed condition hears nothing more";
+
+    AT_StateTransition* other = OnRequest(a, c, "Other", 0.5f);
+    AT_TransitionCondition* otherCondition = other->m_conditions[0].get();
+    tree->SendRequest("Other");
+    EXPECT_TRUE(otherCondition->IsConditionMet()) << "an added transition hears the next request";
+    machine->RemoveTransition(other);
+    otherCondition->ResetCondition();
+    tree->SendRequest("Other");
+    EXPECT_FALSE(otherCondition->IsConditionMet()) << "a removed transition hears nothing more";
+
+    AT_State* root = tree->Root();
+    root->RemoveChild(machine);
+    tree->SendRequest("Go");
+    EXPECT_FALSE(goCondition->IsConditionMet()) << "a machine out of its slot is out of the request's reach";
+    root->AddChild(machine, false);
+    tree->SendRequest("Go");
+    EXPECT_TRUE(goCondition->IsConditionMet()) << "and back in it, in reach again";
+}

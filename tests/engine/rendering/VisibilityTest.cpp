@@ -127,3 +127,41 @@ TEST_F(VisibilityTest, AnOrthographicViewSeesItsBoxAndAPassByHandSeesWhatItsCame
     EXPECT_TRUE(frustum.Intersects(Engine::Bounds({-1.7f, -0.95f, 9.9f}, {0, 0, 0})));
     EXPECT_FALSE(frustum.Intersects(Engine::Bounds({0, 1.1f, 0}, {0.1f, 0.1f, 0.1f})));
 }
+
+TEST_F(VisibilityTest, BoundsKeptFromAnEarlierPassFollowWhatMovesTheRenderer) {
+    // Each case starts in view, seen by a first pass, then one change takes it out of view before the next.
+    struct Case {
+        const char* name;
+        void (*change)(Engine::Renderer& renderer, Engine::Transform& parent);
+    };
+    const Case cases[] = {
+        {"its parent moves", [](Engine::Renderer&, Engine::Transform& parent) { parent.position({0, 0, -20}); }},
+        {"its grandparent turns",
+         [](Engine::Renderer&, Engine::Transform& parent) {
+             parent.parent()->rotation(Engine::Euler(0, 180, 0));
+         }},
+        {"it moves itself", [](Engine::Renderer& r, Engine::Transform&) { r.transform()->localPosition({30, 0, 0}); }},
+        {"its local box moves", [](Engine::Renderer& r, Engine::Transform&) { r.localBounds.center = {0, 0, -30}; }},
+        {"it leaves its parent", [](Engine::Renderer& r, Engine::Transform&) { r.transform()->SetParent(nullptr, false); }},
+    };
+    MakeCamera("Camera");
+    for (const Case& c : cases) {
+        SceneObject* root = SceneObject::Create("Root");
+        SceneObject* holder = SceneObject::Create("Holder");
+        holder->transform()->SetParent(root->transform(), false);
+        holder->transform()->localPosition({0, 0, 22});
+        // 10 m ahead, through its parent; 12 m behind the camera on its own.
+        Engine::Renderer* renderer = MakeBox({0, 0, -12}, {1, 1, 1});
+        renderer->transform()->SetParent(holder->transform(), false);
+        Step();
+        ASSERT_TRUE(renderer->isVisible()) << c.name;
+        Step();
+        ASSERT_TRUE(renderer->isVisible()) << c.name << ": kept bounds, nothing moved";
+        c.change(*renderer, *holder->transform());
+        Step();
+        EXPECT_FALSE(renderer->isVisible()) << c.name;
+        Engine::Object::Destroy(root);
+        Engine::Object::Destroy(renderer->sceneObject());
+        Step();
+    }
+}
