@@ -15,6 +15,7 @@
 #include "enemies/EnemyAI.h"
 #include "enemies/EnemySpawner.h"
 #include "enemies/ServerBoss.h"
+#include "enemies/Turret.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -37,6 +38,7 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "player/Actor.h"
 #include "player/ActorHealth.h"
 #include "player/DamageInfo.h"
 #include "player/Player.h"
@@ -284,7 +286,23 @@ bool WaitIsMet(const InputScript::Wait& wait) {
             if (spawner->activated() && spawner->numToSpawn() > 0) return false;
         return true;
     }
-    if (wait.what == "exposed") return OpenBoss().has_value();
+    if (wait.what == "exposed") {
+        // A boss already dying (its last stage shot down while the player fought what it sent) opens no more.
+        const ServerBoss* boss = FixedObjects().boss.get();
+        const bool pastHits = boss && (boss->state() == ServerBoss::State::Dying || boss->state() == ServerBoss::State::Dead);
+        return pastHits || OpenBoss().has_value();
+    }
+    if (wait.what == "sighted") {
+        // A turret has opened on the first local player: it holds the player as its target with its laser on.
+        const Player* player = LocalPlayer();
+        if (!player) return false;
+        for (const Turret* turret : Engine::FindObjectsOfType<Turret>()) {
+            const Actor* target = turret->currentTarget.get();
+            if (turret->state() == Turret::State::Active && target && target->sceneObject() == player->sceneObject())
+                return true;
+        }
+        return false;
+    }
     if (wait.what == "beaten") return BossBeaten();
     if (wait.what == "title")
         return Engine::SceneManager::GetActiveScene().name() == TitleScene && TitleMenu::hasInstance();

@@ -330,12 +330,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             const bool open = (wait.what == "open" || wait.what == "near") && IsSceneName(wait.name);
             const bool bare = (wait.what == "unseen" || wait.what == "playing" || wait.what == "revived" ||
                                wait.what == "reach" || wait.what == "results" || wait.what == "continue" ||
-                               wait.what == "exposed" || wait.what == "beaten" || wait.what == "title" ||
-                               wait.what == "paused") &&
+                               wait.what == "exposed" || wait.what == "sighted" || wait.what == "beaten" ||
+                               wait.what == "title" || wait.what == "paused") &&
                               w.size() == 3;
             if (!clear && !open && !bare)
-                return fail("wait takes clear, unseen, playing, reach, revived, results, continue, exposed, beaten, title, "
-                            "paused, open and a door's name, or near and an object's name");
+                return fail("wait takes clear, unseen, playing, reach, revived, results, continue, exposed, sighted, beaten, "
+                            "title, paused, open and a door's name, or near and an object's name");
             queue = [wait](Context& c) {
                 c.waiting = true;
                 c.wait = wait;

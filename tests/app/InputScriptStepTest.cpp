@@ -172,6 +172,7 @@ TEST_F(InputScriptStepTest, AimFireWaitAndActivityLinesThatDoNotReadAreRefusedWi
         {"2 aim buddy now", "aim takes"},
         {"2 wait revived now", "wait takes"},
         {"2 wait exposed now", "wait takes"},
+        {"2 wait sighted now", "wait takes"},
         {"2 wait beaten now", "wait takes"},
         {"2 wait title now", "wait takes"},
         {"2 aim boss now", "aim takes"},

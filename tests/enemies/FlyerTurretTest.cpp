@@ -1,7 +1,7 @@
 // The flyer and the turrets as the levels ship them: a flyer made by the boss level's flyer spawner from its template
 // sinks while it moves, tilts with its flight and shoots a player in its range, and E1M2's placed copy carries the
 // same gun; each turret placed in the boss level, once switched on, opens, turns its gun onto a player standing
-// before it, rests its laser on the player and shoots.
+// before it, rests its laser on the player and shoots; the arena's crate hides a player from the west turret.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -230,5 +230,77 @@ TEST_P(PlacedTurretTest, SwitchedOnItOpensAimsSightsAPlayerStandingBeforeItAndSh
 }
 
 INSTANTIATE_TEST_SUITE_P(E1M3, PlacedTurretTest, ::testing::Values("Turret0", "Turret1"));
+
+// The crate in the arena's south-west is cover from the west turret: a player it has opened on who steps behind the
+// crate is lost, searched for and given up, and the turret closes; stepping out again, the player is
+// found and the turret opens anew.
+TEST_F(FlyerTurretTest, ThePlayerBehindTheArenasCrateIsLostByTheWestTurretWhichClosesAndReopensOnItsReturn) {
+    Player* player = PlayBossLevel();
+    ASSERT_NE(player, nullptr);
+    Engine::SceneObject* object = Engine::SceneObject::Find("Turret0");
+    const Engine::SceneObject* crate = Engine::SceneObject::Find("Crate");
+    const Engine::SceneObject* cover = Engine::SceneObject::Find("CrateCover");
+    const Engine::SceneObject* middle = Engine::SceneObject::Find("ArenaMiddle");
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(middle, nullptr);
+    Turret* turret = object->GetComponent<Turret>();
+    ASSERT_NE(turret, nullptr);
+    const Engine::Collider* box = crate->GetComponent<Engine::Collider>();
+    ASSERT_NE(box, nullptr) << "the crate is solid";
+    EXPECT_TRUE(box->enabled());
+
+    // Seen at the middle, the player is the open turret's target.
+    Engine::Transform* body = player->sceneObject()->transform();
+    body->position(middle->transform()->position());
+    Step(2);
+    turret->Activate();
+    const Actor* actor = player->sceneObject()->GetComponent<Actor>();
+    bool active = false;
+    for (int frame = 0; frame < 60 * 5 && !active; ++frame) {
+        Step();
+        active = turret->state() == Turret::State::Active && turret->currentTarget.get() == actor;
+    }
+    ASSERT_TRUE(active) << "the turret never opened on the player at the middle";
+
+    // Behind the crate, against its far side from the turret: lost after the 1 s lock, then 3 s of search on
+    // Medium before it closes.
+    const Vector3 behind = crate->transform()->position() +
+                           Engine::Normalize(cover->transform()->position() - crate->transform()->position()) * 1.2f;
+    body->position(Vector3(behind.x, 0.08f, behind.z));
+    int lost = -1, closing = -1;
+    for (int frame = 0; frame < 60 * 8 && closing < 0; ++frame) {
+        Step();
+        if (lost < 0 && turret->state() == Turret::State::LostTarget) lost = frame;
+        if (turret->state() == Turret::State::Closing) closing = frame;
+        if (lost >= 0) {
+            ASSERT_NE(turret->state(), Turret::State::Active) << "the turret found the player behind the crate again";
+        }
+    }
+    ASSERT_GE(lost, 0) << "the turret never lost the player behind the crate";
+    ASSERT_GE(closing, 0) << "the turret never closed";
+    EXPECT_NEAR(lost, 60, 3);
+    EXPECT_NEAR(closing - lost, 180, 3);
+    EXPECT_TRUE(turret->_animation->IsPlaying("open_to_closed"));
+    EXPECT_FALSE(turret->_laserSight->enabled());
+
+    // Closed, it cannot be hit; back at the middle it finds the player and opens again.
+    bool idle = false;
+    for (int frame = 0; frame < 60 * 3 && !idle; ++frame) {
+        Step();
+        idle = turret->state() == Turret::State::Idle;
+    }
+    ASSERT_TRUE(idle);
+    EXPECT_FALSE(object->GetComponent<Engine::Collider>()->enabled());
+    body->position(middle->transform()->position());
+    bool reopened = false;
+    for (int frame = 0; frame < 60 * 3 && !reopened; ++frame) {
+        Step();
+        reopened = turret->state() == Turret::State::Opening;
+    }
+    EXPECT_TRUE(reopened) << "the turret never opened on the player's return";
+    ExpectTheBossAsleep();
+}
 
 }  // namespace
