@@ -272,3 +272,33 @@ TEST_F(AudioOutputJobTest, AMoveBetweenMenuItemsClicksInItsFrame) {
     }
     EXPECT_LT(heard.Loudness(505, 560), Floor) << "the press toward no item is silent";
 }
+
+// In E1M2 the player steps through the entrance door and stands there without firing, in the corridor trooper's
+// sight: the trooper's shots come from some way off, where only the level's quiet is heard before them.
+const char* const StandInSightScript =
+    "1 device attach pad1 Wireless Controller\n"
+    "2 wait open EntranceDoor\n"
+    "3 aim at EntranceDoor\n"
+    "3 device axis pad1 lefty 1\n"
+    "4 wait near EntranceDoor\n"
+    "5 device axis pad1 lefty 0\n"
+    "5 aim enemy\n"
+    "300 wait playing\n";
+
+TEST_F(AudioOutputJobTest, AnEnemysShotIsHeardFromItsFrame) {
+    const Heard heard = Play(StandInSightScript, 1, 1, "E1M2");
+    const std::vector<int> shots = heard.FramesOf("Enemy_Shot_Laser");
+    ASSERT_FALSE(shots.empty()) << "the trooper's gun is heard firing\n" << _stdout;
+    for (const auto& play : heard.plays)
+        if (play.clip == "Enemy_Shot_Laser") {
+            EXPECT_EQ(play.source.rfind("AudioChannel ", 0), 0u) << "played on one of the sound manager's channels";
+            EXPECT_NE(play.position, (Engine::Vector3{0, 0, 0})) << "where the trooper stands, not at the origin";
+        }
+    // Its first shot is heard in the frame after it fires, well above what was heard the frame before, though it
+    // comes from across the room.
+    const Heard::Block* before = heard.At(shots.front());
+    const Heard::Block* during = heard.At(shots.front() + 1);
+    ASSERT_TRUE(before && during);
+    EXPECT_GT(std::max(during->left, during->right), 10 * Floor);
+    EXPECT_GT(std::max(during->left, during->right), 2 * std::max(before->left, before->right));
+}
