@@ -2,7 +2,7 @@
 """The game played in a real window under Xvfb, with keys and the mouse sent through the X test extension.
 
 It boots to the title, resizes the window (the screen follows), opens the settings (drawn without the title under
-them) and leaves them with Escape, walks the title's screens into a new game with the keyboard, then in the first level holds
+them) and leaves them with Escape, walks the title's screens (their items in sight) into a new game with the keyboard, then in the first level holds
 W (the player walks), moves the mouse (the player turns) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
 the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
@@ -242,6 +242,16 @@ def check_title_gone(run, window, title):
     print(f"window test: the settings screen keeps {kept:.0%} of the title's light pixels (its own words over them)")
 
 
+def check_items_shown(run, window, screen):
+    """A screen's items show under its heading: light words below the top fifth of the window."""
+    dump = subprocess.run(["xwd", "-silent", "-id", window], env=run.env, check=True, capture_output=True).stdout
+    width, height, shot = read_xwd(dump)
+    below = sum(1 for i in bright(shot) if (i // 3) // width > height // 5)
+    if below < 200:
+        fail(f"the {screen} screen shows its heading and no items ({below} light pixels under it)")
+    print(f"window test: the {screen} screen shows its items ({below} light pixels under the heading)")
+
+
 def press(run, key, then, seconds=20):
     """A key, then the menu line it brings; the menu is left a second to settle, as a player's eye does."""
     run.xdotool("key", key)
@@ -285,7 +295,9 @@ def main():
         press(run, "Escape", r"SettingsMenu/\w+ -> PauseMenu/NewGame")
 
         press(run, "Return", r"-> SelectSlotMenu/Slot0")
+        check_items_shown(run, window, "save slot")
         press(run, "Return", r"-> DifficultyMenu/Easy")
+        check_items_shown(run, window, "difficulty")
         press(run, "Down", r"DifficultyMenu/Easy -> DifficultyMenu/Medium")
         press(run, "Down", r"DifficultyMenu/Medium -> DifficultyMenu/Hard")
         press(run, "Down", r"DifficultyMenu/Hard -> DifficultyMenu/Nightmare")
