@@ -298,6 +298,9 @@ def main():
         check_items_shown(run, window, "save slot")
         press(run, "Return", r"-> DifficultyMenu/Easy")
         check_items_shown(run, window, "difficulty")
+        # Escape steps back to the slots, which take the player on again.
+        press(run, "Escape", r"DifficultyMenu/Easy -> SelectSlotMenu/Slot0")
+        press(run, "Return", r"SelectSlotMenu/Slot0 -> DifficultyMenu/Easy")
         press(run, "Down", r"DifficultyMenu/Easy -> DifficultyMenu/Medium")
         press(run, "Down", r"DifficultyMenu/Medium -> DifficultyMenu/Hard")
         press(run, "Down", r"DifficultyMenu/Hard -> DifficultyMenu/Nightmare")
