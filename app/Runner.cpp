@@ -290,18 +290,11 @@ int Runner::Run(const RunnerOptions& options) {
     Engine::SceneManager::LoadScene(boot ? BootScene : LifecycleScene);
     int frames = 0;
     IntroShots intro;
-    auto next = std::chrono::steady_clock::now();
     while (frames < options.frames && !Engine::Application::isQuitRequested() && !StopSignal::requested()) {
         if (script) script->QueueFrame(frames + 1);
         Engine::EngineLoop::RunFrame();
         ++frames;
         if (boot) intro.Observe(stdout);
-        if (options.wallClock && !WindowPlay::open()) {
-            // On the wall clock, frames come at the target frame rate, as on a device (a window keeps the display's).
-            int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;
-            next += std::chrono::microseconds(1000000 / rate);
-            std::this_thread::sleep_until(next);
-        }
     }
     // The boot job shows the title it reached, and fails when it reached none; without the expansion content it
     // shows the start-up scene still waiting with its message, and fails when it is not.

@@ -1,13 +1,16 @@
 // The runner's window: presenting, pacing, live input and the stop on close.
 #include "app/WindowPlay.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include "app/FrameOutput.h"
 #include "app/HudLog.h"
 #include "app/StopSignal.h"
+#include "engine/core/Application.h"
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -86,10 +89,28 @@ void AfterRender() {
     }
 }
 
+// On the wall clock without a window, each frame waits for its turn at the target frame rate, as on a device:
+// unpaced, the frames would race ahead of a clock that has barely moved, and whatever waits for seconds to pass
+// (the start-up's splash, the menus' transitions) would still be waiting when the job's frames run out. A frame
+// that comes late (a scene load) is not made up for with a burst of short ones.
+void PaceWallClock() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point due;
+    const Clock::time_point now = Clock::now();
+    const int rate = Engine::Application::targetFrameRate() > 0 ? Engine::Application::targetFrameRate() : 60;
+    const auto frame = std::chrono::microseconds(1000000 / rate);
+    if (due == Clock::time_point{} || now - due > std::chrono::milliseconds(250)) due = now;
+    due += frame;
+    std::this_thread::sleep_until(due);
+}
+
 }  // namespace
 
 bool WindowPlay::Start(const RunnerOptions& options, std::string& error) {
-    if (!options.window) return true;
+    if (!options.window) {
+        if (options.wallClock) Engine::EngineLoop::AddPhaseHook(Engine::FramePhase::Render, &PaceWallClock);
+        return true;
+    }
     Play& p = State();
     p = Play{};
     Engine::GlRenderer* renderer = FrameOutput::renderer();

@@ -11,7 +11,8 @@
 class WindowPlay {
 public:
     // With --window: the window takes over the render device's context (FrameOutput::Start made it) and follows
-    // the frames. False with the reason when it cannot. Harmless without --window.
+    // the frames. False with the reason when it cannot. Without --window, a wall-clock run is paced at the target
+    // frame rate instead.
     static bool Start(const RunnerOptions& options, std::string& error);
     // Lets the window go, after a last line on the local player. Before the engine shuts down; harmless without
     // Start.

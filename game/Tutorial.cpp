@@ -1,6 +1,7 @@
 // The tutorial's steps and the messages that start them.
 #include "game/Tutorial.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "framework/RoutineRunner.h"
@@ -8,6 +9,8 @@
 #include "game/LevelManager.h"
 #include "hud/HUD.h"
 #include "hud/Language.h"
+#include "engine/input/GamepadDevices.h"
+#include "engine/platform/GameWindow.h"
 #include "input/Gamepad.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
@@ -51,6 +54,18 @@ const Engine::TypeInfo& Tutorial::Type() {
 }
 
 bool Tutorial::usingController() { return Gamepad::IsGamepadAvailable(0); }
+
+const char* Tutorial::InputForm() {
+    if (Engine::Application::platform() != Engine::RuntimePlatform::LinuxPlayer)
+        return usingController() ? "CONTROLLER" : "TOUCH";
+    // On a desktop the window's keyboard pad is the keyboard still: only a pad of another name is held in the hands.
+    if (usingController())
+        for (const Engine::GamepadDeviceId id : Engine::GamepadDevices::devices())
+            if (const Engine::GamepadDevice* device = Engine::GamepadDevices::Find(id);
+                device && device->name() != Engine::GameWindow::KeyboardPadName)
+                return "CONTROLLER";
+    return "KEYBOARD";
+}
 
 void Tutorial::Start() { StartCoroutine(StartSequence()); }
 
@@ -154,19 +169,19 @@ void Tutorial::StartRoutine(Engine::Enumerator routine) {
 
 Engine::Enumerator Tutorial::DoMoveInstruction() {
     Enter(TutorialState::Walking);
-    const bool pad = usingController();
-    const Engine::Coroutine line = SayDialogOneOff(pad ? "DLG_TUT_CONTROLLER_MOVE" : "DLG_TUT_TOUCH_MOVE");
+    const std::string form = InputForm();
+    const Engine::Coroutine line = SayDialogOneOff("DLG_TUT_" + form + "_MOVE");
     if (line) co_yield line;
-    ShowInstruction(pad ? "TUT_CONTROLLER_MOVE" : "TUT_TOUCH_MOVE");
+    ShowInstruction("TUT_" + form + "_MOVE");
 }
 
 Engine::Enumerator Tutorial::DoLookInstruction() {
     Enter(TutorialState::Looking);
     HideInstruction();
-    const bool pad = usingController();
-    const Engine::Coroutine line = SayDialogOneOff(pad ? "DLG_TUT_CONTROLLER_LOOK" : "DLG_TUT_TOUCH_LOOK");
+    const std::string form = InputForm();
+    const Engine::Coroutine line = SayDialogOneOff("DLG_TUT_" + form + "_LOOK");
     if (line) co_yield line;
-    ShowInstruction(pad ? "TUT_CONTROLLER_LOOK" : "TUT_TOUCH_LOOK");
+    ShowInstruction("TUT_" + form + "_LOOK");
 }
 
 Engine::Enumerator Tutorial::DoNavigationInstruction() {
@@ -182,11 +197,11 @@ Engine::Enumerator Tutorial::DoPowerNodeInstruction() {
     Enter(TutorialState::PowerNode);
     HideInstruction();
     const Engine::Coroutine first =
-        SayDialog(usingController() ? "DLG_TUT_CONTROLLER_SHOOT_NODE_01" : "DLG_TUT_TOUCH_SHOOT_NODE_01", true);
+        SayDialog(std::string("DLG_TUT_") + InputForm() + "_SHOOT_NODE_01", true);
     if (first) co_yield first;
     co_yield Engine::WaitForSeconds(PowerNodeLineSeconds);
     const Engine::Coroutine second =
-        SayDialog(usingController() ? "DLG_TUT_CONTROLLER_SHOOT_NODE_02" : "DLG_TUT_TOUCH_SHOOT_NODE_02", false);
+        SayDialog(std::string("DLG_TUT_") + InputForm() + "_SHOOT_NODE_02", false);
     if (second) co_yield second;
     co_yield Engine::WaitForSeconds(PowerNodeLineSeconds);
     DismissDialog();

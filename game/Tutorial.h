@@ -36,6 +36,9 @@ public:
     TutorialState state() const { return _state; }
     // Whether player 0 plays with a gamepad: every line and instruction then takes its controller form.
     static bool usingController();
+    // The form of the lines and instructions: "CONTROLLER" with a gamepad, "KEYBOARD" on a desktop played with the
+    // keyboard and mouse (a desktop's keyboard pad included), "TOUCH" otherwise.
+    static const char* InputForm();
 
     // The level's messages.
     void LookRoomReached();

@@ -16,6 +16,7 @@
 #include "engine/gui/GuiText.h"
 #include "engine/gui/UIManager.h"
 #include "engine/input/Input.h"
+#include "audio/TovikSoundManager.h"
 #include "framework/DebugUtils.h"
 #include "framework/RoutineUtils.h"
 #include "hud/LocalizedText.h"
@@ -234,7 +235,10 @@ bool Menu::PerformDirectionPressed(Direction direction) {
     if (!current) return false;
     MenuElement* next = current->GetSelectableElementInDirection(direction);
     selectedItem(next ? next : current);
-    return selectedItem() != current;
+    if (selectedItem() == current) return false;
+    // A move to another item clicks; a press toward no item is silent.
+    if (TovikSoundManager* sounds = TovikSoundManager::instance()) sounds->PlayButtonClickSound();
+    return true;
 }
 
 bool Menu::IsItemInDirection(Direction direction) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/TovikSoundManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/EnumInfo.h"
 #include "engine/core/Log.h"
@@ -343,8 +344,15 @@ void MenuElement::OnInput(const Engine::PointerEvent& event) {
             OnPressed();
             break;
         case K::Move:
-            if (Menu* own = menu()) own->selectedItem(this);
-            else DebugUtils::LogError("Input on MenuElement with no menu");
+            if (Menu* own = menu()) {
+                // The pointer coming onto another item selects it with the same click as a move by key or pad.
+                const bool moved = own->selectedItem() != this;
+                own->selectedItem(this);
+                if (moved && own->selectedItem() == this)
+                    if (TovikSoundManager* sounds = TovikSoundManager::instance()) sounds->PlayButtonClickSound();
+            } else {
+                DebugUtils::LogError("Input on MenuElement with no menu");
+            }
             break;
         case K::NoChange:
         case K::MoveOff:

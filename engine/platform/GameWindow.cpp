@@ -18,7 +18,6 @@ namespace Engine {
 namespace {
 
 constexpr float AxisScale = 1.0f / 32767.0f;
-constexpr const char* KeyboardPadName = "Keyboard and mouse";
 constexpr float DesktopDpi = 96;
 
 SDL_Window* Sdl(void* window) { return static_cast<SDL_Window*>(window); }

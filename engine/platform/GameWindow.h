@@ -39,6 +39,8 @@ public:
     // Pads the window reports as joysticks 1 to 4; more are still gamepad devices.
     static constexpr int MaxJoysticks = JoystickCount;
     static constexpr int MaxFingers = 64;
+    // The name the desktop's keyboard and mouse go by as a pad of their own.
+    static constexpr const char* KeyboardPadName = "Keyboard and mouse";
 
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;

@@ -1,6 +1,6 @@
-// The campaign's mixed sound, as --audio-out writes it: each shot heard from the frame it fires and not before, the
-// effect level scaling it, the pause silencing the level but not the menu, and the split screen's second player's
-// shots leaning to its side.
+// The mixed sound, as --audio-out writes it: each shot heard from the frame it fires and not before, the effect level
+// scaling it, the pause silencing the level but not the menu, the split screen's second player's shots leaning to its
+// side, and a move between the title's items clicking.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,11 +72,13 @@ protected:
     }
 
     // Plays the campaign with the script, the music level at 0 and the options' changes, mixing to a file.
-    Heard Play(const std::string& script, float effectLevel = 1, int localPlayers = 1, const std::string& level = {}) {
+    Heard Play(const std::string& script, float effectLevel = 1, int localPlayers = 1, const std::string& level = {},
+               const std::string& job = "campaign", int frames = 0) {
         const std::filesystem::path scriptFile = _folder / ("script" + std::to_string(++_runs) + ".txt");
         std::ofstream(scriptFile) << script;
         RunnerOptions options;
-        options.job = "campaign";
+        options.job = job;
+        if (frames > 0) options.frames = frames;
         options.assetsFolder = Assets;
         options.dataFolder = _folder / ("data" + std::to_string(_runs));
         options.inputFile = scriptFile.string();
@@ -241,3 +243,62 @@ TEST_F(AudioOutputJobTest, TheSplitScreensPlayersAreHeardOnTheirSides) {
 }
 
 }  // namespace
+
+// The title is up from frame 98 on; at 400 the down arrow moves its highlight from New Game to Multiplayer, and at 450
+// the up arrow moves it back. At 500 the up arrow again, at the top of the list, where there is no item to move to.
+const char* const MenuMoveScript =
+    "400 key down down\n"
+    "401 key up down\n"
+    "450 key down up\n"
+    "451 key up up\n"
+    "500 key down up\n"
+    "501 key up up\n";
+
+TEST_F(AudioOutputJobTest, AMoveBetweenMenuItemsClicksInItsFrame) {
+    const Heard heard = Play(MenuMoveScript, 1, 1, {}, "boot", 560);
+    std::vector<int> clicks;
+    for (const auto& play : heard.plays)
+        if (play.clip == "Menu_Move" && play.frame > 300) clicks.push_back(play.frame);
+    ASSERT_EQ(clicks, (std::vector<int>{400, 450})) << "one click for each move, none for the press toward no item\n"
+                                                    << _stdout;
+    EXPECT_LT(heard.Loudness(330, 400), Floor) << "the title is silent before the first move";
+    for (int click : clicks) {
+        SCOPED_TRACE(click);
+        const Heard::Block* before = heard.At(click);
+        const Heard::Block* during = heard.At(click + 1);
+        ASSERT_TRUE(before && during);
+        EXPECT_GT(std::max(during->left, during->right), 10 * Floor);
+        EXPECT_GT(std::max(during->left, during->right), 2 * std::max(before->left, before->right));
+    }
+    EXPECT_LT(heard.Loudness(505, 560), Floor) << "the press toward no item is silent";
+}
+
+// In E1M2 the player steps through the entrance door and stands there without firing, in the corridor trooper's
+// sight: the trooper's shots come from some way off, where only the level's quiet is heard before them.
+const char* const StandInSightScript =
+    "1 device attach pad1 Wireless Controller\n"
+    "2 wait open EntranceDoor\n"
+    "3 aim at EntranceDoor\n"
+    "3 device axis pad1 lefty 1\n"
+    "4 wait near EntranceDoor\n"
+    "5 device axis pad1 lefty 0\n"
+    "5 aim enemy\n"
+    "300 wait playing\n";
+
+TEST_F(AudioOutputJobTest, AnEnemysShotIsHeardFromItsFrame) {
+    const Heard heard = Play(StandInSightScript, 1, 1, "E1M2");
+    const std::vector<int> shots = heard.FramesOf("Enemy_Shot_Laser");
+    ASSERT_FALSE(shots.empty()) << "the trooper's gun is heard firing\n" << _stdout;
+    for (const auto& play : heard.plays)
+        if (play.clip == "Enemy_Shot_Laser") {
+            EXPECT_EQ(play.source.rfind("AudioChannel ", 0), 0u) << "played on one of the sound manager's channels";
+            EXPECT_NE(play.position, (Engine::Vector3{0, 0, 0})) << "where the trooper stands, not at the origin";
+        }
+    // Its first shot is heard in the frame after it fires, well above what was heard the frame before, though it
+    // comes from across the room.
+    const Heard::Block* before = heard.At(shots.front());
+    const Heard::Block* during = heard.At(shots.front() + 1);
+    ASSERT_TRUE(before && during);
+    EXPECT_GT(std::max(during->left, during->right), 10 * Floor);
+    EXPECT_GT(std::max(during->left, during->right), 2 * std::max(before->left, before->right));
+}

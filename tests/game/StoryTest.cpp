@@ -6,11 +6,13 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/SceneFile.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiScrollList.h"
 #include "engine/gui/GuiText.h"
 #include "engine/input/GamepadDevices.h"
+#include "engine/platform/GameWindow.h"
 #include "framework/Routine.h"
 #include "game/EndOfLevelController.h"
 #include "game/KVDialogSystem.h"
@@ -323,8 +325,8 @@ protected:
     using TutorialState = Tutorial::TutorialState;
 
     // A new single-player game at the tutorial level, as the level select starts one.
-    void StartTutorial(bool withPad) {
-        if (withPad) pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
+    void StartTutorial(bool withPad, const char* padName = "Wireless Controller") {
+        if (withPad) pad = Engine::GamepadDevices::QueueAttach(padName);
         SaveGameManager::instance()->SelectSlot(false, 0);
         GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
         Starter()->playingCoop = false;
@@ -468,5 +470,33 @@ TEST_F(TutorialTest, TheLevelsVolumesSendTheStepsAsThePlayerWalksIn) {
     }
     EXPECT_TRUE(SaysWithin("DLG_TUT_TOUCH_SHOOT_NODE_01"));
 }
+
+// On a desktop the lines name what the player holds: its keys and mouse without a pad (the window's keyboard pad is
+// the keyboard still), a pad's sticks and trigger with one.
+struct DesktopForm {
+    const char* pad;  // none: no pad plugged in
+    const char* form;
+};
+
+class TutorialDesktopTest : public TutorialTest, public testing::WithParamInterface<DesktopForm> {};
+
+TEST_P(TutorialDesktopTest, TheLinesNameTheControlsInTheirHands) {
+    Engine::Application::platform(Engine::RuntimePlatform::LinuxPlayer);
+    const DesktopForm& c = GetParam();
+    StartTutorial(c.pad != nullptr, c.pad ? c.pad : "");
+    EXPECT_STREQ(Tutorial::InputForm(), c.form);
+    const std::string move = std::string("DLG_TUT_") + c.form + "_MOVE";
+    EXPECT_EQ(Language::Get(move).rfind("MISSING LANG:", 0), std::string::npos) << move << " is in the language file";
+    EXPECT_TRUE(SaysWithin(move));
+    for (int i = 0; i < 900 && Instruction().empty(); ++i) Step();
+    EXPECT_EQ(Instruction(), Language::Get(std::string("TUT_") + c.form + "_MOVE"));
+    Send("LookRoomReached");
+    EXPECT_TRUE(SaysWithin(std::string("DLG_TUT_") + c.form + "_LOOK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pads, TutorialDesktopTest,
+                         testing::Values(DesktopForm{nullptr, "KEYBOARD"},
+                                         DesktopForm{Engine::GameWindow::KeyboardPadName, "KEYBOARD"},
+                                         DesktopForm{"Wireless Controller", "CONTROLLER"}));
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The game played in a real window under Xvfb, with keys and the mouse sent through the X test extension.
 
-It boots to the title, resizes the window (the screen follows), walks the title's screens into a new game with the keyboard, then in the first level holds
+It boots to the title, resizes the window (the screen follows), opens the settings (drawn without the title under
+them) and leaves them with Escape, walks the title's screens (their items in sight) into a new game with the keyboard, then in the first level holds
 W (the player walks), moves the mouse (the player turns) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
 the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
@@ -219,6 +220,36 @@ def check_screenshot(run, window, size):
         fail(f"the window differs from the game's own picture of the title by {difference:.1f} a channel")
     print(f"window test: the screenshot shows the title ({len(colours)} colours), {difference:.2f} a channel from "
           f"the game's picture {pictures[-1]}")
+    return shot
+
+
+def bright(shot):
+    """The places of the light pixels of a screenshot: the menus' words."""
+    return {i for i in range(0, len(shot), 3) if shot[i] + shot[i + 1] + shot[i + 2] > 300}
+
+
+def check_title_gone(run, window, title):
+    """The menu shown after the title is drawn on a fresh screen: the title's words do not stay under it."""
+    dump = subprocess.run(["xwd", "-silent", "-id", window], env=run.env, check=True, capture_output=True).stdout
+    width, height, shot = read_xwd(dump)
+    before, now = bright(title), bright(shot)
+    if not now:
+        fail("the settings screen shows nothing")
+    kept = len(before & now) / max(len(before), 1)
+    # The settings' own words cover some of the title's places; a title left under them keeps every one.
+    if kept > 0.8:
+        fail(f"{kept:.0%} of the title's words still show under the settings screen")
+    print(f"window test: the settings screen keeps {kept:.0%} of the title's light pixels (its own words over them)")
+
+
+def check_items_shown(run, window, screen):
+    """A screen's items show under its heading: light words below the top fifth of the window."""
+    dump = subprocess.run(["xwd", "-silent", "-id", window], env=run.env, check=True, capture_output=True).stdout
+    width, height, shot = read_xwd(dump)
+    below = sum(1 for i in bright(shot) if (i // 3) // width > height // 5)
+    if below < 200:
+        fail(f"the {screen} screen shows its heading and no items ({below} light pixels under it)")
+    print(f"window test: the {screen} screen shows its items ({below} light pixels under the heading)")
 
 
 def press(run, key, then, seconds=20):
@@ -253,11 +284,23 @@ def main():
         run.xdotool("windowsize", "--sync", window, "800", "450")
         run.wait_for(r"window: the screen is 800x450")
         time.sleep(1.5)
-        check_screenshot(run, window, (800, 450))
+        title = check_screenshot(run, window, (800, 450))
         run.xdotool("mousemove", "--window", window, "400", "225")
 
+        # Into the settings and out again with Escape, the desktop's back key, as a player looks round first.
+        press(run, "Down", r"PauseMenu/NewGame -> PauseMenu/Multiplayer")
+        press(run, "Down", r"PauseMenu/Multiplayer -> PauseMenu/Settings")
+        press(run, "Return", r"PauseMenu/Settings -> SettingsMenu/")
+        check_title_gone(run, window, title)
+        press(run, "Escape", r"SettingsMenu/\w+ -> PauseMenu/NewGame")
+
         press(run, "Return", r"-> SelectSlotMenu/Slot0")
+        check_items_shown(run, window, "save slot")
         press(run, "Return", r"-> DifficultyMenu/Easy")
+        check_items_shown(run, window, "difficulty")
+        # Escape steps back to the slots, which take the player on again.
+        press(run, "Escape", r"DifficultyMenu/Easy -> SelectSlotMenu/Slot0")
+        press(run, "Return", r"SelectSlotMenu/Slot0 -> DifficultyMenu/Easy")
         press(run, "Down", r"DifficultyMenu/Easy -> DifficultyMenu/Medium")
         press(run, "Down", r"DifficultyMenu/Medium -> DifficultyMenu/Hard")
         press(run, "Down", r"DifficultyMenu/Hard -> DifficultyMenu/Nightmare")

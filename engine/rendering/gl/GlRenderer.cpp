@@ -536,6 +536,15 @@ void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target) {
         if (w == 0 || h == 0) return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, into->framebuffer);
+    if (!target && _screenStarted != _frame) {
+        // The first camera of a frame on the screen starts from black, as a display's fresh buffer does: where no
+        // camera clears colour (the title's menu camera clears depth only), the last frame's picture would stay
+        // under this one's, a dismissed menu's words still showing beneath the next.
+        _screenStarted = _frame;
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);

@@ -107,6 +107,7 @@ private:
     std::unordered_map<int, std::unique_ptr<LineStrip>> _lines;  // by line renderer instance id
     std::vector<std::string> _unsupportedShaders;               // each said once in the log
     int _frame = -1;                                            // the frame the lists below were made in
+    int _screenStarted = -1;                                    // the frame the screen was last cleared for
     std::vector<Ref<Light>> _lights;
     std::vector<Ref<GuiText>> _texts;
     int _drawCalls = 0;
