@@ -141,6 +141,8 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
     };
     const Color c{0.5f, 0.25f, 0.75f, 1};
     const float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const Color tint = Engine::Resources::Load<Engine::Material>("Effects/ColourBalance")->color();
+    ASSERT_LT(tint.g, 0.9f) << "the game's data gives the mutant a tint";
     const std::vector<Case> cases = {
         {"balance leaves the colour", "Effects/ColourBalance", -1, c, {{"_Saturation", 1}, {"_Brightness", 1}}, c},
         {"balance without saturation gives the luma", "Effects/ColourBalance", 0, c,
@@ -151,10 +153,10 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
         {"brightness 2 is a gamma of one half", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 2}},
          {std::sqrt(c.r), std::sqrt(c.g), std::sqrt(c.b), 1}},
         {"unset brightness is neutral", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}}, c},
-        {"the mutant's whole tint", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}},
-         {c.r * 1.0f, c.g * 0.35f, c.b * 0.3f, 1}},
+        {"the mutant's whole tint: the material's colour", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}}, c * tint},
         {"half the mutant's tint", "Effects/ColourBalance", 0, c,
-         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, {c.r, c.g * 0.675f, c.b * 0.65f, 1}},
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, c * (tint + Color{1, 1, 1, 1}) * 0.5f},
         {"bloom keeps what is above its threshold", "Effects/CheapBloom", 0, {0.8f, 0.5f, 0.7f, 1}, {},
          {0.2f, 0, 0.1f, 1}},
         {"bloom's second blur keeps a flat colour", "Effects/CheapBloom", 1, c, {}, c},
