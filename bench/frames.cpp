@@ -85,11 +85,14 @@ void BM_E1M1FrameWithHudOnLlvmpipe(benchmark::State& state) { Frame(state, true,
 // Four local players, each in a quarter of the screen with a HUD of its own (printed beside the one-player frame).
 void BM_E1M1FourWaySplitScreenOnLlvmpipe(benchmark::State& state) { Frame(state, true, 4); }
 void BM_E1M1FrameHeadless(benchmark::State& state) { Frame(state, false, 1); }
+// Two players in co-op: each view also draws the co-op highlight's replacement render of the other's body.
+void BM_E1M1CoopWithHighlightOnLlvmpipe(benchmark::State& state) { Frame(state, true, 2); }
 
 }  // namespace
 
 BENCHMARK(BM_E1M1FrameWithHudOnLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_E1M1FourWaySplitScreenOnLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_E1M1FrameHeadless)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_E1M1CoopWithHighlightOnLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 BENCHMARK_MAIN();

@@ -189,7 +189,7 @@ void LogRender(const Camera* camera, const RenderTexture* target, int drawn, con
 
 // A camera of the frame's render (`framePass`) also tells the visibility pass what it sees, once its pre-cull hooks
 // have had their say; a render asked for by hand does not.
-void RenderCamera(Camera* camera, bool withShader, const std::string& tag, bool framePass = false) {
+void RenderCamera(Camera* camera, bool withShader, Shader* shader, const std::string& tag, bool framePass = false) {
     Camera* const previous = RenderHookCache::current;
     RenderTexture* const previousActive = RenderTexture::active();
     RenderHookCache::current = camera;
@@ -212,7 +212,10 @@ void RenderCamera(Camera* camera, bool withShader, const std::string& tag, bool 
     // A replacement render logs its tag: this call's, or the camera's own replacement.
     LogRender(camera, drawTarget, drawn, withShader ? tag : camera->replacementTag());
     if (drawTarget) drawTarget->Stamp("render " + camera->sceneObject()->name());
-    if (RenderDevice* device = RenderDevice::current()) device->DrawCamera(*camera, drawTarget);
+    if (RenderDevice* device = RenderDevice::current()) {
+        if (withShader) device->DrawCamera(*camera, drawTarget, shader, tag);
+        else device->DrawCamera(*camera, drawTarget, camera->replacementShader(), camera->replacementTag());
+    }
 
     CameraHooks(camera, RenderBehaviour::PostRender, [](RenderBehaviour* b) { b->OnPostRender(); });
 
@@ -301,16 +304,16 @@ void Graphics::RenderFrame() {
     for (Camera* camera : order) {
         Ref<Camera> alive(camera);
         if (!alive || !camera->isActiveAndEnabled()) continue;
-        RenderCamera(camera, false, {}, true);
+        RenderCamera(camera, false, nullptr, {}, true);
     }
     Visibility::End();
 }
 
-void Camera::Render() { RenderCamera(this, false, {}); }
+void Camera::Render() { RenderCamera(this, false, nullptr, {}); }
 
-void Camera::RenderWithShader(Shader*, const std::string& replacementTag) {
-    // Headless, the shader changes nothing drawn; the log keeps the tag it matched by.
-    RenderCamera(this, true, replacementTag);
+void Camera::RenderWithShader(Shader* shader, const std::string& replacementTag) {
+    // The log keeps the tag it matched by; a device draws each renderer by the sub-shader its material's tag takes.
+    RenderCamera(this, true, shader, replacementTag);
 }
 
 Camera* Camera::current() { return RenderHookCache::current; }

@@ -57,6 +57,7 @@ Material::Material(const Shader& shader) : shaderName(shader.name()) { name(shad
 Material::Material(const Material& source)
     : DataAsset(),
       shaderName(source.shaderName),
+      renderType(source.renderType),
       _colors(source._colors),
       _floats(source._floats),
       _textureOffsets(source._textureOffsets),
@@ -69,6 +70,8 @@ Material::Material(const Material& source)
       _colorFile(source._colorFile) {
     name(source.name());
 }
+
+std::string Material::GetTag(std::string_view tag) const { return tag == "RenderType" ? renderType : std::string(); }
 
 Color Material::GetColor(std::string_view property) const {
     if (property == MainColor && !_colors.contains(property)) return _colorFile;
@@ -135,6 +138,7 @@ bool Material::HasProperty(std::string_view property) const {
 void Material::CopyPropertiesFromMaterial(const Material& other) {
     if (&other == this) return;
     shaderName = other.shaderName;
+    renderType = other.renderType;
     _colors = other._colors;
     _floats = other._floats;
     _textureOffsets = other._textureOffsets;
@@ -150,6 +154,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
 const TypeInfo& Material::Type() {
     static const auto info = TypeInfo::Define<Material, DataAsset>("Material")
                                  .Field("shaderName", &Material::shaderName)
+                                 .Field("renderType", &Material::renderType)
                                  .Field("properties", &Material::_properties, NonPublic{})
                                  .Field("mainTexture", &Material::_mainTextureFile, NonPublic{})
                                  .Field("color", &Material::_colorFile, NonPublic{});

@@ -32,6 +32,11 @@ public:
     Material& operator=(const Material&) = delete;
 
     std::string shaderName = "Standard";
+    // The value of its shader's "RenderType" tag ("Opaque", "Transparent", ...); empty: the shader has none.
+    std::string renderType;
+
+    // The value of the shader's tag of that name; empty when it has none.
+    std::string GetTag(std::string_view tag) const;
 
     // A property never set reads as black (colours), 0 (floats) or no offset.
     Color GetColor(std::string_view property) const;

@@ -3,11 +3,14 @@
 // device installed nothing is drawn and nothing else changes.
 #pragma once
 
+#include <string>
+
 namespace Engine {
 
 class Camera;
 class Material;
 class RenderTexture;
+class Shader;
 class Texture;
 class Texture2D;
 struct Rect;
@@ -16,8 +19,10 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
 
-    // The camera's view into the target (null: the screen), at the moment its render is logged.
-    virtual void DrawCamera(Camera& camera, RenderTexture* target) = 0;
+    // The camera's view into the target (null: the screen), at the moment its render is logged. With a replacement
+    // shader each renderer is drawn by the sub-shader its material's tag matches, or not at all.
+    virtual void DrawCamera(Camera& camera, RenderTexture* target, const Shader* replacement,
+                            const std::string& replacementTag) = 0;
     // The source drawn into the destination (null: the screen), through the material's pass when there is one.
     virtual void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) = 0;
     // The rectangle of the source (null: the screen) read into the texture at (x, y), as ReadPixels logs it.

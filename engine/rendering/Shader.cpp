@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/Material.h"
 #include "engine/rendering/RenderLog.h"
 #include "engine/rendering/Texture.h"
 
@@ -60,6 +61,17 @@ void LogGlobal(RenderLogKind kind, std::string_view name, const char* tag, float
 
 Shader* Shader::Find(std::string_view name) { return Resources::Load<Shader>("Shaders/" + std::string(name)); }
 
+int Shader::SubShaderFor(const Material* material, std::string_view replacementTag) const {
+    if (subShaders.empty()) return -1;
+    if (replacementTag.empty()) return 0;
+    if (!material) return -1;
+    const std::string value = material->GetTag(replacementTag);
+    if (value.empty()) return -1;
+    for (std::size_t i = 0; i < subShaders.size(); ++i)
+        if (subShaders[i] == value) return static_cast<int>(i);
+    return -1;
+}
+
 int Shader::globalMaximumLOD() { return G().maximumLOD; }
 void Shader::globalMaximumLOD(int value) { G().maximumLOD = value; }
 
@@ -103,7 +115,9 @@ void ResetShaderGlobals() { G() = Globals{}; }
 
 const TypeInfo& Shader::Type() {
     static const auto info =
-        TypeInfo::Define<Shader, DataAsset>("Shader").Field("maximumLOD", &Shader::maximumLOD);
+        TypeInfo::Define<Shader, DataAsset>("Shader")
+            .Field("maximumLOD", &Shader::maximumLOD)
+            .Field("subShaders", &Shader::subShaders);
     return info;
 }
 

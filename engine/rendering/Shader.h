@@ -4,18 +4,27 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/DataAsset.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
 
+class Material;
 class Texture;
 class TypeInfo;
 
 class Shader : public DataAsset {
 public:
     int maximumLOD = -1;  // this shader's own limit; -1 follows the global one
+    // The "RenderType" tag of each of its sub-shaders, in order.
+    std::vector<std::string> subShaders;
+
+    // Which of its sub-shaders draws a renderer of the material when this shader replaces the camera's own, matched
+    // by the tag: the first whose tag value is the material's; -1 when the material has no value for the tag or no
+    // sub-shader has it (the renderer is not drawn). With no tag every renderer takes the first sub-shader.
+    int SubShaderFor(const Material* material, std::string_view replacementTag) const;
 
     // The shader asset "Shaders/<name>", or null.
     static Shader* Find(std::string_view name);

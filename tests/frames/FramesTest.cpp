@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,21 +17,28 @@
 #include "app/RunnerOptions.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/rendering/Camera.h"
-#include "engine/rendering/Texture.h"
+#include "engine/rendering/Material.h"
+#include "engine/rendering/RenderDevice.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
+#include "engine/rendering/gl/GlRenderer.h"
 #include "engine/rendering/gl/PngFile.h"
 #include "hud/HUD.h"
 #include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "rendering/ScreenEffects.h"
+#include "rendering/ScreenMelt.h"
 
 // Mesa's GL driver is loaded and unloaded inside SDL and keeps allocations for the process's life that the leak
 // checker can no longer name once it is gone; this executable's leak check is off (the address checks stay on).
@@ -436,6 +444,177 @@ TEST_F(FramesTest, AnotherPlayerInViewShowsAtTheScreenPointTheCameraProjects) {
     ASSERT_GT(seen, 0) << "no picture had another player in view";
     // Nine in ten: on this road one sighting of 25 shows the wall behind the player instead, not yet explained.
     EXPECT_GE(shown * 10, seen * 9) << "the pixels where players stood:" << misses;
+}
+
+// A mutant match of the scripted player and three bots: by the mode's own rule the mutant's killer becomes the
+// mutant, and on this seed the local player kills it. In the living mutant's full vision the open sky, where the
+// player's camera clears to its background, shows the background through the colour balance with the settings the
+// chain holds then and the mutant tint the colour balance's material gives.
+// Disabled: from the moment the vision is full the whole view is one flat near-black colour (3, 1, 1), the rays
+// through the checked points hitting nothing: something covers the camera (not yet explained; the weapon camera's
+// push as the field of view widens is one candidate), so no sky shows to check. Enable it once the mutant's view
+// shows the level.
+TEST_F(FramesTest, DISABLED_TheMutantsViewShowsTheSkyInTheMutantTint) {
+    int mutantPictures = 0, sky = 0, tinted = 0;
+    std::string misses;
+    const int code = Run({"--job", "deathmatch", "--mode", "mutant", "--seed", "4", "--frag-limit", "3", "--frames-every",
+                          "10", "--resolution", "640x360"},
+                         [&](const auto& picture) {
+                             if (picture.scene != "MP01") return;
+                             const CameraController* cameras = CameraController::instance();
+                             const PlayerManager* players = PlayerManager::instance();
+                             const Engine::Camera* camera = cameras ? cameras->GetPlayerCamera(0) : nullptr;
+                             const Player* local = players ? players->GetLocalPlayer(0) : nullptr;
+                             const ScreenEffects* chain = local ? local->screenEffects() : nullptr;
+                             const Engine::Material* balance = chain ? chain->_colourBalanceMaterial.get() : nullptr;
+                             // A dead player's view is drained of colour and lies where its body fell.
+                             const ActorHealth* health = local ? local->actorHealth.get() : nullptr;
+                             if (!camera || !camera->isActiveAndEnabled() || !balance || !local->isMutant() ||
+                                 balance->GetFloat("_Mutant") < 1 || !health || health->isDead)
+                                 return;
+                             ++mutantPictures;
+                             // The colour balance's formula on the background colour.
+                             const Engine::Color bg = camera->backgroundColor;
+                             const float saturation = balance->GetFloat("_Saturation");
+                             const float brightness = balance->GetFloat("_Brightness");
+                             const Engine::Color tint = balance->color();
+                             const float luma = 0.299f * bg.r + 0.587f * bg.g + 0.114f * bg.b;
+                             float want[3] = {bg.r, bg.g, bg.b};
+                             const float tints[3] = {tint.r, tint.g, tint.b};
+                             for (int k = 0; k < 3; ++k) {
+                                 float v = std::clamp(luma + (want[k] - luma) * saturation, 0.0f, 1.0f);
+                                 if (brightness > 0) v = std::pow(v, 1 / brightness);
+                                 want[k] = v * tints[k];
+                             }
+                             const Frame frame{picture};
+                             const Engine::Rect view = camera->pixelRect();
+                             // The upper middle of the view, clear of the HUD's texts along its edges.
+                             for (float fy = 0.6f; fy < 0.95f; fy += 0.05f)
+                                 for (float fx = 0.25f; fx <= 0.75f; fx += 0.05f) {
+                                     const Vector3 point{view.x + view.width * fx, view.y + view.height * fy, 0};
+                                     Engine::RaycastHit hit;
+                                     if (SolidHit(camera->ScreenPointToRay(point), hit)) continue;
+                                     ++sky;
+                                     const Rgb at = frame.At(point);
+                                     const int got[3] = {at.r, at.g, at.b};
+                                     bool near = true;
+                                     for (int k = 0; k < 3; ++k)
+                                         near = near && std::abs(got[k] - static_cast<int>(want[k] * 255 + 0.5f)) <= 6;
+                                     if (near) ++tinted;
+                                     else if (misses.size() < 600)
+                                         misses += " " + picture.file + " (" + std::to_string(at.r) + "," +
+                                                   std::to_string(at.g) + "," + std::to_string(at.b) + ")";
+                                 }
+                         });
+    EXPECT_EQ(code, 0) << printed;
+    ASSERT_GT(mutantPictures, 0) << "the local player never saw in full mutant vision";
+    ASSERT_GT(sky, 20) << "too little open sky in the mutant's pictures";
+    EXPECT_GE(tinted * 10, sky * 9) << "sky pixels off the mutant tint:" << misses;
+}
+
+// A death in E1M1 restarts the level with the screen melt: mid-way, the bottom of the frame still shows the
+// photograph of the dying view, each column slid down by its own lag within the melt's range, and the top shows the
+// restarted level instead of the photograph.
+TEST_F(FramesTest, MidWayThroughTheMeltTheOldViewCoversTheBottomAndTheNewOneTheTop) {
+    const std::filesystem::path script = folder / "die.txt";
+    std::FILE* out = std::fopen(script.c_str(), "w");
+    std::fputs("1 device attach pad1 Wireless Controller\n150 wait open EntranceDoor\n160 die\n161 wait playing\n"
+               "200 device axis pad1 lefty 0\n",
+               out);
+    std::fclose(out);
+    bool checked = false;
+    int coveredColumns = 0, matchedColumns = 0, uncoveredColumns = 0, changedColumns = 0;
+    const int code = Run({"--job", "campaign", "--level", "E1M1", "--input", script.string(), "--frames-every", "3",
+                          "--resolution", "640x360"},
+                         [&](const auto& picture) {
+                             if (checked) return;
+                             const CameraController* cameras = CameraController::instance();
+                             Engine::Camera* camera = cameras ? cameras->GetPlayerCamera(0) : nullptr;
+                             const ScreenMelt* melt = camera ? camera->GetComponent<ScreenMelt>() : nullptr;
+                             if (!melt || !melt->enabled() || !melt->capturedScreen() || !melt->meltMaterial()) return;
+                             const float t = melt->meltMaterial()->GetFloat("_MeltAmount");
+                             if (t < 0.4f || t > 0.6f) return;
+                             auto* device = dynamic_cast<Engine::GlRenderer*>(Engine::RenderDevice::current());
+                             if (!device) return;
+                             int pw = 0, ph = 0;
+                             const std::vector<std::uint8_t> photo = device->ReadTexture(*melt->capturedScreen(), pw, ph);
+                             if (photo.empty()) return;
+                             checked = true;
+                             const Frame frame{picture};
+                             const int w = picture.width, h = picture.height;
+                             const auto photoAt = [&](float u, float v) {
+                                 const int px = std::clamp(static_cast<int>(u * pw), 0, pw - 1);
+                                 const int py = std::clamp(static_cast<int>(v * ph), 0, ph - 1);
+                                 const std::size_t i = (static_cast<std::size_t>(py) * pw + px) * 4;
+                                 return Rgb{photo[i], photo[i + 1], photo[i + 2]};
+                             };
+                             // Each column's drop lies between 1.5 t - 0.5 and 1.5 t of the height.
+                             const float least = 1.5f * t - 0.5f, most = 1.5f * t;
+                             // The HUD's cameras draw after the player's chain, over the melt: the columns their
+                             // texts and pictures reach into the bottom band are left out.
+                             std::vector<Box> overlays;
+                             for (const Engine::Camera* other : Engine::Camera::allCameras()) {
+                                 if (other == camera) continue;
+                                 for (const Engine::GuiText* text : Engine::FindObjectsOfType<Engine::GuiText>())
+                                     if (text->isActiveAndEnabled() && !text->layout().characters.empty() &&
+                                         (other->cullingMask & (1u << (text->sceneObject()->layer() & 31))))
+                                         overlays.push_back(ScreenBox(*text, *other));
+                                 for (const Engine::GuiSprite* sprite : Engine::FindObjectsOfType<Engine::GuiSprite>()) {
+                                     const Engine::Renderer* shown = sprite->sceneObject()->GetComponent<Engine::Renderer>();
+                                     if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !shown || !shown->isVisible() ||
+                                         !(other->cullingMask & (1u << (sprite->sceneObject()->layer() & 31))))
+                                         continue;
+                                     const Engine::Transform* at = sprite->transform();
+                                     const Vector3 a = other->WorldToScreenPoint(
+                                         at->TransformPoint(Vector3{-sprite->width() / 2, -sprite->height() / 2, 0}));
+                                     const Vector3 b = other->WorldToScreenPoint(
+                                         at->TransformPoint(Vector3{sprite->width() / 2, sprite->height() / 2, 0}));
+                                     overlays.push_back({static_cast<int>(std::min(a.x, b.x)) - 1,
+                                                         static_cast<int>(std::min(a.y, b.y)) - 1,
+                                                         static_cast<int>(std::max(a.x, b.x)) + 1,
+                                                         static_cast<int>(std::max(a.y, b.y)) + 1});
+                                 }
+                             }
+                             const int bandTop = static_cast<int>((1 - most) * h) - 2;
+                             const auto overlaid = [&](int x, int y0, int y1) {
+                                 for (const Box& box : overlays)
+                                     if (x >= box.x0 && x <= box.x1 && box.y0 <= y1 && box.y1 >= y0) return true;
+                                 return false;
+                             };
+                             for (int x = 4; x < w; x += 8) {
+                                 const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+                                 // Below 1 - most every column still shows the photograph, slid down by its drop.
+                                 if (overlaid(x, 0, bandTop)) continue;
+                                 ++coveredColumns;
+                                 double best = 1e9;
+                                 // Every drop in the range, one row of the photograph apart.
+                                 for (int row = static_cast<int>(least * ph) - 1; row <= static_cast<int>(most * ph) + 1; ++row) {
+                                     const float drop = static_cast<float>(row) / static_cast<float>(ph);
+                                     double error = 0;
+                                     int rows = 0;
+                                     for (int y = 0; y < bandTop; y += 2, ++rows) {
+                                         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+                                         error += Difference(frame.At(x, y), photoAt(u, v + drop));
+                                     }
+                                     if (rows) best = std::min(best, error / rows);
+                                 }
+                                 if (best <= 15) ++matchedColumns;
+                                 // Above 1 - least no column covers the frame: the restarted level shows there.
+                                 ++uncoveredColumns;
+                                 double differs = 0;
+                                 int rows = 0;
+                                 for (int y = static_cast<int>((1 - least) * h) + 2; y < h; y += 2, ++rows) {
+                                     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+                                     differs += Difference(frame.At(x, y), photoAt(u, v));
+                                 }
+                                 if (rows && differs / rows > 15) ++changedColumns;
+                             }
+                         });
+    (void)code;  // judges the walk to the exit, which this road does not take
+    EXPECT_NE(printed.find("E1M1 restarted"), std::string::npos) << printed;
+    ASSERT_TRUE(checked) << "no picture caught the melt mid-way";
+    EXPECT_GE(matchedColumns * 10, coveredColumns * 9) << "the bottom does not show the slid photograph";
+    EXPECT_GE(changedColumns * 10, uncoveredColumns * 9) << "the top still shows the photograph";
 }
 
 // The options that choose the pictures are refused without the folder they go to, or both at once.

@@ -19,6 +19,10 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/Transform.h"
 #include "engine/rendering/Graphics.h"
+#include "engine/rendering/GraphicsSettings.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFilter.h"
+#include "engine/rendering/Renderer.h"
 #include "engine/rendering/LineRenderer.h"
 #include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/ParticleSystem.h"
@@ -29,6 +33,7 @@
 #include "engine/rendering/Shader.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/gl/GlRenderer.h"
+#include "engine/rendering/gl/GlReplacementPrograms.h"
 #include "engine/rendering/gl/GlShaderPrograms.h"
 #include "engine/rendering/gl/GlSurfacePrograms.h"
 #include "rendering/DissolveMaterialEffect.h"
@@ -90,6 +95,19 @@ protected:
         filler->enabled(true);
     }
 
+    // A box of the level's geometry in the game's material, straight ahead of the filler camera, its near face
+    // square to the view.
+    Engine::MeshRenderer* BoxAhead(const char* material) {
+        Engine::SceneObject* box = Engine::SceneObject::Create("Box");
+        box->AddComponent<Engine::MeshFilter>()->sharedMesh(Engine::Resources::Load<Engine::Mesh>("Geometry/Cube"));
+        auto* renderer = box->AddComponent<Engine::MeshRenderer>();
+        renderer->sharedMaterial(Engine::Resources::Load<Engine::Material>(material));
+        box->transform()->position({0, 0, 3});
+        filler->transform()->position({0, 0, 0});
+        filler->cullingMask = ~0u;
+        return renderer;
+    }
+
     std::unique_ptr<Engine::GlRenderer> renderer;
     Engine::Camera* filler = nullptr;
 };
@@ -144,6 +162,8 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
     };
     const Color c{0.5f, 0.25f, 0.75f, 1};
     const float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const Color tint = Engine::Resources::Load<Engine::Material>("Effects/ColourBalance")->color();
+    ASSERT_LT(tint.g, 0.9f) << "the game's data gives the mutant a tint";
     const std::vector<Case> cases = {
         {"balance leaves the colour", "Effects/ColourBalance", -1, c, {{"_Saturation", 1}, {"_Brightness", 1}}, c},
         {"balance without saturation gives the luma", "Effects/ColourBalance", 0, c,
@@ -154,10 +174,10 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
         {"brightness 2 is a gamma of one half", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 2}},
          {std::sqrt(c.r), std::sqrt(c.g), std::sqrt(c.b), 1}},
         {"unset brightness is neutral", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}}, c},
-        {"the mutant's whole tint", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}},
-         {c.r * 1.0f, c.g * 0.35f, c.b * 0.3f, 1}},
+        {"the mutant's whole tint: the material's colour", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}}, c * tint},
         {"half the mutant's tint", "Effects/ColourBalance", 0, c,
-         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, {c.r, c.g * 0.675f, c.b * 0.65f, 1}},
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, c * (tint + Color{1, 1, 1, 1}) * 0.5f},
         {"bloom keeps what is above its threshold", "Effects/CheapBloom", 0, {0.8f, 0.5f, 0.7f, 1}, {},
          {0.2f, 0, 0.1f, 1}},
         {"bloom's second blur keeps a flat colour", "Effects/CheapBloom", 1, c, {}, c},
@@ -218,6 +238,148 @@ TEST_F(ShaderProgramsTest, BloomAddsItsLightAndTheMeltUncoversTheFrameFromTheTop
             for (int y = Size - step.uncoveredRows; y < Size; ++y) mismatched += !Close(At(*screen, x, y), below);
         }
         EXPECT_EQ(mismatched, 0);
+    }
+}
+
+// Which sub-shader of a replacement shader draws a renderer: the one its material's tag value names, none when the
+// material has no value or the shader no such sub-shader, the first for all when no tag is asked for.
+TEST_F(ShaderProgramsTest, AReplacementShaderTakesTheSubShaderItsMaterialsTagNames) {
+    Engine::Material transparent(*Engine::Resources::Load<Engine::Material>("Players/PlayerBody"));
+    transparent.renderType = "Transparent";
+    struct Case {
+        const char* name;
+        const Engine::Material* material;
+        const char* tag;
+        int subShader;
+    };
+    const Case cases[] = {
+        {"a body tagged opaque", Engine::Resources::Load<Engine::Material>("Players/PlayerBody"), "RenderType", 0},
+        {"the sky has no render type", Engine::Resources::Load<Engine::Material>("Geometry/Sky"), "RenderType", -1},
+        {"no sub-shader for a transparent body", &transparent, "RenderType", -1},
+        {"another tag than the material's", Engine::Resources::Load<Engine::Material>("Players/PlayerBody"), "Queue", -1},
+        {"no tag draws even the sky", Engine::Resources::Load<Engine::Material>("Geometry/Sky"), "", 0},
+        {"no material", nullptr, "RenderType", -1},
+    };
+    for (const char* asset : {"Shaders/MutantOutline", "Shaders/CoopHighlight"}) {
+        const Engine::Shader* shader = Engine::Resources::Load<Engine::Shader>(asset);
+        ASSERT_NE(shader, nullptr) << asset;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(asset) + ": " + c.name);
+            EXPECT_EQ(shader->SubShaderFor(c.material, c.tag), c.subShader);
+        }
+        // Every sub-shader of the game's replacement shaders has its program, linked.
+        for (const std::string& renderType : shader->subShaders) {
+            const auto* program = renderer->replacementPrograms().Find(asset, renderType);
+            ASSERT_NE(program, nullptr) << asset << " " << renderType;
+            EXPECT_NE(program->program, 0u);
+        }
+    }
+}
+
+// A camera rendering with a replacement shader draws each renderer its tag matches by the sub-shader's program over
+// what is there, fed from the renderer's material and the global state the game sets, and leaves out the rest.
+TEST_F(ShaderProgramsTest, AReplacementRenderDrawsMatchedRenderersWithTheReplacementsFormula) {
+    const Color ally{0.3f, 1.0f, 0.4f, 1}, prey{1.0f, 0.85f, 0.2f, 1}, backdrop{0.1f, 0.2f, 0.3f, 1};
+    const Color body = Engine::Resources::Load<Engine::Material>("Players/PlayerBody")->color();
+    const auto over = [&](const Color& glow, float alpha) { return backdrop * (1 - alpha) + glow * alpha; };
+    struct Case {
+        const char* name;
+        const char* shader;
+        const char* material;
+        float preyVision;  // the global the mutant's screen effects set
+        bool kept;         // given to the camera for all its renders rather than for one
+        Color expected;
+    };
+    const std::vector<Case> cases = {
+        {"a team-mate's body half way to the allies' green", "Shaders/CoopHighlight", "Players/PlayerBody", 0, false,
+         (body + ally) * 0.5f},
+        {"the same for a camera that keeps the replacement", "Shaders/CoopHighlight", "Players/PlayerBody", 0, true,
+         (body + ally) * 0.5f},
+        {"prey glows faintly face-on in full prey vision", "Shaders/MutantOutline", "Enemies/TrooperBody", 1, false,
+         over(prey, 0.4f)},
+        {"half the prey vision, half the glow", "Shaders/MutantOutline", "Players/PlayerBody", 0.5f, false,
+         over(prey, 0.2f)},
+        {"no glow without prey vision", "Shaders/MutantOutline", "Players/PlayerBody", 0, false, backdrop},
+        {"a material without a render type is not drawn", "Shaders/CoopHighlight", "Geometry/Sky", 0, false, backdrop},
+    };
+    Engine::MeshRenderer* box = BoxAhead("Players/PlayerBody");
+    Engine::RenderTexture view(64, 64, 16);
+    Engine::Camera* overlay = Engine::SceneObject::Create("Overlay")->AddComponent<Engine::Camera>();
+    overlay->enabled(false);
+    overlay->clearFlags = Engine::CameraClearFlags::Nothing;
+    overlay->targetTexture = &view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filler->cullingMask = 0;  // the backdrop alone, as the scene the overlay is drawn over
+        filler->backgroundColor = backdrop;
+        filler->targetTexture = &view;
+        filler->Render();
+        box->sharedMaterial(Engine::Resources::Load<Engine::Material>(c.material));
+        Engine::Shader::SetGlobalFloat("_mutantPreyVision", c.preyVision);
+        Engine::Shader* shader = Engine::Resources::Load<Engine::Shader>(c.shader);
+        if (c.kept) {
+            overlay->SetReplacementShader(shader, "RenderType");
+            overlay->Render();
+            overlay->ResetReplacementShader();
+        } else {
+            overlay->RenderWithShader(shader, "RenderType");
+        }
+        EXPECT_TRUE(ColorIs(At(view, 32, 32), c.expected));
+        EXPECT_TRUE(ColorIs(At(view, 2, 2), backdrop)) << "nothing drawn beside the box";
+    }
+    // Without the replacement the same camera draws the body in its own lit colour, not the highlight.
+    box->sharedMaterial(Engine::Resources::Load<Engine::Material>("Players/PlayerBody"));
+    Engine::RenderSettings::ambientLight({1, 1, 1, 1});
+    overlay->Render();
+    EXPECT_TRUE(ColorIs(At(view, 32, 32), body));
+}
+
+// A reflective floor shows the mirror image the reflection publishes while the planar keyword is on (globally or on
+// its material), the surroundings' colour in place of a cube map while the cube-map keyword is, and neither
+// otherwise; a material that takes no mirror image ignores the keywords.
+TEST_F(ShaderProgramsTest, TheReflectionKeywordsChooseWhatAReflectiveFloorShows) {
+    const Color ambient{0.5f, 0.5f, 0.5f, 1}, mirrored{0.9f, 0.1f, 0.6f, 1};
+    constexpr float Reflectivity = 0.25f;
+    const auto shaded = [&](const char* material) {
+        return Engine::Resources::Load<Engine::Material>(material)->color() * ambient;
+    };
+    const auto reflecting = [&](const Color& base, const Color& reflected) {
+        return base * (1 - Reflectivity) + reflected * Reflectivity;
+    };
+    struct Case {
+        const char* name;
+        const char* material;
+        const char* globalKeyword;    // switched on with its pair off, as the reflection does; null: neither
+        const char* materialKeyword;  // on the drawn material; null: none
+        Color expected;
+    };
+    const std::vector<Case> cases = {
+        {"no keyword: the floor's own shade", "Geometry/Floor", nullptr, nullptr, shaded("Geometry/Floor")},
+        {"planar: the mirror image", "Geometry/Floor", "PLANAR_REFLECTION", nullptr,
+         reflecting(shaded("Geometry/Floor"), mirrored)},
+        {"cube map: the surroundings", "Geometry/Floor", "CUBEMAP_REFLECTION", nullptr,
+         reflecting(shaded("Geometry/Floor"), ambient)},
+        {"planar on the material alone", "Geometry/Floor", nullptr, "PLANAR_REFLECTION",
+         reflecting(shaded("Geometry/Floor"), mirrored)},
+        {"a wall does not reflect", "Geometry/Wall", "PLANAR_REFLECTION", nullptr, shaded("Geometry/Wall")},
+    };
+    Engine::RenderSettings::ambientLight(ambient);
+    const auto image = Flat(mirrored, 64);
+    Engine::Shader::SetGlobalTexture("_ReflectionPlaneTex", image.get());
+    Engine::MeshRenderer* box = BoxAhead("Geometry/Floor");
+    Engine::RenderTexture view(64, 64, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Material material(*Engine::Resources::Load<Engine::Material>(c.material));
+        if (c.materialKeyword) material.EnableKeyword(c.materialKeyword);
+        box->sharedMaterial(&material);
+        Engine::Shader::DisableKeyword("PLANAR_REFLECTION");
+        Engine::Shader::DisableKeyword("CUBEMAP_REFLECTION");
+        if (c.globalKeyword) Engine::Shader::EnableKeyword(c.globalKeyword);
+        filler->backgroundColor = {0, 0, 0, 1};
+        filler->targetTexture = &view;
+        filler->Render();
+        EXPECT_TRUE(ColorIs(At(view, 32, 32), c.expected));
     }
 }
 

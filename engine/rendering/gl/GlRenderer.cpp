@@ -34,6 +34,7 @@
 #include "engine/rendering/gl/GlBillboards.h"
 #include "engine/rendering/gl/GlContext.h"
 #include "engine/rendering/gl/GlProgram.h"
+#include "engine/rendering/gl/GlReplacementPrograms.h"
 #include "engine/rendering/gl/GlShaderPrograms.h"
 #include "engine/rendering/gl/GlSurfacePrograms.h"
 #include "engine/rendering/gl/GlyphAtlas.h"
@@ -134,6 +135,11 @@ uniform int lightCount;
 uniform vec4 lightPosition[8];   // w 0: a direction the light shines along; w 1: a position
 uniform vec4 lightColor[8];      // colour times intensity; a: range
 uniform vec4 lightSpot[8];       // xyz: the spot's axis; w: cosine of its half angle, -2 for no cone
+uniform int reflection;          // 0: none; 1: the planar mirror image; 2: the surroundings' colour
+uniform sampler2D reflectionTexture;
+uniform vec4 viewportRect;       // the target's pixels the view covers: x, y, width, height
+uniform vec3 surroundings;
+const float Reflectivity = 0.25;
 out vec4 fragment;
 void main() {
     vec4 base = textured ? color * texture(mainTexture, uv) : color;
@@ -156,7 +162,14 @@ void main() {
         }
         light += lightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
-    fragment = vec4(base.rgb * light, base.a);
+    vec3 shaded = base.rgb * light;
+    // The mirror camera shares this view's projection, so its image lines up with this view pixel for pixel.
+    if (reflection == 1)
+        shaded = mix(shaded, texture(reflectionTexture, (gl_FragCoord.xy - viewportRect.xy) / viewportRect.zw).rgb,
+                     Reflectivity);
+    else if (reflection == 2)
+        shaded = mix(shaded, surroundings, Reflectivity);
+    fragment = vec4(shaded, base.a);
 }
 )";
 
@@ -249,6 +262,7 @@ struct DrawItem {
     int layerBit = 0;
     GLuint texture = 0;  // a sprite's picture: a render texture the device drew
     Vector4 uvRect{0, 0, 1, 1};
+    int reflection = 0;  // as the lit program's uniform
     float distance = 0;  // from the camera, for back-to-front order of transparent draws
     int batch = -1;           // a trail's or particle system's batch of billboards
     unsigned distortion = 0;  // the frame's copy such a batch bends, for a distortion material
@@ -256,6 +270,19 @@ struct DrawItem {
     const Material* material = nullptr;
     bool blended = false;  // drawn over what is behind whatever its colour's alpha
 };
+
+// A reflective material (one that takes the mirror image "_ReflectionPlaneTex") shows the planar image while the
+// "PLANAR_REFLECTION" keyword is on, the surroundings' colour in place of a cube map while "CUBEMAP_REFLECTION" is,
+// on the material or globally; otherwise nothing.
+int ReflectionOf(const Material* material, bool hasPlanarImage) {
+    if (!material || !material->HasProperty("_ReflectionPlaneTex")) return 0;
+    const auto on = [material](const char* keyword) {
+        return material->IsKeywordEnabled(keyword) || Shader::IsKeywordEnabled(keyword);
+    };
+    if (on("PLANAR_REFLECTION")) return hasPlanarImage ? 1 : 0;
+    if (on("CUBEMAP_REFLECTION")) return 2;
+    return 0;
+}
 
 }  // namespace
 
@@ -303,6 +330,8 @@ bool GlRenderer::Setup(std::string& error) {
     if (!_surfaces->Build(error)) return false;
     _billboards = std::make_unique<GlBillboards>();
     if (!_billboards->Build(error)) return false;
+    _replacements = std::make_unique<GlReplacementPrograms>();
+    if (!_replacements->Build(error)) return false;
     _atlas = GlyphAtlas::Create({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                  "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"},
                                 error);
@@ -349,6 +378,7 @@ GlRenderer::~GlRenderer() {
     _programs.reset();
     _surfaces.reset();
     _billboards.reset();
+    _replacements.reset();
     if (_quadVbo) glDeleteBuffers(1, &_quadVbo);
     if (_quadVao) glDeleteVertexArrays(1, &_quadVao);
     if (_textVbo) glDeleteBuffers(1, &_textVbo);
@@ -523,7 +553,8 @@ void GlRenderer::ReadPixels(Texture2D& into, RenderTexture* source, const Rect& 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target) {
+void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target, const Shader* replacement,
+                            const std::string& replacementTag) {
     EnsureScreen();
     Target* into = TargetOf(target);
     int x = 0, y = 0, w = into->width, h = into->height;
@@ -573,8 +604,12 @@ void GlRenderer::DrawCamera(Camera& camera, RenderTexture* target) {
     // clamped, rather than cutting it away.
     if (camera.orthographic) glEnable(GL_DEPTH_CLAMP);
     else glDisable(GL_DEPTH_CLAMP);
-    DrawRenderers(camera, view, projection);
-    DrawTexts(camera, projection * view);
+    if (replacement) {
+        DrawReplaced(camera, projection * view, *replacement, replacementTag);
+    } else {
+        DrawRenderers(camera, view, projection);
+        DrawTexts(camera, projection * view);
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
@@ -609,6 +644,12 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     std::stable_sort(lights.begin(), lights.end(),
                      [](const SceneLight& a, const SceneLight& b) { return a.position.w < b.position.w; });
 
+    GLuint planarImage = PictureOf(Shader::GetGlobalTexture("_ReflectionPlaneTex"));
+    // The mirror image is never read while it is being drawn.
+    GLint drawingInto = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &drawingInto);
+    if (static_cast<GLuint>(drawingInto) == planarImage) planarImage = 0;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
     const auto add = [&](DrawItem item) {
@@ -712,6 +753,7 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             item.model = model;
             item.color = MaterialColor(material);
             item.lit = !IsUnlit(material);
+            item.reflection = ReflectionOf(material, planarImage != 0);
             item.layerBit = layerBit;
             if (material) item.surface = _surfaces->Find(material->shaderName);
             if (item.surface) {
@@ -753,6 +795,16 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     const GLint texturedAt = At(_litProgram, "textured");
     const GLint uvRectAt = At(_litProgram, "uvRect");
     glUniform1i(At(_litProgram, "mainTexture"), 0);
+    glUniform1i(At(_litProgram, "reflectionTexture"), 1);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glUniform4f(At(_litProgram, "viewportRect"), static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                static_cast<float>(std::max(viewport[2], 1)), static_cast<float>(std::max(viewport[3], 1)));
+    glUniform3f(At(_litProgram, "surroundings"), ambient.r, ambient.g, ambient.b);
+    const GLint reflectionAt = At(_litProgram, "reflection");
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, planarImage);
+    glActiveTexture(GL_TEXTURE0);
     int loadedLayer = -1;
     const auto loadLights = [&](int layerBit) {
         if (loadedLayer == layerBit) return;
@@ -810,6 +862,7 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
         glUniform1i(litAt, item.lit ? 1 : 0);
         glUniform1i(texturedAt, item.texture ? 1 : 0);
         glUniform4f(uvRectAt, item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
+        glUniform1i(reflectionAt, item.reflection);
         if (item.texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, item.texture);
@@ -836,6 +889,87 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     glDepthMask(GL_FALSE);
     for (const DrawItem& item : transparent) draw(item);
     glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawReplaced(Camera& camera, const Matrix4x4& viewProjection, const Shader& replacement,
+                              const std::string& tag) {
+    struct Draw {
+        const GpuMesh* mesh;
+        int first, count;
+        Matrix4x4 model;
+        const Material* material;
+        const GlReplacementPrograms::Program* program;
+    };
+    const std::uint32_t mask = camera.cullingMask;
+    const Vector3 eye = camera.sceneObject()->transform()->position();
+    std::vector<Draw> draws;
+    // The material's matched sub-shader names the program; a sub-shader with no program draws nothing.
+    const auto add = [&](const Mesh& mesh, int subMesh, const Material* material, const Matrix4x4& model) {
+        const int sub = replacement.SubShaderFor(material, tag);
+        if (sub < 0) return;
+        const GlReplacementPrograms::Program* program =
+            _replacements->Find(replacement.name(), replacement.subShaders[static_cast<std::size_t>(sub)]);
+        if (!program) return;
+        GpuMesh* gpu = Upload(mesh);
+        const auto s = static_cast<std::size_t>(subMesh);
+        if (s >= gpu->subMeshes.size() || gpu->subMeshes[s].second == 0) return;
+        draws.push_back({gpu, gpu->subMeshes[s].first, gpu->subMeshes[s].second, model, material, program});
+    };
+    // Meshes only: sprites, lines and texts have no replacement form.
+    for (Renderer* renderer : Renderer::live()) {
+        SceneObject* object = renderer->sceneObject();
+        if (!object || !renderer->isVisible() || !InMask(mask, object) || object->GetComponent<GuiSprite>() ||
+            dynamic_cast<const LineRenderer*>(renderer))
+            continue;
+        const MeshFilter* filter = object->GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        if (!mesh)
+            if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer)) mesh = skinned->sharedMesh.get();
+        if (!mesh || mesh->vertices.empty()) continue;
+        const Matrix4x4 model = object->transform()->localToWorldMatrix();
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            const auto slot = static_cast<std::size_t>(s);
+            add(*mesh, s,
+                slot < renderer->sharedMaterials.size() ? renderer->sharedMaterials[slot].get() : renderer->sharedMaterial(),
+                model);
+        }
+    }
+    for (const QueuedMeshDraw& queued : Graphics::queuedDraws()) {
+        const Mesh* mesh = queued.mesh.get();
+        if (!mesh || mesh->vertices.empty() || !(mask & (1u << (static_cast<unsigned>(queued.layer) & 31u)))) continue;
+        if (queued.camera && queued.camera.get() != &camera) continue;
+        add(*mesh, std::max(queued.subMesh, 0), queued.material.get(), queued.matrix);
+    }
+    // What covers the picture first, then what is drawn over it by its alpha.
+    std::stable_partition(draws.begin(), draws.end(), [](const Draw& d) { return !d.program->blend; });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    for (const Draw& d : draws) {
+        _replacements->Use(*d.program, d.material, d.model, viewProjection, eye);
+        glBindVertexArray(d.mesh->vao);
+        const auto drawMesh = [&] {
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(d.first) * sizeof(GLuint)));
+            ++_drawCalls;
+        };
+        if (d.program->blend) {
+            // Its depth first, so only its nearest surface glows: a body's far side adds nothing over its near one.
+            glDisable(GL_BLEND);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            drawMesh();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glEnable(GL_BLEND);
+            glDepthFunc(GL_EQUAL);
+            drawMesh();
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_BLEND);
+            drawMesh();
+        }
+    }
+    glDisable(GL_BLEND);
 }
 
 void GlRenderer::DrawTexts(Camera& camera, const Matrix4x4& viewProjection) {

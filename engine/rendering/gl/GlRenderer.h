@@ -19,6 +19,7 @@ namespace Engine {
 
 class GlBillboards;
 class GlContext;
+class GlReplacementPrograms;
 class GlShaderPrograms;
 class GlSurfacePrograms;
 class GlyphAtlas;
@@ -44,7 +45,8 @@ public:
     static std::unique_ptr<GlRenderer> CreateWindowed(const std::string& title, int width, int height,
                                                       std::string& error);
 
-    void DrawCamera(Camera& camera, RenderTexture* target) override;
+    void DrawCamera(Camera& camera, RenderTexture* target, const Shader* replacement,
+                    const std::string& replacementTag) override;
     void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) override;
     void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) override;
 
@@ -64,6 +66,8 @@ public:
     const GlShaderPrograms& programs() const { return *_programs; }
     // The surface shaders' programs (dissolve, mutant skin), built with the device.
     const GlSurfacePrograms& surfacePrograms() const { return *_surfaces; }
+    // The replacement shaders' programs, built with the device.
+    const GlReplacementPrograms& replacementPrograms() const { return *_replacements; }
 
     // Waits until every draw issued so far is done (for timing a frame).
     void Finish();
@@ -87,6 +91,10 @@ private:
     // The GL texture holding what the device drew or read into the texture, or 0 when it holds nothing.
     unsigned PictureOf(const Texture* texture) const;
     void DrawRenderers(Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
+    // The renderers the camera's mask takes whose material's tag the replacement shader matches, each with the
+    // program of its matched sub-shader.
+    void DrawReplaced(Camera& camera, const Matrix4x4& viewProjection, const Shader& replacement,
+                      const std::string& tag);
     void DrawTexts(Camera& camera, const Matrix4x4& viewProjection);
     void DrawText(const GuiText& text, const Matrix4x4& viewProjection);
 
@@ -97,6 +105,7 @@ private:
     unsigned _blitProgram = 0;
     unsigned _colorProgram = 0;  // a blit through a shader with no program: the material's main colour
     std::unique_ptr<GlShaderPrograms> _programs;
+    std::unique_ptr<GlReplacementPrograms> _replacements;
     unsigned _quadVao = 0, _quadVbo = 0;  // a unit quad, for sprites and blits
     unsigned _textVao = 0, _textVbo = 0;  // streamed glyph quads
     std::unique_ptr<Target> _screen;

@@ -24,13 +24,15 @@ out vec4 fragment;
 
 // Saturation around the luma, then brightness as a gamma (1 leaves the picture, above lifts the darks, below sinks
 // them; whites and blacks stay), then the mutant's tint by its share. A brightness of 0 or less is unset: neutral.
+// The material's colour is the mutant's tint; a colour never set tints nothing.
 constexpr const char* ColourBalance = R"(
 uniform float _Saturation;
 uniform float _Brightness;
 uniform float _Mutant;
+uniform vec4 _Color;
 const vec3 Luma = vec3(0.299, 0.587, 0.114);
-const vec3 MutantTint = vec3(1.0, 0.35, 0.3);
 void main() {
+    vec3 MutantTint = _Color.a > 0.0 ? _Color.rgb : vec3(1.0);
     vec4 c = texture(_MainTex, uv);
     vec3 rgb = clamp(mix(vec3(dot(c.rgb, Luma)), c.rgb, _Saturation), 0.0, 1.0);
     if (_Brightness > 0.0) rgb = pow(rgb, vec3(1.0 / _Brightness));
