@@ -410,6 +410,7 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     std::vector<std::vector<std::int32_t>> hiddenBy(_nodes.size());
     std::vector<std::uint32_t> hiddenMark(_nodeDictionary.grid.size(), 0);
     std::uint32_t stamp = 0;
+    std::vector<AINode*> ring;  // what one ring's cells answered, the node seen or null
     int processed = 0;
     for (std::size_t place = 0; place < _nodes.size(); ++place) {
         AINode& node = *_nodes[place];
@@ -431,30 +432,38 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
         int z = 0;
         std::vector<std::int32_t> visible;
         if (NodeCell(node, x, z)) {
-            const auto consider = [&](int cx, int cz) {
+            // Whether the node sees the one in cell (cx, cz); null when the cell holds none.
+            const auto sees = [&](int cx, int cz) -> AINode* {
                 AINode* other = FindNode(cx, cz);
-                if (!other || hiddenEarlier(*other)) return;
-                if (seenEarlier(*other)) {
-                    visible.push_back(other->index);
-                    return;
-                }
+                if (!other || hiddenEarlier(*other)) return nullptr;
+                if (seenEarlier(*other)) return other;
                 bool hiddenBothWays = false;
-                if (SamplesSeeEachOther(node, *other, gridNode ? &hiddenBothWays : nullptr)) {
-                    visible.push_back(other->index);
-                } else if (hiddenBothWays) {
+                if (SamplesSeeEachOther(node, *other, gridNode ? &hiddenBothWays : nullptr)) return other;
+                if (hiddenBothWays) {
                     const auto to = static_cast<std::size_t>(_nodeDictionary.grid[static_cast<std::size_t>(other->index)]);
                     if (to > place) hiddenBy[to].push_back(node.index);
                 }
+                return nullptr;
             };
+            // A ring is asked side by side, walking round it, so each question follows one about a cell beside
+            // it, which the same walls hide (what the boxes learn carries over); its visible nodes join the list
+            // in the ring's own order: for each step along the ring, its near and far rows, then its two columns.
             for (int r = 1; r < rings; ++r) {
+                const auto side = static_cast<std::size_t>(2 * r + 1);
+                ring.assign(4 * side, nullptr);  // rows z - r and z + r, columns x - r and x + r, by i + r
+                AINode** const nearRow = ring.data();
+                AINode** const farRow = nearRow + side;
+                AINode** const leftColumn = farRow + side;
+                AINode** const rightColumn = leftColumn + side;
+                for (int i = -r; i <= r; ++i) nearRow[i + r] = sees(x + i, z - r);
+                for (int i = -r + 1; i < r; ++i) rightColumn[i + r] = sees(x + r, z + i);
+                for (int i = r; i >= -r; --i) farRow[i + r] = sees(x + i, z + r);
+                for (int i = r - 1; i > -r; --i) leftColumn[i + r] = sees(x - r, z + i);
                 const std::size_t before = visible.size();
                 for (int i = -r; i <= r; ++i) {
-                    consider(x + i, z - r);
-                    consider(x + i, z + r);
-                    if (i > -r && i < r) {
-                        consider(x - r, z + i);
-                        consider(x + r, z + i);
-                    }
+                    const auto k = static_cast<std::size_t>(i + r);
+                    for (AINode* seen : {nearRow[k], farRow[k], leftColumn[k], rightColumn[k]})
+                        if (seen) visible.push_back(seen->index);
                 }
                 if (visible.size() == before) break;
             }
