@@ -268,7 +268,7 @@ bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q, std::uint32
     if (_occluders->RecentBlocks(p, q, hintBox, boxBothWays)) return true;
     Engine::PhysicsWorld* world = Engine::PhysicsWorld::current();
     if (!world) return RayIsBlocked(p, q, BakeMask());
-    // Whether anything is in the way, and what was: the first collider met, whichever is nearest.
+    // Whether anything is in the way, and what was: the first collider met, not always the nearest.
     const Vector3 delta = q - p;
     const float distance = Engine::Magnitude(delta);
     Engine::Collider* blocker = nullptr;
@@ -279,7 +279,7 @@ bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q, std::uint32
 
 bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b, bool* hiddenBothWays) const {
     const std::uint32_t mask = BakeMask();
-    // The box that hid the last rays answer for as many of the pair's rays as they can at once.
+    // The box that hid the last ray answers for as many of the pair's rays as it can at once.
     std::uint64_t hiddenBack = 0;
     const std::uint32_t hintBox = _occluders ? _occluders->latest() : ~0u;
     const std::uint64_t hidden = _occluders ? _occluders->HintBlocks(a.samplePositions, b.samplePositions, hiddenBack) : 0;
