@@ -112,11 +112,15 @@ private:
     bool RayHitsWall(const Engine::Vector3& position, const Engine::Vector3& direction) const;
     void CreateSamplePositions(AINode& node, std::uint32_t layerMask) const;
     bool IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDetail) const;
-    // The fine test alone: whether some sample point of a sees some sample point of b.
-    bool SamplesSeeEachOther(const AINode& a, const AINode& b) const;
+    // The fine test alone: whether some sample point of a sees some sample point of b. When it answers no and
+    // `hiddenBothWays` is given, that is set when both are grid nodes and every ray was blocked by one of the
+    // level's boxes that blocks it back as surely, so b cannot see a either.
+    bool SamplesSeeEachOther(const AINode& a, const AINode& b, bool* hiddenBothWays = nullptr) const;
     // Whether the physics ray from p to q meets a World or Prop collider; during a bake the boxes of the level
-    // answer first where they are sure.
-    bool SampleRayBlocked(const Engine::Vector3& p, const Engine::Vector3& q) const;
+    // answer first where they are sure (all but `hintBox`, which was asked already), and `boxBothWays` says a box
+    // blocks the ray back as surely.
+    bool SampleRayBlocked(const Engine::Vector3& p, const Engine::Vector3& q, std::uint32_t hintBox,
+                          bool& boxBothWays) const;
     std::vector<AINode*> GetNeighbouringNodes(const AINode& node) const;
     void GenerateDictionary() const;
     void CheckClosestNode(AINode* toCheck, const Engine::Vector3& position, AINode*& closestNode,

@@ -104,35 +104,44 @@ public:
 
     // The rays from each of a's points to each of b's (bit i * 8 + j) that the box which blocked the last ray
     // certainly blocks: the points are brought into its frame once for all of them. Most pairs that cannot see
-    // each other are hidden by one wall, the same one as the pair before.
-    std::uint64_t HintBlocks(const std::vector<Vector3>& a, const std::vector<Vector3>& b) const {
+    // each other are hidden by one wall, the same one as the pair before. `bothWays` gets the rays among them whose
+    // far end lies clearly outside the box too, so the box blocks the ray back as surely.
+    std::uint64_t HintBlocks(const std::vector<Vector3>& a, const std::vector<Vector3>& b,
+                             std::uint64_t& bothWays) const {
+        bothWays = 0;
         if (_recent[0] >= _boxes.size() || a.size() > 8 || b.size() > 8) return 0;
         const Box& box = _boxes[_recent[0]];
-        Vector3 local[2][8];
-        for (int side = 0; side < 2; ++side) {
-            const auto& points = side == 0 ? a : b;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                const Vector3 w = points[i] - box.centre;
-                local[side][i] = Vector3(Engine::Dot(box.axis[0], w), Engine::Dot(box.axis[1], w), Engine::Dot(box.axis[2], w));
-            }
+        Vector3 local[8];
+        unsigned outside = 0;  // bit j: b's point j clearly outside the box
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            local[j] = InBox(box, b[j]);
+            if (Outside(box, local[j])) outside |= 1u << j;
         }
         std::uint64_t blocked = 0;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            const Vector3& o = local[0][i];
-            if (std::fabs(o.x) <= box.outer.x && std::fabs(o.y) <= box.outer.y && std::fabs(o.z) <= box.outer.z) continue;
+            const Vector3 o = InBox(box, a[i]);
+            if (!Outside(box, o)) continue;
             for (std::size_t j = 0; j < b.size(); ++j)
-                if (Crosses(box, o, local[1][j] - o)) blocked |= std::uint64_t{1} << (i * 8 + j);
+                if (Crosses(box, o, local[j] - o)) {
+                    const std::uint64_t bit = std::uint64_t{1} << (i * 8 + j);
+                    blocked |= bit;
+                    if (outside >> j & 1) bothWays |= bit;
+                }
         }
         return blocked;
     }
 
     // True only when one of the boxes that blocked the last rays certainly blocks the ray from p to q; false says
     // nothing.
-    bool RecentBlocks(const Vector3& p, const Vector3& q) {
+    // `bothWays` tells whether q lies clearly outside that box too, so it blocks the ray back as surely. The box
+    // `asked` (the one HintBlocks used for the pair) has answered already and is passed over.
+    bool RecentBlocks(const Vector3& p, const Vector3& q, std::uint32_t asked, bool& bothWays) {
         for (std::size_t m = 0; m < Recent; ++m) {
             const std::uint32_t k = _recent[m];
             if (k >= _boxes.size()) return false;
+            if (k == asked) continue;
             if (SurelyBlocks(_boxes[k], p, q)) {
+                bothWays = Outside(_boxes[k], InBox(_boxes[k], q));
                 std::rotate(_recent.begin(), _recent.begin() + static_cast<std::ptrdiff_t>(m),
                             _recent.begin() + static_cast<std::ptrdiff_t>(m) + 1);
                 return true;
@@ -140,15 +149,20 @@ public:
         }
         return false;
     }
-    // The physics world found the collider first along a ray: when it is one of the boxes, it is the first to ask
+    // The physics world found the collider in the way of a ray: when it is one of the boxes, it is the first to ask
     // about the next rays.
-    void Blocked(const Engine::Collider* collider) {
+    // True when that box surely blocks the ray from p to q back as well.
+    bool Blocked(const Engine::Collider* collider, const Vector3& p, const Vector3& q) {
         const auto found = _index.find(collider);
-        if (found == _index.end()) return;
+        if (found == _index.end()) return false;
         const auto at = std::find(_recent.begin(), _recent.end(), found->second);
         std::rotate(_recent.begin(), at == _recent.end() ? _recent.end() - 1 : at, at == _recent.end() ? _recent.end() : at + 1);
         _recent[0] = found->second;
+        const Box& box = _boxes[found->second];
+        return SurelyBlocks(box, p, q) && Outside(box, InBox(box, q));
     }
+    // The box HintBlocks asks, ~0 for none.
+    std::uint32_t latest() const { return _recent[0]; }
 
 private:
     static constexpr float Margin = 1e-3f;  // metres
@@ -161,6 +175,15 @@ private:
         Vector3 outer{0, 0, 0};  // and with it
     };
 
+    // Whether a point in the box's frame lies clearly outside it: past the margin beyond some face.
+    static bool Outside(const Box& box, const Vector3& local) {
+        return std::fabs(local.x) > box.outer.x || std::fabs(local.y) > box.outer.y || std::fabs(local.z) > box.outer.z;
+    }
+    // A point in the box's frame, from its centre.
+    static Vector3 InBox(const Box& box, const Vector3& point) {
+        const Vector3 w = point - box.centre;
+        return Vector3(Engine::Dot(box.axis[0], w), Engine::Dot(box.axis[1], w), Engine::Dot(box.axis[2], w));
+    }
     static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
     static bool SurelyBlocks(const Box& box, const Vector3& p, const Vector3& q) {
@@ -239,21 +262,30 @@ bool AINodeMap::IsClearPathRaycast(const AINode* a, const AINode* b, bool fineDe
     return SamplesSeeEachOther(*a, *b);
 }
 
-bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q) const {
+bool AINodeMap::SampleRayBlocked(const Vector3& p, const Vector3& q, std::uint32_t hintBox, bool& boxBothWays) const {
+    boxBothWays = false;
     if (!_occluders) return RayIsBlocked(p, q, BakeMask());
-    if (_occluders->RecentBlocks(p, q)) return true;
+    if (_occluders->RecentBlocks(p, q, hintBox, boxBothWays)) return true;
+    Engine::PhysicsWorld* world = Engine::PhysicsWorld::current();
+    if (!world) return RayIsBlocked(p, q, BakeMask());
+    // Whether anything is in the way, and what was: the first collider met, not always the nearest.
     const Vector3 delta = q - p;
     const float distance = Engine::Magnitude(delta);
-    RaycastHit hit;
-    if (!(distance > 0 && Physics::Raycast(p, delta / distance, hit, distance, BakeMask()))) return false;
-    _occluders->Blocked(hit.collider());
+    Engine::Collider* blocker = nullptr;
+    if (!(distance > 0 && world->RayBlocker(p, delta / distance, distance, BakeMask(), blocker))) return false;
+    boxBothWays = _occluders->Blocked(blocker, p, q);
     return true;
 }
 
-bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b) const {
+bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b, bool* hiddenBothWays) const {
     const std::uint32_t mask = BakeMask();
     // The box that hid the last ray answers for as many of the pair's rays as it can at once.
-    const std::uint64_t hidden = _occluders ? _occluders->HintBlocks(a.samplePositions, b.samplePositions) : 0;
+    std::uint64_t hiddenBack = 0;
+    const std::uint32_t hintBox = _occluders ? _occluders->latest() : ~0u;
+    const std::uint64_t hidden = _occluders ? _occluders->HintBlocks(a.samplePositions, b.samplePositions, hiddenBack) : 0;
+    // Whether every ray so far was blocked by a box that blocks it back as surely, between two grid nodes (whose
+    // sample points all start clear): then b cannot see a either.
+    bool boxesBothWays = hiddenBothWays && a.index >= 0 && b.index >= 0;
     for (std::size_t i = 0; i < a.samplePositions.size(); ++i) {
         const Vector3& p = a.samplePositions[i];
         // A ray is far cheaper than the sphere and sees less: when it is blocked, so is the sphere, provided the
@@ -262,12 +294,22 @@ bool AINodeMap::SamplesSeeEachOther(const AINode& a, const AINode& b) const {
         for (std::size_t j = 0; j < b.samplePositions.size(); ++j) {
             const Vector3& q = b.samplePositions[j];
             if (startIsClear) {
-                if (hidden >> (i * 8 + j) & 1) continue;
-                if (SampleRayBlocked(p, q)) continue;
+                const std::uint64_t bit = std::uint64_t{1} << (i * 8 + j);
+                if (hidden & bit) {
+                    boxesBothWays = boxesBothWays && (hiddenBack & bit);
+                    continue;
+                }
+                bool back = false;
+                if (SampleRayBlocked(p, q, hintBox, back)) {
+                    boxesBothWays = boxesBothWays && back;
+                    continue;
+                }
             }
+            boxesBothWays = false;
             if (SweepIsClear(p, q, mask)) return true;
         }
     }
+    if (hiddenBothWays) *hiddenBothWays = boxesBothWays;
     return false;
 }
 
@@ -357,42 +399,80 @@ void AINodeMap::Bake(const std::function<void(float)>& progressNotifier) {
     // Visibility and neighbours. A ring of cells around the node is searched only while the ring before it
     // added a visible node; the rings reach as far as the grid's longer side.
     const int rings = std::max(_width, _length);
-    // Each node's visible list once made, sorted, by the node's place in `_nodes`: a node seen from a node made
-    // earlier is visible from it too, without casts (the node being made has no list yet).
-    std::vector<std::vector<std::int32_t>> seenFrom(_nodes.size());
-    const auto seenEarlier = [&](const AINode& from, const AINode& node) {
-        if (from.index < 0 || node.index < 0) return false;  // visible lists hold grid nodes only
-        const auto at = static_cast<std::size_t>(from.index);
-        if (at >= _nodeDictionary.grid.size() || _nodeDictionary.grid[at] < 0) return false;
-        const auto& list = seenFrom[static_cast<std::size_t>(_nodeDictionary.grid[at])];
-        return std::binary_search(list.begin(), list.end(), node.index);
-    };
+    // A node seen from a node made earlier is visible from it too, without casts (the node being made has no list
+    // yet). Each finished list of a grid node is handed on to the nodes it holds: `seenBy` lists, by place in
+    // `_nodes`, the grid indices of the earlier nodes that see it, and they are marked in `seenMark` (by grid
+    // index) while that node is made, so asking costs one read. Visible lists hold grid nodes only.
+    std::vector<std::vector<std::int32_t>> seenBy(_nodes.size());
+    std::vector<std::uint32_t> seenMark(_nodeDictionary.grid.size(), 0);
+    // Likewise the earlier grid nodes whose every ray to the node a box blocked in both directions: the node
+    // cannot see them either, which the same rays back would only confirm.
+    std::vector<std::vector<std::int32_t>> hiddenBy(_nodes.size());
+    std::vector<std::uint32_t> hiddenMark(_nodeDictionary.grid.size(), 0);
+    std::uint32_t stamp = 0;
+    std::vector<AINode*> ring;  // what one ring's cells answered, the node seen or null
     int processed = 0;
     for (std::size_t place = 0; place < _nodes.size(); ++place) {
         AINode& node = *_nodes[place];
+        const bool gridNode = node.index >= 0;
+        if (gridNode) {
+            ++stamp;
+            for (const std::int32_t from : seenBy[place]) seenMark[static_cast<std::size_t>(from)] = stamp;
+            for (const std::int32_t from : hiddenBy[place]) hiddenMark[static_cast<std::size_t>(from)] = stamp;
+            std::vector<std::int32_t>().swap(seenBy[place]);
+            std::vector<std::int32_t>().swap(hiddenBy[place]);
+        }
+        const auto seenEarlier = [&](const AINode& from) {
+            return gridNode && from.index >= 0 && seenMark[static_cast<std::size_t>(from.index)] == stamp;
+        };
+        const auto hiddenEarlier = [&](const AINode& from) {
+            return gridNode && from.index >= 0 && hiddenMark[static_cast<std::size_t>(from.index)] == stamp;
+        };
         int x = 0;
         int z = 0;
         std::vector<std::int32_t> visible;
         if (NodeCell(node, x, z)) {
-            const auto consider = [&](int cx, int cz) {
-                if (AINode* other = FindNode(cx, cz))
-                    if (seenEarlier(*other, node) || SamplesSeeEachOther(node, *other)) visible.push_back(other->index);
+            // Whether the node sees the one in cell (cx, cz); null when the cell holds none.
+            const auto sees = [&](int cx, int cz) -> AINode* {
+                AINode* other = FindNode(cx, cz);
+                if (!other || hiddenEarlier(*other)) return nullptr;
+                if (seenEarlier(*other)) return other;
+                bool hiddenBothWays = false;
+                if (SamplesSeeEachOther(node, *other, gridNode ? &hiddenBothWays : nullptr)) return other;
+                if (hiddenBothWays) {
+                    const auto to = static_cast<std::size_t>(_nodeDictionary.grid[static_cast<std::size_t>(other->index)]);
+                    if (to > place) hiddenBy[to].push_back(node.index);
+                }
+                return nullptr;
             };
+            // A ring is asked side by side, walking round it, so each question follows one about a cell beside
+            // it, which the same walls hide (what the boxes learn carries over); its visible nodes join the list
+            // in the ring's own order: for each step along the ring, its near and far rows, then its two columns.
             for (int r = 1; r < rings; ++r) {
+                const auto side = static_cast<std::size_t>(2 * r + 1);
+                ring.assign(4 * side, nullptr);  // rows z - r and z + r, columns x - r and x + r, by i + r
+                AINode** const nearRow = ring.data();
+                AINode** const farRow = nearRow + side;
+                AINode** const leftColumn = farRow + side;
+                AINode** const rightColumn = leftColumn + side;
+                for (int i = -r; i <= r; ++i) nearRow[i + r] = sees(x + i, z - r);
+                for (int i = -r + 1; i < r; ++i) rightColumn[i + r] = sees(x + r, z + i);
+                for (int i = r; i >= -r; --i) farRow[i + r] = sees(x + i, z + r);
+                for (int i = r - 1; i > -r; --i) leftColumn[i + r] = sees(x - r, z + i);
                 const std::size_t before = visible.size();
                 for (int i = -r; i <= r; ++i) {
-                    consider(x + i, z - r);
-                    consider(x + i, z + r);
-                    if (i > -r && i < r) {
-                        consider(x - r, z + i);
-                        consider(x + r, z + i);
-                    }
+                    const auto k = static_cast<std::size_t>(i + r);
+                    for (AINode* seen : {nearRow[k], farRow[k], leftColumn[k], rightColumn[k]})
+                        if (seen) visible.push_back(seen->index);
                 }
                 if (visible.size() == before) break;
             }
         }
-        seenFrom[place] = visible;
-        std::sort(seenFrom[place].begin(), seenFrom[place].end());
+        if (gridNode)
+            for (const std::int32_t seen : visible) {
+                const auto to = static_cast<std::size_t>(_nodeDictionary.grid[static_cast<std::size_t>(seen)]);
+                if (to > place) seenBy[to].push_back(node.index);
+            }
         node.visibleNodes = std::move(visible);
 
         node.neighbours.clear();

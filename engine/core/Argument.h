@@ -35,6 +35,9 @@ struct ArgumentOps {
     void (*destroy)(void* value);
 };
 
+// The table no argument carries: what a receiver holds when only its accepts test can tell.
+inline constexpr ArgumentOps NoExactArgument{typeid(void), true, nullptr, nullptr, nullptr};
+
 constexpr std::size_t ArgumentBufferSize = 32;  // a std::string, a rotation, a small record
 constexpr std::size_t ArgumentBufferAlign = alignof(std::max_align_t);
 
@@ -154,6 +157,20 @@ public:
             return _kind == Kind::Value && Holds<D>();
         }
     }
+
+    // The table of the one carried type that Accepts<P>() takes for certain, so a receiver may compare tables
+    // rather than ask; NoExactArgument when the answer needs a look at the value (objects and records).
+    template <class P>
+    static const Detail::ArgumentOps* ExactTable() {
+        using D = std::decay_t<P>;
+        if constexpr ((std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<D>>>) ||
+                      Detail::IsRef<D>::value || Detail::IsSharedPtrTo<D, SharedRecord>::value)
+            return &Detail::NoExactArgument;
+        else
+            return &Detail::ArgumentOpsOf<D>::ops;
+    }
+    // The table of what it carries; null when empty.
+    const Detail::ArgumentOps* table() const { return _ops; }
 
     // The argument as P; only valid when Accepts<P>(). A value comes by reference to the one carried.
     template <class P>

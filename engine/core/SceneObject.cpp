@@ -155,10 +155,6 @@ void SceneObject::SendMessageToAllById(int nameId, std::string_view name, const 
     if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
 }
 
-void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
-    SendMessageById(MessageNameId(name), name, argument, options);
-}
-
 void SceneObject::BroadcastMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
     BroadcastMessageById(name.id(), name.name(), argument, options);
 }

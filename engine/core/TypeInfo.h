@@ -134,6 +134,9 @@ struct MessageInfo {
     bool hasParameter = false;
     std::string parameterType;  // for error lines
     bool (*accepts)(const Argument&) = nullptr;
+    // The argument table of the one carried type the receiver surely takes (null: no argument), so a send that
+    // carries it skips the accepts call; a receiver that needs accepts' own test keeps Detail::NoExactArgument.
+    const Detail::ArgumentOps* exactArgument = &Detail::NoExactArgument;
     MessageCall invoke;
 };
 
@@ -296,6 +299,7 @@ public:
         m.name = std::move(messageName);
         m.nameId = InternMessageName(m.name);
         m.accepts = [](const Argument&) { return true; };
+        m.exactArgument = nullptr;
         m.invoke.Bind(method, [](const void* stored, Object* o, const Argument&) {
             R (C::*call)();
             std::memcpy(&call, stored, sizeof call);
@@ -315,6 +319,7 @@ public:
         m.hasParameter = true;
         m.parameterType = typeid(std::decay_t<P>).name();
         m.accepts = [](const Argument& a) { return a.template Accepts<P>(); };
+        m.exactArgument = Argument::ExactTable<P>();
         m.invoke.Bind(method, [](const void* stored, Object* o, const Argument& a) {
             R (C::*call)(P);
             std::memcpy(&call, stored, sizeof call);

@@ -582,7 +582,8 @@ namespace {
 // Kept inside the sends that use it: a call of its own would cost a one-receiver send a sixth of its time.
 [[gnu::always_inline]] inline void World::CallReceiver(Component* c, const MessageInfo& receiver, std::string_view name,
                                                        const Argument& argument) {
-    if (!receiver.accepts(argument)) [[unlikely]] {
+    // A receiver of exactly the carried type (or of none, sent none) takes it without asking.
+    if (argument.table() != receiver.exactArgument && !receiver.accepts(argument)) [[unlikely]] {
         ReportRefusedArgument(name, *c->typeInfo(), receiver, argument);
         return;
     }
@@ -590,17 +591,21 @@ namespace {
     Call(c, [m, c, &argument] { m->invoke(c, argument); });
 }
 
-const SceneObject::ReceiverEntry& World::ReceiversOf(SceneObject& object, int nameId) {
-    if (object._receiverTypes != Detail::typeRegistryVersion) [[unlikely]] {
-        object.ForgetReceivers();
-        object._receiverTypes = Detail::typeRegistryVersion;
-    }
-    for (const SceneObject::ReceiverEntry& entry : object._receiverEntries)
-        if (entry.nameId == nameId) return entry;
+// In place in the sends: the look-up of a name sent before is a few compares.
+[[gnu::always_inline]] inline const SceneObject::ReceiverEntry& World::ReceiversOf(SceneObject& object, int nameId) {
+    if (object._receiverTypes == Detail::typeRegistryVersion) [[likely]]
+        for (const SceneObject::ReceiverEntry& entry : object._receiverEntries)
+            if (entry.nameId == nameId) return entry;
     return FindReceivers(object, nameId);
 }
 
-const SceneObject::ReceiverEntry& World::FindReceivers(SceneObject& object, int nameId) {
+// A name not sent to the object since its components changed, or entries found before more types were registered
+// (which are forgotten first).
+[[gnu::noinline]] const SceneObject::ReceiverEntry& World::FindReceivers(SceneObject& object, int nameId) {
+    if (object._receiverTypes != Detail::typeRegistryVersion) {
+        object.ForgetReceivers();
+        object._receiverTypes = Detail::typeRegistryVersion;
+    }
     SceneObject::ReceiverEntry entry{nameId, 0, static_cast<std::uint32_t>(object._receivers.size()), {}};
     for (Component* c : object._components) {
         const TypeInfo* info = c->typeInfo();
@@ -618,12 +623,13 @@ const SceneObject::ReceiverEntry& World::FindReceivers(SceneObject& object, int 
     return object._receiverEntries.back();
 }
 
-// Defined here, beside the delivery that asks it on every send, so the two compile together.
-bool SceneObject::activeInHierarchy() const {
-    if (_scene == World::AssetStoreScene || _scene == World::buildingScene()) return false;
+// Defined here, beside the delivery that asks it on every send, so the two compile together: the delivery takes it
+// in place rather than as a call.
+[[gnu::always_inline]] inline bool World::ActiveInHierarchy(const SceneObject& object) {
+    if (object._scene == AssetStoreScene || object._scene == buildingScene()) return false;
     // The parents read straight from the transforms: this runs for every message delivered.
-    if (!_activeSelf) return false;
-    for (const Transform* t = _transform->parent(); t; t = t->parent()) {
+    if (!object._activeSelf) return false;
+    for (const Transform* t = object._transform->parent(); t; t = t->parent()) {
         const SceneObject* o = t->sceneObject();
         if (!o) break;
         if (!o->_activeSelf) return false;
@@ -631,8 +637,10 @@ bool SceneObject::activeInHierarchy() const {
     return true;
 }
 
-inline bool World::DeliverHere(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
-    if (nameId == NoMessageName || !object->activeInHierarchy()) return false;
+bool SceneObject::activeInHierarchy() const { return World::ActiveInHierarchy(*this); }
+
+[[gnu::always_inline]] inline bool World::DeliverHere(SceneObject* object, std::string_view name, int nameId, const Argument& argument) {
+    if (nameId == NoMessageName || !ActiveInHierarchy(*object)) return false;
     const SceneObject::ReceiverEntry& entry = ReceiversOf(*object, nameId);
     if (entry.count == 1) [[likely]] {
         // Read before the call: what the receiver adds or removes changes the object's entries.
@@ -651,7 +659,7 @@ bool World::Deliver(SceneObject* object, std::string_view name, int nameId, cons
 
 // Several receivers: they are taken before any runs, as a receiver may add components (which wait for the next
 // send) or free the ones after it (which are skipped, looked up again by handle once something has been freed).
-void World::DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEntry& entry, std::string_view name,
+[[gnu::noinline]] void World::DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEntry& entry, std::string_view name,
                              const Argument& argument) {
     Detail::SmallList<SceneObject::ReceiverCall, 16> snapshot;
     for (std::uint32_t i = 0; i < entry.count; ++i)
@@ -664,15 +672,19 @@ void World::DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEnt
 }
 
 // The sends to one object live here, beside the delivery, so they compile as one with it.
+[[gnu::always_inline]] inline void SceneObject::SendMessageById(int nameId, std::string_view name,
+                                                                const Argument& argument, SendMessageOptions options) {
+    World* world = World::current();
+    const bool answered = world && world->DeliverHere(this, name, nameId, argument);
+    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+}
+
 void SceneObject::SendMessage(const MessageName& name, const Argument& argument, SendMessageOptions options) {
     SendMessageById(name.id(), name.name(), argument, options);
 }
 
-void SceneObject::SendMessageById(int nameId, std::string_view name, const Argument& argument,
-                                  SendMessageOptions options) {
-    World* world = World::current();
-    const bool answered = world && world->DeliverHere(this, name, nameId, argument);
-    if (!answered && options == SendMessageOptions::RequireReceiver) World::ReportNoReceiver(name);
+void SceneObject::SendMessage(std::string_view name, const Argument& argument, SendMessageOptions options) {
+    SendMessageById(MessageNameId(name), name, argument, options);
 }
 
 void World::ReportNoReceiver(std::string_view name) {

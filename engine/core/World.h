@@ -137,8 +137,9 @@ public:
     // escaping exception is logged rather than tearing the frame down.
     // What runs is kept as a chain of frames on the C++ stack, innermost first. The outer frame is restored from a
     // local rather than read back from the frame, which the processor would wait for.
+    // Always in place: a call of its own would cost a one-receiver message a fifth of its time.
     template <class F>
-    void Call(Component* component, F&& f) {
+    [[gnu::always_inline]] void Call(Component* component, F&& f) {
         CallFrame* const outer = _executing;
         CallFrame frame{component->sceneObject(), outer};
         _executing = &frame;
@@ -179,6 +180,7 @@ private:
     // until the object's components change.
     static const SceneObject::ReceiverEntry& ReceiversOf(SceneObject& object, int nameId);
     static const SceneObject::ReceiverEntry& FindReceivers(SceneObject& object, int nameId);
+    static bool ActiveInHierarchy(const SceneObject& object);
     bool DeliverHere(SceneObject* object, std::string_view name, int nameId, const Argument& argument);
     void DeliverToSeveral(SceneObject& object, const SceneObject::ReceiverEntry& entry, std::string_view name,
                           const Argument& argument);

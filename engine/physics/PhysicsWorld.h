@@ -15,6 +15,9 @@ namespace Engine {
 class CharacterController;
 class Collider;
 class Rigidbody;
+namespace Detail {
+struct ColliderRecord;
+}
 
 class PhysicsWorld {
 public:
@@ -63,6 +66,10 @@ public:
                  RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                        std::uint32_t layerMask);
+    // Whether the ray meets anything, as Raycast without a hit answers it, and the collider that stopped it: the
+    // first one met, not always the nearest. For callers that keep their own list of likely blockers.
+    bool RayBlocker(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
+                    Collider*& blocker);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                     std::uint32_t layerMask, RaycastHit* hit);
     std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
@@ -96,7 +103,8 @@ private:
     std::vector<RaycastHit> CastSphere(const Vector3& origin, float radius, const Vector3& direction,
                                        float maxDistance, std::uint32_t layerMask, bool nearestOnly);
     // Whether the ray or the sphere meets anything at all: the answer of the casts above, without the nearest hit.
-    bool AnyRayHit(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask);
+    bool AnyRayHit(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask,
+                   const Detail::ColliderRecord** met = nullptr);
     bool AnySphereHit(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                       std::uint32_t layerMask);
     static RaycastHit MakeHit(Collider* collider, const Vector3& point, const Vector3& normal, float distance,

@@ -704,7 +704,7 @@ std::vector<RaycastHit> PhysicsWorld::CastSphere(const Vector3& origin, float ra
 }
 
 bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, float maxDistance,
-                             std::uint32_t layerMask) {
+                             std::uint32_t layerMask, const Detail::ColliderRecord** met) {
     SyncIfAuto();
     Vector3 unit;
     if (!UnitDirection(direction, unit) || !(maxDistance > 0)) return false;
@@ -718,12 +718,14 @@ bool PhysicsWorld::AnyRayHit(const Vector3& origin, const Vector3& direction, fl
         if (i > 0)
             std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
                         recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (met) *met = blocker;
         return true;
     }
     RayWalk hits(origin, unit, length, ByMask(layerMask));
     hits.anyOnly = true;
     hits.Run(_impl->broadphase);
     if (!hits.met) return false;
+    if (met) *met = hits.met;
     if (recent.size() < Impl::RecentRayBlockers) recent.push_back(hits.met);
     else recent.back() = hits.met;
     std::rotate(recent.begin(), recent.end() - 1, recent.end());
@@ -757,6 +759,14 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
     return true;
+}
+
+bool PhysicsWorld::RayBlocker(const Vector3& origin, const Vector3& direction, float maxDistance,
+                              std::uint32_t layerMask, Collider*& blocker) {
+    const ColliderRecord* met = nullptr;
+    const bool blocked = AnyRayHit(origin, direction, maxDistance, layerMask, &met);
+    blocker = met ? met->collider : nullptr;
+    return blocked;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -109,6 +109,7 @@ TEST_F(MessageTest, ArgumentsMatchTheReceiversParameter) {
         {"an int to an int receiver", "OnNumber", 5, {"root:OnNumber 5"}, false},
         {"text to a text receiver", "OnText", "hello", {"root:OnText hello"}, false},
         {"a receiver without a parameter takes any argument", "OnPing", 3.5f, {"root:OnPing"}, false},
+        {"nothing to a receiver without a parameter", "OnPing", {}, {"root:OnPing"}, false},
         {"a float to an int receiver is refused", "OnNumber", 5.0f, {}, true},
         {"no argument to a receiver that needs one", "OnNumber", {}, {}, true},
         {"an object pointer", "OnObject", child, {"root:OnObject child"}, false},
@@ -117,14 +118,19 @@ TEST_F(MessageTest, ArgumentsMatchTheReceiversParameter) {
          {"root:OnProbe loud"}, false},
         {"a null object", "OnObject", static_cast<SceneObject*>(nullptr), {"root:OnObject null"}, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Trace().clear();
-        log().Clear();
-        root->SendMessage(c.message, c.argument);
-        EXPECT_EQ(Trace(), c.expected);
-        EXPECT_EQ(log().Count(LogLevel::Error) > 0, c.error);
-    }
+    // Each by its text and resolved once, as a call site names it: both check the argument alike.
+    for (const bool resolved : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (resolved ? ", resolved" : ", by text"));
+            Trace().clear();
+            log().Clear();
+            if (resolved)
+                root->SendMessage(Engine::MessageName(c.message), c.argument);
+            else
+                root->SendMessage(c.message, c.argument);
+            EXPECT_EQ(Trace(), c.expected);
+            EXPECT_EQ(log().Count(LogLevel::Error) > 0, c.error);
+        }
 }
 
 TEST_F(MessageTest, RequiredReceiverLogsWhenNobodyAnswers) {

@@ -1,6 +1,7 @@
 // Ray casts, sphere casts, overlaps and line casts against colliders placed by hand, with answers worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "PhysicsFixture.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/rendering/Mesh.h"
 
 using Engine::AngleAxis;
@@ -409,6 +411,16 @@ TEST_F(PhysicsQueryTest, NearestHitIsFoundAmongManyCollidersWhateverTheirOrderIn
         RaycastHit hit;
         ASSERT_EQ(Physics::Raycast(origin, {0, 0, 1}, hit, 1000), c.nearest >= 0);
         EXPECT_EQ(Physics::Raycast(origin, {0, 0, 1}, 1000), c.nearest >= 0) << "the any-hit form";
+        // The any-hit form that names its blocker: one of the boxes ahead, never one met by an earlier ray behind.
+        Engine::Collider* blocker = nullptr;
+        ASSERT_EQ(Engine::PhysicsWorld::current()->RayBlocker(origin, {0, 0, 1}, 1000, Physics::DefaultRaycastLayers,
+                                                               blocker),
+                  c.nearest >= 0);
+        const auto at = std::find(row.begin(), row.end(), blocker);
+        if (c.nearest < 0)
+            EXPECT_EQ(blocker, nullptr);
+        else
+            EXPECT_TRUE(at != row.end() && at - row.begin() >= c.nearest) << "the blocker lies ahead";
         EXPECT_EQ(Physics::RaycastAll(origin, {0, 0, 1}, 1000).size(), static_cast<std::size_t>(ahead));
         RaycastHit sphereHit;
         ASSERT_EQ(Physics::SphereCast(origin, 0.25f, {0, 0, 1}, sphereHit, 1000), c.nearest >= 0);
