@@ -23,6 +23,14 @@
 
 namespace {
 
+// How much longer a process may take under AddressSanitizer, whose checks and exit-time leak search slow a game
+// several times on a loaded machine; a bound in wall time is the game's own promise only in a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 3;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+
 // A child process whose output goes to a file; killed when it outlives its deadline or the test.
 class Child {
 public:
@@ -171,12 +179,13 @@ TEST_F(NetworkedMatchTest, AMatchWhoseRelayIsKilledEndsOnEveryProcessWithinItsBo
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     relay.KillNow();
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10 * SanitizerSlowdown);
     const int hostStatus = host.Wait(bound);
     const int clientStatus = client.Wait(bound);
     const std::string named = "lost the room service (the relay at 127.0.0.1:" + std::to_string(port) + ")";
     for (const auto& [game, status] : {std::pair<Child*, int>{&host, hostStatus}, {&client, clientStatus}}) {
-        EXPECT_EQ(status, 1) << "-1: still running ten seconds after the relay died\n" << game->Output();
+        EXPECT_EQ(status, 1) << "-1: still running " << 10 * SanitizerSlowdown << " s after the relay died\n"
+                             << game->Output();
         EXPECT_NE(game->LineWith(named), "") << game->Output();
         EXPECT_NE(game->LineWith("final table"), "") << "the results so far";
         EXPECT_NE(game->LineWith("the room service was lost after"), "") << game->Output();
