@@ -80,7 +80,9 @@ Engine::Enumerator Tutorial::StartSequence() {
 
 void Tutorial::Update() {
     const LevelManager* level = LevelManager::instance();
-    if (_state == TutorialState::PowerNode && level && level->isAlarmTriggered) Escape();
+    // The node can be shot from wherever it is seen, not only from its room: the alarm ends any step before the
+    // escape, so the player is not left told to find a node already blown.
+    if (_state != TutorialState::Escape && level && level->isAlarmTriggered) Escape();
 }
 
 void Tutorial::Enter(TutorialState state) {

@@ -153,7 +153,13 @@ void GameWindow::PumpEvents() {
     while (SDL_PollEvent(&event)) Handle(event);
     // Every pump, for a size that changed without its event (a window manager leaving fullscreen late).
     FollowScreenSize();
-    FinishPump();
+    // The wall time since the last pump is the frame the mouse's travel came in.
+    const auto now = std::chrono::steady_clock::now();
+    float seconds = ReferenceFrameSeconds;
+    if (_lastPump != std::chrono::steady_clock::time_point{})
+        seconds = std::chrono::duration<float>(now - _lastPump).count();
+    _lastPump = now;
+    FinishPump(seconds);
     FollowCursorLock();
 }
 
@@ -174,7 +180,7 @@ void GameWindow::KeyboardPadControl(int control, bool down) {
         GamepadDevices::QueueAxis(_keyboardPad, static_cast<GamepadDeviceAxis>(control - Buttons), down ? 1.0f : 0.0f);
 }
 
-void GameWindow::FinishPump() {
+void GameWindow::FinishPump(float frameSeconds) {
     // Let go now, a frame after their press; those pressed and let go in this pump, with the next one.
     _padPressed.clear();
     for (const int control : std::exchange(_padReleaseNext, std::exchange(_padReleaseDue, {})))
@@ -185,7 +191,11 @@ void GameWindow::FinishPump() {
         // The mouse's travel this frame is the look stick's push; a still mouse lets the stick go. The game cubes a
         // stick's push for fine aim near its centre; the push is its cube root, so the view turns with the mouse's
         // travel in proportion, as a mouse player expects.
-        const float full = std::max(1.0f, _settings.mouseStickPixels);
+        // The rim is a travel in a 60th of a second: in a longer frame the same speed travels further. The frame is
+        // held between a millisecond (two pumps at once) and a tenth of a second (a stall, whose travel is let go).
+        const float frames =
+            std::isfinite(frameSeconds) ? std::clamp(frameSeconds, 0.001f, 0.1f) / ReferenceFrameSeconds : 1.0f;
+        const float full = std::max(1.0f, _settings.mouseStickPixels) * frames;
         GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickX, std::cbrt(_mouseDx / full));
         GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickY, std::cbrt(_mouseDy / full));
     }

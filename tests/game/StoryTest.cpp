@@ -428,6 +428,22 @@ TEST_F(TutorialTest, TheAlarmCutsThePowerNodeLinesForTheEscape) {
     EXPECT_TRUE(SaysWithin("DLG_TUT_ESCAPE"));
 }
 
+// The node blown from outside its room (shot from the hall while the player is still told to find it) starts the
+// escape all the same: the alarm ends whichever step the player is in.
+TEST_F(TutorialTest, TheNodeShotFromTheHallStartsTheEscape) {
+    StartTutorial(true);
+    ASSERT_TRUE(SaysWithin("DLG_TUT_CONTROLLER_MOVE"));
+    Send("LookRoomReached");
+    Send("LookRoomExited");
+    ASSERT_TRUE(SaysWithin("DLG_TUT_FIND_NODE"));
+    LevelManager::instance()->TriggerAlarm();
+    Step();
+    EXPECT_EQ(tutorial->state(), TutorialState::Escape);
+    EXPECT_TRUE(SaysWithin("DLG_TUT_ESCAPE"));
+    for (int i = 0; i < 900 && Instruction() != Language::Get("TUT_ESCAPE"); ++i) Step();
+    EXPECT_EQ(Instruction(), Language::Get("TUT_ESCAPE")) << "no longer told to find the node";
+}
+
 // A player without a HUD (a networked partner's copy) is passed over: the steps go on for the others.
 TEST_F(TutorialTest, APlayerWithoutAHudIsPassedOver) {
     StartTutorial(true);

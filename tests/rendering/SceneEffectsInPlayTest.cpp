@@ -9,7 +9,11 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/rendering/Mesh.h"
+#include "engine/rendering/MeshFilter.h"
 #include "engine/rendering/Renderer.h"
 #include "game/LevelMetadata.h"
 #include "framework/LayerPresets.h"
@@ -235,6 +239,46 @@ TEST_F(SceneEffectsInPlayTest, TheElevatorShaftScrollsWhileTheRideInLasts) {
     for (const Engine::MeshRenderer* renderer : Engine::FindObjectsOfType<Engine::MeshRenderer>())
         drawn = drawn || (renderer->enabled() && renderer->sharedMaterial() == record->material());
     EXPECT_TRUE(drawn);
+}
+
+// Every level's power node is seen where it is hit: the panel draws a mesh the size of its collider, and the core a
+// mesh of its own in a colour apart from the panel's, so a player told to shoot the node can find it.
+TEST_F(SceneEffectsInPlayTest, EachLevelsPowerNodeDrawsWhereItIsHit) {
+    for (const char* level : {"E1M0", "E1M1", "E1M2", "E1M3"}) {
+        SCOPED_TRACE(level);
+        GameSession::instance()->SetupSessionForSinglePlayer(GameSession::Difficulty::Medium);
+        Starter()->LoadLevel(level);
+        ASSERT_TRUE(StepUntil(GameController::State::Playing, level));
+        Engine::SceneObject* node = Engine::SceneObject::Find("EndSwitch");
+        ASSERT_NE(node, nullptr);
+        const Engine::Material* colours[2] = {};
+        int index = 0;
+        for (const char* part : {"Panel", "Core"}) {
+            SCOPED_TRACE(part);
+            Engine::Transform* child = node->transform()->Find(part);
+            ASSERT_NE(child, nullptr);
+            const auto* filter = child->sceneObject()->GetComponent<Engine::MeshFilter>();
+            const auto* renderer = child->sceneObject()->GetComponent<Engine::MeshRenderer>();
+            ASSERT_NE(filter, nullptr) << "no mesh: the part draws nothing";
+            ASSERT_NE(filter->sharedMesh(), nullptr);
+            EXPECT_FALSE(filter->sharedMesh()->triangles.empty());
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_TRUE(renderer->enabled());
+            colours[index++] = renderer->sharedMaterial();
+            ASSERT_NE(renderer->sharedMaterial(), nullptr);
+            if (const auto* box = child->sceneObject()->GetComponent<Engine::BoxCollider>()) {
+                Engine::Vector3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+                for (const Engine::Vector3& v : filter->sharedMesh()->vertices) {
+                    low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+                    high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+                }
+                EXPECT_NEAR(high.x - low.x, box->size().x, 1e-4);
+                EXPECT_NEAR(high.y - low.y, box->size().y, 1e-4);
+                EXPECT_NEAR(high.z - low.z, box->size().z, 1e-4);
+            }
+        }
+        EXPECT_NE(colours[0]->color(), colours[1]->color()) << "the core stands out from its panel";
+    }
 }
 
 }  // namespace

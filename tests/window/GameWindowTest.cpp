@@ -248,6 +248,49 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     EXPECT_TRUE(pad->IsPressed(GamepadDeviceButton::DPadRight));
 }
 
+// The game turns the view by the look stick's push over each frame's time, so the mouse pushes it by its speed: a
+// hand moving the mouse the same way turns the view as far at any frame rate.
+TEST_F(GameWindowTest, TheMouseTurnsTheViewByItsTravelWhateverTheFrameRate) {
+    Engine::GameWindowSettings settings;
+    settings.keyboardPad = true;
+    settings.mouseStickPixels = 10;
+    Open(settings);
+    Pump({Key(SDLK_w, true), Key(SDLK_w, false)});
+    ASSERT_EQ(GamepadDevices::devices().size(), 1u);
+    const Engine::GamepadDevice* pad = GamepadDevices::Find(GamepadDevices::devices().front());
+    // 300 pixels a second for half a second: the view turns by the cubed push over the frames' time, the same
+    // 150 pixels' worth of the rim's turn (a rim is 10 pixels in a 60th of a second) at each rate.
+    const float expected = 150.0f / 10 * Engine::GameWindow::ReferenceFrameSeconds;
+    for (const int framesPerSecond : {30, 60, 150}) {
+        SCOPED_TRACE(framesPerSecond);
+        const float seconds = 1.0f / static_cast<float>(framesPerSecond);
+        float turned = 0;
+        for (int frame = 0; frame < framesPerSecond / 2; ++frame) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.xrel = 300 / framesPerSecond;
+            window->Handle(motion);
+            window->FinishPump(seconds);
+            Step();
+            const float push = pad->rightStick().x;
+            turned += push * push * push * seconds;
+        }
+        EXPECT_NEAR(turned, expected, expected * 0.02f);
+    }
+    // Two pumps in the same instant: the travel counts as over a millisecond, a finite push, and none once still.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 5;
+    window->Handle(motion);
+    window->FinishPump(0.0f);
+    Step();
+    EXPECT_TRUE(std::isfinite(pad->rightStick().x));
+    EXPECT_GT(pad->rightStick().x, 0.0f);
+    window->FinishPump(0.0f);
+    Step();
+    EXPECT_FLOAT_EQ(pad->rightStick().x, 0.0f);
+}
+
 // Fingers on the screen are the engine's touches, in pixels from the bottom left, numbered from 0 by the lowest
 // number free; with the mouse as a finger, a mouse press is no mouse button.
 TEST_F(GameWindowTest, FingersAreTouchesInScreenPixelsFromTheBottomLeft) {
