@@ -447,20 +447,17 @@ TEST_F(FramesTest, AnotherPlayerInViewShowsAtTheScreenPointTheCameraProjects) {
 }
 
 // A mutant match of the scripted player and three bots: by the mode's own rule the mutant's killer becomes the
-// mutant, and on this seed the local player kills it. In the living mutant's full vision the open sky, where the
-// player's camera clears to its background, shows the background through the colour balance with the settings the
-// chain holds then and the mutant tint the colour balance's material gives.
-// Disabled: from the moment the vision is full the whole view is one flat near-black colour (3, 1, 1), the rays
-// through the checked points hitting nothing: something covers the camera (not yet explained; the weapon camera's
-// push as the field of view widens is one candidate), so no sky shows to check. Enable it once the mutant's view
-// shows the level.
-TEST_F(FramesTest, DISABLED_TheMutantsViewShowsTheSkyInTheMutantTint) {
-    int mutantPictures = 0, sky = 0, tinted = 0;
+// mutant, and on this seed the local player (a player, not a bot: no --auto-bots) kills it. In the living mutant's
+// full vision each pixel of the view is the colour balance's formula, with the settings the chain holds then and the
+// tint its material gives, on what the camera sees: the same view drawn by a bare camera with the player camera's
+// place, lens, mask and clearing, and no effects.
+TEST_F(FramesTest, TheMutantsViewShowsTheLevelInTheMutantTint) {
+    int mutantPictures = 0, checked = 0, tinted = 0, lit = 0;
     std::string misses;
     const int code = Run({"--job", "deathmatch", "--mode", "mutant", "--seed", "4", "--frag-limit", "3", "--frames-every",
-                          "10", "--resolution", "640x360"},
+                          "30", "--resolution", "640x360"},
                          [&](const auto& picture) {
-                             if (picture.scene != "MP01") return;
+                             if (picture.scene != "MP01" || mutantPictures >= 12) return;
                              const CameraController* cameras = CameraController::instance();
                              const PlayerManager* players = PlayerManager::instance();
                              const Engine::Camera* camera = cameras ? cameras->GetPlayerCamera(0) : nullptr;
@@ -472,44 +469,72 @@ TEST_F(FramesTest, DISABLED_TheMutantsViewShowsTheSkyInTheMutantTint) {
                              if (!camera || !camera->isActiveAndEnabled() || !balance || !local->isMutant() ||
                                  balance->GetFloat("_Mutant") < 1 || !health || health->isDead)
                                  return;
+                             auto* device = dynamic_cast<Engine::GlRenderer*>(Engine::RenderDevice::current());
+                             if (!device) return;
                              ++mutantPictures;
-                             // The colour balance's formula on the background colour.
-                             const Engine::Color bg = camera->backgroundColor;
+                             const Engine::Rect view = camera->pixelRect();
+                             const int w = static_cast<int>(view.width), h = static_cast<int>(view.height);
+                             // The bare camera's picture of the same view.
+                             Engine::RenderTexture raw(w, h, 24);
+                             Engine::SceneObject* bareObject = Engine::SceneObject::Create("Bare view");
+                             bareObject->transform()->position(camera->transform()->position());
+                             bareObject->transform()->rotation(camera->transform()->rotation());
+                             auto* bare = bareObject->AddComponent<Engine::Camera>();
+                             bare->enabled(false);
+                             bare->fieldOfView = camera->fieldOfView;
+                             bare->nearClipPlane = camera->nearClipPlane;
+                             bare->farClipPlane = camera->farClipPlane;
+                             bare->clearFlags = camera->clearFlags;
+                             bare->backgroundColor = camera->backgroundColor;
+                             bare->cullingMask = camera->cullingMask;
+                             bare->targetTexture = &raw;
+                             bare->Render();
+                             bare->targetTexture = nullptr;
+                             int rw = 0, rh = 0;
+                             const std::vector<std::uint8_t> seen = device->ReadTexture(raw, rw, rh);
+                             Engine::Object::DestroyImmediate(bareObject);
+                             ASSERT_EQ(rw, w);
+                             ASSERT_EQ(rh, h);
+                             // The colour balance's formula.
                              const float saturation = balance->GetFloat("_Saturation");
                              const float brightness = balance->GetFloat("_Brightness");
                              const Engine::Color tint = balance->color();
-                             const float luma = 0.299f * bg.r + 0.587f * bg.g + 0.114f * bg.b;
-                             float want[3] = {bg.r, bg.g, bg.b};
-                             const float tints[3] = {tint.r, tint.g, tint.b};
-                             for (int k = 0; k < 3; ++k) {
-                                 float v = std::clamp(luma + (want[k] - luma) * saturation, 0.0f, 1.0f);
-                                 if (brightness > 0) v = std::pow(v, 1 / brightness);
-                                 want[k] = v * tints[k];
-                             }
+                             const float tintLuma = 0.299f * tint.r + 0.587f * tint.g + 0.114f * tint.b;
+                             const float tints[3] = {tint.r / tintLuma, tint.g / tintLuma, tint.b / tintLuma};
                              const Frame frame{picture};
-                             const Engine::Rect view = camera->pixelRect();
                              // The upper middle of the view, clear of the HUD's texts along its edges.
                              for (float fy = 0.6f; fy < 0.95f; fy += 0.05f)
                                  for (float fx = 0.25f; fx <= 0.75f; fx += 0.05f) {
-                                     const Vector3 point{view.x + view.width * fx, view.y + view.height * fy, 0};
-                                     Engine::RaycastHit hit;
-                                     if (SolidHit(camera->ScreenPointToRay(point), hit)) continue;
-                                     ++sky;
-                                     const Rgb at = frame.At(point);
+                                     const int x = static_cast<int>(w * fx), y = static_cast<int>(h * fy);
+                                     const std::size_t i = (static_cast<std::size_t>(y) * rw + x) * 4;
+                                     const float in[3] = {seen[i] / 255.0f, seen[i + 1] / 255.0f, seen[i + 2] / 255.0f};
+                                     const float luma = 0.299f * in[0] + 0.587f * in[1] + 0.114f * in[2];
+                                     int want[3];
+                                     for (int k = 0; k < 3; ++k) {
+                                         float v = std::clamp(luma + (in[k] - luma) * saturation, 0.0f, 1.0f);
+                                         if (brightness >= 1) v = std::pow(v, 1 / brightness);
+                                         else if (brightness > 0) v *= brightness;
+                                         want[k] = static_cast<int>(std::min(v * tints[k], 1.0f) * 255 + 0.5f);
+                                     }
+                                     ++checked;
+                                     const Rgb at = frame.At(static_cast<int>(view.x) + x, static_cast<int>(view.y) + y);
+                                     if (at.r + at.g + at.b >= 30) ++lit;
                                      const int got[3] = {at.r, at.g, at.b};
                                      bool near = true;
-                                     for (int k = 0; k < 3; ++k)
-                                         near = near && std::abs(got[k] - static_cast<int>(want[k] * 255 + 0.5f)) <= 6;
+                                     for (int k = 0; k < 3; ++k) near = near && std::abs(got[k] - want[k]) <= 6;
                                      if (near) ++tinted;
                                      else if (misses.size() < 600)
                                          misses += " " + picture.file + " (" + std::to_string(at.r) + "," +
-                                                   std::to_string(at.g) + "," + std::to_string(at.b) + ")";
+                                                   std::to_string(at.g) + "," + std::to_string(at.b) + " want " +
+                                                   std::to_string(want[0]) + "," + std::to_string(want[1]) + "," +
+                                                   std::to_string(want[2]) + ")";
                                  }
                          });
     EXPECT_EQ(code, 0) << printed;
     ASSERT_GT(mutantPictures, 0) << "the local player never saw in full mutant vision";
-    ASSERT_GT(sky, 20) << "too little open sky in the mutant's pictures";
-    EXPECT_GE(tinted * 10, sky * 9) << "sky pixels off the mutant tint:" << misses;
+    EXPECT_GE(tinted * 10, checked * 9) << "pixels off the colour balance's formula:" << misses;
+    // The vision darkens and tints the level; it does not blacken it.
+    EXPECT_GE(lit * 2, checked) << "the mutant's view is nearly black";
 }
 
 // A death in E1M1 restarts the level with the screen melt: mid-way, the bottom of the frame still shows the
@@ -652,3 +677,4 @@ TEST(FrameOptionsTest, PictureChoicesNeedAFolderAndResolutionsAreChecked) {
 }
 
 }  // namespace
+

@@ -164,6 +164,10 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
     const float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     const Color tint = Engine::Resources::Load<Engine::Material>("Effects/ColourBalance")->color();
     ASSERT_LT(tint.g, 0.9f) << "the game's data gives the mutant a tint";
+    const float tintLuma = 0.299f * tint.r + 0.587f * tint.g + 0.114f * tint.b;
+    const auto Clamped = [](Color v) {
+        return Color{std::min(v.r, 1.0f), std::min(v.g, 1.0f), std::min(v.b, 1.0f), 1};
+    };
     const std::vector<Case> cases = {
         {"balance leaves the colour", "Effects/ColourBalance", -1, c, {{"_Saturation", 1}, {"_Brightness", 1}}, c},
         {"balance without saturation gives the luma", "Effects/ColourBalance", 0, c,
@@ -174,10 +178,16 @@ TEST_F(ShaderProgramsTest, EachPassGivesItsFormulasColourForAFlatInput) {
         {"brightness 2 is a gamma of one half", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}, {"_Brightness", 2}},
          {std::sqrt(c.r), std::sqrt(c.g), std::sqrt(c.b), 1}},
         {"unset brightness is neutral", "Effects/ColourBalance", 0, c, {{"_Saturation", 1}}, c},
-        {"the mutant's whole tint: the material's colour", "Effects/ColourBalance", 0, c,
-         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}}, c * tint},
+        {"brightness below 1 dims without sinking the darks", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 1}, {"_Brightness", 0.5f}}, {c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 1}},
+        {"the mutant's whole tint: the material's colour at a luma of 1", "Effects/ColourBalance", 0, c,
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 1}}, Clamped(c * tint * (1 / tintLuma))},
         {"half the mutant's tint", "Effects/ColourBalance", 0, c,
-         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}}, c * (tint + Color{1, 1, 1, 1}) * 0.5f},
+         {{"_Saturation", 1}, {"_Brightness", 1}, {"_Mutant", 0.5f}},
+         Clamped(c * (tint * (1 / tintLuma) + Color{1, 1, 1, 1}) * 0.5f)},
+        {"the mutant's vision: saturation 2, brightness 0.5, the whole tint", "Effects/ColourBalance", 0,
+         {0.3f, 0.3f, 0.3f, 1}, {{"_Saturation", 2}, {"_Brightness", 0.5f}, {"_Mutant", 1}},
+         Clamped(Color{0.15f, 0.15f, 0.15f, 1} * tint * (1 / tintLuma))},
         {"bloom keeps what is above its threshold", "Effects/CheapBloom", 0, {0.8f, 0.5f, 0.7f, 1}, {},
          {0.2f, 0, 0.1f, 1}},
         {"bloom's second blur keeps a flat colour", "Effects/CheapBloom", 1, c, {}, c},

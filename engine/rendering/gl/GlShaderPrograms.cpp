@@ -22,9 +22,10 @@ uniform vec4 _MainTex_TexelSize;  // 1 / width, 1 / height, width, height
 out vec4 fragment;
 )";
 
-// Saturation around the luma, then brightness as a gamma (1 leaves the picture, above lifts the darks, below sinks
-// them; whites and blacks stay), then the mutant's tint by its share. A brightness of 0 or less is unset: neutral.
-// The material's colour is the mutant's tint; a colour never set tints nothing.
+// Saturation around the luma, then brightness: from 1 up a gamma that lifts the darks and keeps whites and blacks,
+// below 1 a plain dimming (a gamma there would sink the darks to black: the mutant's 0.5 would blacken the level).
+// A brightness of 0 or less is unset: neutral. Then the mutant's tint by its share: the material's colour scaled to a
+// luma of 1, so it turns the picture's hue without darkening it (a colour never set tints nothing).
 constexpr const char* ColourBalance = R"(
 uniform float _Saturation;
 uniform float _Brightness;
@@ -33,10 +34,13 @@ uniform vec4 _Color;
 const vec3 Luma = vec3(0.299, 0.587, 0.114);
 void main() {
     vec3 MutantTint = _Color.a > 0.0 ? _Color.rgb : vec3(1.0);
+    float tintLuma = dot(MutantTint, Luma);
+    if (tintLuma > 0.0) MutantTint /= tintLuma;
     vec4 c = texture(_MainTex, uv);
     vec3 rgb = clamp(mix(vec3(dot(c.rgb, Luma)), c.rgb, _Saturation), 0.0, 1.0);
-    if (_Brightness > 0.0) rgb = pow(rgb, vec3(1.0 / _Brightness));
-    rgb *= mix(vec3(1.0), MutantTint, clamp(_Mutant, 0.0, 1.0));
+    if (_Brightness >= 1.0) rgb = pow(rgb, vec3(1.0 / _Brightness));
+    else if (_Brightness > 0.0) rgb *= _Brightness;
+    rgb = clamp(rgb * mix(vec3(1.0), MutantTint, clamp(_Mutant, 0.0, 1.0)), 0.0, 1.0);
     fragment = vec4(rgb, c.a);
 }
 )";
