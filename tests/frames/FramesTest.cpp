@@ -166,10 +166,11 @@ protected:
 };
 
 // The title's menu: each shown item's text lies inside its laid-out box in its own colour, the selected item among
-// them, and nothing in that colour lies outside the boxes. The file is an 8-bit RGB PNG of the screen's size.
+// them, and nothing in that colour lies outside the boxes; the title's heading, the logo and the selector show. The file is an 8-bit RGB PNG of the screen's size.
 TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     std::string selected;
-    int texts = 0;
+    int texts = 0, sprites = 0;
+    std::string heading;
     const int code = Run({"--job", "boot", "--frames", "120", "--resolution", "960x540"}, [&](const auto& picture) {
         const Frame frame{picture};
         const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -190,6 +191,31 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
             boxes.push_back(box);
             ++texts;
         }
+        // The title's own texts and sprites (its heading among them) and the menu's sprites (the logo, the
+        // selector beside the selected item) show in the menu camera's view, each in its own colour.
+        std::vector<Engine::SceneObject*> roots{manager->sceneObject(), Engine::SceneObject::Find("Title")};
+        ASSERT_NE(roots.back(), nullptr);
+        for (Engine::SceneObject* root : roots) {
+            for (Engine::GuiText* text : root->GetComponentsInChildren<Engine::GuiText>()) {
+                if (!text->isActiveAndEnabled() || text->layout().characters.empty()) continue;
+                EXPECT_GT(TextCoverage(frame, ScreenBox(*text, *camera), text->layout().characters.front().color), 0.04)
+                    << text->sceneObject()->name() << " '" << text->text() << "'";
+                boxes.push_back(ScreenBox(*text, *camera));
+                if (text->sceneObject()->name() == "Heading") heading = text->text();
+            }
+            for (Engine::GuiSprite* sprite : root->GetComponentsInChildren<Engine::GuiSprite>()) {
+                const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
+                if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !renderer || !renderer->enabled()) continue;
+                const Vector3 point = camera->WorldToScreenPoint(sprite->transform()->position());
+                const bool inside = frame.Inside(static_cast<int>(point.x), static_cast<int>(point.y));
+                EXPECT_TRUE(inside) << sprite->sceneObject()->name() << " lies off the screen";
+                if (!inside) continue;
+                const Rgb at = frame.At(point);
+                EXPECT_TRUE(Near(at, sprite->color(), 40))
+                    << sprite->sceneObject()->name() << " shows " << at.r << "," << at.g << "," << at.b;
+                ++sprites;
+            }
+        }
         int outside = 0;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
@@ -202,6 +228,8 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_EQ(code, 0) << printed;
     EXPECT_EQ(pictures, 1);
     EXPECT_GE(texts, 3);
+    EXPECT_EQ(heading, "Main menu");
+    EXPECT_GE(sprites, 2);
     EXPECT_FALSE(selected.empty());
     const std::string file = (folder / "frames" / FrameOutput::FileName("boot", "MainMenu", 120)).string();
     EXPECT_NE(printed.find("pictures: 1 written to"), std::string::npos) << printed;

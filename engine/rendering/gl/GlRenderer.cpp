@@ -659,7 +659,10 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     _billboards->Begin(eye, Vector3{view[0][0], view[1][0], view[2][0]}, Vector3{view[0][1], view[1][1], view[2][1]});
     for (Renderer* renderer : Renderer::live()) {
         SceneObject* object = renderer->sceneObject();
-        if (!object || !renderer->isVisible() || !InMask(mask, object)) continue;
+        // A flat view's sprites lie on its camera's plane, which the frustum test places outside its near plane;
+        // they are drawn with the depth clamped, as its texts are.
+        const bool flatSprite = camera.orthographic && object && object->GetComponent<GuiSprite>();
+        if (!object || (!renderer->isVisible() && !flatSprite) || !InMask(mask, object)) continue;
         const Matrix4x4 model = object->transform()->localToWorldMatrix();
         const int layerBit = static_cast<int>(static_cast<unsigned>(object->layer()) & 31u);
         if (const GuiSprite* sprite = object->GetComponent<GuiSprite>()) {
