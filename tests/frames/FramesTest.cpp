@@ -36,6 +36,7 @@
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
+#include "player/Weapon.h"
 #include "player/PlayerManager.h"
 #include "rendering/ScreenEffects.h"
 #include "rendering/ScreenMelt.h"
@@ -239,6 +240,52 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_TRUE(Engine::PngFile::ReadRgb(file, w, h, rgb, error)) << error;
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 540);
+}
+
+// The tutorial in play: the held weapon's crosshair shows at its place in the HUD in its colour, and the weapon's
+// first-person model shows where its camera projects it, in a colour apart from the level behind it (the same row
+// on the view's other side, where the corridor shows floor and walls alike).
+TEST_F(FramesTest, TheTutorialShowsTheCrosshairAndTheFirstPersonWeapon) {
+    int crosshairs = 0, models = 0;
+    Run({"--job", "campaign", "--level", "E1M0", "--input", Script(), "--resolution", "640x360"}, [&](const auto& picture) {
+        const Frame frame{picture};
+        for (const HUD* hud : Engine::FindObjectsOfType<HUD>()) {
+            const Engine::Camera* camera = hud->sceneObject()->GetComponentInChildren<Engine::Camera>();
+            const Engine::SceneObject* crosshair = hud->crosshair();
+            ASSERT_TRUE(camera && crosshair) << "no crosshair on the HUD";
+            for (const Engine::GuiSprite* sprite : crosshair->GetComponentsInChildren<Engine::GuiSprite>()) {
+                const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
+                if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !renderer || !renderer->enabled()) continue;
+                const Rgb at = frame.At(camera->WorldToScreenPoint(sprite->transform()->position()));
+                EXPECT_TRUE(Near(at, sprite->color(), 40))
+                    << sprite->sceneObject()->name() << " shows " << at.r << "," << at.g << "," << at.b;
+                ++crosshairs;
+            }
+        }
+        for (const Weapon* weapon : Engine::FindObjectsOfType<Weapon>()) {
+            const WeaponModel* model = weapon->weaponModel.get();
+            if (!model) continue;
+            const Engine::MeshRenderer* body = model->sceneObject()->GetComponentInChildren<Engine::MeshRenderer>();
+            ASSERT_NE(body, nullptr) << "the first-person model has no body to draw";
+            const std::uint32_t bit = 1u << (body->sceneObject()->layer() & 31);
+            for (const Engine::Camera* camera : Engine::Camera::allCameras()) {
+                if (!camera->isActiveAndEnabled() || camera->targetTexture || camera->orthographic || !(camera->cullingMask & bit))
+                    continue;
+                const Engine::Rect view = camera->pixelRect();
+                const Vector3 at = camera->WorldToScreenPoint(body->transform()->position());
+                ASSERT_TRUE(at.z > 0 && frame.Inside(static_cast<int>(at.x), static_cast<int>(at.y)))
+                    << "the model lies outside its camera's view";
+                const Vector3 mirrored{view.x + view.width - (at.x - view.x), at.y, 0};
+                const Rgb shown = frame.At(at), behind = frame.At(mirrored);
+                EXPECT_GT(Difference(shown, behind), 30) << camera->sceneObject()->name() << " at " << at.x << "," << at.y << " the model shows " << shown.r << "," << shown.g << ","
+                                                          << shown.b << " like the level beside it";
+                ++models;
+            }
+        }
+    });
+    EXPECT_EQ(pictures, 1);
+    EXPECT_GE(crosshairs, 1);
+    EXPECT_GE(models, 1);
 }
 
 // What the players' cameras see in E1M1 in play, at the screen points the engine's data gives: each HUD's health
