@@ -17,6 +17,7 @@
 #include "app/RunnerOptions.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/physics/Physics.h"
@@ -33,6 +34,7 @@
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/ToggleValueDisplay.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
@@ -286,6 +288,61 @@ TEST_F(FramesTest, TheTutorialShowsTheCrosshairAndTheFirstPersonWeapon) {
     EXPECT_EQ(pictures, 1);
     EXPECT_GE(crosshairs, 1);
     EXPECT_GE(models, 1);
+}
+
+// The settings screen, opened from the title by pad: each volume slider shows its track, its fill up to its value and
+// its handle at the value, and each toggle shows the sprite of its state in that state's colour.
+TEST_F(FramesTest, TheSettingsSlidersAndTogglesShowTheirValues) {
+    int sliders = 0, toggles = 0;
+    const int code = Run({"--job", "boot", "--input", (Assets / "title-menu-pad.txt").string(), "--frames", "240",
+                          "--resolution", "960x540"},
+                         [&](const auto& picture) {
+        const Frame frame{picture};
+        const MenuManager* manager = MenuManagerFactory::instance()->GetMenuManager(0);
+        ASSERT_NE(manager, nullptr);
+        const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+        const auto shows = [&](const Engine::GuiSprite& sprite, const Vector3& world) {
+            const Vector3 at = camera->WorldToScreenPoint(world);
+            if (!frame.Inside(static_cast<int>(at.x), static_cast<int>(at.y))) return false;
+            return Near(frame.At(at), sprite.color(), 40);
+        };
+        for (const Engine::GuiSlider* slider : Engine::FindObjectsOfType<Engine::GuiSlider>()) {
+            if (!slider->isActiveAndEnabled()) continue;
+            const Engine::GuiSprite* fill = slider->fill.get();
+            const Engine::Transform* handle = slider->handle.get();
+            ASSERT_TRUE(fill && handle) << slider->sceneObject()->name() << " has nothing to show its value";
+            const Engine::Transform* t = slider->transform();
+            const float left = -slider->width * 0.5f;
+            SCOPED_TRACE(testing::Message() << slider->sceneObject()->name() << " at " << slider->value());
+            // The handle at the value; the fill short of it when the value leaves room for one.
+            const Vector3 at = t->TransformPoint(Vector3{left + slider->width * slider->value(), 0, 0});
+            EXPECT_TRUE(shows(*handle->sceneObject()->GetComponent<Engine::GuiSprite>(), at)) << "no handle at the value";
+            if (slider->value() > 0.2f)
+                EXPECT_TRUE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * slider->value() * 0.5f, 0, 0})))
+                    << "no fill below the value";
+            if (slider->value() < 0.8f)
+                EXPECT_FALSE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * (slider->value() + 1) * 0.5f, 0, 0})))
+                    << "the fill runs past the value";
+            ++sliders;
+        }
+        for (const ToggleValueDisplay* toggle : Engine::FindObjectsOfType<ToggleValueDisplay>()) {
+            if (!toggle->isActiveAndEnabled()) continue;
+            const Engine::GuiSprite* on = toggle->onSprite.get();
+            const Engine::GuiSprite* off = toggle->offSprite.get();
+            ASSERT_TRUE(on && off);
+            EXPECT_GT(Difference(Rgb{int(on->color().r * 255), int(on->color().g * 255), int(on->color().b * 255)},
+                                 Rgb{int(off->color().r * 255), int(off->color().g * 255), int(off->color().b * 255)}),
+                      60)
+                << "on and off look alike";
+            ASSERT_NE(on->IsHidden(), off->IsHidden()) << "a toggle shows one state";
+            const Engine::GuiSprite* shown = on->IsHidden() ? off : on;
+            EXPECT_TRUE(shows(*shown, shown->transform()->position())) << toggle->sceneObject()->name();
+            ++toggles;
+        }
+    });
+    ASSERT_EQ(code, 0) << printed;
+    EXPECT_GE(sliders, 2);
+    EXPECT_GE(toggles, 3);
 }
 
 // What the players' cameras see in E1M1 in play, at the screen points the engine's data gives: each HUD's health
