@@ -3,10 +3,13 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "engine/gui/GuiControl.h"
 
 namespace Engine {
 
+class GuiSprite;
+class Transform;
 class TypeInfo;
 
 class GuiSlider : public GuiControl {
@@ -14,6 +17,9 @@ public:
     using ValueListener = Delegate<void(GuiSlider*)>;
 
     float width = 100;
+    // What shows the value, when set: a fill that grows from the left end to the value, and a handle at the value.
+    Ref<GuiSprite> fill;
+    Ref<Transform> handle;
 
     float value() const { return _value; }
     // Clamps to 0..1 (a value that is not a number reads 0); a change notifies the listeners.
@@ -25,9 +31,12 @@ public:
     static const TypeInfo& Type();
 
 protected:
+    void Start() override;
     void HandleInput(const PointerEvent& event) override;
 
 private:
+    void ShowValue();
+
     float _value = 0;
     Event<GuiSlider*> _valueListeners;
 };

@@ -17,6 +17,7 @@
 #include "app/RunnerOptions.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GuiSlider.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/physics/Physics.h"
@@ -33,9 +34,11 @@
 #include "menus/MenuElement.h"
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
+#include "menus/ToggleValueDisplay.h"
 #include "player/ActorHealth.h"
 #include "player/CameraController.h"
 #include "player/Player.h"
+#include "player/Weapon.h"
 #include "player/PlayerManager.h"
 #include "rendering/ScreenEffects.h"
 #include "rendering/ScreenMelt.h"
@@ -166,10 +169,11 @@ protected:
 };
 
 // The title's menu: each shown item's text lies inside its laid-out box in its own colour, the selected item among
-// them, and nothing in that colour lies outside the boxes. The file is an 8-bit RGB PNG of the screen's size.
+// them, and nothing in that colour lies outside the boxes; the title's heading, the logo and the selector show. The file is an 8-bit RGB PNG of the screen's size.
 TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     std::string selected;
-    int texts = 0;
+    int texts = 0, sprites = 0;
+    std::string heading;
     const int code = Run({"--job", "boot", "--frames", "120", "--resolution", "960x540"}, [&](const auto& picture) {
         const Frame frame{picture};
         const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -190,6 +194,31 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
             boxes.push_back(box);
             ++texts;
         }
+        // The title's own texts and sprites (its heading among them) and the menu's sprites (the logo, the
+        // selector beside the selected item) show in the menu camera's view, each in its own colour.
+        std::vector<Engine::SceneObject*> roots{manager->sceneObject(), Engine::SceneObject::Find("Title")};
+        ASSERT_NE(roots.back(), nullptr);
+        for (Engine::SceneObject* root : roots) {
+            for (Engine::GuiText* text : root->GetComponentsInChildren<Engine::GuiText>()) {
+                if (!text->isActiveAndEnabled() || text->layout().characters.empty()) continue;
+                EXPECT_GT(TextCoverage(frame, ScreenBox(*text, *camera), text->layout().characters.front().color), 0.04)
+                    << text->sceneObject()->name() << " '" << text->text() << "'";
+                boxes.push_back(ScreenBox(*text, *camera));
+                if (text->sceneObject()->name() == "Heading") heading = text->text();
+            }
+            for (Engine::GuiSprite* sprite : root->GetComponentsInChildren<Engine::GuiSprite>()) {
+                const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
+                if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !renderer || !renderer->enabled()) continue;
+                const Vector3 point = camera->WorldToScreenPoint(sprite->transform()->position());
+                const bool inside = frame.Inside(static_cast<int>(point.x), static_cast<int>(point.y));
+                EXPECT_TRUE(inside) << sprite->sceneObject()->name() << " lies off the screen";
+                if (!inside) continue;
+                const Rgb at = frame.At(point);
+                EXPECT_TRUE(Near(at, sprite->color(), 40))
+                    << sprite->sceneObject()->name() << " shows " << at.r << "," << at.g << "," << at.b;
+                ++sprites;
+            }
+        }
         int outside = 0;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
@@ -202,6 +231,8 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_EQ(code, 0) << printed;
     EXPECT_EQ(pictures, 1);
     EXPECT_GE(texts, 3);
+    EXPECT_EQ(heading, "Main menu");
+    EXPECT_GE(sprites, 2);
     EXPECT_FALSE(selected.empty());
     const std::string file = (folder / "frames" / FrameOutput::FileName("boot", "MainMenu", 120)).string();
     EXPECT_NE(printed.find("pictures: 1 written to"), std::string::npos) << printed;
@@ -211,6 +242,107 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_TRUE(Engine::PngFile::ReadRgb(file, w, h, rgb, error)) << error;
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 540);
+}
+
+// The tutorial in play: the held weapon's crosshair shows at its place in the HUD in its colour, and the weapon's
+// first-person model shows where its camera projects it, in a colour apart from the level behind it (the same row
+// on the view's other side, where the corridor shows floor and walls alike).
+TEST_F(FramesTest, TheTutorialShowsTheCrosshairAndTheFirstPersonWeapon) {
+    int crosshairs = 0, models = 0;
+    Run({"--job", "campaign", "--level", "E1M0", "--input", Script(), "--resolution", "640x360"}, [&](const auto& picture) {
+        const Frame frame{picture};
+        for (const HUD* hud : Engine::FindObjectsOfType<HUD>()) {
+            const Engine::Camera* camera = hud->sceneObject()->GetComponentInChildren<Engine::Camera>();
+            const Engine::SceneObject* crosshair = hud->crosshair();
+            ASSERT_TRUE(camera && crosshair) << "no crosshair on the HUD";
+            for (const Engine::GuiSprite* sprite : crosshair->GetComponentsInChildren<Engine::GuiSprite>()) {
+                const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
+                if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !renderer || !renderer->enabled()) continue;
+                const Rgb at = frame.At(camera->WorldToScreenPoint(sprite->transform()->position()));
+                EXPECT_TRUE(Near(at, sprite->color(), 40))
+                    << sprite->sceneObject()->name() << " shows " << at.r << "," << at.g << "," << at.b;
+                ++crosshairs;
+            }
+        }
+        for (const Weapon* weapon : Engine::FindObjectsOfType<Weapon>()) {
+            const WeaponModel* model = weapon->weaponModel.get();
+            if (!model) continue;
+            const Engine::MeshRenderer* body = model->sceneObject()->GetComponentInChildren<Engine::MeshRenderer>();
+            ASSERT_NE(body, nullptr) << "the first-person model has no body to draw";
+            const std::uint32_t bit = 1u << (body->sceneObject()->layer() & 31);
+            for (const Engine::Camera* camera : Engine::Camera::allCameras()) {
+                if (!camera->isActiveAndEnabled() || camera->targetTexture || camera->orthographic || !(camera->cullingMask & bit))
+                    continue;
+                const Engine::Rect view = camera->pixelRect();
+                const Vector3 at = camera->WorldToScreenPoint(body->transform()->position());
+                ASSERT_TRUE(at.z > 0 && frame.Inside(static_cast<int>(at.x), static_cast<int>(at.y)))
+                    << "the model lies outside its camera's view";
+                const Vector3 mirrored{view.x + view.width - (at.x - view.x), at.y, 0};
+                const Rgb shown = frame.At(at), behind = frame.At(mirrored);
+                EXPECT_GT(Difference(shown, behind), 30) << camera->sceneObject()->name() << " at " << at.x << "," << at.y << " the model shows " << shown.r << "," << shown.g << ","
+                                                          << shown.b << " like the level beside it";
+                ++models;
+            }
+        }
+    });
+    EXPECT_EQ(pictures, 1);
+    EXPECT_GE(crosshairs, 1);
+    EXPECT_GE(models, 1);
+}
+
+// The settings screen, opened from the title by pad: each volume slider shows its track, its fill up to its value and
+// its handle at the value, and each toggle shows the sprite of its state in that state's colour.
+TEST_F(FramesTest, TheSettingsSlidersAndTogglesShowTheirValues) {
+    int sliders = 0, toggles = 0;
+    const int code = Run({"--job", "boot", "--input", (Assets / "title-menu-pad.txt").string(), "--frames", "240",
+                          "--resolution", "960x540"},
+                         [&](const auto& picture) {
+        const Frame frame{picture};
+        const MenuManager* manager = MenuManagerFactory::instance()->GetMenuManager(0);
+        ASSERT_NE(manager, nullptr);
+        const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+        const auto shows = [&](const Engine::GuiSprite& sprite, const Vector3& world) {
+            const Vector3 at = camera->WorldToScreenPoint(world);
+            if (!frame.Inside(static_cast<int>(at.x), static_cast<int>(at.y))) return false;
+            return Near(frame.At(at), sprite.color(), 40);
+        };
+        for (const Engine::GuiSlider* slider : Engine::FindObjectsOfType<Engine::GuiSlider>()) {
+            if (!slider->isActiveAndEnabled()) continue;
+            const Engine::GuiSprite* fill = slider->fill.get();
+            const Engine::Transform* handle = slider->handle.get();
+            ASSERT_TRUE(fill && handle) << slider->sceneObject()->name() << " has nothing to show its value";
+            const Engine::Transform* t = slider->transform();
+            const float left = -slider->width * 0.5f;
+            SCOPED_TRACE(testing::Message() << slider->sceneObject()->name() << " at " << slider->value());
+            // The handle at the value; the fill short of it when the value leaves room for one.
+            const Vector3 at = t->TransformPoint(Vector3{left + slider->width * slider->value(), 0, 0});
+            EXPECT_TRUE(shows(*handle->sceneObject()->GetComponent<Engine::GuiSprite>(), at)) << "no handle at the value";
+            if (slider->value() > 0.2f)
+                EXPECT_TRUE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * slider->value() * 0.5f, 0, 0})))
+                    << "no fill below the value";
+            if (slider->value() < 0.8f)
+                EXPECT_FALSE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * (slider->value() + 1) * 0.5f, 0, 0})))
+                    << "the fill runs past the value";
+            ++sliders;
+        }
+        for (const ToggleValueDisplay* toggle : Engine::FindObjectsOfType<ToggleValueDisplay>()) {
+            if (!toggle->isActiveAndEnabled()) continue;
+            const Engine::GuiSprite* on = toggle->onSprite.get();
+            const Engine::GuiSprite* off = toggle->offSprite.get();
+            ASSERT_TRUE(on && off);
+            EXPECT_GT(Difference(Rgb{int(on->color().r * 255), int(on->color().g * 255), int(on->color().b * 255)},
+                                 Rgb{int(off->color().r * 255), int(off->color().g * 255), int(off->color().b * 255)}),
+                      60)
+                << "on and off look alike";
+            ASSERT_NE(on->IsHidden(), off->IsHidden()) << "a toggle shows one state";
+            const Engine::GuiSprite* shown = on->IsHidden() ? off : on;
+            EXPECT_TRUE(shows(*shown, shown->transform()->position())) << toggle->sceneObject()->name();
+            ++toggles;
+        }
+    });
+    ASSERT_EQ(code, 0) << printed;
+    EXPECT_GE(sliders, 2);
+    EXPECT_GE(toggles, 3);
 }
 
 // What the players' cameras see in E1M1 in play, at the screen points the engine's data gives: each HUD's health

@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/gui/GuiPanel.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/GraphicsSettings.h"
 #include "engine/rendering/Mesh.h"
@@ -701,6 +703,53 @@ TEST_F(ShaderProgramsTest, ADistortionLensShowsTheFrameBehindItReadNearerItsMidd
         Engine::Object::DestroyImmediate(a);
         Engine::Object::DestroyImmediate(b);
         Engine::Object::DestroyImmediate(made);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A toolkit panel's fade shows on the sprites under it: a white sprite over black in a flat view reads as the product
+// of the fades of the panels on its object and its parents.
+TEST_F(ShaderProgramsTest, APanelsFadeShowsOnTheSpritesUnderIt) {
+    struct Case {
+        float outer, inner;
+    };
+    const Case cases[] = {{1, 1}, {0.5f, 1}, {1, 0.25f}, {0.5f, 0.5f}, {0, 1}};
+    Engine::RenderTexture view(64, 64, 16);
+    LookThrough(view);
+    filler->enabled(false);
+    filler->orthographic = true;
+    filler->orthographicSize = 32;
+    filler->nearClipPlane = -10;
+    filler->farClipPlane = 10;
+    const auto fadeTo = [](Engine::GuiPanel* panel, float alpha) {
+        Engine::GuiTransitionAnimation fade;
+        fade.kind = Engine::GuiAnimationKind::Fade;
+        fade.startValue = {alpha, alpha, alpha};
+        fade.endValue = {alpha, alpha, alpha};
+        panel->bringInForward.animations = {fade};
+        panel->BringIn();
+        panel->EndTransition();
+    };
+    Engine::SceneObject* outer = Engine::SceneObject::Create("Outer");
+    auto* outerPanel = outer->AddComponent<Engine::GuiPanel>();
+    Engine::SceneObject* inner = Engine::SceneObject::Create("Inner");
+    inner->transform()->SetParent(outer->transform());
+    auto* innerPanel = inner->AddComponent<Engine::GuiPanel>();
+    auto* sprite = inner->AddComponent<Engine::GuiSprite>();
+    inner->AddComponent<Engine::MeshRenderer>();
+    sprite->SetSize(40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer << " x " << c.inner);
+        fadeTo(outerPanel, c.outer);
+        fadeTo(innerPanel, c.inner);
+        ASSERT_FLOAT_EQ(innerPanel->alpha(), c.inner);
+        filler->Render();
+        const float want = c.outer * c.inner;
+        EXPECT_TRUE(ColorIs(At(view, 32, 32), {want, want, want, 1}));
+        EXPECT_TRUE(ColorIs(At(view, 2, 2), {0, 0, 0, 1})) << "nothing beside the sprite";
     }
 }
 

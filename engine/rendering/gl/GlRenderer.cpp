@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/gui/GuiFont.h"
+#include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/rendering/Camera.h"
@@ -242,6 +243,14 @@ bool IsUnlit(const Material* material) {
 
 bool InMask(std::uint32_t mask, const SceneObject* object) {
     return (mask & (1u << (static_cast<unsigned>(object->layer()) & 31u))) != 0;
+}
+
+// The fade the toolkit's panels give an object: the product of the alphas of the panels on it and its parents.
+float PanelAlpha(const SceneObject* object) {
+    float alpha = 1;
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+        if (const GuiPanel* panel = t->sceneObject()->GetComponent<GuiPanel>()) alpha *= std::clamp(panel->alpha(), 0.0f, 1.0f);
+    return alpha;
 }
 
 struct SceneLight {
@@ -659,7 +668,10 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     _billboards->Begin(eye, Vector3{view[0][0], view[1][0], view[2][0]}, Vector3{view[0][1], view[1][1], view[2][1]});
     for (Renderer* renderer : Renderer::live()) {
         SceneObject* object = renderer->sceneObject();
-        if (!object || !renderer->isVisible() || !InMask(mask, object)) continue;
+        // A flat view's sprites lie on its camera's plane, which the frustum test places outside its near plane;
+        // they are drawn with the depth clamped, as its texts are.
+        const bool flatSprite = camera.orthographic && object && object->GetComponent<GuiSprite>();
+        if (!object || (!renderer->isVisible() && !flatSprite) || !InMask(mask, object)) continue;
         const Matrix4x4 model = object->transform()->localToWorldMatrix();
         const int layerBit = static_cast<int>(static_cast<unsigned>(object->layer()) & 31u);
         if (const GuiSprite* sprite = object->GetComponent<GuiSprite>()) {
@@ -680,6 +692,8 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
                 const Rect uv = sprite->uvRect();
                 item.uvRect = Vector4{uv.x, uv.y, uv.width, uv.height};
             }
+            color.a *= PanelAlpha(object);
+            if (color.a <= 0) continue;
             item.color = color;
             item.lit = false;
             item.layerBit = layerBit;
@@ -996,6 +1010,8 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
     const GuiTextLayout& layout = text.layout();
     const GuiFont* font = text.font.get();
     if (layout.characters.empty() || !font) return;
+    const float fade = PanelAlpha(text.sceneObject());
+    if (fade <= 0) return;
     // Glyph pixels to the text's units: the font's em is its size, scaled by the text's character size.
     const float scale = font->size * text.characterSize / static_cast<float>(GlyphAtlas::PixelSize);
     std::vector<float> quads;
@@ -1013,7 +1029,7 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
                                      {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
         for (const auto& corner : corners)
             quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], c.color.r, c.color.g, c.color.b,
-                                       c.color.a});
+                                       c.color.a * fade});
     }
     if (quads.empty()) return;
     const Matrix4x4 model = text.sceneObject()->transform()->localToWorldMatrix();

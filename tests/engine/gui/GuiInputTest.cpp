@@ -16,6 +16,7 @@
 #include "engine/gui/GuiButton.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSlider.h"
+#include "engine/gui/GuiSprite.h"
 #include "engine/gui/GuiText.h"
 #include "engine/gui/GuiTextField.h"
 #include "engine/gui/UIManager.h"
@@ -278,6 +279,36 @@ TEST_F(GuiInputTest, ASliderFollowsThePointerAlongItsWidthAndTellsItsListeners) 
     EXPECT_EQ(heard, (std::vector<float>{1.0f, 0.0f}));  // clamped; no change, no call
     slider->Tap();                                       // a made-up event has no point: the value stays
     EXPECT_EQ(slider->value(), 0);
+}
+
+// The slider's fill runs from its left end to the value and its handle stands at the value, from its first frame on.
+TEST_F(GuiInputTest, ASlidersFillAndHandleFollowItsValue) {
+    Engine::SceneObject* object = Engine::SceneObject::Create("Volume");
+    auto* slider = object->AddComponent<Engine::GuiSlider>();
+    slider->width = 200;
+    Engine::SceneObject* fill = Engine::SceneObject::Create("Fill");
+    fill->transform()->SetParent(object->transform(), false);
+    fill->transform()->localPosition({0, 0, 0.1f});
+    auto* bar = fill->AddComponent<Engine::GuiSprite>();
+    bar->SetSize(0, 8);
+    Engine::SceneObject* handle = Engine::SceneObject::Create("Handle");
+    handle->transform()->SetParent(object->transform(), false);
+    slider->fill = bar;
+    slider->handle = handle->transform();
+    slider->SetValue(0.5f);
+    Step();
+    struct Case {
+        float value, fillWidth, fillX, handleX;
+    };
+    for (const Case& c : {Case{0.5f, 100, -50, 0}, Case{0, 0, -100, -100}, Case{1, 200, 0, 100}, Case{0.25f, 50, -75, -50}}) {
+        SCOPED_TRACE(c.value);
+        slider->SetValue(c.value);
+        EXPECT_FLOAT_EQ(bar->width(), c.fillWidth);
+        EXPECT_FLOAT_EQ(bar->height(), 8);
+        EXPECT_FLOAT_EQ(fill->transform()->localPosition().x, c.fillX);
+        EXPECT_FLOAT_EQ(fill->transform()->localPosition().z, 0.1f) << "its depth in the slider stays";
+        EXPECT_FLOAT_EQ(handle->transform()->localPosition().x, c.handleX);
+    }
 }
 
 TEST_F(GuiInputTest, ATextFieldValidatesEveryTextAndTakesTheFocusOnATap) {
