@@ -169,11 +169,11 @@ protected:
 };
 
 // The title's menu: each shown item's text lies inside its laid-out box in its own colour, the selected item among
-// them, and nothing in that colour lies outside the boxes; the title's heading, the logo and the selector show. The file is an 8-bit RGB PNG of the screen's size.
+// them, and nothing in that colour lies outside the boxes; the main menu's logo and the selector show. The file is an
+// 8-bit RGB PNG of the screen's size.
 TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     std::string selected;
     int texts = 0, sprites = 0;
-    std::string heading;
     const int code = Run({"--job", "boot", "--frames", "120", "--resolution", "960x540"}, [&](const auto& picture) {
         const Frame frame{picture};
         const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -194,17 +194,14 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
             boxes.push_back(box);
             ++texts;
         }
-        // The title's own texts and sprites (its heading among them) and the menu's sprites (the logo, the
-        // selector beside the selected item) show in the menu camera's view, each in its own colour.
-        std::vector<Engine::SceneObject*> roots{manager->sceneObject(), Engine::SceneObject::Find("Title")};
-        ASSERT_NE(roots.back(), nullptr);
-        for (Engine::SceneObject* root : roots) {
+        // The menu manager's texts and sprites (the main menu's logo in place of a heading, the selector beside the
+        // selected item) show in the menu camera's view, each in its own colour.
+        for (Engine::SceneObject* root : {manager->sceneObject()}) {
             for (Engine::GuiText* text : root->GetComponentsInChildren<Engine::GuiText>()) {
                 if (!text->isActiveAndEnabled() || text->layout().characters.empty()) continue;
                 EXPECT_GT(TextCoverage(frame, ScreenBox(*text, *camera), text->layout().characters.front().color), 0.04)
                     << text->sceneObject()->name() << " '" << text->text() << "'";
                 boxes.push_back(ScreenBox(*text, *camera));
-                if (text->sceneObject()->name() == "Heading") heading = text->text();
             }
             for (Engine::GuiSprite* sprite : root->GetComponentsInChildren<Engine::GuiSprite>()) {
                 const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
@@ -231,7 +228,6 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_EQ(code, 0) << printed;
     EXPECT_EQ(pictures, 1);
     EXPECT_GE(texts, 3);
-    EXPECT_EQ(heading, "Main menu");
     EXPECT_GE(sprites, 2);
     EXPECT_FALSE(selected.empty());
     const std::string file = (folder / "frames" / FrameOutput::FileName("boot", "MainMenu", 120)).string();
@@ -317,12 +313,14 @@ TEST_F(FramesTest, TheSettingsSlidersAndTogglesShowTheirValues) {
             // The handle at the value; the fill short of it when the value leaves room for one.
             const Vector3 at = t->TransformPoint(Vector3{left + slider->width * slider->value(), 0, 0});
             EXPECT_TRUE(shows(*handle->sceneObject()->GetComponent<Engine::GuiSprite>(), at)) << "no handle at the value";
-            if (slider->value() > 0.2f)
-                EXPECT_TRUE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * slider->value() * 0.5f, 0, 0})))
-                    << "no fill below the value";
-            if (slider->value() < 0.8f)
-                EXPECT_FALSE(shows(*fill, t->TransformPoint(Vector3{left + slider->width * (slider->value() + 1) * 0.5f, 0, 0})))
-                    << "the fill runs past the value";
+            if (slider->value() > 0.2f) {
+                const Vector3 below = t->TransformPoint(Vector3{left + slider->width * slider->value() * 0.5f, 0, 0});
+                EXPECT_TRUE(shows(*fill, below)) << "no fill below the value";
+            }
+            if (slider->value() < 0.8f) {
+                const Vector3 past = t->TransformPoint(Vector3{left + slider->width * (slider->value() + 1) * 0.5f, 0, 0});
+                EXPECT_FALSE(shows(*fill, past)) << "the fill runs past the value";
+            }
             ++sliders;
         }
         for (const ToggleValueDisplay* toggle : Engine::FindObjectsOfType<ToggleValueDisplay>()) {
