@@ -178,7 +178,10 @@ void PlayerWeapon::EquipWeapon(Weapon* newWeapon) {
     };
 
     const Player* player = _player.get();
-    if (!clone && player && player->playerInfo) SetUpFirstPersonView(*weapon, player->playerInfo->localPlayerIndex);
+    // Only a player at this machine's controls sees its weapon in first person: a bot's record is not local, and its
+    // weapon camera would draw the bot's weapon over the screen of the player whose index it shares.
+    if (!clone && player && player->playerInfo && player->playerInfo->isLocal)
+        SetUpFirstPersonView(*weapon, player->playerInfo->localPlayerIndex);
 
     // Outside a match the fresh weapon is drawn once from the holster pose; in a match a direct equip ends here.
     _switchingToWeapon = IsMultiplayerMatch() ? nullptr : newWeapon;

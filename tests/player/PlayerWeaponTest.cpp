@@ -109,7 +109,7 @@ protected:
 
     // A whole player driven by a bot brain, holding the three templates "Pistol", "Shotgun" and "Rifle"; `local`
     // gives it local player `localIndex`'s record before it wakes, `clone` makes it another peer's copy.
-    Rig MakeRig(bool withRecord = true, int localIndex = 0, std::vector<Weapon*> templates = {}) {
+    Rig MakeRig(bool withRecord = true, int localIndex = 0, std::vector<Weapon*> templates = {}, bool local = true) {
         if (templates.empty())
             templates = {WeaponTemplate("Pistol", 0), WeaponTemplate("Shotgun", 1), WeaponTemplate("Rifle", 2)};
         Rig rig;
@@ -144,7 +144,7 @@ protected:
         rig.holder->_weaponHolsterSound = audioClips.back().get();
         if (withRecord) {
             auto record = std::make_shared<PlayerInfo>();
-            record->isLocal = true;
+            record->isLocal = local;
             record->localPlayerIndex = localIndex;
             record->player = rig.player;
             record->playerObject = object;
@@ -353,6 +353,16 @@ TEST_F(PlayerWeaponTest, APlayerWithoutARecordOrACopyGetsNoModelAndItsCameraStay
     ASSERT_NE(rig.holder->currentWeapon(), nullptr);
     EXPECT_EQ(rig.holder->currentWeaponModel(), nullptr);
     EXPECT_FALSE(rig.weaponCamera->sceneObject()->activeSelf()) << "switched off when the holder wakes";
+}
+
+// A bot's record is not local: a weapon camera of its own would draw its weapon over the screen of the player whose
+// index it takes.
+TEST_F(PlayerWeaponTest, ABotsWeaponHasNoFirstPersonModelAndItsCameraStaysOff) {
+    SceneObject* model = ModelTemplate({"pickup"});
+    const Rig rig = MakeRig(true, 1, {WeaponTemplate("Pistol", 0, model)}, false);
+    ASSERT_NE(rig.holder->currentWeapon(), nullptr);
+    EXPECT_EQ(rig.holder->currentWeaponModel(), nullptr);
+    EXPECT_FALSE(rig.weaponCamera->sceneObject()->activeSelf());
 }
 
 TEST_F(PlayerWeaponTest, WithoutAModelTheShotLeavesFromTheExternalMuzzle) {

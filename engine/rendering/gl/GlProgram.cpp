@@ -25,6 +25,10 @@ GLuint Compile(GLenum kind, const char* text, std::string& error) {
 
 }  // namespace
 
+std::string GlProgram::LitFragment(const std::string& lightCount, const char* declarations, const std::string& body) {
+    return "#version 330 core\n#define LIGHT_COUNT " + lightCount + "\n" + declarations + Lighting + body;
+}
+
 unsigned GlProgram::Link(const char* vertex, const char* fragment, std::string& error) {
     const GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
     if (!v) return 0;

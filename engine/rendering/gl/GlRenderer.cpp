@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -121,8 +122,9 @@ void main() {
 }
 )";
 
-// Lambert lighting per pixel: ambient plus each light's share, faces lit from whichever side the camera sees.
-constexpr const char* LitFragment = R"(#version 330 core
+// The plain surface: the material's colour and texture, lit per pixel, with the planar mirror's image or the
+// surroundings' colour mixed in for a reflective one.
+constexpr const char* LitDeclarations = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 uv;
@@ -130,39 +132,18 @@ uniform vec4 color;
 uniform bool textured;
 uniform sampler2D mainTexture;
 uniform bool lit;
-uniform vec3 ambient;
-uniform vec3 cameraPosition;
-uniform int lightCount;
-uniform vec4 lightPosition[8];   // w 0: a direction the light shines along; w 1: a position
-uniform vec4 lightColor[8];      // colour times intensity; a: range
-uniform vec4 lightSpot[8];       // xyz: the spot's axis; w: cosine of its half angle, -2 for no cone
 uniform int reflection;          // 0: none; 1: the planar mirror image; 2: the surroundings' colour
 uniform sampler2D reflectionTexture;
 uniform vec4 viewportRect;       // the target's pixels the view covers: x, y, width, height
 uniform vec3 surroundings;
 const float Reflectivity = 0.25;
 out vec4 fragment;
+)";
+constexpr const char* LitBody = R"(
 void main() {
     vec4 base = textured ? color * texture(mainTexture, uv) : color;
     if (!lit || dot(worldNormal, worldNormal) < 1e-8) { fragment = base; return; }
-    vec3 n = normalize(worldNormal);
-    if (dot(n, cameraPosition - worldPosition) < 0.0) n = -n;
-    vec3 light = ambient;
-    for (int i = 0; i < lightCount; ++i) {
-        vec3 toLight;
-        float reach = 1.0;
-        if (lightPosition[i].w == 0.0) {
-            toLight = -lightPosition[i].xyz;
-        } else {
-            vec3 d = lightPosition[i].xyz - worldPosition;
-            float distance = length(d);
-            toLight = d / max(distance, 1e-4);
-            float fall = clamp(1.0 - distance / max(lightColor[i].a, 1e-4), 0.0, 1.0);
-            reach = fall * fall;
-            if (lightSpot[i].w > -1.5 && dot(-toLight, lightSpot[i].xyz) < lightSpot[i].w) reach = 0.0;
-        }
-        light += lightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
-    }
+    vec3 light = Lighting(worldPosition, worldNormal);
     vec3 shaded = base.rgb * light;
     // The mirror camera shares this view's projection, so its image lines up with this view pixel for pixel.
     if (reflection == 1)
@@ -329,7 +310,11 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
 }
 
 bool GlRenderer::Setup(std::string& error) {
-    if (!(_litProgram = GlProgram::Link(LitVertex, LitFragment, error))) return false;
+    for (int count = 0; count <= MaxLights; ++count)
+        if (!(_litPrograms[count] =
+                  GlProgram::Link(LitVertex, GlProgram::LitFragment(std::to_string(count), LitDeclarations, LitBody).c_str(),
+                                  error)))
+            return false;
     if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
     if (!(_blitProgram = GlProgram::Link(GlProgram::BlitVertex, BlitFragment, error))) return false;
     if (!(_colorProgram = GlProgram::Link(GlProgram::BlitVertex, ColorFragment, error))) return false;
@@ -380,7 +365,8 @@ GlRenderer::~GlRenderer() {
     _stills.clear();
     _screen.reset();
     _atlas.reset();
-    if (_litProgram) glDeleteProgram(_litProgram);
+    for (unsigned& program : _litPrograms)
+        if (program) glDeleteProgram(std::exchange(program, 0));
     if (_textProgram) glDeleteProgram(_textProgram);
     if (_blitProgram) glDeleteProgram(_blitProgram);
     if (_colorProgram) glDeleteProgram(_colorProgram);
@@ -794,32 +780,20 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
         item.layerBit = queued.layer & 31;
         add(item);
     }
+    // Near opaque things first, so the depth test spares the pixels they hide from the far ones' shading.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     _billboards->Upload();
 
-    glUseProgram(_litProgram);
-    SetMatrix(_litProgram, "viewProjection", projection * view);
     const Color ambient = RenderSettings::ambientLight();
-    glUniform3f(At(_litProgram, "ambient"), ambient.r, ambient.g, ambient.b);
-    glUniform3f(At(_litProgram, "cameraPosition"), eye.x, eye.y, eye.z);
-    const GLint colorAt = At(_litProgram, "color");
-    const GLint litAt = At(_litProgram, "lit");
-    const GLint modelAt = At(_litProgram, "model");
-    const GLint texturedAt = At(_litProgram, "textured");
-    const GLint uvRectAt = At(_litProgram, "uvRect");
-    glUniform1i(At(_litProgram, "mainTexture"), 0);
-    glUniform1i(At(_litProgram, "reflectionTexture"), 1);
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glUniform4f(At(_litProgram, "viewportRect"), static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
-                static_cast<float>(std::max(viewport[2], 1)), static_cast<float>(std::max(viewport[3], 1)));
-    glUniform3f(At(_litProgram, "surroundings"), ambient.r, ambient.g, ambient.b);
-    const GLint reflectionAt = At(_litProgram, "reflection");
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, planarImage);
-    glActiveTexture(GL_TEXTURE0);
+    // The lit program of the lights that reach a layer; each program used gets this view's settings once.
+    GLuint lit = 0;
     int loadedLayer = -1;
+    unsigned prepared = 0;
     const auto loadLights = [&](int layerBit) {
         if (loadedLayer == layerBit) return;
         loadedLayer = layerBit;
@@ -832,13 +806,28 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             spot.push_back(l.spot);
         }
         const auto count = static_cast<GLsizei>(position.size());
-        glUniform1i(At(_litProgram, "lightCount"), count);
+        lit = _litPrograms[count];
+        glUseProgram(lit);
+        if (!(prepared & (1u << count))) {
+            prepared |= 1u << count;
+            SetMatrix(lit, "viewProjection", projection * view);
+            glUniform3f(At(lit, "ambient"), ambient.r, ambient.g, ambient.b);
+            glUniform3f(At(lit, "cameraPosition"), eye.x, eye.y, eye.z);
+            glUniform1i(At(lit, "mainTexture"), 0);
+            glUniform1i(At(lit, "reflectionTexture"), 1);
+            glUniform4f(At(lit, "viewportRect"), static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                        static_cast<float>(std::max(viewport[2], 1)), static_cast<float>(std::max(viewport[3], 1)));
+            glUniform3f(At(lit, "surroundings"), ambient.r, ambient.g, ambient.b);
+        }
         if (count) {
-            glUniform4fv(At(_litProgram, "lightPosition"), count, &position[0][0]);
-            glUniform4fv(At(_litProgram, "lightColor"), count, &color[0][0]);
-            glUniform4fv(At(_litProgram, "lightSpot"), count, &spot[0][0]);
+            glUniform4fv(At(lit, "lightPosition"), count, &position[0][0]);
+            glUniform4fv(At(lit, "lightColor"), count, &color[0][0]);
+            glUniform4fv(At(lit, "lightSpot"), count, &spot[0][0]);
         }
     };
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, planarImage);
+    glActiveTexture(GL_TEXTURE0);
     const Matrix4x4 viewProjection = projection * view;
     const auto drawOwn = [&](const DrawItem& item) {
         if (item.batch >= 0) {
@@ -866,17 +855,17 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.first) * sizeof(GLuint)));
         }
         ++_drawCalls;
-        glUseProgram(_litProgram);
+        loadedLayer = -1;  // the next lit draw takes its program again
     };
     const auto draw = [&](const DrawItem& item) {
         if (item.batch >= 0 || item.surface) return drawOwn(item);
         loadLights(item.layerBit);
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, &item.model[0][0]);
-        glUniform4f(colorAt, item.color.r, item.color.g, item.color.b, item.color.a);
-        glUniform1i(litAt, item.lit ? 1 : 0);
-        glUniform1i(texturedAt, item.texture ? 1 : 0);
-        glUniform4f(uvRectAt, item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
-        glUniform1i(reflectionAt, item.reflection);
+        glUniformMatrix4fv(At(lit, "model"), 1, GL_FALSE, &item.model[0][0]);
+        glUniform4f(At(lit, "color"), item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1i(At(lit, "lit"), item.lit ? 1 : 0);
+        glUniform1i(At(lit, "textured"), item.texture ? 1 : 0);
+        glUniform4f(At(lit, "uvRect"), item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
+        glUniform1i(At(lit, "reflection"), item.reflection);
         if (item.texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, item.texture);

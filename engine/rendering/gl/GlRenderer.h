@@ -100,7 +100,7 @@ private:
 
     std::unique_ptr<GlContext> _context;
     std::unique_ptr<GlyphAtlas> _atlas;
-    unsigned _litProgram = 0;
+    unsigned _litPrograms[MaxLights + 1] = {};  // the lit program for each number of lights, 0 to MaxLights
     unsigned _textProgram = 0;
     unsigned _blitProgram = 0;
     unsigned _colorProgram = 0;  // a blit through a shader with no program: the material's main colour

@@ -31,18 +31,13 @@ void main() {
 }
 )";
 
-constexpr const char* SurfaceHeader = R"(#version 330 core
+constexpr const char* SurfaceDeclarations = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec3 objectPosition;
 uniform vec4 color;
 uniform bool lit;
-uniform vec3 ambient;
-uniform vec3 cameraPosition;
 uniform int lightCount;
-uniform vec4 lightPosition[8];
-uniform vec4 lightColor[8];
-uniform vec4 lightSpot[8];
 uniform float _Dissolve;
 uniform vec2 _DissolveTexScale;
 uniform vec4 _EdgeColor;
@@ -69,25 +64,7 @@ bool OnEdge(float n) { return _Dissolve < 1.0 && n >= _Dissolve - EdgeWidth; }
 
 vec4 Lit(vec4 base) {
     if (!lit || dot(worldNormal, worldNormal) < 1e-8) return base;
-    vec3 n = normalize(worldNormal);
-    if (dot(n, cameraPosition - worldPosition) < 0.0) n = -n;
-    vec3 light = ambient;
-    for (int i = 0; i < lightCount; ++i) {
-        vec3 toLight;
-        float reach = 1.0;
-        if (lightPosition[i].w == 0.0) {
-            toLight = -lightPosition[i].xyz;
-        } else {
-            vec3 d = lightPosition[i].xyz - worldPosition;
-            float distance = length(d);
-            toLight = d / max(distance, 1e-4);
-            float fall = clamp(1.0 - distance / max(lightColor[i].a, 1e-4), 0.0, 1.0);
-            reach = fall * fall;
-            if (lightSpot[i].w > -1.5 && dot(-toLight, lightSpot[i].xyz) < lightSpot[i].w) reach = 0.0;
-        }
-        light += lightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
-    }
-    return vec4(base.rgb * light, base.a);
+    return vec4(base.rgb * Lighting(worldPosition, worldNormal), base.a);
 }
 )";
 
@@ -145,9 +122,11 @@ std::vector<std::string> GlSurfacePrograms::ShaderNames() {
 
 bool GlSurfacePrograms::Build(std::string& error) {
     for (const Source& source : Sources()) {
-        const std::string fragment = std::string(SurfaceHeader) + "const float EdgeWidth = " + std::to_string(EdgeWidth) +
-                                     ";\nconst float CellsPerMetre = " + std::to_string(CellsPerMetre) + ";\n" +
-                                     SurfaceFunctions + source.fragment;
+        // The surfaces cover little of a view, so one program each takes any number of lights.
+        const std::string fragment = GlProgram::LitFragment(
+            "lightCount", SurfaceDeclarations,
+            "const float EdgeWidth = " + std::to_string(EdgeWidth) + ";\nconst float CellsPerMetre = " +
+                std::to_string(CellsPerMetre) + ";\n" + SurfaceFunctions + source.fragment);
         Program p;
         p.name = source.name;
         p.program = GlProgram::Link(SurfaceVertex, fragment.c_str(), error);
