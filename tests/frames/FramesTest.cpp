@@ -411,7 +411,18 @@ TEST_P(FramesPlayTest, TheFloorWallsAndEachPlayersHealthTextShowWhereTheEngineSa
             // A point low in the middle of the view, clear of the HUD's corners, shows the lit floor, unlike the
             // point high in the view above the walls.
             const Vector3 low{view.x + view.width * 0.5f, view.y + view.height * 0.3f, 0};
-            const Vector3 high{view.x + view.width * 0.5f, view.y + view.height * 0.92f, 0};
+            // The view above the walls: a point high in the view whose ray meets nothing solid (a door rising in
+            // the middle of the view can stand in front of the sky there).
+            Vector3 high{view.x + view.width * 0.5f, view.y + view.height * 0.92f, 0};
+            for (int i = 0; i < 19; ++i) {  // outwards from the middle: 0.5, 0.55, 0.45, 0.6, ...
+                const float fx = 0.5f + ((i + 1) / 2) * (i % 2 ? 0.05f : -0.05f);
+                Engine::RaycastHit hit;
+                const Vector3 point{view.x + view.width * fx, view.y + view.height * 0.92f, 0};
+                if (!SolidHit(camera->ScreenPointToRay(point), hit)) {
+                    high = point;
+                    break;
+                }
+            }
             const Rgb above = frame.At(high);
             const Rgb floorPixel = frame.At(low);
             EXPECT_GT(floorPixel.r + floorPixel.g + floorPixel.b, 30) << "the floor is unlit";
