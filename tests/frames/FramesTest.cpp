@@ -127,6 +127,31 @@ bool SolidHit(const Engine::Ray& ray, Engine::RaycastHit& hit) {
     return false;
 }
 
+// A shown menu's selected item in its selected look, the selector's bar (its largest sprite) behind the item's
+// text, and every other item in its normal look, with none of the bar's colour in its box. Gives the number of
+// items looked at.
+int ExpectSelectedLook(const Frame& frame, const Menu& menu, const Engine::Camera& camera) {
+    const Engine::SceneObject* selector = menu.selector();
+    EXPECT_TRUE(selector && selector->activeInHierarchy()) << menu.sceneObject()->name() << ": no selector shows";
+    if (!selector || !selector->activeInHierarchy()) return 0;
+    const Engine::GuiSprite* bar = nullptr;
+    for (const Engine::GuiSprite* sprite : selector->GetComponentsInChildren<Engine::GuiSprite>())
+        if (!bar || sprite->width() * sprite->height() > bar->width() * bar->height()) bar = sprite;
+    EXPECT_NE(bar, nullptr) << menu.sceneObject()->name() << ": the selector has no sprite";
+    if (!bar) return 0;
+    int items = 0;
+    for (const MenuElement* item : menu.SortedMenuElements()) {
+        const Engine::GuiText* label = item->text();
+        if (!item->elementEnabled() || !label || !label->isActiveAndEnabled() || label->layout().characters.empty())
+            continue;
+        const double share = TextCoverage(frame, ScreenBox(*label, camera), bar->color());
+        if (item == menu.selectedItem()) EXPECT_GT(share, 0.3) << label->text() << " is selected";
+        else EXPECT_LT(share, 0.02) << label->text() << " is not selected";
+        ++items;
+    }
+    return items;
+}
+
 class FramesTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -171,11 +196,11 @@ protected:
 };
 
 // The title's menu: each shown item's text lies inside its laid-out box in its own colour, the selected item among
-// them, and nothing in that colour lies outside the boxes; the main menu's logo and the selector show. The file is an
-// 8-bit RGB PNG of the screen's size.
+// them, and nothing in that colour lies outside the boxes; the main menu's logo and the selector show, the selector's
+// bar behind the selected item only. The file is an 8-bit RGB PNG of the screen's size.
 TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     std::string selected;
-    int texts = 0, sprites = 0;
+    int texts = 0, sprites = 0, items = 0;
     const int code = Run({"--job", "boot", "--frames", "120", "--resolution", "960x540"}, [&](const auto& picture) {
         const Frame frame{picture};
         const MenuManagerFactory* factory = MenuManagerFactory::instance();
@@ -196,7 +221,7 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
             boxes.push_back(box);
             ++texts;
         }
-        // The menu manager's texts and sprites (the main menu's logo in place of a heading, the selector beside the
+        // The menu manager's texts and sprites (the main menu's logo in place of a heading, the selector on the
         // selected item) show in the menu camera's view, each in its own colour.
         for (Engine::SceneObject* root : {manager->sceneObject()}) {
             for (Engine::GuiText* text : root->GetComponentsInChildren<Engine::GuiText>()) {
@@ -208,7 +233,16 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
             for (Engine::GuiSprite* sprite : root->GetComponentsInChildren<Engine::GuiSprite>()) {
                 const auto* renderer = sprite->sceneObject()->GetComponent<Engine::Renderer>();
                 if (!sprite->isActiveAndEnabled() || sprite->IsHidden() || !renderer || !renderer->enabled()) continue;
-                const Vector3 point = camera->WorldToScreenPoint(sprite->transform()->position());
+                // Texts are drawn over sprites: a sprite behind a text is looked at beside the text, near its ends.
+                Vector3 point = camera->WorldToScreenPoint(sprite->transform()->position());
+                for (const float along : {-0.4f, 0.4f}) {
+                    bool covered = false;
+                    for (const Box& box : boxes)
+                        covered = covered || box.Contains(static_cast<int>(point.x), static_cast<int>(point.y));
+                    if (!covered) break;
+                    point = camera->WorldToScreenPoint(
+                        sprite->transform()->TransformPoint(Vector3{along * sprite->width(), 0, 0}));
+                }
                 const bool inside = frame.Inside(static_cast<int>(point.x), static_cast<int>(point.y));
                 EXPECT_TRUE(inside) << sprite->sceneObject()->name() << " lies off the screen";
                 if (!inside) continue;
@@ -218,6 +252,8 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
                 ++sprites;
             }
         }
+        // The selected item shows in its selected look and the others in their normal look.
+        items += ExpectSelectedLook(frame, *menu, *camera);
         int outside = 0;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
@@ -231,6 +267,7 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     EXPECT_EQ(pictures, 1);
     EXPECT_GE(texts, 3);
     EXPECT_GE(sprites, 2);
+    EXPECT_GE(items, 3);
     EXPECT_FALSE(selected.empty());
     const std::string file = (folder / "frames" / FrameOutput::FileName("boot", "MainMenu", 120)).string();
     EXPECT_NE(printed.find("pictures: 1 written to"), std::string::npos) << printed;
@@ -240,6 +277,34 @@ TEST_F(FramesTest, TheTitlesItemsShowInsideTheirLaidOutBoxesInTheirColour) {
     ASSERT_TRUE(Engine::PngFile::ReadRgb(file, w, h, rgb, error)) << error;
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 540);
+}
+
+// The title's menus driven by the pad: as the highlight moves down the main menu and on into the settings, each
+// picture of a settled menu shows the selected item, and only it, in its selected look.
+TEST_F(FramesTest, TheSelectedLookFollowsTheHighlightThroughTheTitlesMenus) {
+    std::vector<std::string> selected;
+    int items = 0;
+    const int code = Run({"--job", "boot", "--input", (Assets / "title-menu-pad.txt").string(), "--frames", "240",
+                          "--frames-every", "2", "--resolution", "640x360"},
+                         [&](const auto& picture) {
+                             const MenuManagerFactory* factory = MenuManagerFactory::instance();
+                             const MenuManager* manager = factory ? factory->GetMenuManager(0) : nullptr;
+                             const Menu* menu = manager ? manager->currentMenu() : nullptr;
+                             // A menu coming in or going out, or whose selector shows from the next frame, is passed.
+                             if (!menu || !menu->isVisible() || menu->isTransitioning() || !menu->selectedItem() ||
+                                 !menu->selector() || !menu->selector()->activeInHierarchy())
+                                 return;
+                             const Engine::Camera* camera = manager->sceneObject()->GetComponent<Engine::Camera>();
+                             ASSERT_NE(camera, nullptr);
+                             items += ExpectSelectedLook(Frame{picture}, *menu, *camera);
+                             const std::string name = menu->selectedItem()->sceneObject()->name();
+                             if (selected.empty() || selected.back() != name) selected.push_back(name);
+                         });
+    ASSERT_EQ(code, 0) << printed;
+    EXPECT_GT(items, 0);
+    // Down three times, up once, then the settings' first item.
+    const std::vector<std::string> road = {"NewGame", "Multiplayer", "Settings", "Quit", "Settings", "MusicVolume"};
+    EXPECT_EQ(selected, road);
 }
 
 // The tutorial in play: the held weapon's crosshair shows at its place in the HUD in its colour, and the weapon's

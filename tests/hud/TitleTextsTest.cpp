@@ -1,6 +1,7 @@
-// The title's texts and logo as the game loads them from assets/Scenes/MainMenu.json: each text shows its key's
-// text from the language store, takes its language's font and layout rule when refreshed after a switch (and gives
-// them back exactly on the way back), and the logo follows every switch. Also the game's fonts against its sheets.
+// The title's texts and logo as the game shows them (the menu manager's logo and main menu): each text shows its
+// key's text from the language store, takes its language's font and layout rule when refreshed after a switch (and
+// gives them back exactly on the way back), and the logo follows every switch. Also the game's fonts against its
+// sheets.
 #include <gtest/gtest.h>
 
 #include "menus/Menu.h"
@@ -85,7 +86,7 @@ TEST_F(TitleTextsTest, TheTitleShowsEachTextOfItsKeyFromTheStore) {
     LoadTitle();
     const std::vector<LocalizedText*> texts = Texts();
     // Continue, load game and back to title are off with no saved game.
-    ASSERT_GE(texts.size(), 5u) << "the heading and the main menu's items that are on";
+    ASSERT_GE(texts.size(), 4u) << "the main menu's items that are on";
     for (const LocalizedText* text : texts) {
         const GuiText* shown = text->guiText();
         ASSERT_NE(shown, nullptr) << text->LocalizedTag();
@@ -94,8 +95,7 @@ TEST_F(TitleTextsTest, TheTitleShowsEachTextOfItsKeyFromTheStore) {
         EXPECT_FALSE(shown->text().starts_with("MISSING")) << shown->text();
         EXPECT_TRUE(shown->layout().missing.empty()) << text->LocalizedTag() << ": the English font lacks a letter";
     }
-    ASSERT_NE(LocalizedText::FirstLocalizedGuiText(), nullptr);
-    EXPECT_EQ(LocalizedText::FirstLocalizedGuiText()->text(), "Main menu");
+    EXPECT_EQ(LocalizedText::FirstLocalizedGuiText(), texts.front()->guiText());
 
     // Every key the title shows is in the other language's sheets too.
     ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::FR));
@@ -105,23 +105,23 @@ TEST_F(TitleTextsTest, TheTitleShowsEachTextOfItsKeyFromTheStore) {
 
 TEST_F(TitleTextsTest, TextsTakeTheirLanguagesFontAndRuleWhenRefreshedAndGiveThemBackExactly) {
     LoadTitle();
-    LocalizedText* heading = Named("Heading");
-    ASSERT_NE(heading, nullptr);
-    GuiText& text = *heading->guiText();
+    LocalizedText* item = Named("NewGame");
+    ASSERT_NE(item, nullptr);
+    GuiText& text = *item->guiText();
     const float size = text.characterSize;
     const float width = text.maxWidth;
     const Vector3 position = text.transform()->localPosition();
     EXPECT_EQ(LogoMaterial(), LogoFor("EN"));
 
     ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::FR));
-    EXPECT_EQ(text.text(), "Main menu") << "a switch alone refreshes no text";
+    EXPECT_EQ(text.text(), "New game") << "a switch alone refreshes no text";
     EXPECT_EQ(LogoMaterial(), LogoFor("FR")) << "the logo follows the switch";
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::FR));
         RefreshAll();
-        EXPECT_EQ(text.text(), "Menu principal");
+        EXPECT_EQ(text.text(), "Nouvelle partie");
         ASSERT_NE(text.font.get(), nullptr);
         EXPECT_EQ(text.font->name(), "GuiSans FR");
         EXPECT_FLOAT_EQ(text.characterSize, size * 0.92f);
@@ -135,7 +135,7 @@ TEST_F(TitleTextsTest, TextsTakeTheirLanguagesFontAndRuleWhenRefreshedAndGiveThe
 
         ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::EN));
         RefreshAll();
-        EXPECT_EQ(text.text(), "Main menu");
+        EXPECT_EQ(text.text(), "New game");
         EXPECT_EQ(text.font->name(), "GuiSans EN");
         EXPECT_EQ(text.characterSize, size) << "no drift";
         EXPECT_EQ(text.maxWidth, width);
@@ -146,17 +146,17 @@ TEST_F(TitleTextsTest, TextsTakeTheirLanguagesFontAndRuleWhenRefreshedAndGiveThe
 
 TEST_F(TitleTextsTest, ALanguageWithoutTheFontKeepsTheTextsFontAndSaysSoOnce) {
     ASSERT_NE(Resources::AddText("Languages/DE_0",
-                                 "<entries><entry name=\"UI_MENU_MAIN\">Hauptmen\xC3\xBC</entry></entries>"),
+                                 "<entries><entry name=\"UI_MENU_NEW_GAME\">Neues Spiel</entry></entries>"),
               nullptr);
     LoadTitle();
-    LocalizedText* heading = Named("Heading");
-    ASSERT_NE(heading, nullptr);
+    LocalizedText* item = Named("NewGame");
+    ASSERT_NE(item, nullptr);
     ASSERT_TRUE(Language::SwitchLanguage(LanguageCode::DE));
     EXPECT_EQ(LogoMaterial(), LogoFor("EN")) << "no German logo: the logo stays";
-    heading->RefreshLocalizedTag();
-    heading->RefreshLocalizedTag();
-    EXPECT_EQ(heading->guiText()->text(), "Hauptmen\xC3\xBC");
-    EXPECT_EQ(heading->guiText()->font->name(), "GuiSans EN");
+    item->RefreshLocalizedTag();
+    item->RefreshLocalizedTag();
+    EXPECT_EQ(item->guiText()->text(), "Neues Spiel");
+    EXPECT_EQ(item->guiText()->font->name(), "GuiSans EN");
     int warnings = 0;
     for (const Engine::LogEntry& entry : log().entries())
         if (entry.level == Engine::LogLevel::Warning &&

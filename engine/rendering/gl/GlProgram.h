@@ -18,6 +18,30 @@ void main() {
 }
 )";
 
+    // The vertex stage of every mesh program (the lit surface, the material surfaces, the replacements): a mesh's
+    // positions (attribute 0) and normals (attribute 1) carried to the world by `model` and to the view by
+    // `viewProjection`. It passes on the world point and normal, the point in the mesh's own space, and a texture
+    // coordinate `uv` spanning `uvRect` over the mesh's x and y; a fragment stage reads those it needs.
+    static constexpr const char* MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+uniform mat4 model;
+uniform mat4 viewProjection;
+uniform vec4 uvRect;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec3 objectPosition;
+out vec2 uv;
+void main() {
+    vec4 world = model * vec4(position, 1.0);
+    uv = uvRect.xy + position.xy * uvRect.zw;
+    objectPosition = position;
+    worldPosition = world.xyz;
+    worldNormal = mat3(transpose(inverse(model))) * normal;
+    gl_Position = viewProjection * world;
+}
+)";
+
     // The linked program, or 0 with the compiler's or linker's words in `error`.
     static unsigned Link(const char* vertex, const char* fragment, std::string& error);
 

@@ -104,24 +104,6 @@ struct GlRenderer::GpuMesh {
 
 namespace {
 
-constexpr const char* LitVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 model;
-uniform mat4 viewProjection;
-uniform vec4 uvRect;
-out vec3 worldPosition;
-out vec3 worldNormal;
-out vec2 uv;
-void main() {
-    vec4 world = model * vec4(position, 1.0);
-    uv = uvRect.xy + position.xy * uvRect.zw;
-    worldPosition = world.xyz;
-    worldNormal = mat3(transpose(inverse(model))) * normal;
-    gl_Position = viewProjection * world;
-}
-)";
-
 // The plain surface: the material's colour and texture, lit per pixel, with the planar mirror's image or the
 // surroundings' colour mixed in for a reflective one.
 constexpr const char* LitDeclarations = R"(
@@ -311,9 +293,9 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
 
 bool GlRenderer::Setup(std::string& error) {
     for (int count = 0; count <= MaxLights; ++count)
-        if (!(_litPrograms[count] =
-                  GlProgram::Link(LitVertex, GlProgram::LitFragment(std::to_string(count), LitDeclarations, LitBody).c_str(),
-                                  error)))
+        if (!(_litPrograms[count] = GlProgram::Link(
+                  GlProgram::MeshVertex, GlProgram::LitFragment(std::to_string(count), LitDeclarations, LitBody).c_str(),
+                  error)))
             return false;
     if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
     if (!(_blitProgram = GlProgram::Link(GlProgram::BlitVertex, BlitFragment, error))) return false;

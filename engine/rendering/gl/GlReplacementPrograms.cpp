@@ -12,21 +12,6 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* Vertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 model;
-uniform mat4 viewProjection;
-out vec3 worldPosition;
-out vec3 worldNormal;
-void main() {
-    vec4 world = model * vec4(position, 1.0);
-    worldPosition = world.xyz;
-    worldNormal = mat3(transpose(inverse(model))) * normal;
-    gl_Position = viewProjection * world;
-}
-)";
-
 // The rim: 0 where the face looks straight at the eye, 1 edge-on (and for a mesh without normals).
 constexpr const char* Header = R"(#version 330 core
 in vec3 worldPosition;
@@ -91,7 +76,7 @@ bool GlReplacementPrograms::Build(std::string& error) {
         const std::string fragment = std::string(Header) + source.fragment;
         Program program;
         program.blend = source.blend;
-        program.program = GlProgram::Link(Vertex, fragment.c_str(), error);
+        program.program = GlProgram::Link(GlProgram::MeshVertex, fragment.c_str(), error);
         if (!program.program) {
             error = std::string(source.shader) + " " + source.renderType + ": " + error;
             return false;

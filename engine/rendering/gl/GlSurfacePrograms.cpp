@@ -14,23 +14,6 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* SurfaceVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 model;
-uniform mat4 viewProjection;
-out vec3 worldPosition;
-out vec3 worldNormal;
-out vec3 objectPosition;
-void main() {
-    vec4 world = model * vec4(position, 1.0);
-    objectPosition = position;
-    worldPosition = world.xyz;
-    worldNormal = mat3(transpose(inverse(model))) * normal;
-    gl_Position = viewProjection * world;
-}
-)";
-
 constexpr const char* SurfaceDeclarations = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
@@ -129,7 +112,7 @@ bool GlSurfacePrograms::Build(std::string& error) {
                 std::to_string(CellsPerMetre) + ";\n" + SurfaceFunctions + source.fragment);
         Program p;
         p.name = source.name;
-        p.program = GlProgram::Link(SurfaceVertex, fragment.c_str(), error);
+        p.program = GlProgram::Link(GlProgram::MeshVertex, fragment.c_str(), error);
         if (!p.program) {
             error = std::string(source.name) + ": " + error;
             return false;
