@@ -30,6 +30,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/GamepadDevices.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/rendering/RenderLog.h"
 #include "framework/SaveGameManager.h"
 #include "framework/SaveSystem.h"
@@ -48,6 +50,7 @@
 #include "menus/MenuManager.h"
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
+#include "player/ActorEffects.h"
 #include "player/ActorHealth.h"
 #include "player/Lightning.h"
 #include "player/Pickup.h"
@@ -55,6 +58,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerManager.h"
 #include "player/Weapon.h"
+#include "rendering/DecalManager.h"
 
 using namespace CampaignSteps;
 
@@ -137,6 +141,7 @@ public:
         WatchSecrets();
         WatchBoss();
         CountKills();
+        WatchSplats();
         WatchLightning();
 
         const ActorHealth* health = player ? player->actorHealth.get() : nullptr;
@@ -656,12 +661,14 @@ private:
     // Each enemy of the level counts once as it dies (the frame after, it leaves the level).
     void CountKills() {
         _alive = 0;
+        _hitNow.clear();
         for (const Enemy* enemy : Engine::FindObjectsOfType<Enemy>()) {
             const ActorHealth* health = enemy->health();
             if (health) {
                 auto [at, added] = _healths.try_emplace(enemy->GetInstanceID(), health->health);
                 if (!added && health->health < at->second) {
                     if (Level* level = Current()) ++level->hits;
+                    _hitNow.emplace_back(enemy);
                     std::fprintf(_out, "campaign: frame %d: hit %s: health %.0f to %.0f\n", _frame,
                                  enemy->sceneObject()->name().c_str(), static_cast<double>(at->second),
                                  static_cast<double>(health->health));
@@ -681,6 +688,52 @@ private:
             std::fprintf(_out, "campaign: frame %d: kill %d: %s\n", _frame, kills,
                          enemy->sceneObject()->name().c_str());
         }
+    }
+
+    // Each splat a hit on an enemy leaves on the level, printed as a player finds it: a new mark of one of the
+    // enemy's own splat templates, placed in the frame of the hit, with the surface it lies on and its distance from
+    // the enemy's body. The nearest enemy hit in that frame is the one it came from.
+    void WatchSplats() {
+        const DecalManager* manager = DecalManager::instance();
+        std::set<int> now;
+        if (manager)
+            for (const auto& placed : manager->decals()) {
+                const Engine::SceneObject* decal = placed.get();
+                if (!decal) continue;
+                now.insert(decal->GetInstanceID());
+                if (_decalsSeen.count(decal->GetInstanceID())) continue;
+                const Enemy* from = nullptr;
+                const Engine::SceneObject* splat = nullptr;
+                float behind = 0;
+                for (const Enemy* enemy : _hitNow) {
+                    const ActorEffects* effects = enemy->GetComponent<ActorEffects>();
+                    if (!effects) continue;
+                    const auto made = std::ranges::find_if(effects->_hitSplatDecals, [&](const auto& template_) {
+                        return template_.get() && decal->name().rfind(template_->name(), 0) == 0;
+                    });
+                    if (made == effects->_hitSplatDecals.end()) continue;
+                    const Engine::Collider* body = enemy->GetComponent<Engine::Collider>();
+                    const Engine::Vector3 centre = body ? body->bounds().center : enemy->transform()->position();
+                    const float apart = Engine::Distance(centre, decal->transform()->position());
+                    if (from && apart >= behind) continue;
+                    from = enemy;
+                    splat = made->get();
+                    behind = apart;
+                }
+                if (!from) continue;
+                // The surface under the mark: a decal faces out of the surface it lies on.
+                const Engine::Vector3 normal = decal->transform()->forward();
+                Engine::RaycastHit under;
+                const bool found = Engine::Physics::Raycast(decal->transform()->position() + normal * 0.05f, -normal,
+                                                            under, 0.1f,
+                                                            static_cast<std::uint32_t>(manager->_decalSurfaceMask));
+                const Engine::SceneObject* surface = found ? under.sceneObject() : nullptr;
+                const char* kind = normal.y > 0.7f ? "floor" : normal.y < -0.7f ? "ceiling" : "wall";
+                std::fprintf(_out, "campaign: frame %d: the hit on %s leaves %s on the %s %s, %.1f m from its body\n",
+                             _frame, from->sceneObject()->name().c_str(), splat->name().c_str(), kind,
+                             surface ? surface->name().c_str() : "nothing", static_cast<double>(behind));
+            }
+        _decalsSeen = std::move(now);
     }
 
     std::string _goal;
@@ -714,6 +767,8 @@ private:
     Engine::Ref<Weapon> _counted;       // the weapon whose shots are being counted
     std::function<void()> _holderCall;  // the counted weapon's own fire call
     std::map<int, float> _healths;      // each enemy's health at the last frame, by instance id
+    std::vector<const Enemy*> _hitNow;  // the enemies whose health fell in this frame, read in the same frame
+    std::set<int> _decalsSeen;          // the decals placed at the last frame, by instance id
     int _shots = 0;
     std::map<int, bool> _cross;  // Cross held on each pad at the last frame
     bool _showingResults = false;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,11 +19,13 @@
 #include "app/CampaignJob.h"
 #include "app/CampaignRoad.h"
 #include "app/InputScript.h"
+#include "app/RoadWatch.h"
 #include "app/Runner.h"
 #include "app/RunnerOptions.h"
 #include "app/TitleRoad.h"
 #include "enemies/Enemy.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -39,6 +42,7 @@
 #include "menus/MenuManagerFactory.h"
 #include "menus/TitleMenu.h"
 #include "player/ActorHealth.h"
+#include "player/DamageInfo.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
 #include "player/PlayerManager.h"
@@ -878,6 +882,53 @@ TEST_F(RoadInProcessTest, TheCoopTitleRoadFailsWhenItsScreensAreSkipped) {
         << road.Fault();
     EXPECT_NE(Printed().find("title: PauseMenu/Multiplayer pressed"), std::string::npos) << Printed();
     EXPECT_EQ(Printed().find("title: SplitScreenMenu/NewCoop pressed"), std::string::npos) << Printed();
+}
+
+// The watch prints the splat a hit on an enemy leaves as a player finds it: on the wall it lies on, metres from the
+// enemy's body. A hit whose line rises over the wall's top, or meets no wall within the splat's reach, leaves no
+// mark, and the watch prints none for it.
+TEST_F(RoadInProcessTest, TheWatchPrintsASplatWhereItLiesOnTheWallBehindTheEnemyHit) {
+    CampaignJob::Start start;
+    start.level = "E1M2";
+    ASSERT_TRUE(CampaignJob::ReachFirstLevel(1200, sink, start));
+    // A flyer 4 m in front of the pump block, whose 3 m wall faces the hall at z 14; the hall's east wall is 11.75 m
+    // to its side.
+    Engine::SceneObject* flyer = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Enemies/Flyer"),
+                                                     Engine::Vector3(0, 0, 10), Engine::QuaternionIdentity);
+    ASSERT_NE(flyer, nullptr);
+    flyer->SetActive(true);
+    ActorHealth* health = flyer->GetComponent<ActorHealth>();
+    ASSERT_NE(health, nullptr);
+    RoadWatch watch("", sink);
+    int frame = 0;
+    Step(1);
+    ASSERT_TRUE(watch.Observe(++frame));
+
+    struct Case {
+        const char* what;
+        Engine::Vector3 impact;
+        Engine::Vector3 along;
+        bool splat;
+    };
+    const std::vector<Case> cases = {
+        {"low on its body, on into the block's wall", {0, 2, 9.3f}, {0, 0, 1}, true},
+        {"high on its body, rising over the wall's top", {0, 2.8f, 9.3f}, Engine::Normalize({0, 0.04f, 1}), false},
+        {"toward the east wall, out of the splat's reach", {0.7f, 2, 10}, {1, 0, 0}, false},
+    };
+    const std::regex line(R"(the hit on Flyer \(Clone\) leaves OilSplat on the wall PumpBlock, ([0-9.]+) m from its body)");
+    for (const Case& c : cases) {
+        const std::size_t before = Printed().size();
+        health->InflictDamage(std::make_shared<DamageInfo>(nullptr, nullptr, 1, c.impact - c.along, c.impact, c.along,
+                                                           false, false, 0));
+        Step(1);
+        ASSERT_TRUE(watch.Observe(++frame));
+        const std::string printed = Printed().substr(before);
+        EXPECT_NE(printed.find("hit Flyer (Clone): health"), std::string::npos) << c.what << "\n" << printed;
+        std::smatch found;
+        EXPECT_EQ(std::regex_search(printed, found, line), c.splat) << c.what << "\n" << printed;
+        if (c.splat && !found.empty()) EXPECT_NEAR(std::stod(found[1].str()), 4.0, 0.2) << c.what;
+        if (!c.splat) EXPECT_EQ(printed.find(" leaves "), std::string::npos) << c.what << "\n" << printed;
+    }
 }
 
 }  // namespace
