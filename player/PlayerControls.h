@@ -52,7 +52,7 @@ public:
     static constexpr float MinTargetDistance = 0.1f;
     static constexpr int TargetSearchFrames = 3;  // rendered frames between two searches
     // The desktop's mouse looks as a finger does: a pixel of its travel is the touch look's 0.3 radians an inch at
-    // a desktop screen's 96 dots an inch, before the sensitivity factor (0.084 degrees a pixel at the default).
+    // a desktop screen's 96 dots an inch, before the sensitivity factor (0.088 degrees a pixel at the default).
     static constexpr float MouseLookRadiansPerPixel = 0.3f / 96;
 
     // The soft lock: the look pulled toward the horizontal angle (clamped to +-maxAngle) of the target's direction
