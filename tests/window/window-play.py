@@ -379,9 +379,11 @@ def main():
         if abs(pitch0) > 0.5:
             fail(f"the player starts looking {pitch0:.1f} degrees up")
         tilted = 80 - pitch1
-        if abs(tilted - turned) > 2:
-            fail(f"180 pixels down tilted the view {tilted:.1f} degrees from the limit, 180 sideways turned it "
-                 f"{turned:.1f} (looking {pitch1:.1f} degrees up at the end)")
+        # A pixel is the touch look's 0.3 radians an inch at 96 dots an inch, times the default sensitivity's 0.49.
+        expected = 180 * 0.3 / 96 * 0.49 * 180 / 3.141592653589793
+        if abs(tilted - expected) > 2 or abs(tilted - turned) > 2:
+            fail(f"180 pixels down tilted the view {tilted:.1f} degrees from the limit, not {expected:.1f}; 180 "
+                 f"sideways turned it {turned:.1f} (looking {pitch1:.1f} degrees up at the end)")
         if end.group(6) != weapon or ammo1 >= ammo0:
             fail(f"the click did not fire: {weapon} ammo {ammo0}, then {end.group(6)} ammo {ammo1}")
         print(f"window test: E1M0 played in a window: W walked {walked:.2f} m, a click fired {weapon} "
