@@ -1,6 +1,7 @@
 // The runner's window: presenting, pacing, live input and the stop on close.
 #include "app/WindowPlay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include "menus/MenuManagerFactory.h"
 #include "player/Player.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerMovement.h"
 #include "player/Weapon.h"
 
 namespace {
@@ -162,11 +164,16 @@ bool WindowPlay::PrintPlayer(std::FILE* out, const char* when) {
     // The body's heading: degrees clockwise from the level's +z, seen from above.
     const Engine::Vector3 forward = player->transform()->forward();
     const double heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * 180.0 / M_PI;
+    // The view's tilt: degrees above the level of where the eye looks (below it negative).
+    const PlayerMovement* movement = player->GetComponent<PlayerMovement>();
+    const Engine::Transform* eye = movement ? movement->lookVector() : nullptr;
+    const double up = eye ? std::asin(std::clamp(static_cast<double>(eye->forward().y), -1.0, 1.0)) * 180.0 / M_PI : 0.0;
     const bool locked = Engine::Input::cursorLockState() == Engine::CursorLockMode::Locked;
     std::fprintf(out,
-                 "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, %s ammo %d, the cursor %s\n",
+                 "window: %s: %s, the player at (%.2f, %.2f, %.2f) m facing %.1f degrees, looking %.1f degrees up, %s ammo %d, "
+                 "the cursor %s\n",
                  Engine::SceneManager::GetActiveScene().name().c_str(), when, static_cast<double>(at.x),
-                 static_cast<double>(at.y), static_cast<double>(at.z), heading,
+                 static_cast<double>(at.y), static_cast<double>(at.z), heading, up,
                  weapon ? weapon->sceneObject()->name().c_str() : "no weapon", weapon ? weapon->GetAmmoCount() : 0,
                  locked ? "locked" : "free");
     std::fflush(out);

@@ -221,6 +221,21 @@ void PlayerControls::ReadTouch(TouchScreenInput& touch, Vector2& frameLook) {
     _lookDeltaRequiresTimeDelta = false;
 }
 
+void PlayerControls::ReadMouse(Vector2& frameLook) {
+    // Only a cursor locked to the window looks: a free one points at menus. A paused frame gathers nothing.
+    if (Engine::Input::cursorLockState() != Engine::CursorLockMode::Locked || !(Engine::Time::deltaTime() > 0)) return;
+    const Vector2 travel{Engine::Input::GetAxisRaw("Mouse X"), Engine::Input::GetAxisRaw("Mouse Y")};
+    if (IsZero(travel) || !std::isfinite(travel.x) || !std::isfinite(travel.y)) return;
+    // An angle, not a rate: a rate the pad left in the buffer is dropped rather than added to it.
+    if (_lookDeltaRequiresTimeDelta) _lookDeltaBuffer = {0, 0};
+    // The mouse's y runs up, the look's down.
+    frameLook += Vector2{travel.x, -travel.y} * MouseLookRadiansPerPixel;
+    _lookDeltaRequiresTimeDelta = false;
+    _shouldPerformSoftLock = _shouldPerformAutoAim = true;
+    // Vertical look input holds the look spring off, as the stick's does.
+    if (travel.y != 0) _lookSpringTimer.Reset();
+}
+
 void PlayerControls::SwitchWeapon(int direction) const {
     PlayerWeapon* holder = GetComponent<PlayerWeapon>();
     const PlayerInventory* inventory = GetComponent<PlayerInventory>();
@@ -271,6 +286,8 @@ void PlayerControls::Update() {
             ReadTouch(*touch, frameLook);
             showTouch = true;
         }
+        // The keyboard and mouse belong to the first local player.
+        if (localIndex == 0) ReadMouse(frameLook);
         lookSpringActivated = false;
         if (!IsDesktop() && Gamepad::IsGamepadAvailable(localIndex)) {
             ReadGamepad(localIndex, configuration, frameLook);

@@ -51,6 +51,9 @@ public:
     static constexpr float TargetSearchDistance = 50;
     static constexpr float MinTargetDistance = 0.1f;
     static constexpr int TargetSearchFrames = 3;  // rendered frames between two searches
+    // The desktop's mouse looks as a finger does: a pixel of its travel is the touch look's 0.3 radians an inch at
+    // a desktop screen's 96 dots an inch, before the sensitivity factor (0.088 degrees a pixel at the default).
+    static constexpr float MouseLookRadiansPerPixel = 0.3f / 96;
 
     // The soft lock: the look pulled toward the horizontal angle (clamped to +-maxAngle) of the target's direction
     // in the eye's space (x right, y up, z forward), with the given weight clamped to 0..1; the vertical part is
@@ -72,6 +75,9 @@ protected:
     void Update() override;
 
 private:
+    // The mouse's travel this frame, while the cursor is locked to the window in play, added to `frameLook` as an
+    // angle gathered like the touch look.
+    void ReadMouse(Engine::Vector2& frameLook);
     // Reads the local player's pad into `movement`, the buttons and `frameLook`; false hides the touch controls.
     void ReadGamepad(int localIndex, GamepadConfiguration configuration, Engine::Vector2& frameLook);
     // Reads the HUD's touch controls into `movement`, the buttons and `frameLook`, and acts on a weapon swipe.

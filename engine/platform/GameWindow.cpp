@@ -153,13 +153,7 @@ void GameWindow::PumpEvents() {
     while (SDL_PollEvent(&event)) Handle(event);
     // Every pump, for a size that changed without its event (a window manager leaving fullscreen late).
     FollowScreenSize();
-    // The wall time since the last pump is the frame the mouse's travel came in.
-    const auto now = std::chrono::steady_clock::now();
-    float seconds = ReferenceFrameSeconds;
-    if (_lastPump != std::chrono::steady_clock::time_point{})
-        seconds = std::chrono::duration<float>(now - _lastPump).count();
-    _lastPump = now;
-    FinishPump(seconds);
+    FinishPump();
     FollowCursorLock();
 }
 
@@ -180,25 +174,16 @@ void GameWindow::KeyboardPadControl(int control, bool down) {
         GamepadDevices::QueueAxis(_keyboardPad, static_cast<GamepadDeviceAxis>(control - Buttons), down ? 1.0f : 0.0f);
 }
 
-void GameWindow::FinishPump(float frameSeconds) {
+void GameWindow::FinishPump() {
     // Let go now, a frame after their press; those pressed and let go in this pump, with the next one.
     _padPressed.clear();
     for (const int control : std::exchange(_padReleaseNext, std::exchange(_padReleaseDue, {})))
         KeyboardPadControl(control, false);
+    // The game's look reads the mouse's travel itself, as an angle, the same on both axes: pushed through the pad's
+    // look stick it would turn as a thumb does, a rate limited at the rim, with pitch at a quarter of the turn and
+    // slow travel lost in the stick's dead zone.
     Input::QueueAxis("Mouse X", _mouseDx);
     Input::QueueAxis("Mouse Y", _mouseDy);
-    if (_keyboardPad) {
-        // The mouse's travel this frame is the look stick's push; a still mouse lets the stick go. The game cubes a
-        // stick's push for fine aim near its centre; the push is its cube root, so the view turns with the mouse's
-        // travel in proportion, as a mouse player expects.
-        // The rim is a travel in a 60th of a second: in a longer frame the same speed travels further. The frame is
-        // held between a millisecond (two pumps at once) and a tenth of a second (a stall, whose travel is let go).
-        const float frames =
-            std::isfinite(frameSeconds) ? std::clamp(frameSeconds, 0.001f, 0.1f) / ReferenceFrameSeconds : 1.0f;
-        const float full = std::max(1.0f, _settings.mouseStickPixels) * frames;
-        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickX, std::cbrt(_mouseDx / full));
-        GamepadDevices::QueueAxis(_keyboardPad, GamepadDeviceAxis::RightStickY, std::cbrt(_mouseDy / full));
-    }
     _mouseDx = _mouseDy = 0;
 }
 
@@ -349,10 +334,10 @@ bool GameWindow::EnsureKeyboardPad() {
     return static_cast<bool>(_keyboardPad);
 }
 
-// The desktop map: W A S D walk (the move stick), the mouse looks (the look stick), its left button fires (the
-// right trigger) and its right one the left trigger, Space is Cross (revive, press), Q and E the previous and next
-// weapon (the D-pad's left and right). Escape (the pause menu), Return and the arrows (the menus), Tab and the
-// digits are keys the game reads itself.
+// The desktop map: W A S D walk (the move stick), the mouse's left button fires (the right trigger) and its right
+// one the left trigger, Space is Cross (revive, press), Q and E the previous and next weapon (the D-pad's left and
+// right). The mouse's travel looks, read by the game itself; Escape (the pause menu), Return and the arrows (the
+// menus), Tab and the digits are keys the game reads itself.
 void GameWindow::KeyboardPadKey(KeyCode key, bool down) {
     const auto queueButton = [this, down](GamepadDeviceButton button) {
         KeyboardPadControl(static_cast<int>(button), down);

@@ -22,10 +22,8 @@ namespace Engine {
 
 struct GameWindowSettings {
     bool touchFromMouse = false;  // the mouse is finger 0 on the touch screen, and drives nothing else
-    bool keyboardPad = false;     // the keyboard and mouse play as a gamepad device of their own (the desktop map),
-                                  // plugged in by the first key or click it maps
-    float mouseStickPixels = 12;  // mouse travel in a 60th of a second, in pixels, that turns the view as the look
-                                  // stick's rim
+    bool keyboardPad = false;     // the keyboard and mouse buttons play as a gamepad device of their own (the
+                                  // desktop map), plugged in by the first key or click it maps
 };
 
 // The raw layout a game controller is reported in as an engine joystick: which joystick button each controller
@@ -56,11 +54,9 @@ public:
     void PumpEvents();
     // One event, as PumpEvents treats it (tests feed their own).
     void Handle(const SDL_Event& event);
-    // The movement of the mouse gathered since the last pump is queued as this frame's, over `frameSeconds` of the
-    // wall clock: the look stick is pushed by the mouse's speed, so the view turns with the hand's travel whatever
-    // the frame rate.
-    static constexpr float ReferenceFrameSeconds = 1.0f / 60;
-    void FinishPump(float frameSeconds = ReferenceFrameSeconds);
+    // The movement of the mouse gathered since the last pump is queued as this frame's "Mouse X" and "Mouse Y",
+    // which the game's look reads as an angle; the keyboard pad's presses and releases due are queued.
+    void FinishPump();
 
     // The window's close button (or the desktop's quit) was pressed.
     bool closeRequested() const { return _closeRequested; }
@@ -121,7 +117,6 @@ private:
     bool _mouseDown = false;        // with touchFromMouse: the finger is on the screen
     bool _relativeMouse = false;
     float _mouseDx = 0, _mouseDy = 0;  // pixels moved since the last pump
-    std::chrono::steady_clock::time_point _lastPump{};  // when the last pump ended
     int _refreshRate = 60;
     std::chrono::steady_clock::time_point _nextFrame{};  // the beat the last frame was paced to
     std::chrono::steady_clock::time_point _lastPaced{};  // when the last pacing ended

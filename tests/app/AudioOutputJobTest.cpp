@@ -3,11 +3,13 @@
 // side, and a move between the title's items clicking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct Heard {
     struct Block {
         int frame = 0;  // the engine frame at whose end the block was mixed: the time since the frame before
         double left = 0, right = 0;  // RMS of each side, 0 to 1
+        int peak = 0;                // the largest sample's size, of either side
+        int clipped = 0;             // samples at the 16 bits' limits, where the mix was held
     };
     std::vector<Block> blocks;
     std::vector<Engine::AudioLogEntry> plays;
@@ -46,6 +50,17 @@ struct Heard {
         for (const Block& b : blocks)
             if (b.frame >= first && b.frame <= last) {
                 sum += std::max(b.left, b.right);
+                ++count;
+            }
+        return count ? sum / count : 0;
+    }
+    // The RMS of both sides together over the frames first to last: what is heard wherever it leans.
+    double Energy(int first, int last) const {
+        double sum = 0;
+        int count = 0;
+        for (const Block& b : blocks)
+            if (b.frame >= first && b.frame <= last) {
+                sum += std::sqrt((b.left * b.left + b.right * b.right) / 2);
                 ++count;
             }
         return count ? sum / count : 0;
@@ -73,7 +88,7 @@ protected:
 
     // Plays the campaign with the script, the music level at 0 and the options' changes, mixing to a file.
     Heard Play(const std::string& script, float effectLevel = 1, int localPlayers = 1, const std::string& level = {},
-               const std::string& job = "campaign", int frames = 0) {
+               const std::string& job = "campaign", int frames = 0, float musicLevel = 0) {
         const std::filesystem::path scriptFile = _folder / ("script" + std::to_string(++_runs) + ".txt");
         std::ofstream(scriptFile) << script;
         RunnerOptions options;
@@ -84,7 +99,7 @@ protected:
         options.inputFile = scriptFile.string();
         options.localPlayers = localPlayers;
         options.level = level;
-        options.musicLevel = 0;
+        options.musicLevel = musicLevel;
         options.effectLevel = effectLevel;
         options.logLevel = Engine::LogLevel::Error;
         options.audioOut = (_folder / ("mix" + std::to_string(_runs) + ".wav")).string();
@@ -98,6 +113,11 @@ protected:
             for (std::size_t i = 0; i < frames; ++i) {
                 b.left += std::pow(block[2 * i] / 32768.0, 2);
                 b.right += std::pow(block[2 * i + 1] / 32768.0, 2);
+            }
+            for (const std::int16_t sample : block) {
+                const int size = std::abs(static_cast<int>(sample));
+                b.peak = std::max(b.peak, size);
+                if (size >= 32767) ++b.clipped;
             }
             b.left = std::sqrt(b.left / static_cast<double>(frames));
             b.right = std::sqrt(b.right / static_cast<double>(frames));
@@ -301,4 +321,53 @@ TEST_F(AudioOutputJobTest, AnEnemysShotIsHeardFromItsFrame) {
     ASSERT_TRUE(before && during);
     EXPECT_GT(std::max(during->left, during->right), 10 * Floor);
     EXPECT_GT(std::max(during->left, during->right), 2 * std::max(before->left, before->right));
+}
+
+namespace {
+
+std::string ReadScript(const std::string& name) {
+    std::ifstream file(Assets / name);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// In E1M1 the end switch sets off the siren, which loops through the fight on the way out: each trooper's shot
+// heard alone over it (no other sound starting near it) stands out of the siren, which is a warning in the
+// background, not a sound that hides what fires at the player.
+TEST_F(AudioOutputJobTest, AnEnemysShotIsHeardOverTheSiren) {
+    const Heard heard = Play(ReadScript("walk-to-exit.txt"), 1, 1, "E1M1");
+    const std::vector<int> alarm = heard.FramesOf("Alarm_Siren");
+    ASSERT_EQ(alarm.size(), 1u) << _stdout;
+    int judged = 0;
+    for (const int shot : heard.FramesOf("Enemy_Shot_")) {
+        if (shot < alarm.front() + 10) continue;
+        bool alone = true;
+        for (const auto& play : heard.plays)
+            if (play.frame != shot && play.frame > shot - 12 && play.frame < shot + 10 && !play.loop) alone = false;
+        if (!alone) continue;
+        SCOPED_TRACE(shot);
+        ++judged;
+        const double siren = heard.Energy(shot - 8, shot);
+        const double both = heard.Energy(shot + 1, shot + 7);
+        EXPECT_GT(siren, 10 * Floor) << "the siren sounds";
+        EXPECT_GT(both, 1.5 * siren) << "the shot stands out of the siren";
+    }
+    EXPECT_GE(judged, 1) << "a trooper's shot heard alone over the siren\n" << _stdout;
+}
+
+// The E1M1 walk with its music, as a player hears it: the fight's shots, the troopers, the doors, the siren and the
+// level's music together never reach the limits of the 16-bit samples, where the mix would be cut off.
+TEST_F(AudioOutputJobTest, TheE1M1WalksMixNeverClips) {
+    const Heard heard = Play(ReadScript("walk-to-exit.txt"), 1, 1, "E1M1", "campaign", 0, 1);
+    ASSERT_GE(heard.FramesOf("Shot_").size(), 3u) << _stdout;
+    ASSERT_EQ(heard.FramesOf("Alarm_Siren").size(), 1u);
+    int peak = 0, clipped = 0;
+    for (const Heard::Block& block : heard.blocks) {
+        peak = std::max(peak, block.peak);
+        clipped += block.clipped;
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_LT(peak, 32767 * 9 / 10) << "a tenth of the range kept free";
+    EXPECT_GT(peak, 32767 / 10) << "the walk is heard";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -189,4 +190,50 @@ TEST_F(TitleMenusTest, LeavingTheVotingScreenOutsideALevelReturnsToTheOnlineMenu
     Settle();
     EXPECT_EQ(manager->currentMenu(), online);
     EXPECT_EQ(online->linkedFromMenu.get(), onlineBackLink) << "the way back is not recorded";
+}
+
+// A pad's Circle steps back from the screens that have their own Back item, as that item does: each screen is
+// reached the way a player goes (the highlight moved to a link, Cross), and Circle brings back the screen it was
+// opened from.
+TEST_F(TitleMenusTest, CircleStepsBackFromEachScreenToTheOneItWasOpenedFrom) {
+    struct Case {
+        std::vector<std::string> links;  // the items pressed from the title, in order
+        const char* screen;              // the screen they reach
+        const char* back;                // the screen Circle returns to
+    };
+    const Case cases[] = {
+        {{"Settings"}, "SettingsMenu", "PauseMenu"},
+        {{"Settings", "Controls"}, "ControlsMenu", "SettingsMenu"},
+        {{"Multiplayer", "LAN"}, "LanMenu", "MultiplayerMenu"},
+    };
+    LoadTitle();
+    const auto pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
+    Step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_EQ(manager->currentMenu(), manager->pauseMenu.get()) << "each case starts at the title";
+        for (const std::string& link : c.links) {
+            // Down the list to the link; the list wraps, so a full round finds it or it is not there.
+            for (int moves = 0; moves < 20 && Shown().substr(Shown().find('/') + 1) != link; ++moves)
+                Tap(pad, Button::DPadDown);
+            ASSERT_EQ(Shown().substr(Shown().find('/') + 1), link);
+            Tap(pad, Button::Action1);
+            Settle();
+        }
+        ASSERT_EQ(manager->currentMenu(), MenuNamed(c.screen));
+        Tap(pad, Button::Action2);
+        Settle();
+        EXPECT_EQ(manager->currentMenu(), MenuNamed(c.back));
+        // Back to the title for the next case, the same way.
+        while (manager->currentMenu() != manager->pauseMenu.get() && manager->currentMenu()) {
+            const Menu* before = manager->currentMenu();
+            Tap(pad, Button::Action2);
+            Settle();
+            if (manager->currentMenu() == before) break;
+        }
+        if (manager->currentMenu() != manager->pauseMenu.get()) {
+            manager->Show(manager->pauseMenu.get(), {MenuManager::MenuChangeOption::DoNotRecordHistory});
+            Settle();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "framework/SaveGameManager.h"
 #include "menus/Menu.h"
 #include "menus/MenuManager.h"
@@ -147,6 +148,53 @@ TEST_F(PlayerControlsTest, RateLookTurnsByPhysicsTime) {
     Step(40);
     EXPECT_NEAR(Yaw(player) - yawStart, (Engine::Time::fixedTime() - start) * rate * PlayerMovement::RadiansToDegrees,
                 1e-2f);
+}
+
+// The desktop's mouse, the cursor locked to the window, looks by its travel: the same angle a pixel sideways and up,
+// whatever the frame rate and however slowly it moves, the view's tilt stopping at the pitch limit; with the cursor
+// free (a menu's pointer) it turns nothing.
+TEST_F(PlayerControlsTest, TheLockedMouseLooksByItsTravelOnBothAxes) {
+    MakeFloor();
+    Player* player = MakePlayer({0, 0, 0}, true);
+    Engine::Transform* pivot = movement->lookVector();
+    const float degreesPerPixel =
+        PlayerControls::MouseLookRadiansPerPixel * PlayerControls::SensitivityFactor(30) * PlayerMovement::RadiansToDegrees;
+    struct Case {
+        const char* what;
+        float frameSeconds;
+        Engine::Vector2 travel;  // pixels a frame, y up
+        int frames;
+        bool locked;
+        float yaw, pitchUp;  // degrees
+    };
+    const float limit = 80;
+    const Case cases[] = {
+        {"180 pixels right", 1.0f / 60, {6, 0}, 30, true, 180 * degreesPerPixel, 0},
+        {"180 pixels up", 1.0f / 60, {0, 6}, 30, true, 0, 180 * degreesPerPixel},
+        {"180 pixels down at 30 frames a second", 1.0f / 30, {0, -12}, 15, true, 0, -180 * degreesPerPixel},
+        {"a slow diagonal at 144 frames a second", 1.0f / 144, {0.5f, 0.5f}, 60, true, 30 * degreesPerPixel,
+         30 * degreesPerPixel},
+        {"3000 pixels up", 1.0f / 60, {0, 100}, 30, true, 0, limit},
+        {"3000 pixels down", 1.0f / 60, {0, -100}, 30, true, 0, -limit},
+        {"the cursor free", 1.0f / 60, {6, 6}, 30, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->transform()->rotation(Engine::QuaternionIdentity);
+        pivot->localRotation(Engine::QuaternionIdentity);
+        Engine::Input::cursorLockState(c.locked ? Engine::CursorLockMode::Locked : Engine::CursorLockMode::None);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            Engine::Input::QueueAxis("Mouse X", c.travel.x);
+            Engine::Input::QueueAxis("Mouse Y", c.travel.y);
+            Engine::EngineLoop::RunFrame(c.frameSeconds);
+        }
+        for (int frame = 0; frame < 5; ++frame) Engine::EngineLoop::RunFrame(c.frameSeconds);  // spends the rest
+        float pitch = pivot->localEulerAngles().x;
+        if (pitch > 180) pitch -= 360;
+        EXPECT_NEAR(Yaw(player), c.yaw, 0.05f);
+        EXPECT_NEAR(-pitch, c.pitchUp, 0.05f) << "positive pitch looks down";
+    }
+    Engine::Input::cursorLockState(Engine::CursorLockMode::None);
 }
 
 }  // namespace

@@ -196,12 +196,12 @@ TEST_F(GameWindowTest, KeysAreTheEnginesCodes) {
 }
 
 // On the desktop the keyboard and mouse are a pad of their own, plugged in by the first key it maps (a pad a run
-// attaches for itself keeps the first slot until then): W A S D push the move stick, the mouse's travel in a frame the look stick, its left button the right trigger. A key held repeats on the
+// attaches for itself keeps the first slot until then): W A S D push the move stick, the mouse's left button the
+// right trigger; the mouse's travel is "Mouse X" and "Mouse Y" for the game's look, not the look stick. A key held repeats on the
 // desktop, but stays one press for the game; a quick click is seen pressed for one frame before it is let go.
 TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFrame) {
     Engine::GameWindowSettings settings;
     settings.keyboardPad = true;
-    settings.mouseStickPixels = 10;
     Open(settings);
     Pump({Key(SDLK_RETURN, true), Key(SDLK_RETURN, false)});
     EXPECT_TRUE(GamepadDevices::devices().empty()) << "Return is a key of the menus, not of the pad";
@@ -220,16 +220,16 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     EXPECT_TRUE(Input::GetKeyDown(static_cast<KeyCode>('w')));
     EXPECT_FLOAT_EQ(pad->leftStick().x, 1.0f);
     EXPECT_FLOAT_EQ(pad->leftStick().y, 1.0f);
-    // The push is the cube root of the travel, which the game's cubed response turns back into the travel.
-    EXPECT_NEAR(pad->rightStick().x, std::cbrt(0.8f), 1e-5f) << "8 pixels of 10";
-    EXPECT_NEAR(pad->rightStick().y, -std::cbrt(0.2f), 1e-5f) << "the mouse moved down";
+    // The travel of the frame, with y up as the screen's coordinates run; the look stick stays still.
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 8.0f);
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse Y"), -2.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse Y"), -2.0f) << "the mouse moved down";
+    EXPECT_FLOAT_EQ(pad->rightStick().x, 0.0f);
+    EXPECT_FLOAT_EQ(pad->rightStick().y, 0.0f);
 
     Pump({repeat});
     EXPECT_TRUE(Input::GetKey(static_cast<KeyCode>('w')));
     EXPECT_FALSE(Input::GetKeyDown(static_cast<KeyCode>('w'))) << "the desktop's repeat is no new press";
-    EXPECT_FLOAT_EQ(pad->rightStick().x, 0.0f) << "a still mouse lets the look stick go";
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 0.0f) << "a still mouse travels nothing";
 
     Pump({Key(SDLK_w, false)});
     EXPECT_TRUE(Input::GetKeyUp(static_cast<KeyCode>('w')));
@@ -246,49 +246,6 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     Pump({Key(SDLK_SPACE, true), Key(SDLK_e, true)});
     EXPECT_TRUE(pad->IsPressed(GamepadDeviceButton::Action1));
     EXPECT_TRUE(pad->IsPressed(GamepadDeviceButton::DPadRight));
-}
-
-// The game turns the view by the look stick's push over each frame's time, so the mouse pushes it by its speed: a
-// hand moving the mouse the same way turns the view as far at any frame rate.
-TEST_F(GameWindowTest, TheMouseTurnsTheViewByItsTravelWhateverTheFrameRate) {
-    Engine::GameWindowSettings settings;
-    settings.keyboardPad = true;
-    settings.mouseStickPixels = 10;
-    Open(settings);
-    Pump({Key(SDLK_w, true), Key(SDLK_w, false)});
-    ASSERT_EQ(GamepadDevices::devices().size(), 1u);
-    const Engine::GamepadDevice* pad = GamepadDevices::Find(GamepadDevices::devices().front());
-    // 300 pixels a second for half a second: the view turns by the cubed push over the frames' time, the same
-    // 150 pixels' worth of the rim's turn (a rim is 10 pixels in a 60th of a second) at each rate.
-    const float expected = 150.0f / 10 * Engine::GameWindow::ReferenceFrameSeconds;
-    for (const int framesPerSecond : {30, 60, 150}) {
-        SCOPED_TRACE(framesPerSecond);
-        const float seconds = 1.0f / static_cast<float>(framesPerSecond);
-        float turned = 0;
-        for (int frame = 0; frame < framesPerSecond / 2; ++frame) {
-            SDL_Event motion{};
-            motion.type = SDL_MOUSEMOTION;
-            motion.motion.xrel = 300 / framesPerSecond;
-            window->Handle(motion);
-            window->FinishPump(seconds);
-            Step();
-            const float push = pad->rightStick().x;
-            turned += push * push * push * seconds;
-        }
-        EXPECT_NEAR(turned, expected, expected * 0.02f);
-    }
-    // Two pumps in the same instant: the travel counts as over a millisecond, a finite push, and none once still.
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = 5;
-    window->Handle(motion);
-    window->FinishPump(0.0f);
-    Step();
-    EXPECT_TRUE(std::isfinite(pad->rightStick().x));
-    EXPECT_GT(pad->rightStick().x, 0.0f);
-    window->FinishPump(0.0f);
-    Step();
-    EXPECT_FLOAT_EQ(pad->rightStick().x, 0.0f);
 }
 
 // Fingers on the screen are the engine's touches, in pixels from the bottom left, numbered from 0 by the lowest

@@ -3,7 +3,7 @@
 
 It boots to the title, resizes the window (the screen follows), opens the settings (drawn without the title under
 them) and leaves them with Escape, walks the title's screens (their items in sight) into a new game with the keyboard, then in the first level holds
-W (the player walks), moves the mouse (the player turns) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
+W (the player walks), moves the mouse (the player turns, then tilts the view to its limit and back) and clicks (the weapon fires), takes the focus away (the level's pause menu opens), closes
 the window with its close button and checks what the
 run printed. A screenshot of the title is checked against the picture the game drew of the same screen.
 Usage: window-play.py GAME ASSETS. Exits 77 (skipped) when Xvfb or xdotool is missing."""
@@ -307,10 +307,11 @@ def main():
         press(run, "Down", r"DifficultyMenu/Nightmare -> DifficultyMenu/Start")
         run.xdotool("key", "Return")
         number = r"(-?[0-9.]+)"
-        player_line = rf"the player at \({number}, {number}, {number}\) m facing {number} degrees, (\S+) ammo (\d+)"
+        player_line = (rf"the player at \({number}, {number}, {number}\) m facing {number} degrees, looking {number} degrees "
+                       rf"up, (\S+) ammo (\d+)")
         start = run.wait_for(rf"window: (\w+): in play, " + player_line + r", the cursor \w+", which=run.out, seconds=120)
         level, x0, z0, heading0 = start.group(1), float(start.group(2)), float(start.group(4)), float(start.group(5))
-        weapon, ammo0 = start.group(6), int(start.group(7))
+        pitch0, weapon, ammo0 = float(start.group(6)), start.group(7), int(start.group(8))
         if level != "E1M0":
             fail(f"the new game began in {level}, not E1M0")
         # The desktop's mouse looks in play: the cursor is locked to the window, so the view turns however far it goes.
@@ -324,6 +325,16 @@ def main():
         # The mouse moved sideways over half a second turns the player, as the look stick does.
         for step in range(30):
             run.xdotool("mousemove_relative", "--", "6", "0")
+            time.sleep(1 / 60)
+        time.sleep(0.3)
+        # The mouse moved far up tilts the view up to its limit and no further; then so many pixels down tilt it
+        # down by as many degrees as the same travel sideways turns it.
+        for step in range(30):
+            run.xdotool("mousemove_relative", "--", "0", "-100")
+            time.sleep(1 / 60)
+        time.sleep(0.3)
+        for step in range(30):
+            run.xdotool("mousemove_relative", "--", "0", "6")
             time.sleep(1 / 60)
         time.sleep(0.3)
         # A click as a hand gives it, the button down for a tenth of a second and more.
@@ -352,7 +363,8 @@ def main():
         end = re.search(r"window: E1M0: at the end, " + player_line, out)
         if not end:
             fail("no line on the player at the end\n" + out[-3000:])
-        x1, z1, heading1, ammo1 = float(end.group(1)), float(end.group(3)), float(end.group(4)), int(end.group(6))
+        x1, z1, heading1 = float(end.group(1)), float(end.group(3)), float(end.group(4))
+        pitch1, ammo1 = float(end.group(5)), int(end.group(7))
         # The pause menu the focus opened is still up: the cursor is free for it.
         if not out[end.end():].startswith(", the cursor free"):
             fail("the cursor is not free under the pause menu: " + out[end.start():end.end() + 40])
@@ -362,10 +374,20 @@ def main():
         turned = abs((heading1 - heading0 + 180) % 360 - 180)
         if turned < 10:
             fail(f"the mouse moved sideways turned the player {turned:.1f} degrees")
-        if end.group(5) != weapon or ammo1 >= ammo0:
-            fail(f"the click did not fire: {weapon} ammo {ammo0}, then {end.group(4)} ammo {ammo1}")
+        # The view looks level at the start; 3000 pixels up stop it at the 80 degrees' limit, and 180 pixels down
+        # take off what 180 pixels sideways turned.
+        if abs(pitch0) > 0.5:
+            fail(f"the player starts looking {pitch0:.1f} degrees up")
+        tilted = 80 - pitch1
+        # A pixel is the touch look's 0.3 radians an inch at 96 dots an inch, times the default sensitivity's 0.49.
+        expected = 180 * 0.3 / 96 * 0.49 * 180 / 3.141592653589793
+        if abs(tilted - expected) > 2 or abs(tilted - turned) > 2:
+            fail(f"180 pixels down tilted the view {tilted:.1f} degrees from the limit, not {expected:.1f}; 180 "
+                 f"sideways turned it {turned:.1f} (looking {pitch1:.1f} degrees up at the end)")
+        if end.group(6) != weapon or ammo1 >= ammo0:
+            fail(f"the click did not fire: {weapon} ammo {ammo0}, then {end.group(6)} ammo {ammo1}")
         print(f"window test: E1M0 played in a window: W walked {walked:.2f} m, a click fired {weapon} "
-              f"({ammo0} -> {ammo1}), the mouse turned it {turned:.0f} degrees, the focus lost paused the level, the close button stopped the run")
+              f"({ammo0} -> {ammo1}), the mouse turned it {turned:.0f} degrees and tilted it to the limit and {tilted:.0f} back, the focus lost paused the level, the close button stopped the run")
         return 0
     finally:
         if run and run.process.poll() is None:
