@@ -926,8 +926,12 @@ TEST_F(RoadInProcessTest, TheWatchPrintsASplatWhereItLiesOnTheWallBehindTheEnemy
         EXPECT_NE(printed.find("hit Flyer (Clone): health"), std::string::npos) << c.what << "\n" << printed;
         std::smatch found;
         EXPECT_EQ(std::regex_search(printed, found, line), c.splat) << c.what << "\n" << printed;
-        if (c.splat && !found.empty()) EXPECT_NEAR(std::stod(found[1].str()), 4.0, 0.2) << c.what;
-        if (!c.splat) EXPECT_EQ(printed.find(" leaves "), std::string::npos) << c.what << "\n" << printed;
+        if (c.splat && !found.empty()) {
+            EXPECT_NEAR(std::stod(found[1].str()), 4.0, 0.2) << c.what;
+        }
+        if (!c.splat) {
+            EXPECT_EQ(printed.find(" leaves "), std::string::npos) << c.what << "\n" << printed;
+        }
     }
 }
 
