@@ -169,7 +169,10 @@ void EndOfLevelController::ShowEndOfLevelScreen(Action onFinish) {
     }
     _onContinueAction = nullptr;
     _continueAsked = false;
-    if (MenuElementBase* loading = _loadingElement.get()) loading->BringInImmediate();
+    if (MenuElementBase* loading = _loadingElement.get()) {
+        loading->elementEnabled(true);
+        loading->BringInImmediate();
+    }
 
     MenuManager* manager = owner();
     if (!manager) {
@@ -211,6 +214,9 @@ void EndOfLevelController::ShowContinueButton(Action onContinue) {
     auto offer = [self, onContinue = std::move(onContinue)] {
         EndOfLevelController* controller = self.get();
         if (!controller) return;
+        // Once out, the loading element leaves the menu too: the menu's own dismissal would play its fade again
+        // from full, over the continue button, as the screen goes.
+        if (MenuElementBase* loading = controller->_loadingElement.get()) loading->elementEnabled(false);
         controller->_onContinueAction = onContinue;
         MenuElement* button = controller->_continueButton.get();
         if (!button) return;

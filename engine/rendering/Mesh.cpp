@@ -30,13 +30,18 @@ void Mesh::SetSubMeshes(std::vector<std::vector<int>> subMeshes) {
     _subMeshes = subMeshes.size() > 1 ? std::move(subMeshes) : std::vector<std::vector<int>>{};
 }
 
-void Mesh::RecalculateBounds() {
-    if (vertices.empty()) {
-        bounds = Bounds();
-        return;
+void Mesh::RecalculateBounds() { bounds = VertexBounds(); }
+
+Bounds Mesh::VertexBounds() const {
+    if (vertices.empty()) return Bounds();
+    Vector3 low = vertices[0], high = vertices[0];
+    for (const Vector3& v : vertices) {
+        low = glm::min(low, v);
+        high = glm::max(high, v);
     }
-    bounds = Bounds(vertices[0], Vector3(0));
-    for (const Vector3& v : vertices) bounds.Encapsulate(v);
+    Bounds box;
+    box.SetMinMax(low, high);
+    return box;
 }
 
 const TypeInfo& Mesh::Type() {

@@ -40,6 +40,8 @@ public:
     // Sets the sub-meshes at once; `triangles` becomes their concatenation.
     void SetSubMeshes(std::vector<std::vector<int>> subMeshes);
     void RecalculateBounds();
+    // The box around the vertices, worked out now; empty without vertices.
+    Bounds VertexBounds() const;
 
     static const TypeInfo& Type();
 

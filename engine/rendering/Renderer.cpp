@@ -7,8 +7,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/rendering/MeshFilter.h"
 
 namespace Engine {
+
+namespace {
+bool SameBox(const Bounds& a, const Bounds& b) { return a.center == b.center && a.extents == b.extents; }
+}  // namespace
 
 Material* Renderer::sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0].get(); }
 
@@ -76,6 +81,31 @@ const TypeInfo& MeshRenderer::Type() {
     return info;
 }
 
+void MeshRenderer::Awake() {
+    Renderer::Awake();
+    RefreshLocalBounds();
+}
+
+void MeshRenderer::RefreshLocalBounds() {
+    MeshFilter* filter = _filter.get();
+    if (!filter) {
+        filter = GetComponent<MeshFilter>();
+        _filter = filter;
+    }
+    const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+    if (!mesh) return;
+    if (mesh->handle() != _boxMesh || mesh->vertices.size() != _boxVertices || !SameBox(mesh->bounds, _boxGiven)) {
+        // A mesh file gives no box; a built mesh (the joiner's chunks) or one widened on purpose (the sky) has one.
+        const bool given = !SameBox(mesh->bounds, Bounds());
+        const Bounds box = given ? mesh->bounds : mesh->VertexBounds();
+        _boxMesh = mesh->handle();
+        _boxVertices = mesh->vertices.size();
+        _boxGiven = mesh->bounds;
+        if (SameBox(localBounds, _box) || SameBox(localBounds, Bounds())) localBounds = box;
+        _box = box;
+    }
+}
+
 void SkinnedMeshRenderer::Awake() {
     Renderer::Awake();
     if (localBounds.extents == Vector3(0) && localBounds.center == Vector3(0)) RecalculateBounds();
@@ -83,13 +113,7 @@ void SkinnedMeshRenderer::Awake() {
 
 void SkinnedMeshRenderer::RecalculateBounds() {
     const Mesh* mesh = sharedMesh.get();
-    if (!mesh || mesh->vertices.empty()) {
-        localBounds = Bounds();
-        return;
-    }
-    Bounds box(mesh->vertices.front(), Vector3(0));
-    for (const Vector3& vertex : mesh->vertices) box.Encapsulate(vertex);
-    localBounds = box;
+    localBounds = mesh ? mesh->VertexBounds() : Bounds();
 }
 
 const TypeInfo& SkinnedMeshRenderer::Type() {

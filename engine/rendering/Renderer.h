@@ -42,7 +42,8 @@ public:
     // Whether the renderer takes its light from the scene's light probes.
     bool useLightProbes = false;
 
-    // The box of the drawn geometry in the object's own space, and that box around it in world space.
+    // The box of the drawn geometry in the object's own space, and that box around it in world space. A mesh
+    // renderer keeps it its mesh's (see MeshRenderer); other renderers hold what they are given.
     Bounds localBounds;
     Bounds bounds() const;
 
@@ -59,6 +60,8 @@ private:
     friend struct RenderHookCache;
     friend class Visibility;
     Material* OwnCopy(std::size_t index);
+    // Brings the local box up to date with what is drawn, before a visibility pass takes the world box.
+    virtual void RefreshLocalBounds() {}
 
     static constexpr std::uint32_t NotLive = ~std::uint32_t{0};
     std::uint32_t _liveSlot = NotLive;
@@ -83,10 +86,29 @@ private:
     std::vector<OwnMaterial> _ownMaterials;
 };
 
-// A renderer of a fixed mesh.
+class MeshFilter;
+
+// A renderer of a fixed mesh: its object's mesh filter's. Its local box is that mesh's box (the one the mesh was
+// given or recalculated to, else the box around its vertices), taken when it wakes and again whenever the filter's
+// mesh, its box or its vertex count changed, so the culling sees the whole mesh rather than the object's pivot. A
+// box written to `localBounds` by hand holds over the mesh's until it is emptied again; without a mesh the renderer
+// keeps what it was given.
 class MeshRenderer : public Renderer {
 public:
     static const TypeInfo& Type();
+
+protected:
+    void Awake() override;
+
+private:
+    void RefreshLocalBounds() override;
+
+    Ref<MeshFilter> _filter;
+    // The mesh the box was last taken from, its vertex count and given box then, and the box put in localBounds.
+    ObjectHandle _boxMesh;
+    std::size_t _boxVertices = 0;
+    Bounds _boxGiven;
+    Bounds _box;
 };
 
 // A renderer of a mesh bent by bones.

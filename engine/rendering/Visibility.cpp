@@ -1,6 +1,7 @@
-// The visibility pass: each renderer's world bounds taken once per pass (kept from an earlier pass while neither its
-// transforms nor its local box changed), tested against each camera's frustum on the camera's layers, and the result
-// written to every live renderer at the end.
+// The visibility pass: each renderer's world bounds taken once per pass (its local box first brought up to date
+// with what it draws; the world box kept from an earlier pass while neither its transforms nor its local box
+// changed), tested against each camera's frustum on the camera's layers, and the result written to every live
+// renderer at the end.
 #include "engine/rendering/Visibility.h"
 
 #include "engine/core/SceneObject.h"
@@ -25,6 +26,7 @@ void Visibility::Cull(const Camera& camera) {
         if (renderer->_seenPass == _pass) continue;
         if (!(mask & (1u << (renderer->sceneObject()->layer() & 31)))) continue;
         if (renderer->_boundsPass != _pass) {
+            renderer->RefreshLocalBounds();
             const Bounds& local = renderer->localBounds;
             const Bounds& was = renderer->_boundsLocal;
             if (!renderer->_boundsKnown || renderer->transform()->ChangedSince(renderer->_boundsAt) ||

@@ -8,6 +8,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiScrollList.h"
 #include "engine/gui/GuiText.h"
@@ -24,6 +26,7 @@
 #include "game/GameSession.h"
 #include "hud/HUD.h"
 #include "hud/TypingText.h"
+#include "menus/Menu.h"
 #include "menus/MenuElement.h"
 #include "player/Player.h"
 #include "player/PlayerInfo.h"
@@ -158,6 +161,62 @@ TEST_F(EndOfLevelScreenTest, AScreenWithoutIconsStillLetsTheNextLevelLoad) {
     EndFirstLevel(0);
     EXPECT_EQ(screen->lastShown().rank, -1);
     EXPECT_TRUE(StepUntil(State::Starting, "E1M2", 600, false));
+}
+
+// Whether a text of the screen reaches the player's eyes: its object active, the text enabled, and no panel on it or
+// above it faded out (the fade the toolkit's panels give what they hold).
+bool Drawn(const Engine::GuiText* text) {
+    if (!text || !text->isActiveAndEnabled()) return false;
+    float alpha = 1;
+    for (const Engine::Transform* t = text->transform(); t; t = t->parent())
+        if (const auto* panel = t->sceneObject()->GetComponent<Engine::GuiPanel>()) alpha *= panel->alpha();
+    return alpha > 0;
+}
+
+// "Loading..." shows while the next level loads and at no other time: not beside the continue button once it is
+// offered, nor when the screen fades away after the press, and again on the next level's screen.
+TEST_F(EndOfLevelScreenTest, TheLoadingTextShowsOnlyWhileTheNextLevelLoads) {
+    // The tutorial's screen, then E1M1's (E1M2's next is a cutscene, which shows no screen).
+    StartNewGameAt("E1M0", false, GameSession::Difficulty::Medium);
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M0"));
+    GameController::instance()->EndLevel();
+    ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M0"));
+    EndOfLevelController* screen = Manager(0)->endOfLevelController.get();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->_loadingElement.get(), nullptr);
+    const auto* loading = screen->_loadingElement->GetComponent<Engine::GuiText>();
+    const auto* next = screen->_continueButton->GetComponent<Engine::GuiText>();
+    ASSERT_NE(loading, nullptr) << "the loading element is the text itself in the menu manager's template";
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(StepUntil(State::LoadingNextLevel, "E1M0", 300, false));
+    EXPECT_TRUE(Drawn(loading)) << "the next level is loading";
+    EXPECT_FALSE(Drawn(next));
+
+    ASSERT_TRUE(StepUntil(State::Starting, "E1M1", 600, false));
+    for (int i = 0; i < 120 && !screen->isShowingContinueButton(); ++i) Step();
+    ASSERT_TRUE(screen->isShowingContinueButton());
+    Step(30);  // the button's own bring-in
+    EXPECT_FALSE(Drawn(loading)) << "the level is loaded: the continue button takes its place";
+    EXPECT_TRUE(Drawn(next));
+
+    Menu* menu = screen->_endOfLevelMenu.get();
+    screen->ContinuePressed();
+    int frames = 0;
+    for (; frames < 120 && menu->sceneObject()->activeSelf(); ++frames) {
+        EXPECT_FALSE(Drawn(loading)) << "the screen going away, frame " << frames;
+        Step();
+    }
+    EXPECT_FALSE(menu->sceneObject()->activeSelf()) << "the screen went away";
+    EXPECT_GT(frames, 1) << "the screen fades out over frames";
+    ASSERT_TRUE(StepUntil(State::Playing, "E1M1", 60, false));
+
+    GameController::instance()->EndLevel();
+    ASSERT_TRUE(StepUntil(State::DisplayScores, "E1M1"));
+    ASSERT_TRUE(StepUntil(State::LoadingNextLevel, "E1M1", 300, false));
+    EndOfLevelController* again = Manager(0)->endOfLevelController.get();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Drawn(again->_loadingElement->GetComponent<Engine::GuiText>())) << "the next level's screen";
+    EXPECT_FALSE(Drawn(again->_continueButton->GetComponent<Engine::GuiText>()));
 }
 
 TEST_F(EndOfLevelScreenTest, TwoPlayersCountEachKillTwice) { HalfTheLevelEach(true); }
