@@ -59,6 +59,20 @@ class Run:
                 "--log-file", self.log]
         self.process = subprocess.Popen(args, env=self.env, stdout=open(self.out, "w"), stderr=subprocess.STDOUT)
 
+    def wait_frames(self, count, seconds=60):
+        """Waits until the game has drawn `count` more of its every-30th-frame pictures, so every event sent before
+        the call has been read by then, however loaded the machine."""
+        def written():
+            return len(os.listdir(self.frames)) if os.path.isdir(self.frames) else 0
+        goal = written() + count
+        end = time.time() + seconds
+        while written() < goal:
+            if time.time() > end:
+                fail(f"the game drew no {count} more pictures in {seconds} s")
+            if self.process.poll() is not None:
+                fail(f"the game ended ({self.process.returncode})\n" + self.text(self.out)[-3000:])
+            time.sleep(0.05)
+
     def text(self, which):
         try:
             with open(which, errors="replace") as f:
@@ -332,11 +346,14 @@ def main():
         for step in range(30):
             run.xdotool("mousemove_relative", "--", "0", "-100")
             time.sleep(1 / 60)
-        time.sleep(0.3)
+        # Every upward step read before the first downward one: on a loaded machine the game reads its events late,
+        # and travel up still waiting would take back some of the travel down.
+        run.wait_frames(2)
         for step in range(30):
             run.xdotool("mousemove_relative", "--", "0", "6")
             time.sleep(1 / 60)
-        time.sleep(0.3)
+        # All of the travel read before the pause menu frees the cursor, which stops the mouse looking.
+        run.wait_frames(2)
         # A click as a hand gives it, the button down for a tenth of a second and more.
         run.xdotool("mousedown", "1")
         time.sleep(0.15)
