@@ -7,7 +7,9 @@
 #include "engine/core/EngineLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/gui/GuiToolkit.h"
+#include "engine/input/Input.h"
 
 namespace Engine {
 namespace {
@@ -133,6 +135,13 @@ void GUI::LayoutLabel(std::string_view text, float height) { Label(NextLayoutRec
 
 void GUI::Click(std::string label) { State().pendingClicks.push_back(std::move(label)); }
 
+const GuiElement* GUI::ButtonAt(float x, float y) {
+    const std::vector<GuiElement>& latest = State().latest;
+    for (auto e = latest.rbegin(); e != latest.rend(); ++e)
+        if (e->kind == GuiElement::Kind::Button && e->rect.Contains(x, y)) return &*e;
+    return nullptr;
+}
+
 const std::vector<GuiElement>& GUI::elements() { return State().latest; }
 
 const GuiElement* GUI::FindButton(std::string_view label) {
@@ -149,6 +158,15 @@ void GUI::RunPass() {
     state.areas.clear();
     state.clicks = std::move(state.pendingClicks);
     state.pendingClicks.clear();
+    // The frame's press of the mouse or of a finger clicks the button it lands on (screen points run from the
+    // bottom left, the GUI's from the top left).
+    const auto press = [&state](const Vector2& at) {
+        if (const GuiElement* button = ButtonAt(at.x, static_cast<float>(Screen::height()) - at.y))
+            state.clicks.push_back(button->text);
+    };
+    if (Input::GetMouseButtonDown(0)) press(Input::mousePosition());
+    for (int i = 0; i < Input::touchCount(); ++i)
+        if (const Touch touch = Input::GetTouch(i); touch.phase == TouchPhase::Began) press(touch.position);
     std::erase_if(state.drawers, [](const Drawer& d) { return d.owner.get() == nullptr; });
     // A snapshot: a drawer's button may enable, disable or destroy drawers.
     const std::vector<Drawer> drawers = state.drawers;

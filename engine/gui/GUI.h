@@ -60,6 +60,9 @@ public:
 
     // Clicks the button with exactly this label on the next pass.
     static void Click(std::string label);
+    // The latest pass's button under the point, in pixels from the screen's top left (the last drawn lies on top),
+    // or null. Each pass also clicks the button under the mouse's press or a finger's touch of that frame.
+    static const GuiElement* ButtonAt(float x, float y);
     // What the latest pass recorded.
     static const std::vector<GuiElement>& elements();
     // The latest pass's button with this label, or null.

@@ -11,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/gui/GUI.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 
@@ -221,7 +222,11 @@ void GameWindow::Handle(const SDL_Event& event) {
                               event.button.y);
                 break;
             }
+            Input::QueueMousePosition(ToScreen(event.button.x, event.button.y));
             Input::QueueMouseButton(button, down);
+            // A press on an immediate-mode button (the desktop kit's advert among them) is that button's: the
+            // GUI reads it from the mouse, and it pulls no trigger.
+            if (down && OnGuiButton(event.button.x, event.button.y)) break;
             if (button < 2 && EnsureKeyboardPad()) {
                 const auto trigger = button == 0 ? GamepadDeviceAxis::RightTrigger : GamepadDeviceAxis::LeftTrigger;
                 KeyboardPadControl(static_cast<int>(GamepadDeviceButton::Count) + static_cast<int>(trigger), down);
@@ -519,6 +524,11 @@ void GameWindow::OnFinger(std::int64_t finger, int phase, float x, float y) {
     const float px = std::clamp(x, 0.0f, 1.0f) * static_cast<float>(Screen::width());
     const float py = (1.0f - std::clamp(y, 0.0f, 1.0f)) * static_cast<float>(Screen::height());
     Input::QueueTouch(Touch{id, {px, py}, static_cast<TouchPhase>(phase)});
+}
+
+bool GameWindow::OnGuiButton(int x, int y) const {
+    const Vector2 at = ToScreen(x, y);
+    return GUI::ButtonAt(at.x, static_cast<float>(Screen::height()) - at.y) != nullptr;
 }
 
 Vector2 GameWindow::ToScreen(int x, int y) const {

@@ -96,6 +96,8 @@ private:
     void OnFinger(std::int64_t finger, int phase, float x, float y);
     void OnMouseFinger(int phase, int x, int y);
     Vector2 ToScreen(int x, int y) const;
+    // Whether the window's point lies on a button of the immediate-mode GUI's latest pass.
+    bool OnGuiButton(int x, int y) const;
     void KeyboardPadKey(KeyCode key, bool down);
     bool EnsureKeyboardPad();
     // A keyboard pad control (a button, or a trigger as Count + axis) going down or up.

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
+#include "engine/gui/GUI.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Material.h"
 #include "engine/rendering/RenderBehaviour.h"
@@ -307,6 +308,9 @@ void Graphics::RenderFrame() {
         RenderCamera(camera, false, nullptr, {}, true);
     }
     Visibility::End();
+    // The immediate-mode GUI goes over every camera, as its latest pass recorded it.
+    if (RenderDevice* device = RenderDevice::current(); device && !GUI::elements().empty())
+        device->DrawGui(GUI::elements());
 }
 
 void Camera::Render() { RenderCamera(this, false, nullptr, {}); }

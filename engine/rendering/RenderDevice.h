@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -13,6 +14,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class Texture2D;
+struct GuiElement;
 struct Rect;
 
 class RenderDevice {
@@ -27,6 +29,9 @@ public:
     virtual void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) = 0;
     // The rectangle of the source (null: the screen) read into the texture at (x, y), as ReadPixels logs it.
     virtual void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) = 0;
+    // The immediate-mode GUI's elements over the screen, once every camera of the frame is drawn. A device that
+    // shows no such GUI ignores them.
+    virtual void DrawGui(const std::vector<GuiElement>& elements) { (void)elements; }
 
     // The installed device, or null (the default: headless).
     static RenderDevice* current() { return _current; }

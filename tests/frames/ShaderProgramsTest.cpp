@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObject.h"
+#include "engine/gui/GUI.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/rendering/Camera.h"
@@ -704,6 +706,67 @@ TEST_F(ShaderProgramsTest, ADistortionLensShowsTheFrameBehindItReadNearerItsMidd
         Engine::Object::DestroyImmediate(b);
         Engine::Object::DestroyImmediate(made);
     }
+}
+
+// Draws what the desktop kit's advert draws, and a label beside it.
+class GuiOverTheFrame : public Engine::Behaviour {
+protected:
+    void Awake() override {
+        Engine::GUI::AddDrawer(this, [] {
+            Engine::GUI::Button(Engine::Rect{100, 100, 400, 200}, "Orvane Ad: tag\n\n(click to complete)");
+            Engine::GUI::Label(Engine::Rect{700, 100, 300, 40}, "A label");
+        });
+    }
+};
+
+// The immediate-mode GUI over what the cameras drew: the button as a panel with its lines in its middle, the label
+// as text alone, and nothing of either anywhere else on the screen.
+TEST_F(ShaderProgramsTest, TheImmediateGuiShowsAButtonAsAPanelWithItsTextAndALabelAsText) {
+    filler->targetTexture = nullptr;
+    filler->backgroundColor = {0.2f, 0.6f, 0.2f, 1};
+    filler->cullingMask = 0;
+    filler->enabled(true);
+    Engine::SceneObject::Create("Advert")->AddComponent<GuiOverTheFrame>();
+    Step(2);  // a pass records the elements; the next frame draws them over its cameras
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> screen = renderer->ReadScreen(w, h);
+    ASSERT_GT(w, 1000);
+    ASSERT_GT(h, 320);
+    // Rows from the top, as the GUI's rectangles run.
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+        return std::array<int, 3>{screen[i], screen[i + 1], screen[i + 2]};
+    };
+    const auto white = [&](int x, int y) {
+        const auto p = at(x, y);
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    const auto green = [&](int x, int y) {
+        const auto p = at(x, y);
+        return p[1] - p[0] > 80;
+    };
+    EXPECT_TRUE(green(50, 50)) << "the camera's background beside the GUI";
+    EXPECT_FALSE(green(105, 105)) << "the button's panel covers it";
+    EXPECT_FALSE(green(495, 295));
+    EXPECT_TRUE(green(990, 135)) << "a label has no panel";
+    int buttonInk = 0, labelInk = 0, strayInk = 0;
+    long inkRows = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!white(x, y)) continue;
+            if (x >= 100 && x < 500 && y >= 100 && y < 300) {
+                ++buttonInk;
+                inkRows += y;
+            } else if (x >= 700 && x < 1000 && y >= 100 && y < 140) {
+                ++labelInk;
+            } else {
+                ++strayInk;
+            }
+        }
+    EXPECT_GT(buttonInk, 200) << "the button's two lines of text";
+    EXPECT_GT(labelInk, 30) << "the label's text";
+    EXPECT_EQ(strayInk, 0);
+    if (buttonInk > 0) EXPECT_NEAR(static_cast<double>(inkRows) / buttonInk, 200, 15) << "the lines sit in the middle";
 }
 
 }  // namespace

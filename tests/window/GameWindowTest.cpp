@@ -15,6 +15,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/gui/GUI.h"
 #include "engine/input/GamepadDevices.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -246,6 +247,48 @@ TEST_F(GameWindowTest, TheKeyboardAndMousePlayAsAPadAndAQuickClickIsHeldForAFram
     Pump({Key(SDLK_SPACE, true), Key(SDLK_e, true)});
     EXPECT_TRUE(pad->IsPressed(GamepadDeviceButton::Action1));
     EXPECT_TRUE(pad->IsPressed(GamepadDeviceButton::DPadRight));
+}
+
+// A button of the immediate-mode GUI, counting its clicks.
+class AdvertButton : public Engine::Behaviour {
+public:
+    int clicks = 0;
+
+protected:
+    void Awake() override {
+        Engine::GUI::AddDrawer(this, [this] {
+            if (Engine::GUI::Button(Engine::Rect{10, 10, 300, 200}, "Advert")) ++clicks;
+        });
+    }
+};
+
+// A click on an immediate-mode button (the desktop kit's advert) is the button's: it is clicked and the keyboard
+// pad's trigger stays still, so dismissing the advert fires no shot; a click beside it fires as before.
+TEST_F(GameWindowTest, AClickOnAGuiButtonClicksItAndPullsNoTrigger) {
+    Engine::GameWindowSettings settings;
+    settings.keyboardPad = true;
+    Open(settings);
+    auto* advert = Engine::SceneObject::Create("Advert")->AddComponent<AdvertButton>();
+    Pump({Key(SDLK_w, true), Key(SDLK_w, false)});  // the keyboard pad is plugged in
+    ASSERT_EQ(GamepadDevices::devices().size(), 1u);
+    const Engine::GamepadDevice* pad = GamepadDevices::Find(GamepadDevices::devices().front());
+    const auto click = [this](int x, int y) {
+        SDL_Event down = Button(SDL_BUTTON_LEFT, true), up = Button(SDL_BUTTON_LEFT, false);
+        down.button.x = up.button.x = x;
+        down.button.y = up.button.y = y;
+        Pump({down});
+        Pump({up});
+    };
+    click(100, 100);
+    EXPECT_EQ(advert->clicks, 1);
+    EXPECT_FALSE(pad->rightTriggerPressed());
+    Pump();
+    EXPECT_FALSE(pad->rightTriggerPressed()) << "not held over either";
+
+    click(500, 100);
+    EXPECT_EQ(advert->clicks, 1);
+    Pump({Button(SDL_BUTTON_LEFT, true)});
+    EXPECT_TRUE(pad->rightTriggerPressed()) << "beside the button the click fires";
 }
 
 // Fingers on the screen are the engine's touches, in pixels from the bottom left, numbered from 0 by the lowest

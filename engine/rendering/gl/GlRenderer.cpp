@@ -16,6 +16,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/GUI.h"
 #include "engine/gui/GuiFont.h"
 #include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSprite.h"
@@ -1009,6 +1010,106 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 8));
     ++_drawCalls;
+}
+
+namespace {
+// The immediate-mode GUI's look: its text's em in screen pixels, and the panels behind boxes and buttons.
+constexpr float GuiTextPixels = 16;
+constexpr Color GuiBoxColor{0.12f, 0.12f, 0.14f, 0.85f};
+constexpr Color GuiButtonColor{0.28f, 0.28f, 0.32f, 0.92f};
+constexpr Color GuiTextColor{0.95f, 0.95f, 0.95f, 1};
+}  // namespace
+
+void GlRenderer::AppendGuiText(std::vector<float>& quads, const std::string& text, float x, float y, float width,
+                               bool centred) {
+    const float scale = GuiTextPixels / static_cast<float>(GlyphAtlas::PixelSize);
+    const float lineHeight = GuiTextPixels * 1.25f;
+    std::vector<std::u32string> lines(1);
+    std::size_t position = 0;
+    char32_t c = 0;
+    while (GuiFont::NextCharacter(text, position, c)) {
+        if (c == U'\n') lines.emplace_back();
+        else lines.back().push_back(c);
+    }
+    float baseline = y + GuiTextPixels;
+    for (const std::u32string& line : lines) {
+        float lineWidth = 0;
+        for (const char32_t c : line) lineWidth += _atlas->Glyph(c).advance * scale;
+        float pen = centred ? x + (width - lineWidth) * 0.5f : x;
+        for (const char32_t c : line) {
+            const AtlasGlyph& glyph = _atlas->Glyph(c);
+            if (glyph.present && glyph.width > 0) {
+                // Pixels from the top: the bitmap's top row stands `top` above the baseline.
+                const float left = pen + static_cast<float>(glyph.left) * scale;
+                const float top = baseline - static_cast<float>(glyph.top) * scale;
+                const float right = left + static_cast<float>(glyph.width) * scale;
+                const float bottom = top + static_cast<float>(glyph.height) * scale;
+                const float corners[6][4] = {{left, bottom, glyph.u0, glyph.v1}, {right, bottom, glyph.u1, glyph.v1},
+                                             {right, top, glyph.u1, glyph.v0},   {left, bottom, glyph.u0, glyph.v1},
+                                             {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
+                for (const auto& corner : corners)
+                    quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], GuiTextColor.r,
+                                               GuiTextColor.g, GuiTextColor.b, GuiTextColor.a});
+            }
+            pen += glyph.advance * scale;
+        }
+        baseline += lineHeight;
+    }
+}
+
+void GlRenderer::DrawGui(const std::vector<GuiElement>& elements) {
+    EnsureScreen();
+    const int w = _screen->width, h = _screen->height;
+    glBindFramebuffer(GL_FRAMEBUFFER, _screen->framebuffer);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The panels, in the order drawn, each a scissored fill of the whole-screen quad.
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(_colorProgram);
+    glBindVertexArray(_quadVao);
+    std::vector<float> quads;
+    for (const GuiElement& element : elements) {
+        const Rect& r = element.rect;
+        const bool panel = element.kind == GuiElement::Kind::Box || element.kind == GuiElement::Kind::Button;
+        if (panel && r.width > 0 && r.height > 0) {
+            const Color& color = element.kind == GuiElement::Kind::Button ? GuiButtonColor : GuiBoxColor;
+            // GUI rectangles run from the top left; GL's scissor from the bottom left.
+            glScissor(static_cast<GLint>(r.x), static_cast<GLint>(static_cast<float>(h) - r.y - r.height),
+                      static_cast<GLsizei>(r.width), static_cast<GLsizei>(r.height));
+            glUniform4f(At(_colorProgram, "color"), color.r, color.g, color.b, color.a);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++_drawCalls;
+        }
+        if (element.text.empty() || element.kind == GuiElement::Kind::Area) continue;
+        if (element.kind == GuiElement::Kind::Button) {
+            // A button's lines sit in the middle of it.
+            const float lines = 1.0f + static_cast<float>(std::count(element.text.begin(), element.text.end(), '\n'));
+            const float block = GuiTextPixels * (1.25f * (lines - 1) + 1);
+            AppendGuiText(quads, element.text, r.x, r.y + (r.height - block) * 0.5f, r.width, true);
+        } else {
+            AppendGuiText(quads, element.text, r.x, r.y, r.width, element.kind == GuiElement::Kind::Box);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (!quads.empty()) {
+        glUseProgram(_textProgram);
+        glUniform1i(At(_textProgram, "atlas"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _atlas->texture());
+        SetMatrix(_textProgram, "modelViewProjection",
+                  glm::ortho(0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f, -1.0f, 1.0f));
+        glBindVertexArray(_textVao);
+        glBindBuffer(GL_ARRAY_BUFFER, _textVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 8));
+        ++_drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {

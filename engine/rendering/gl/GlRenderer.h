@@ -49,6 +49,8 @@ public:
                     const std::string& replacementTag) override;
     void Blit(Texture* source, RenderTexture* destination, Material* material, int pass) override;
     void ReadPixels(Texture2D& into, RenderTexture* source, const Rect& rect, int x, int y) override;
+    // Boxes and buttons as panels with their text centred, labels as text from their top left, on the screen.
+    void DrawGui(const std::vector<GuiElement>& elements) override;
 
     // The screen as drawn so far, top row first, 3 bytes a pixel; its size is the engine's screen size.
     std::vector<std::uint8_t> ReadScreen(int& width, int& height);
@@ -97,6 +99,8 @@ private:
                       const std::string& tag);
     void DrawTexts(Camera& camera, const Matrix4x4& viewProjection);
     void DrawText(const GuiText& text, const Matrix4x4& viewProjection);
+    // One immediate-mode text in screen pixels from the top left, each line centred in `width` or from `x`.
+    void AppendGuiText(std::vector<float>& quads, const std::string& text, float x, float y, float width, bool centred);
 
     std::unique_ptr<GlContext> _context;
     std::unique_ptr<GlyphAtlas> _atlas;
