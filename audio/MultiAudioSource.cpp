@@ -244,7 +244,18 @@ void MultiAudioSource::PlayOneShot(const MultiSoundBank& bank) {
     if (Engine::Census::countingActs()) Engine::Census::CountActOf("sound", sceneObject(), bank.sceneObject()->name());
     Engine::AudioClip* picked = bank.GetClip();
     if (!picked) return;
-    pitch(bank.GetPitch());
+    const float pickedPitch = bank.GetPitch();
+    // The same bank asked again on this source within one frame (the pellets of one shotgun blast, each a hit) is
+    // heard once: more copies of it at one instant add nothing a player hears but loudness, up to the mix's limits.
+    // The clip and pitch are drawn all the same, so the game's random sequence runs on as before.
+    const int frame = Engine::Time::frameCount();
+    if (frame != _banksFrame) {
+        _banksThisFrame.clear();
+        _banksFrame = frame;
+    }
+    if (std::find(_banksThisFrame.begin(), _banksThisFrame.end(), &bank) != _banksThisFrame.end()) return;
+    _banksThisFrame.push_back(&bank);
+    pitch(pickedPitch);
     // The source's volume already carries the adjustment and the effect level; the bank adds only its own volume.
     PlayClipOnce(picked, bank.volume);
 }

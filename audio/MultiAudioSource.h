@@ -2,6 +2,8 @@
 // screen audio manager and follows the nearest listener's view; the component is enabled only while it sounds.
 #pragma once
 
+#include <vector>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
@@ -60,6 +62,8 @@ public:
     void Stop();
     void Pause();
     void PlayOneShot(Engine::AudioClip* oneShot, float volumeScale = 1);
+    // A clip of the bank at its volume and a pitch of its range; the bank asked again within the frame it started
+    // adds no second copy.
     void PlayOneShot(const MultiSoundBank& bank);
     void UpdatePosition();
     void CreateAudioSource();
@@ -83,4 +87,8 @@ private:
     // Volume x adjustment x the effect level: what every start of a sound sets.
     void ApplyPlayingVolume();
     void TriggerEntered();
+
+    // The banks whose sound this source started in frame `_banksFrame`, for PlayOneShot of a bank (only compared).
+    std::vector<const MultiSoundBank*> _banksThisFrame;
+    int _banksFrame = -1;
 };

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Runner.h"
@@ -370,4 +372,31 @@ TEST_F(AudioOutputJobTest, TheE1M1WalksMixNeverClips) {
     EXPECT_EQ(clipped, 0);
     EXPECT_LT(peak, 32767 * 9 / 10) << "a tenth of the range kept free";
     EXPECT_GT(peak, 32767 / 10) << "the walk is heard";
+}
+
+// The whole campaign alone with its music, through the boss fight, where the shotgun's blasts hit the tanks and
+// crawlers with many pellets at once: each blast starts an enemy's injury sound once, and the mix never reaches the
+// limits of the 16-bit samples.
+TEST_F(AudioOutputJobTest, TheCampaignsMixNeverClipsThroughTheBossFightsBlasts) {
+    const Heard heard = Play(ReadScript("campaign-road.txt"), 1, 1, {}, "campaign", 0, 1);
+    ASSERT_NE(_stdout.find("E1M3 in play"), std::string::npos) << _stdout;
+    // Each frame's injury starts, by the source that played them.
+    std::map<std::pair<int, std::string>, int> injuries;
+    for (const auto& play : heard.plays)
+        if (play.clip.rfind("Robot_Injured", 0) == 0) ++injuries[{play.frame, play.source}];
+    const std::vector<int> blasts = heard.FramesOf("Shot_Shotgun");
+    int hurtByBlasts = 0;
+    for (const auto& [at, starts] : injuries) {
+        SCOPED_TRACE(at.second + " in frame " + std::to_string(at.first));
+        EXPECT_EQ(starts, 1);
+        hurtByBlasts += std::count(blasts.begin(), blasts.end(), at.first) > 0;
+    }
+    EXPECT_GE(hurtByBlasts, 3) << "the shotgun's blasts hurt the enemies";
+    int peak = 0, clipped = 0;
+    for (const Heard::Block& block : heard.blocks) {
+        peak = std::max(peak, block.peak);
+        clipped += block.clipped;
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_LT(peak, 32767 * 9 / 10) << "a tenth of the range kept free";
 }

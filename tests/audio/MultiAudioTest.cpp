@@ -284,6 +284,53 @@ TEST_F(MultiAudioTest, ABankOnItsOwnStreamLeavesTheGamesRandomSequenceAsItWas) {
     EXPECT_FALSE(Engine::Random::state() == before) << "a plain bank draws from the game's sequence";
 }
 
+// A bank asked again on the same source within one frame (one blast's pellets, each a hit) adds no second copy; another
+// bank on it in that frame, the same bank on another source, and the same bank in the next frame each sound. The
+// picks are drawn for every ask, so the game's random sequence runs as it did.
+TEST_F(MultiAudioTest, ABankAskedAgainWithinAFrameOnOneSourceSoundsOnce) {
+    Listener({0, 0, 0}, 0);
+    const auto bank = [this](const char* name, float pitch) {
+        auto* made = Engine::SceneObject::Create(name)->AddComponent<MultiSoundBank>();
+        made->_clips = {Clip(std::string(name) + "A", 1), Clip(std::string(name) + "B", 1)};
+        made->_minPitch = pitch;
+        made->_maxPitch = pitch + 0.2f;
+        return made;
+    };
+    MultiSoundBank* injured = bank("Injured", 0.9f);
+    MultiSoundBank* wake = bank("Wake", 1.5f);
+    MultiAudioSource* tank = Source("Tank", nullptr, {0, 0, 3});
+    MultiAudioSource* trooper = Source("Trooper", nullptr, {0, 0, 4});
+    Step();
+    const auto sounding = [](const MultiAudioSource* source) { return source->_audioSource->oneShotCount(); };
+
+    tank->PlayOneShot(*injured);
+    const float firstPitch = tank->pitch();
+    const Engine::Random::State before = Engine::Random::state();
+    for (int pellet = 1; pellet < 12; ++pellet) tank->PlayOneShot(*injured);
+    EXPECT_EQ(sounding(tank), 1);
+    EXPECT_FLOAT_EQ(tank->pitch(), firstPitch) << "the first copy keeps its pitch";
+    const Engine::Random::State after = Engine::Random::state();
+    Engine::Random::state(before);
+    for (int pellet = 1; pellet < 12; ++pellet) {
+        injured->GetClip();
+        injured->GetPitch();
+    }
+    EXPECT_TRUE(Engine::Random::state() == after) << "each ask draws its clip and pitch";
+
+    tank->PlayOneShot(*wake);
+    trooper->PlayOneShot(*injured);
+    EXPECT_EQ(sounding(tank), 2) << "another bank in the same frame";
+    EXPECT_EQ(sounding(trooper), 1) << "the same bank on another source";
+    tank->PlayOneShot(*wake);
+    EXPECT_EQ(sounding(tank), 2);
+
+    Step();
+    tank->PlayOneShot(*injured);
+    EXPECT_EQ(sounding(tank), 3) << "the next frame's hit is heard";
+    EXPECT_GE(tank->pitch(), 0.9f);
+    EXPECT_LE(tank->pitch(), 1.1f);
+}
+
 TEST_F(MultiAudioTest, ADelayedOneShotIsPlacedWhereThePointWasAtTheCall) {
     MultiAudioListener* listener = Listener({0, 0, 0}, 0);
     Step();

@@ -15,6 +15,7 @@
 #include "enemies/EnemyWorld.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -196,6 +197,52 @@ TEST_F(E1M1EnemiesTest, AHitOnAnEnemyShowsItsEffectAndPlaysItsSounds) {
         EXPECT_EQ(PlaysOf("Robot_Death"), deaths + 1);
         Step(1);
     }
+}
+
+// A shotgun blast on a tank made from its template: its twelve pellets hit in one frame, and the tank's injury sound
+// starts once, one copy sounding; hits in separate frames each start it.
+TEST_F(E1M1EnemiesTest, ABlastsPelletsOnATankStartItsInjurySoundOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartLevel());
+    Engine::SceneObject* player = PlayerObject();
+    ASSERT_NE(player, nullptr);
+    Engine::SceneObject* tank = Engine::Instantiate(Engine::SceneFile::LoadTemplate("Enemies/Tank"),
+                                                    player->transform()->position() + Vector3(1.5f, 0, 2),
+                                                    Engine::QuaternionIdentity);
+    tank->SetActive(true);
+    Step(60);  // awake, with its engine loop and its wake sound over
+    ActorHealth* health = tank->GetComponent<ActorHealth>();
+    MultiAudioSource* source = tank->GetComponent<MultiAudioSource>();
+    ASSERT_TRUE(health && source && source->_audioSource);
+    const Engine::AudioSource& platform = *source->_audioSource;
+    const auto hit = [&] {
+        health->InflictDamage(HitAlongX(tank->transform()->position() + Vector3(0, 1, 0), 0.01f));
+    };
+
+    struct Case {
+        const char* what;
+        int hits;
+        int framesApart;
+        int starts;
+    };
+    const Case cases[] = {
+        {"one hit", 1, 0, 1},
+        {"a blast of twelve pellets in one frame", 12, 0, 1},
+        {"two hits in two frames", 2, 1, 2},
+        {"three hits a rifle's shot apart", 3, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step(30);  // what the hits before set off has ended
+        ASSERT_EQ(platform.oneShotCount(), 0);
+        const int before = PlaysOf("Robot_Injured");
+        for (int i = 0; i < c.hits; ++i) {
+            hit();
+            if (i + 1 < c.hits) Step(c.framesApart);
+        }
+        EXPECT_EQ(PlaysOf("Robot_Injured"), before + c.starts);
+        EXPECT_EQ(platform.oneShotCount(), c.starts) << "each start still sounding";
+    }
+    EXPECT_FALSE(health->isDead);
 }
 
 // The level's placed troopers play their wake, death and injured sounds from banks the level holds once, under
