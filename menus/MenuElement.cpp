@@ -501,6 +501,9 @@ void MenuElement::Update() {
     const MenuManager* manager = own ? own->menuManager.get() : nullptr;
     const Menu* current = manager ? manager->currentMenu() : nullptr;
     if (!current || current->isTransitioning()) return;
+    // A press in the frame the shown menu changed was the last menu's: a Back that brought this one in with it must
+    // not press this menu's Back too.
+    if (manager->currentMenuFrame() == Engine::Time::frameCount()) return;
     const auto backKey = static_cast<Engine::KeyCode>(GameSession::BackButton());
     const std::vector<Gamepad::Button> buttons = boundButtons;  // a press may rebind them
     for (const Gamepad::Button button : buttons) {

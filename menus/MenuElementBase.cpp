@@ -174,6 +174,25 @@ void MenuElementBase::BaseDismiss(Action onFinish) {
     HandToPanel(std::move(onFinish), false);
 }
 
+bool MenuElementBase::isDismissedOrLeaving() const {
+    const Engine::GuiPanel* panel = panelBase();
+    return panel && panel->lastTransition() == Engine::GuiTransitionKind::DismissForward;
+}
+
+void MenuElementBase::AwaitDismissal(Action onFinish) {
+    BroughtIn = false;
+    Engine::GuiPanel* panel = panelBase();
+    // A panel switched off mid-way never reaches its end by itself: it ends now.
+    if (panel && !panel->isActiveAndEnabled()) panel->EndTransition();
+    if (!panel || !panel->IsTransitioning()) {
+        if (onFinish) onFinish();
+        return;
+    }
+    std::erase_if(_pending, [](const std::shared_ptr<Action>& slot) { return !*slot; });
+    if (Action once = TrackCompletion(std::move(onFinish)))
+        panel->AddTempTransitionDelegate([once](Engine::GuiPanel*) { once(); });
+}
+
 void MenuElementBase::BringInImmediate() {
     BroughtIn = true;
     if (Engine::GuiPanel* panel = panelBase()) {

@@ -63,6 +63,12 @@ public:
     virtual void BringInImmediate();
     virtual void DismissImmediate();
     void BaseDismiss(Action onFinish);
+    // Whether the piece's panel is out or on its way out: the last transition it started was its dismissal. A layout
+    // dismissing its pieces leaves such a piece where it is rather than play its fade again from the start.
+    bool isDismissedOrLeaving() const;
+    // The dismissal of a piece already out or leaving: onFinish runs when the panel's dismissal under way ends, at
+    // once when it has ended.
+    void AwaitDismissal(Action onFinish);
 
     // Activates or deactivates the panel's object when there is a panel, else the piece's own.
     void EnableElementSceneObject(bool enabled);

@@ -261,7 +261,9 @@ Engine::Enumerator MenuListLayout::DismissPieces(std::vector<Engine::Ref<MenuEle
             ++*count;  // a piece destroyed meanwhile counts as dismissed
             continue;
         }
-        piece->Dismiss([count] { ++*count; });
+        // A piece already faded out, or fading, stays as it is: its fade played again would start from full.
+        if (piece->isDismissedOrLeaving()) piece->AwaitDismissal([count] { ++*count; });
+        else piece->Dismiss([count] { ++*count; });
     }
     while (*count < n) co_yield nullptr;
 }

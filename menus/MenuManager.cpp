@@ -158,6 +158,7 @@ Menu* MenuManager::beingBroughtInMenu() const { return _beingBroughtInMenu.get()
 void MenuManager::SetCurrentMenu(Menu* menu) {
     Menu* old = _currentMenu.get();
     _currentMenu = menu;
+    if (old != menu) _currentMenuFrame = Engine::Time::frameCount();
     if (old != menu && menu && Engine::Census::countingActs())
         Engine::Census::CountAct("menu", "-", menu->sceneObject()->name());
     if (old != menu && menuChanged) menuChanged(*this, old, menu);

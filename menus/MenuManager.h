@@ -91,6 +91,8 @@ public:
     // A change (show, switch or hide) is running; a request made meanwhile waits for it, the latest one winning.
     bool isChanging() const { return _changing; }
     int playerIndex() const { return _playerIndex; }
+    // The frame the current menu last changed in (-1 before any): a press in that frame belongs to the menu that left.
+    int currentMenuFrame() const { return _currentMenuFrame; }
 
     // Switches to the menu; none hides every menu.
     void Show(Menu* toMenu, const Options& options = {});
@@ -143,6 +145,7 @@ private:
 
     int _playerIndex = -1;
     Engine::Ref<Menu> _currentMenu;
+    int _currentMenuFrame = -1;
     Engine::Ref<Menu> _beingBroughtInMenu;
     std::shared_ptr<Engine::Texture> _backdropTexture;
     // The player's cameras the backdrop switched off, switched back on when the game view returns.

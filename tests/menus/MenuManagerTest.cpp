@@ -2,12 +2,14 @@
 // the one-shot slots, changes asked for while one runs, and the factory's managers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GuiPanel.h"
 #include "engine/gui/GuiSprite.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderer.h"
@@ -243,6 +245,71 @@ TEST_F(MenuManagerTest, TheFadeToBlackTakesTheDurationItIsGivenOnRealTime) {
     EXPECT_FALSE(black->sceneObject()->activeSelf());
     EXPECT_NE(manager->currentMenu(), black) << "never the current menu";
     Engine::Time::timeScale(1);
+}
+
+// A piece of a menu already faded out, or on its way out, stays out when the whole menu fades, and one switched off
+// mid-way holds the menu up no longer: the end-of-level screen's loading text, faded as the continue button comes in,
+// is not played again from full over the button as the screen goes, while the button fades out with the screen.
+TEST_F(MenuManagerTest, APieceAlreadyFadingOutStaysOutWhenItsMenuFades) {
+    struct Case {
+        const char* name;
+        float fadedFor;  // seconds of real time the loading text fades on its own before the screen goes (of 0.2)
+        bool hidden;     // its object is switched off then
+    };
+    const Case cases[] = {{"faded out", 0.5f, false}, {"half-way out", 0.1f, false}, {"switched off half-way", 0.1f, true}};
+    MenuManager* manager = OpenManager();
+    ASSERT_NE(manager, nullptr);
+    Menu* screen = MenuOf(*manager, "EndOfLevel/EndOfLevelMenu");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen, manager->endOfLevelMenu.get());
+    auto* loading = ObjectOf(*manager, "EndOfLevel/EndOfLevelMenu/Loading")->GetComponent<MenuElement>();
+    auto* next = ObjectOf(*manager, "EndOfLevel/EndOfLevelMenu/Continue")->GetComponent<MenuElement>();
+    ASSERT_TRUE(loading && next);
+    ASSERT_TRUE(loading->GetComponent<Engine::GuiPanel>() && next->GetComponent<Engine::GuiPanel>()) << "both fade";
+    // What a player sees of a piece: nothing while its object is off, else its panel's fade.
+    const auto seen = [](const MenuElement* piece) {
+        return piece->sceneObject()->activeInHierarchy() ? piece->GetComponent<Engine::GuiPanel>()->alpha() : 0.0f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the screen comes: the loading text in, the continue button not yet.
+        loading->sceneObject()->SetActive(true);
+        loading->elementEnabled(true);
+        loading->BringInImmediate();
+        next->elementEnabled(false);
+        manager->Show(screen, {});
+        StepRealSeconds(1.0f);
+        ASSERT_EQ(manager->currentMenu(), screen);
+        ASSERT_FLOAT_EQ(seen(loading), 1.0f);
+        // The level is loaded: the loading text fades as the continue button comes in, and stays in the menu.
+        loading->Dismiss({});
+        next->elementEnabled(true);
+        next->sceneObject()->SetActive(true);
+        next->BringIn({});
+        StepRealSeconds(c.fadedFor);
+        if (c.hidden) loading->sceneObject()->SetActive(false);
+        const std::vector<MenuElementBase*> listed = screen->orderedMenuElements();
+        ASSERT_NE(std::find(listed.begin(), listed.end(), loading), listed.end()) << "the loading text is listed";
+
+        float was = seen(loading);
+        bool buttonFaded = false;  // the button was seen part-way out
+        manager->Hide({});
+        int frames = 0;
+        for (; frames < 120 && screen->sceneObject()->activeSelf(); ++frames) {
+            StepSeconds(1.0f / 60.0f);
+            const float now = seen(loading);
+            EXPECT_LE(now, was) << "the loading text came back, frame " << frames;
+            was = now;
+            const float button = seen(next);
+            buttonFaded = buttonFaded || (button > 0 && button < 1);
+        }
+        EXPECT_FALSE(screen->sceneObject()->activeSelf()) << "the screen went";
+        EXPECT_GT(frames, 1) << "the screen fades out over frames";
+        EXPECT_TRUE(buttonFaded) << "the continue button fades with the screen";
+        EXPECT_FLOAT_EQ(was, 0.0f);
+        StepRealSeconds(1.0f);
+        EXPECT_FALSE(manager->isOpen());
+    }
 }
 
 TEST_F(MenuManagerTest, TheStillKeepsTheViewsShapeAtAHeightOf768) {

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/input/GamepadDevices.h"
+#include "engine/input/Input.h"
 #include "engine/gui/GuiText.h"
+#include "game/GameSession.h"
 #include "game/LevelMetadata.h"
 #include "menus/DialogController.h"
 #include "menus/MapStringValueControl.h"
@@ -192,48 +196,81 @@ TEST_F(TitleMenusTest, LeavingTheVotingScreenOutsideALevelReturnsToTheOnlineMenu
     EXPECT_EQ(online->linkedFromMenu.get(), onlineBackLink) << "the way back is not recorded";
 }
 
-// A pad's Circle steps back from the screens that have their own Back item, as that item does: each screen is
-// reached the way a player goes (the highlight moved to a link, Cross), and Circle brings back the screen it was
-// opened from.
-TEST_F(TitleMenusTest, CircleStepsBackFromEachScreenToTheOneItWasOpenedFrom) {
+// A pad's Circle and the back key step back from every screen that has its own Back item, as that item does: each
+// screen is reached the way a player goes (the highlight moved to a link, Cross), and the press brings back the screen
+// the Back item leads to. The bot-match and split-screen hubs go back past the multiplayer menu, as their Back items
+// do. The level select screen has no link on the title; it is shown from the main menu.
+TEST_F(TitleMenusTest, CircleOrTheBackKeyStepsBackFromEachScreenToTheOneItsBackItemLeadsTo) {
     struct Case {
-        std::vector<std::string> links;  // the items pressed from the title, in order
+        std::vector<std::string> links;  // the items pressed from the title, in order; none: the screen is shown
         const char* screen;              // the screen they reach
-        const char* back;                // the screen Circle returns to
+        const char* back;                // the screen Circle or the back key returns to
     };
     const Case cases[] = {
         {{"Settings"}, "SettingsMenu", "PauseMenu"},
         {{"Settings", "Controls"}, "ControlsMenu", "SettingsMenu"},
+        {{"NewGame"}, "SelectSlotMenu", "PauseMenu"},
+        {{"NewGame", "Slot0"}, "DifficultyMenu", "SelectSlotMenu"},
+        {{}, "LevelSelectMenu", "PauseMenu"},
+        {{"Multiplayer"}, "MultiplayerMenu", "PauseMenu"},
         {{"Multiplayer", "LAN"}, "LanMenu", "MultiplayerMenu"},
+        {{"Multiplayer", "Online"}, "OnlineMenu", "MultiplayerMenu"},
+        {{"Multiplayer", "Online", "CreateRoom"}, "CreateRoomMenu", "OnlineMenu"},
+        {{"Multiplayer", "Online", "JoinRoom"}, "JoinRoomMenu", "OnlineMenu"},
+        {{"Multiplayer", "Customize"}, "CustomizeMenu", "MultiplayerMenu"},
+        {{"Multiplayer", "Botmatch"}, "BotmatchModeMenu", "PauseMenu"},
+        {{"Multiplayer", "Botmatch", "Deathmatch"}, "BotmatchMapMenu", "BotmatchModeMenu"},
+        {{"Multiplayer", "SplitScreen"}, "SplitScreenMenu", "PauseMenu"},
+        {{"Multiplayer", "SplitScreen", "Deathmatch"}, "SplitScreenDeathmatchMenu", "SplitScreenMenu"},
+        {{"Multiplayer", "SplitScreen", "NewCoop"}, "SelectSlotMenu", "SplitScreenMenu"},
     };
+    // A tablet's screen, tall enough to share: the multiplayer menu offers split screen.
+    Engine::Screen::SetResolution(2048, 1536);
+    Engine::Screen::dpi(264);
     LoadTitle();
     const auto pad = Engine::GamepadDevices::QueueAttach("Wireless Controller");
     Step();
+    const auto backKey = static_cast<Engine::KeyCode>(GameSession::BackButton());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        ASSERT_EQ(manager->currentMenu(), manager->pauseMenu.get()) << "each case starts at the title";
-        for (const std::string& link : c.links) {
-            // Down the list to the link; the list wraps, so a full round finds it or it is not there.
-            for (int moves = 0; moves < 20 && Shown().substr(Shown().find('/') + 1) != link; ++moves)
-                Tap(pad, Button::DPadDown);
-            ASSERT_EQ(Shown().substr(Shown().find('/') + 1), link);
-            Tap(pad, Button::Action1);
+        for (const bool useKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.screen) + (useKey ? " by the back key" : " by Circle"));
+            ASSERT_EQ(manager->currentMenu(), manager->pauseMenu.get()) << "each case starts at the title";
+            Step(3);  // the title takes no second press in the frames it comes back in
+            if (c.links.empty()) {
+                manager->Show(MenuNamed(c.screen));
+                Settle();
+            }
+            for (const std::string& link : c.links) {
+                // Down the list to the link; the list wraps, so a full round finds it or it is not there.
+                for (int moves = 0; moves < 20 && Shown().substr(Shown().find('/') + 1) != link; ++moves)
+                    Tap(pad, Button::DPadDown);
+                ASSERT_EQ(Shown().substr(Shown().find('/') + 1), link);
+                Tap(pad, Button::Action1);
+                Settle();
+            }
+            ASSERT_EQ(manager->currentMenu(), MenuNamed(c.screen)) << Shown();
+            if (useKey) {
+                Engine::Input::QueueKey(backKey, true);
+                Step();
+                Engine::Input::QueueKey(backKey, false);
+                Step();
+            } else {
+                Tap(pad, Button::Action2);
+            }
             Settle();
-        }
-        ASSERT_EQ(manager->currentMenu(), MenuNamed(c.screen));
-        Tap(pad, Button::Action2);
-        Settle();
-        EXPECT_EQ(manager->currentMenu(), MenuNamed(c.back));
-        // Back to the title for the next case, the same way.
-        while (manager->currentMenu() != manager->pauseMenu.get() && manager->currentMenu()) {
-            const Menu* before = manager->currentMenu();
-            Tap(pad, Button::Action2);
-            Settle();
-            if (manager->currentMenu() == before) break;
-        }
-        if (manager->currentMenu() != manager->pauseMenu.get()) {
-            manager->Show(manager->pauseMenu.get(), {MenuManager::MenuChangeOption::DoNotRecordHistory});
-            Settle();
+            EXPECT_EQ(manager->currentMenu(), MenuNamed(c.back)) << Shown();
+            EXPECT_FALSE(Engine::Application::isQuitRequested()) << "one press steps back once";
+            // Back to the title for the next case, the same way.
+            while (manager->currentMenu() != manager->pauseMenu.get() && manager->currentMenu()) {
+                const Menu* before = manager->currentMenu();
+                Tap(pad, Button::Action2);
+                Settle();
+                if (manager->currentMenu() == before) break;
+            }
+            if (manager->currentMenu() != manager->pauseMenu.get()) {
+                manager->Show(manager->pauseMenu.get(), {MenuManager::MenuChangeOption::DoNotRecordHistory});
+                Settle();
+            }
         }
     }
 }

@@ -293,11 +293,30 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
 }
 
 bool GlRenderer::Setup(std::string& error) {
-    for (int count = 0; count <= MaxLights; ++count)
-        if (!(_litPrograms[count] = GlProgram::Link(
+    for (int count = 0; count <= MaxLights; ++count) {
+        LitProgram& lit = _litPrograms[count];
+        if (!(lit.program = GlProgram::Link(
                   GlProgram::MeshVertex, GlProgram::LitFragment(std::to_string(count), LitDeclarations, LitBody).c_str(),
                   error)))
             return false;
+        const GLuint program = lit.program;
+        lit.model = At(program, "model");
+        lit.viewProjection = At(program, "viewProjection");
+        lit.uvRect = At(program, "uvRect");
+        lit.color = At(program, "color");
+        lit.textured = At(program, "textured");
+        lit.mainTexture = At(program, "mainTexture");
+        lit.lit = At(program, "lit");
+        lit.reflection = At(program, "reflection");
+        lit.reflectionTexture = At(program, "reflectionTexture");
+        lit.viewportRect = At(program, "viewportRect");
+        lit.surroundings = At(program, "surroundings");
+        lit.ambient = At(program, "ambient");
+        lit.cameraPosition = At(program, "cameraPosition");
+        lit.lightPosition = At(program, "lightPosition");
+        lit.lightColor = At(program, "lightColor");
+        lit.lightSpot = At(program, "lightSpot");
+    }
     if (!(_textProgram = GlProgram::Link(TextVertex, TextFragment, error))) return false;
     if (!(_blitProgram = GlProgram::Link(GlProgram::BlitVertex, BlitFragment, error))) return false;
     if (!(_colorProgram = GlProgram::Link(GlProgram::BlitVertex, ColorFragment, error))) return false;
@@ -348,8 +367,8 @@ GlRenderer::~GlRenderer() {
     _stills.clear();
     _screen.reset();
     _atlas.reset();
-    for (unsigned& program : _litPrograms)
-        if (program) glDeleteProgram(std::exchange(program, 0));
+    for (LitProgram& lit : _litPrograms)
+        if (lit.program) glDeleteProgram(std::exchange(lit.program, 0));
     if (_textProgram) glDeleteProgram(_textProgram);
     if (_blitProgram) glDeleteProgram(_blitProgram);
     if (_colorProgram) glDeleteProgram(_colorProgram);
@@ -774,7 +793,7 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
     // The lit program of the lights that reach a layer; each program used gets this view's settings once.
-    GLuint lit = 0;
+    const LitProgram* lit = nullptr;
     int loadedLayer = -1;
     unsigned prepared = 0;
     const auto loadLights = [&](int layerBit) {
@@ -789,23 +808,24 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
             spot.push_back(l.spot);
         }
         const auto count = static_cast<GLsizei>(position.size());
-        lit = _litPrograms[count];
-        glUseProgram(lit);
+        lit = &_litPrograms[count];
+        glUseProgram(lit->program);
         if (!(prepared & (1u << count))) {
             prepared |= 1u << count;
-            SetMatrix(lit, "viewProjection", projection * view);
-            glUniform3f(At(lit, "ambient"), ambient.r, ambient.g, ambient.b);
-            glUniform3f(At(lit, "cameraPosition"), eye.x, eye.y, eye.z);
-            glUniform1i(At(lit, "mainTexture"), 0);
-            glUniform1i(At(lit, "reflectionTexture"), 1);
-            glUniform4f(At(lit, "viewportRect"), static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+            const Matrix4x4 viewProjection = projection * view;
+            glUniformMatrix4fv(lit->viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+            glUniform3f(lit->ambient, ambient.r, ambient.g, ambient.b);
+            glUniform3f(lit->cameraPosition, eye.x, eye.y, eye.z);
+            glUniform1i(lit->mainTexture, 0);
+            glUniform1i(lit->reflectionTexture, 1);
+            glUniform4f(lit->viewportRect, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
                         static_cast<float>(std::max(viewport[2], 1)), static_cast<float>(std::max(viewport[3], 1)));
-            glUniform3f(At(lit, "surroundings"), ambient.r, ambient.g, ambient.b);
+            glUniform3f(lit->surroundings, ambient.r, ambient.g, ambient.b);
         }
         if (count) {
-            glUniform4fv(At(lit, "lightPosition"), count, &position[0][0]);
-            glUniform4fv(At(lit, "lightColor"), count, &color[0][0]);
-            glUniform4fv(At(lit, "lightSpot"), count, &spot[0][0]);
+            glUniform4fv(lit->lightPosition, count, &position[0][0]);
+            glUniform4fv(lit->lightColor, count, &color[0][0]);
+            glUniform4fv(lit->lightSpot, count, &spot[0][0]);
         }
     };
     glActiveTexture(GL_TEXTURE1);
@@ -843,12 +863,12 @@ void GlRenderer::DrawRenderers(Camera& camera, const Matrix4x4& view, const Matr
     const auto draw = [&](const DrawItem& item) {
         if (item.batch >= 0 || item.surface) return drawOwn(item);
         loadLights(item.layerBit);
-        glUniformMatrix4fv(At(lit, "model"), 1, GL_FALSE, &item.model[0][0]);
-        glUniform4f(At(lit, "color"), item.color.r, item.color.g, item.color.b, item.color.a);
-        glUniform1i(At(lit, "lit"), item.lit ? 1 : 0);
-        glUniform1i(At(lit, "textured"), item.texture ? 1 : 0);
-        glUniform4f(At(lit, "uvRect"), item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
-        glUniform1i(At(lit, "reflection"), item.reflection);
+        glUniformMatrix4fv(lit->model, 1, GL_FALSE, &item.model[0][0]);
+        glUniform4f(lit->color, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1i(lit->lit, item.lit ? 1 : 0);
+        glUniform1i(lit->textured, item.texture ? 1 : 0);
+        glUniform4f(lit->uvRect, item.uvRect.x, item.uvRect.y, item.uvRect.z, item.uvRect.w);
+        glUniform1i(lit->reflection, item.reflection);
         if (item.texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, item.texture);

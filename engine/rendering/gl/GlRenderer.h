@@ -104,7 +104,16 @@ private:
 
     std::unique_ptr<GlContext> _context;
     std::unique_ptr<GlyphAtlas> _atlas;
-    unsigned _litPrograms[MaxLights + 1] = {};  // the lit program for each number of lights, 0 to MaxLights
+    // A lit program and the places of its uniforms, looked up once when it is linked (-1: not in the program, which
+    // GL takes as a set that does nothing).
+    struct LitProgram {
+        unsigned program = 0;
+        int model = -1, viewProjection = -1, uvRect = -1;
+        int color = -1, textured = -1, mainTexture = -1, lit = -1;
+        int reflection = -1, reflectionTexture = -1, viewportRect = -1, surroundings = -1;
+        int ambient = -1, cameraPosition = -1, lightPosition = -1, lightColor = -1, lightSpot = -1;
+    };
+    LitProgram _litPrograms[MaxLights + 1];  // the lit program for each number of lights, 0 to MaxLights
     unsigned _textProgram = 0;
     unsigned _blitProgram = 0;
     unsigned _colorProgram = 0;  // a blit through a shader with no program: the material's main colour
