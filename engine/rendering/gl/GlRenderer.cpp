@@ -1008,20 +1008,51 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
     const float scale = font->size * text.characterSize / static_cast<float>(GlyphAtlas::PixelSize);
     std::vector<float> quads;
     quads.reserve(layout.characters.size() * 48);
-    for (const GuiTextCharacter& c : layout.characters) {
+    const auto drawn = [this](const GuiTextCharacter& c) {
         const AtlasGlyph& glyph = _atlas->Glyph(c.character);
-        if (!glyph.present || glyph.width == 0) continue;
-        // The layout gives the pen and the advance; the glyph is centred within its advance.
-        const float left = c.x + (c.advance - glyph.advance * scale) * 0.5f + static_cast<float>(glyph.left) * scale;
-        const float top = c.y + static_cast<float>(glyph.top) * scale;
-        const float right = left + static_cast<float>(glyph.width) * scale;
-        const float bottom = top - static_cast<float>(glyph.height) * scale;
-        const float corners[6][4] = {{left, bottom, glyph.u0, glyph.v1}, {right, bottom, glyph.u1, glyph.v1},
-                                     {right, top, glyph.u1, glyph.v0},   {left, bottom, glyph.u0, glyph.v1},
-                                     {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
-        for (const auto& corner : corners)
-            quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], c.color.r, c.color.g, c.color.b,
-                                       c.color.a * fade});
+        return glyph.present && glyph.width > 0;
+    };
+    // The font table's advances are not the atlas font's: some narrow letters get a far wider cell (a capital I),
+    // and a glyph centred in each cell would float apart from its neighbours. So each word (the drawn characters
+    // between blanks on one line) is set with the atlas's own advances in the span the layout gives it, placed there
+    // as the text is aligned. A word the atlas sets wider than its span is fitted to it, half by narrowing its
+    // glyphs and half by drawing its letters closer together, evenly, so neither shows much.
+    const float slack = text.alignment == TextAlignment::Left     ? 0.0f
+                        : text.alignment == TextAlignment::Center ? 0.5f
+                                                                  : 1.0f;
+    const std::vector<GuiTextCharacter>& characters = layout.characters;
+    for (std::size_t first = 0; first < characters.size();) {
+        if (!drawn(characters[first])) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < characters.size() && drawn(characters[end]) && characters[end].y == characters[first].y) ++end;
+        const float spanStart = characters[first].x;
+        const float span = characters[end - 1].x + characters[end - 1].advance - spanStart;
+        float natural = 0;
+        for (std::size_t i = first; i < end; ++i)
+            natural += _atlas->Glyph(characters[i].character).advance * scale * text.characterSpacing;
+        const bool fitted = natural > span && end - first > 1;
+        const float narrow = fitted ? (natural + span) * 0.5f / natural : 1.0f;
+        const float tighten = fitted ? (natural - span) * 0.5f / static_cast<float>(end - first - 1) : 0.0f;
+        float pen = fitted ? spanStart : spanStart + (span - natural) * slack;
+        for (std::size_t i = first; i < end; ++i) {
+            const GuiTextCharacter& c = characters[i];
+            const AtlasGlyph& glyph = _atlas->Glyph(c.character);
+            const float left = pen + static_cast<float>(glyph.left) * scale * narrow;
+            const float top = c.y + static_cast<float>(glyph.top) * scale;
+            const float right = left + static_cast<float>(glyph.width) * scale * narrow;
+            const float bottom = top - static_cast<float>(glyph.height) * scale;
+            pen += glyph.advance * scale * text.characterSpacing * narrow - tighten;
+            const float corners[6][4] = {{left, bottom, glyph.u0, glyph.v1}, {right, bottom, glyph.u1, glyph.v1},
+                                         {right, top, glyph.u1, glyph.v0},   {left, bottom, glyph.u0, glyph.v1},
+                                         {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
+            for (const auto& corner : corners)
+                quads.insert(quads.end(), {corner[0], corner[1], corner[2], corner[3], c.color.r, c.color.g,
+                                           c.color.b, c.color.a * fade});
+        }
+        first = end;
     }
     if (quads.empty()) return;
     const Matrix4x4 model = text.sceneObject()->transform()->localToWorldMatrix();
