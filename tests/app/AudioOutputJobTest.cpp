@@ -40,6 +40,17 @@ struct Heard {
     std::uint64_t fileFrames = 0;
     std::uint64_t mixedFrames = 0;
 
+    // The run's largest sample and its samples held at the limits, over every block.
+    int Peak() const {
+        int peak = 0;
+        for (const Block& b : blocks) peak = std::max(peak, b.peak);
+        return peak;
+    }
+    int Clipped() const {
+        int clipped = 0;
+        for (const Block& b : blocks) clipped += b.clipped;
+        return clipped;
+    }
     const Block* At(int frame) const {
         for (const Block& b : blocks)
             if (b.frame == frame) return &b;
@@ -364,12 +375,8 @@ TEST_F(AudioOutputJobTest, TheE1M1WalksMixNeverClips) {
     const Heard heard = Play(ReadScript("walk-to-exit.txt"), 1, 1, "E1M1", "campaign", 0, 1);
     ASSERT_GE(heard.FramesOf("Shot_").size(), 3u) << _stdout;
     ASSERT_EQ(heard.FramesOf("Alarm_Siren").size(), 1u);
-    int peak = 0, clipped = 0;
-    for (const Heard::Block& block : heard.blocks) {
-        peak = std::max(peak, block.peak);
-        clipped += block.clipped;
-    }
-    EXPECT_EQ(clipped, 0);
+    const int peak = heard.Peak();
+    EXPECT_EQ(heard.Clipped(), 0);
     EXPECT_LT(peak, 32767 * 9 / 10) << "a tenth of the range kept free";
     EXPECT_GT(peak, 32767 / 10) << "the walk is heard";
 }
@@ -392,11 +399,7 @@ TEST_F(AudioOutputJobTest, TheCampaignsMixNeverClipsThroughTheBossFightsBlasts) 
         hurtByBlasts += std::count(blasts.begin(), blasts.end(), at.first) > 0;
     }
     EXPECT_GE(hurtByBlasts, 3) << "the shotgun's blasts hurt the enemies";
-    int peak = 0, clipped = 0;
-    for (const Heard::Block& block : heard.blocks) {
-        peak = std::max(peak, block.peak);
-        clipped += block.clipped;
-    }
-    EXPECT_EQ(clipped, 0);
+    const int peak = heard.Peak();
+    EXPECT_EQ(heard.Clipped(), 0);
     EXPECT_LT(peak, 32767 * 9 / 10) << "a tenth of the range kept free";
 }
