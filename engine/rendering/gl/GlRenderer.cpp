@@ -1013,10 +1013,11 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
         return glyph.present && glyph.width > 0;
     };
     // The font table's advances are not the atlas font's: some narrow letters get a far wider cell (a capital I),
-    // and a glyph centred in each cell would float apart from its neighbours. So each word (the drawn characters
-    // between blanks on one line) is set with the atlas's own advances in the span the layout gives it, placed there
-    // as the text is aligned. A word the atlas sets wider than its span is fitted to it, half by narrowing its
-    // glyphs and half by drawing its letters closer together, evenly, so neither shows much.
+    // and a glyph centred in each cell would float apart from its neighbours. So each line (from its first drawn
+    // character to its last, blanks within it included) is set with the atlas's own advances in the span the layout
+    // gives it, placed there as the text is aligned: its letters and its words keep the atlas font's spacing. A line
+    // the atlas sets wider than its span is fitted to it, half by narrowing its glyphs and half by drawing its
+    // letters closer together, evenly, so neither shows much.
     const float slack = text.alignment == TextAlignment::Left     ? 0.0f
                         : text.alignment == TextAlignment::Center ? 0.5f
                                                                   : 1.0f;
@@ -1027,7 +1028,8 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
             continue;
         }
         std::size_t end = first + 1;
-        while (end < characters.size() && drawn(characters[end]) && characters[end].y == characters[first].y) ++end;
+        while (end < characters.size() && characters[end].y == characters[first].y) ++end;
+        while (end - first > 1 && !drawn(characters[end - 1])) --end;  // trailing blanks are no part of the span
         const float spanStart = characters[first].x;
         const float span = characters[end - 1].x + characters[end - 1].advance - spanStart;
         float natural = 0;
@@ -1045,6 +1047,7 @@ void GlRenderer::DrawText(const GuiText& text, const Matrix4x4& viewProjection) 
             const float right = left + static_cast<float>(glyph.width) * scale * narrow;
             const float bottom = top - static_cast<float>(glyph.height) * scale;
             pen += glyph.advance * scale * text.characterSpacing * narrow - tighten;
+            if (!glyph.present || glyph.width == 0) continue;  // a blank: its advance alone
             const float corners[6][4] = {{left, bottom, glyph.u0, glyph.v1}, {right, bottom, glyph.u1, glyph.v1},
                                          {right, top, glyph.u1, glyph.v0},   {left, bottom, glyph.u0, glyph.v1},
                                          {right, top, glyph.u1, glyph.v0},   {left, top, glyph.u0, glyph.v0}};
