@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // is named.
         SignalCase{"Campaign",
                    {"--job", "campaign", "--input", "SCRIPT"},
-                   "campaign: the road to E1M2 by ",
+                   // The road's first frame, once its watch holds the level (the line before it comes earlier).
+                   "campaign: frame 1: scene E1M0",
                    SIGTERM,
                    143,
                    {"campaign: reached Playing in E1M0",
